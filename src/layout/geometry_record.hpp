@@ -1,0 +1,82 @@
+#pragma once
+// The layout scratch file "PERFOGRA.TMP": the whole geometry of the last
+// calculated tubesheet, one GeometryRecord a line, in generation order. The
+// calculation writes it; the viewer, DXF export, coordinate listing and
+// pattern sort read it back with GeometryReader.
+//
+// Line forms (number items carry their sign position and trailing blank):
+//   TubeSheetDia, 0, 0, <double D> <int 8>
+//   BoltCircle, 0, 0, <double D> <int 5>
+//   BoltHole, <double X> , <double Y> , <single d> <int 10>
+//   CenterLine, <double X1>, <double Y1>, <double X2>, <double Y2>, <int 10>
+//   TieRod, <double X> , <double Y> , <single d> <int 12>
+//   TubeHole , <double X> , <double Y> , <single d> <int 5>
+//   OTL, 0, 0, <double D> <int 8>
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/sys/result.hpp"
+#include "platform/sys/text_channel.hpp"
+
+namespace perfo::layout {
+
+inline constexpr const char* kLayoutFileName = "PERFOGRA.TMP";
+inline constexpr const char* kTieRodFileName = "TRDATA.TMP";
+
+enum class RecordKind : std::uint8_t { TubeSheetDia, BoltCircle, BoltHole, CenterLine, TieRod, TubeHole, OTL };
+
+// The colours the calculation gives each kind.
+constexpr std::int16_t kColourTubesheet = 8;
+constexpr std::int16_t kColourBoltCircle = 5;
+constexpr std::int16_t kColourBoltHole = 10;
+constexpr std::int16_t kColourCenterLine = 10;
+constexpr std::int16_t kColourTieRod = 12;
+constexpr std::int16_t kColourTubeHole = 5;
+constexpr std::int16_t kColourOtl = 8;
+
+struct GeometryRecord {
+  RecordKind kind = RecordKind::TubeHole;
+  double x = 0;         // centre, or first end of a centre line
+  double y = 0;
+  double x2 = 0;        // second end of a centre line
+  double y2 = 0;
+  double diameter = 0;  // circles; as read back, rounded to single precision
+  std::int16_t colour = 0;
+};
+
+// The keyword of a kind ("TubeHole", "TubeSheetDia", ...).
+std::string_view Keyword(RecordKind kind);
+// The kind of a keyword; false for any other text.
+bool KindOfKeyword(std::string_view keyword, RecordKind& kind);
+bool IsCircle(RecordKind kind);
+
+// Writes one record in the calculation's line form.
+void WriteRecord(sys::OutputChannel& out, const GeometryRecord& record);
+
+// Convenience constructors with the calculation's colours.
+GeometryRecord TubesheetRecord(double diameter);
+GeometryRecord BoltCircleRecord(double diameter);
+GeometryRecord BoltHoleRecord(double x, double y, float diameter);
+GeometryRecord CenterLineRecord(double x1, double y1, double x2, double y2);
+GeometryRecord TieRodRecord(double x, double y, float diameter);
+GeometryRecord TubeHoleRecord(double x, double y, float diameter);
+GeometryRecord OtlRecord(double diameter);
+
+// Reads records item by item, in either separator style (the calculation's
+// or the sort's). A keyword that is none of the seven is consumed alone and
+// the next item is taken as the next keyword.
+class GeometryReader {
+ public:
+  explicit GeometryReader(sys::InputChannel& in) : in_(in) {}
+  // The next record: true with the record, false at the end of the file
+  // (tested after each record; the first record is always read). A failed
+  // read (a record cut short, a value out of range) is an error.
+  sys::Result<bool> Next(GeometryRecord& record);
+
+ private:
+  sys::InputChannel& in_;
+  bool first_ = true;
+};
+
+}  // namespace perfo::layout

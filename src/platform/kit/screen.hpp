@@ -1,0 +1,58 @@
+#pragma once
+// The cell screen: 80 x 25 cells, each a Unicode character and a colour
+// attribute (background x 16 + foreground, as in text mode). Rows and columns
+// are 1-based, as everywhere in the kit. Every view draws into a Screen; the
+// terminal backends present one. A Screen is a plain value.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace perfo::kit {
+
+constexpr int kScreenRows = 25;
+constexpr int kScreenColumns = 80;
+
+struct Cell {
+  char32_t ch = U' ';
+  std::uint8_t attr = 7;
+  friend bool operator==(const Cell&, const Cell&) = default;
+};
+
+class Screen {
+ public:
+  Screen() { Fill(1, 1, kScreenRows, kScreenColumns, U' ', 7); }
+
+  // Cells outside the screen are ignored.
+  void Put(int row, int col, char32_t ch, std::uint8_t attr);
+  // Writes UTF-8 text from (row, col) on one row, cut at the right edge.
+  void PutText(int row, int col, std::string_view utf8, std::uint8_t attr);
+  void Fill(int row, int col, int rows, int cols, char32_t ch, std::uint8_t attr);
+
+  const Cell& At(int row, int col) const;
+  char32_t CharAt(int row, int col) const { return At(row, col).ch; }
+  std::uint8_t AttributeAt(int row, int col) const { return At(row, col).attr; }
+  // The characters of a rectangle as UTF-8, one line per row joined by '\n'.
+  std::string Text(int row, int col, int rows, int cols) const;
+  // One row, columns col to col + cols - 1.
+  std::string RowText(int row, int col = 1, int cols = kScreenColumns) const {
+    return Text(row, col, 1, cols);
+  }
+
+  friend bool operator==(const Screen&, const Screen&) = default;
+
+ private:
+  std::array<Cell, kScreenRows * kScreenColumns> cells_{};
+};
+
+// Code page 437 to Unicode (0x07 is the bullet U+2022).
+char32_t Cp437ToUnicode(unsigned char c);
+// A character safe to show: control characters become visible signs, so
+// that no text can send an escape sequence to the terminal.
+char32_t VisibleChar(char32_t c);
+// Decodes UTF-8 (an invalid byte becomes U+FFFD) and appends to `out`.
+std::u32string DecodeUtf8(std::string_view bytes);
+void AppendUtf8(std::string& out, char32_t c);
+
+}  // namespace perfo::kit

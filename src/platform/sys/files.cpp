@@ -1,0 +1,314 @@
+#include "platform/sys/files.hpp"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <random>
+
+namespace perfo::sys {
+namespace {
+
+Unexpected ErrnoFailure(bool forWriting) { return Unexpected(FromErrno(errno, forWriting)); }
+
+std::string DirectoryOf(const std::string& path) {
+  const auto slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+// Writes all bytes, retrying after signals and short writes.
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) {
+      errno = EIO;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+class FileInput final : public InputChannel {
+ public:
+  explicit FileInput(int fd) : fd_(fd), buffer_(new char[kSize]) {}
+  ~FileInput() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
+
+ protected:
+  bool Refill() override {
+    if (fd_ < 0) return false;
+    for (;;) {
+      const ssize_t n = ::read(fd_, buffer_.get(), kSize);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        SetError(FromErrno(errno, false) == ErrorCode::PathFileAccessError ? ErrorCode::DeviceIoError
+                                                                            : FromErrno(errno, false));
+        return false;
+      }
+      if (n == 0) return false;
+      SetBuffer(buffer_.get(), buffer_.get() + n);
+      return true;
+    }
+  }
+  Status CloseDevice() override {
+    if (fd_ < 0) return {};
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) return ErrnoFailure(false);
+    return {};
+  }
+
+ private:
+  static constexpr std::size_t kSize = 64 * 1024;
+  int fd_;
+  std::unique_ptr<char[]> buffer_;
+};
+
+// Writes straight into an open descriptor (a fixed-name file, a device).
+class InPlaceOutput final : public OutputChannel {
+ public:
+  explicit InPlaceOutput(int fd) : fd_(fd) {}
+  ~InPlaceOutput() override {
+    AbandonIfOpen();
+    if (fd_ >= 0) ::close(fd_);
+  }
+
+ protected:
+  Status WriteBytes(std::string_view bytes) override {
+    if (!WriteAll(fd_, bytes)) return ErrnoFailure(true);
+    return {};
+  }
+  Status Finish() override {
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) return ErrnoFailure(true);
+    return {};
+  }
+  void Abandon() override {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_;
+};
+
+// Writes a temporary file beside the target and renames it into place.
+class ReplacingOutput final : public OutputChannel {
+ public:
+  ReplacingOutput(int fd, std::string tempPath, std::string targetPath, bool sync)
+      : fd_(fd), temp_(std::move(tempPath)), target_(std::move(targetPath)), sync_(sync) {}
+  ~ReplacingOutput() override {
+    AbandonIfOpen();
+  }
+
+ protected:
+  Status WriteBytes(std::string_view bytes) override {
+    if (!WriteAll(fd_, bytes)) return ErrnoFailure(true);
+    return {};
+  }
+  Status Finish() override {
+    if (sync_ && ::fsync(fd_) != 0) {
+      const int e = errno;
+      Abandon();
+      return Unexpected(FromErrno(e, true));
+    }
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) {
+      const int e = errno;
+      ::unlink(temp_.c_str());
+      return Unexpected(FromErrno(e, true));
+    }
+    if (::rename(temp_.c_str(), target_.c_str()) != 0) {
+      const int e = errno;
+      ::unlink(temp_.c_str());
+      return Unexpected(FromErrno(e, true));
+    }
+    if (sync_) {
+      const int dfd = ::open(DirectoryOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      if (dfd >= 0) {
+        // The file is in place; a directory that cannot be flushed (some
+        // file systems refuse) does not undo that.
+        (void)::fsync(dfd);
+        ::close(dfd);
+      }
+    }
+    return {};
+  }
+  void Abandon() override {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    ::unlink(temp_.c_str());
+  }
+
+ private:
+  int fd_;
+  std::string temp_;
+  std::string target_;
+  bool sync_;
+};
+
+// Follows a chain of links to the name that finally holds the file, which
+// need not exist yet (a dangling link is written through, as an ordinary
+// create would).
+Result<std::string> ResolveLinks(std::string path) {
+  for (int depth = 0; depth < 40; ++depth) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    char buf[PATH_MAX];
+    const ssize_t n = ::readlink(path.c_str(), buf, sizeof buf - 1);
+    if (n < 0) return ErrnoFailure(true);
+    std::string target(buf, static_cast<std::size_t>(n));
+    if (target.empty()) return Unexpected(ErrorCode::BadFileName);
+    if (target[0] != '/') {
+      const auto slash = path.rfind('/');
+      target = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + target;
+    }
+    path = std::move(target);
+  }
+  return Unexpected(ErrorCode::PathFileAccessError);
+}
+
+std::string TempNameFor(const std::string& target) {
+  static std::mt19937_64 rng{std::random_device{}()};
+  const auto slash = target.rfind('/');
+  const std::string dir = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+  static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::string suffix(8, 'X');
+  for (char& c : suffix) c = kAlphabet[rng() % (sizeof kAlphabet - 1)];
+  // Keep the temporary name short enough for the directory's limit.
+  std::string base = name.size() > 200 ? name.substr(0, 200) : name;
+  return dir + "." + base + "." + suffix + ".tmp";
+}
+
+}  // namespace
+
+PathParts SplitPath(std::string_view path) {
+  PathParts parts;
+  const auto slash = path.rfind('/');
+  std::string_view file = path;
+  if (slash != std::string_view::npos) {
+    parts.directory = std::string(path.substr(0, slash + 1));
+    file = path.substr(slash + 1);
+  }
+  const auto dot = file.rfind('.');
+  if (dot != std::string_view::npos && dot != 0) {
+    parts.name = std::string(file.substr(0, dot));
+    parts.extension = std::string(file.substr(dot));
+  } else {
+    parts.name = std::string(file);
+  }
+  return parts;
+}
+
+std::string FileNamePart(std::string_view path) {
+  const PathParts p = SplitPath(path);
+  return p.name + p.extension;
+}
+
+bool NameExists(const std::string& path) {
+  struct stat st;
+  return !path.empty() && ::lstat(path.c_str(), &st) == 0;
+}
+
+bool RegularFileExists(const std::string& path) {
+  struct stat st;
+  return !path.empty() && ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+Result<std::unique_ptr<InputChannel>> OpenForReading(const std::string& path, bool followLinks) {
+  if (path.empty()) return Unexpected(ErrorCode::BadFileName);
+  int flags = O_RDONLY | O_CLOEXEC;
+  if (!followLinks) flags |= O_NOFOLLOW;
+  const int fd = ::open(path.c_str(), flags);
+  if (fd < 0) {
+    if (errno == ELOOP) return Unexpected(ErrorCode::PathFileAccessError);
+    return ErrnoFailure(false);
+  }
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return Unexpected(ErrorCode::PathFileAccessError);
+  }
+  return std::unique_ptr<InputChannel>(new FileInput(fd));
+}
+
+Result<std::unique_ptr<OutputChannel>> CreateForWriting(const std::string& path, WriteMode mode) {
+  if (path.empty()) return Unexpected(ErrorCode::BadFileName);
+  if (mode == WriteMode::FixedName) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      if (errno == ELOOP) return Unexpected(ErrorCode::PathFileAccessError);
+      return ErrnoFailure(true);
+    }
+    return std::unique_ptr<OutputChannel>(new InPlaceOutput(fd));
+  }
+
+  Result<std::string> resolved = ResolveLinks(path);
+  if (!resolved) return Unexpected(resolved.error());
+  const std::string& target = *resolved;
+
+  struct stat st;
+  const bool exists = ::stat(target.c_str(), &st) == 0;
+  if (exists && S_ISDIR(st.st_mode)) return Unexpected(ErrorCode::PathFileAccessError);
+  if (exists && !S_ISREG(st.st_mode)) {
+    // A device or FIFO cannot be renamed over: write into it.
+    const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return ErrnoFailure(true);
+    return std::unique_ptr<OutputChannel>(new InPlaceOutput(fd));
+  }
+
+  const mode_t kCreateMode = 0666;
+  int fd = -1;
+  std::string temp;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    temp = TempNameFor(target);
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kCreateMode);
+    if (fd < 0 && errno != EEXIST) return ErrnoFailure(true);
+  }
+  if (fd < 0) return Unexpected(ErrorCode::PathFileAccessError);
+  if (exists) {
+    // Keep the replaced file's permissions, owner and group where the user
+    // may set them (a change of owner needs rights the user may not have).
+    (void)::fchmod(fd, st.st_mode & 07777);
+    (void)::fchown(fd, st.st_uid, st.st_gid);
+  }
+  return std::unique_ptr<OutputChannel>(
+      new ReplacingOutput(fd, temp, target, mode == WriteMode::Replace));
+}
+
+Status DeleteFile(const std::string& path) {
+  struct stat st;
+  if (path.empty()) return Unexpected(ErrorCode::BadFileName);
+  if (::lstat(path.c_str(), &st) != 0) return ErrnoFailure(false);
+  if (!S_ISREG(st.st_mode)) return Unexpected(ErrorCode::PathFileAccessError);
+  if (::unlink(path.c_str()) != 0) return ErrnoFailure(true);
+  return {};
+}
+
+void DeleteIfRegularFile(const std::string& path) {
+  if (RegularFileExists(path)) (void)::unlink(path.c_str());
+}
+
+std::string CurrentDirectory() {
+  char buf[PATH_MAX];
+  if (::getcwd(buf, sizeof buf) == nullptr) return "./";
+  std::string dir(buf);
+  if (dir.empty() || dir.back() != '/') dir += '/';
+  return dir;
+}
+
+}  // namespace perfo::sys

@@ -1,0 +1,75 @@
+#pragma once
+// File services: open for reading, create for writing, existence test,
+// delete, split a path. On POSIX a path has no drive: the drive part is
+// always empty and selecting a drive does nothing.
+//
+// Every write of a user's file goes through CreateForWriting with
+// WriteMode::Replace: the text goes to a temporary file in the target's
+// directory (created exclusively, never through a link), and only when every
+// byte was written is it flushed to disk and renamed over the target. A
+// failure at any point removes the temporary file and leaves the previous
+// file as it was.
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/sys/result.hpp"
+#include "platform/sys/text_channel.hpp"
+
+namespace perfo::sys {
+
+struct PathParts {
+  std::string drive;      // always empty on POSIX
+  std::string directory;  // with its trailing '/', empty for a bare name
+  std::string name;       // without the extension
+  std::string extension;  // with its '.', empty when there is none
+};
+
+// Splits a path; the extension is the part of the last name from its last
+// '.', unless that '.' starts the name (".profile" has no extension).
+PathParts SplitPath(std::string_view path);
+
+// Name plus extension of a path (the directory dropped).
+std::string FileNamePart(std::string_view path);
+
+// Whether something exists under the name (a file, a directory, a device or
+// a link, dangling or not). Asks for the name, does not open it.
+bool NameExists(const std::string& path);
+
+// Whether a regular file exists under the name, not following a final link.
+bool RegularFileExists(const std::string& path);
+
+enum class WriteMode {
+  // A user's file or the layout file: written aside and renamed into place,
+  // flushed to disk first. A target that is a link is resolved and its
+  // target replaced; a device or FIFO is written in place.
+  Replace,
+  // As Replace, without flushing to disk (files that can be made again).
+  ReplaceNoSync,
+  // A short-lived file of the program's own under a fixed name: created or
+  // truncated in place, never through a link.
+  FixedName,
+};
+
+// Opens a file for reading. `followLinks` false refuses a final link (for
+// the program's own fixed-name files).
+Result<std::unique_ptr<InputChannel>> OpenForReading(const std::string& path,
+                                                      bool followLinks = true);
+
+// Creates (or prepares to replace) a file for writing. The returned channel
+// must be closed; destroying it unclosed abandons the write.
+Result<std::unique_ptr<OutputChannel>> CreateForWriting(const std::string& path, WriteMode mode);
+
+// Deletes a regular file (never a directory, device or link target). A
+// missing name is FileNotFound; anything that is not a regular file is
+// PathFileAccessError.
+Status DeleteFile(const std::string& path);
+
+// Deletes a regular file if one exists under the name; no error otherwise.
+void DeleteIfRegularFile(const std::string& path);
+
+// The current directory, with a trailing '/'.
+std::string CurrentDirectory();
+
+}  // namespace perfo::sys

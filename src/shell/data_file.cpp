@@ -1,0 +1,55 @@
+#include "shell/data_file.hpp"
+
+#include "platform/sys/files.hpp"
+
+namespace perfo::shell {
+
+void WriteDataValues(sys::OutputChannel& out, const std::array<FieldValue, kDesignFieldCount>& values) {
+  for (const FieldValue& f : values) PrintNumber(out, f.value, f.kind);
+}
+
+sys::Status WriteDataFile(const std::string& path, const std::array<FieldValue, kDesignFieldCount>& values) {
+  auto out = sys::CreateForWriting(path, sys::WriteMode::Replace);
+  if (!out) return sys::Unexpected(out.error());
+  WriteDataValues(**out, values);
+  return (*out)->Close();
+}
+
+sys::Status WriteDataFile(const std::string& path, const DesignData& data) {
+  return WriteDataFile(path, FieldValues(data));
+}
+
+sys::Status WriteDataFile(const std::string& path, const EditCopy& copy) {
+  return WriteDataFile(path, FieldValues(copy));
+}
+
+DataFileReadResult ReadDataValues(sys::InputChannel& in, DesignData& data) {
+  DataFileReadResult result;
+  for (int i = 0; i < kDesignFieldCount; ++i) {
+    sys::Result<double> v = ReadNumber(in, FieldKind(i));
+    if (v) {
+      SetField(data, i, *v);
+      ++result.valuesStored;
+    } else {
+      result.failures.push_back(v.error());
+    }
+  }
+  return result;
+}
+
+DataFileReadResult ReadDataFile(const std::string& path, DesignData& data) {
+  auto in = sys::OpenForReading(path);
+  if (!in) {
+    DataFileReadResult result;
+    result.openError = in.error();
+    // Every read after a failed open fails as well.
+    result.failures.assign(kDesignFieldCount, in.error());
+    return result;
+  }
+  DataFileReadResult result = ReadDataValues(**in, data);
+  sys::Status closed = (*in)->Close();
+  if (!closed) result.failures.push_back(closed.error());
+  return result;
+}
+
+}  // namespace perfo::shell

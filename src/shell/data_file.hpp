@@ -1,0 +1,38 @@
+#pragma once
+// Data files (*.PFG): the 21 design values of a job, one print item a line in
+// field order, each line ended by CR LF; no header, nothing else.
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "platform/sys/result.hpp"
+#include "platform/sys/text_channel.hpp"
+#include "shell/design_data.hpp"
+
+namespace perfo::shell {
+
+// Writes the 21 values to a channel (it is not closed).
+void WriteDataValues(sys::OutputChannel& out, const std::array<FieldValue, kDesignFieldCount>& values);
+
+// Writes a data file, replacing the file only when every byte was written
+// and flushed to disk. Returns the first failing step's error.
+sys::Status WriteDataFile(const std::string& path, const std::array<FieldValue, kDesignFieldCount>& values);
+sys::Status WriteDataFile(const std::string& path, const DesignData& data);
+sys::Status WriteDataFile(const std::string& path, const EditCopy& copy);
+
+// What a read did. Failing steps are skipped: a field whose value could not
+// be read or converted keeps the value it had.
+struct DataFileReadResult {
+  sys::ErrorCode openError = sys::ErrorCode::None;  // the file could not be opened
+  int valuesStored = 0;                             // fields that took a value from the file
+  std::vector<sys::ErrorCode> failures;             // each failed read or conversion, in order
+  bool Complete() const { return openError == sys::ErrorCode::None && valuesStored == kDesignFieldCount; }
+};
+
+// Reads the 21 values in file order from a channel into the record.
+DataFileReadResult ReadDataValues(sys::InputChannel& in, DesignData& data);
+// Opens, reads and closes a data file.
+DataFileReadResult ReadDataFile(const std::string& path, DesignData& data);
+
+}  // namespace perfo::shell

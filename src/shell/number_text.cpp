@@ -1,0 +1,376 @@
+#include "shell/number_text.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace perfo::shell {
+namespace {
+
+constexpr int kZoneWidth = 14;
+
+// Appends `count` copies of `c`.
+char* Repeat(char* out, char c, int count) {
+  for (int i = 0; i < count; ++i) *out++ = c;
+  return out;
+}
+
+// The real digits of a positive finite value. `precision` is 7 or 16.
+char* RealDigits(char* out, double magnitude, int precision, char letter) {
+  // The 16-significant-digit expansion, correctly rounded.
+  char sci[32];
+  const auto res = std::to_chars(sci, sci + sizeof sci, magnitude, std::chars_format::scientific, 15);
+  // sci holds "d.ddddddddddddddde[+-]xx".
+  char digits[17];
+  digits[0] = sci[0];
+  std::memcpy(digits + 1, sci + 2, 15);
+  const char* ep = sci + 17;  // at 'e'
+  int exp10 = 0;
+  std::from_chars(ep + (ep[1] == '+' ? 2 : 1), res.ptr, exp10);
+  int n = 16;
+  if (precision == 7) {
+    // Round the 16-digit expansion to 7 digits, half up on the 8th digit.
+    n = 7;
+    if (digits[7] >= '5') {
+      int i = 6;
+      while (i >= 0 && digits[i] == '9') digits[i--] = '0';
+      if (i >= 0) {
+        ++digits[i];
+      } else {
+        digits[0] = '1';
+        for (int k = 1; k < 7; ++k) digits[k] = '0';
+        ++exp10;
+      }
+    }
+  }
+  while (n > 1 && digits[n - 1] == '0') --n;
+  const int e = exp10 - (n - 1);  // value = D x 10^e
+  const int p = precision;
+  if (std::abs(e) <= p && e + n <= p) {
+    if (e + n <= 0) {
+      *out++ = '.';
+      out = Repeat(out, '0', -(e + n));
+      std::memcpy(out, digits, static_cast<std::size_t>(n));
+      out += n;
+    } else if (e >= 0) {
+      std::memcpy(out, digits, static_cast<std::size_t>(n));
+      out += n;
+      out = Repeat(out, '0', e);
+    } else {
+      const int before = e + n;
+      std::memcpy(out, digits, static_cast<std::size_t>(before));
+      out += before;
+      *out++ = '.';
+      std::memcpy(out, digits + before, static_cast<std::size_t>(n - before));
+      out += n - before;
+    }
+    return out;
+  }
+  *out++ = digits[0];
+  if (n > 1) {
+    *out++ = '.';
+    std::memcpy(out, digits + 1, static_cast<std::size_t>(n - 1));
+    out += n - 1;
+  }
+  *out++ = letter;
+  *out++ = exp10 < 0 ? '-' : '+';
+  const int x = std::abs(exp10);
+  if (x < 10) *out++ = '0';
+  out = std::to_chars(out, out + 4, x).ptr;
+  return out;
+}
+
+bool IsBlank(int c) { return c == ' '; }
+
+void SkipSeparator(sys::InputChannel& in) {
+  while (IsBlank(in.Peek())) in.Get();
+  const int c = in.Peek();
+  if (c == ',') {
+    in.Get();
+  } else if (c == '\r') {
+    in.Get();
+    if (in.Peek() == '\n') in.Get();
+  }
+}
+
+// Reads the characters of a number item (up to a blank, comma, CR or the
+// end; line feeds left out) into `scratch` unless the buffer holds it whole.
+std::string_view TakeNumberItem(sys::InputChannel& in, std::string& scratch) {
+  const char* p = in.Current();
+  const char* end = in.BufferEnd();
+  const char* q = p;
+  while (q < end) {
+    const char c = *q;
+    if (c == ' ' || c == ',' || c == '\r' || c == '\n' || c == sys::InputChannel::kCtrlZ) break;
+    ++q;
+  }
+  if (q < end && *q != '\n') {
+    in.Advance(static_cast<std::size_t>(q - p));
+    return std::string_view(p, static_cast<std::size_t>(q - p));
+  }
+  scratch.clear();
+  for (;;) {
+    const int c = in.Peek();
+    if (c == sys::InputChannel::kEnd || c == ' ' || c == ',' || c == '\r') break;
+    in.Get();
+    if (c != '\n') scratch += static_cast<char>(c);
+  }
+  return scratch;
+}
+
+double RadixInteger(std::string_view digits, int radix, bool* overflow) {
+  unsigned long long v = 0;
+  int bits = 0;
+  const int bitsPerDigit = radix == 16 ? 4 : 3;
+  for (char c : digits) {
+    int d;
+    if (c >= '0' && c <= '9') d = c - '0';
+    else if (radix == 16 && c >= 'a' && c <= 'f') d = c - 'a' + 10;
+    else if (radix == 16 && c >= 'A' && c <= 'F') d = c - 'A' + 10;
+    else break;
+    if (d >= radix) break;
+    if (v == 0 && d == 0) continue;  // leading zeros add no bits
+    v = v * static_cast<unsigned>(radix) + static_cast<unsigned>(d);
+    bits = v == 0 ? 0 : bits + bitsPerDigit;
+    if (v > 0xFFFFFFFFull) {
+      *overflow = true;
+      return 0;
+    }
+  }
+  (void)bits;
+  if (v <= 0xFFFF) return v > 0x7FFF ? static_cast<double>(v) - 65536.0 : static_cast<double>(v);
+  return v > 0x7FFFFFFFull ? static_cast<double>(v) - 4294967296.0 : static_cast<double>(v);
+}
+
+}  // namespace
+
+std::size_t FormatNumberTo(char* out, double value, NumberKind kind, char exponentLetter) {
+  char* p = out;
+  switch (kind) {
+    case NumberKind::Integer: {
+      if (!std::isfinite(value) || std::fabs(value) >= 9.2e18) return 0;
+      const long long v = static_cast<long long>(std::nearbyint(value));
+      *p++ = v < 0 ? '-' : ' ';
+      const unsigned long long mag = v < 0 ? 0ull - static_cast<unsigned long long>(v)
+                                           : static_cast<unsigned long long>(v);
+      p = std::to_chars(p, p + 24, mag).ptr;
+      return static_cast<std::size_t>(p - out);
+    }
+    case NumberKind::Single: {
+      const float f = static_cast<float>(value);
+      if (!std::isfinite(f)) return 0;
+      const double widened = f;
+      *p++ = std::signbit(widened) && widened != 0 ? '-' : ' ';
+      if (widened == 0) {
+        *p++ = '0';
+      } else {
+        p = RealDigits(p, std::fabs(widened), 7, exponentLetter ? exponentLetter : 'E');
+      }
+      return static_cast<std::size_t>(p - out);
+    }
+    case NumberKind::Double: {
+      if (!std::isfinite(value)) return 0;
+      *p++ = value < 0 ? '-' : ' ';
+      if (value == 0) {
+        *p++ = '0';
+      } else {
+        p = RealDigits(p, std::fabs(value), 16, exponentLetter ? exponentLetter : 'D');
+      }
+      return static_cast<std::size_t>(p - out);
+    }
+  }
+  return 0;
+}
+
+sys::Result<std::string> FormatNumber(double value, NumberKind kind) {
+  char buf[kMaxNumberText];
+  const std::size_t n = FormatNumberTo(buf, value, kind);
+  if (n == 0) return sys::Unexpected(sys::ErrorCode::Overflow);
+  return std::string(buf, n);
+}
+
+void PrintSeparator(sys::OutputChannel& out, Separator sep) {
+  switch (sep) {
+    case Separator::None: out.Put("\r\n"); break;
+    case Separator::Semicolon: break;
+    case Separator::Comma: {
+      const int col = out.Column();
+      const int next = (col / kZoneWidth + 1) * kZoneWidth;
+      static const std::string kBlanks(kZoneWidth, ' ');
+      out.PutPlain(std::string_view(kBlanks).substr(0, static_cast<std::size_t>(next - col)));
+      break;
+    }
+  }
+}
+
+void PrintNumberWithLetter(sys::OutputChannel& out, double value, NumberKind kind, char letter,
+                           Separator sep) {
+  char buf[kMaxNumberText + 1];
+  const std::size_t n = FormatNumberTo(buf, value, kind, letter);
+  if (n == 0) {
+    out.Fail(sys::ErrorCode::Overflow);
+    return;
+  }
+  buf[n] = ' ';
+  out.PutPlain(std::string_view(buf, n + 1));
+  PrintSeparator(out, sep);
+}
+
+void PrintNumber(sys::OutputChannel& out, double value, NumberKind kind, Separator sep) {
+  PrintNumberWithLetter(out, value, kind, 0, sep);
+}
+
+void PrintText(sys::OutputChannel& out, std::string_view text, Separator sep) {
+  out.Put(text);
+  PrintSeparator(out, sep);
+}
+
+double ConvertNumberItem(std::string_view item, bool* overflow) {
+  *overflow = false;
+  if (item.size() >= 2 && item[0] == '&') {
+    const char r = item[1];
+    if (r == 'H' || r == 'h') return RadixInteger(item.substr(2), 16, overflow);
+    if (r == 'O' || r == 'o') return RadixInteger(item.substr(2), 8, overflow);
+    return RadixInteger(item.substr(1), 8, overflow);
+  }
+  std::size_t i = 0;
+  bool negative = false;
+  if (i < item.size() && (item[i] == '+' || item[i] == '-')) negative = item[i++] == '-';
+  // The significant digits, without leading zeros and the point, and the
+  // power of ten that scales them; at most kKeep digits are kept.
+  constexpr std::size_t kKeep = 780;
+  std::string kept;
+  long scale = 0;
+  bool seenPoint = false;
+  bool anyDigit = false;
+  for (; i < item.size(); ++i) {
+    const char c = item[i];
+    if (c >= '0' && c <= '9') {
+      anyDigit = true;
+      const bool keep = kept.size() < kKeep && !(kept.empty() && c == '0');
+      if (keep) kept += c;
+      if (seenPoint) {
+        if (keep || kept.empty()) --scale;
+      } else if (!keep && !kept.empty()) {
+        ++scale;
+      }
+    } else if (c == '.' && !seenPoint) {
+      seenPoint = true;
+    } else {
+      break;
+    }
+  }
+  if (!anyDigit || kept.empty()) return negative && anyDigit ? -0.0 : 0.0;
+  long exponent = 0;
+  if (i < item.size() && (item[i] == 'E' || item[i] == 'e' || item[i] == 'D' || item[i] == 'd')) {
+    std::size_t j = i + 1;
+    bool expNegative = false;
+    if (j < item.size() && (item[j] == '+' || item[j] == '-')) expNegative = item[j++] == '-';
+    while (j < item.size() && item[j] >= '0' && item[j] <= '9') {
+      if (exponent < 100000) exponent = exponent * 10 + (item[j] - '0');
+      ++j;
+    }
+    if (expNegative) exponent = -exponent;
+  }
+  const long power = scale + exponent;
+  std::string text = kept;
+  text += 'e';
+  text += std::to_string(power);
+  double v = 0;
+  const auto res = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (res.ec == std::errc::result_out_of_range) {
+    // Too small rounds to zero; too large is an overflow.
+    const long magnitude = static_cast<long>(kept.size()) - 1 + power;
+    if (magnitude < 0) return negative ? -0.0 : 0.0;
+    *overflow = true;
+    return 0;
+  }
+  if (res.ec != std::errc() || !std::isfinite(v)) {
+    *overflow = true;
+    return 0;
+  }
+  return negative ? -v : v;
+}
+
+namespace {
+
+sys::Result<double> ReadNumberInRange(sys::InputChannel& in, NumberKind kind, double intLimit) {
+  while (true) {
+    const int c = in.Peek();
+    if (c == ' ' || c == '\n') {
+      in.Get();
+      continue;
+    }
+    break;
+  }
+  if (in.AtEnd()) {
+    if (in.error() != sys::ErrorCode::None) return sys::Unexpected(in.error());
+    return sys::Unexpected(sys::ErrorCode::InputPastEnd);
+  }
+  std::string scratch;
+  const std::string_view item = TakeNumberItem(in, scratch);
+  bool overflow = false;
+  double v = ConvertNumberItem(item, &overflow);
+  SkipSeparator(in);
+  if (overflow) return sys::Unexpected(sys::ErrorCode::Overflow);
+  switch (kind) {
+    case NumberKind::Integer: {
+      const double r = std::nearbyint(v);
+      if (r < -intLimit || r > intLimit - 1) return sys::Unexpected(sys::ErrorCode::Overflow);
+      return r == 0 ? 0.0 : r;
+    }
+    case NumberKind::Single: {
+      const float f = static_cast<float>(v);
+      if (!std::isfinite(f)) return sys::Unexpected(sys::ErrorCode::Overflow);
+      return static_cast<double>(f);
+    }
+    case NumberKind::Double: return v;
+  }
+  return v;
+}
+
+}  // namespace
+
+sys::Result<double> ReadNumber(sys::InputChannel& in, NumberKind kind) {
+  return ReadNumberInRange(in, kind, 32768.0);
+}
+
+sys::Result<double> ReadNumber32(sys::InputChannel& in) {
+  return ReadNumberInRange(in, NumberKind::Integer, 2147483648.0);
+}
+
+sys::Result<std::string> ReadText(sys::InputChannel& in) {
+  while (IsBlank(in.Peek())) in.Get();
+  if (in.AtEnd()) {
+    if (in.error() != sys::ErrorCode::None) return sys::Unexpected(in.error());
+    return sys::Unexpected(sys::ErrorCode::InputPastEnd);
+  }
+  std::string text;
+  if (in.Peek() == '"') {
+    in.Get();
+    for (;;) {
+      const int c = in.Get();
+      if (c == sys::InputChannel::kEnd || c == '"') break;
+      text += static_cast<char>(c);
+    }
+    // Anything between the closing quote and the separator is dropped.
+    for (;;) {
+      const int c = in.Peek();
+      if (c == sys::InputChannel::kEnd || c == ' ' || c == ',' || c == '\r') break;
+      in.Get();
+    }
+  } else {
+    for (;;) {
+      const int c = in.Peek();
+      if (c == sys::InputChannel::kEnd || c == ',' || c == '\r') break;
+      in.Get();
+      if (c != '\n') text += static_cast<char>(c);
+    }
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+  }
+  SkipSeparator(in);
+  return text;
+}
+
+}  // namespace perfo::shell

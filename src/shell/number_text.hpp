@@ -1,0 +1,91 @@
+#pragma once
+// The number text forms: the one way the program writes numbers, into data
+// files, scratch files, DXF drawings, listings, reports and window texts, and
+// the one way it reads them back.
+//
+// A number text is a sign position (a blank, or "-" for a negative value;
+// zero, negative zero too, gets the blank) followed by the digits. Integers
+// print their decimal digits. Reals print at most P significant digits
+// (7 for singles, 16 for doubles), without a zero before the point of a
+// value below 1 (.75), in fixed notation while the exponent allows it and
+// otherwise as 1.234568E+07 (singles) or 1D+16 (doubles). A print item is
+// the number text plus one trailing blank.
+//
+// A value that is not finite has no number text: formatting it fails with
+// Overflow (error 6), so no file ever holds "inf" or "nan".
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/sys/result.hpp"
+#include "platform/sys/text_channel.hpp"
+
+namespace perfo::shell {
+
+enum class NumberKind : std::uint8_t {
+  Integer,  // 16- or 32-bit signed integer
+  Single,   // 32-bit IEEE 754
+  Double,   // 64-bit IEEE 754
+};
+
+// What follows a print item or a text item.
+enum class Separator : std::uint8_t {
+  None,       // end of the statement: CR LF
+  Semicolon,  // nothing: the next item follows directly
+  Comma,      // blanks up to the start of the next 14-column print zone
+};
+
+// Longest number text: sign, 16 digits, point, and up to 16 zeros of fixed
+// notation, or an exponent.
+constexpr std::size_t kMaxNumberText = 40;
+
+// Writes the number text of `value` into `out` (at least kMaxNumberText
+// bytes) and returns its length, or 0 when the value is not finite. A Single
+// is first rounded to single precision; an Integer is printed from its
+// integral value (the caller passes an integer). `exponentLetter` replaces
+// the form's letter (E or D) when not 0.
+std::size_t FormatNumberTo(char* out, double value, NumberKind kind, char exponentLetter = 0);
+
+// The number text of a value (sign position and digits, no trailing blank).
+// Fails with Overflow for a value that is not finite.
+sys::Result<std::string> FormatNumber(double value, NumberKind kind);
+
+// Writes the print item of a value (number text and one blank), then the
+// separator. A value that is not finite fails the channel with Overflow.
+void PrintNumber(sys::OutputChannel& out, double value, NumberKind kind,
+                 Separator sep = Separator::None);
+// As PrintNumber, with another exponent letter (the DXF writes E for both).
+void PrintNumberWithLetter(sys::OutputChannel& out, double value, NumberKind kind, char letter,
+                           Separator sep = Separator::None);
+
+// Writes a text item unchanged, then the separator.
+void PrintText(sys::OutputChannel& out, std::string_view text, Separator sep = Separator::None);
+
+// Writes only a separator (CR LF, nothing, or blanks to the next zone).
+void PrintSeparator(sys::OutputChannel& out, Separator sep);
+
+// Reads the next number item and converts it to the kind. Integers are
+// rounded to the nearest whole number (ties to even) and must fit 16 bits;
+// singles must fit a single and doubles a double, else Overflow (the item
+// is consumed all the same). No more items: InputPastEnd.
+//
+// An item that is not a number at all converts as far as it looks like one:
+// "12abc" reads as 12, and an item with no leading number ("abc", "NaN", an
+// empty item between two commas) reads as 0. "&H" and "&O" items are
+// hexadecimal and octal integers (up to 4 digits' worth a 16-bit value in two's
+// complement, as "&HFFFF" is -1; up to 32 bits a 32-bit one; more is Overflow).
+sys::Result<double> ReadNumber(sys::InputChannel& in, NumberKind kind);
+
+// As ReadNumber, for a 32-bit integer target (the tube count).
+sys::Result<double> ReadNumber32(sys::InputChannel& in);
+
+// Reads the next text item (a keyword of the layout scratch file). No more
+// items: InputPastEnd.
+sys::Result<std::string> ReadText(sys::InputChannel& in);
+
+// Converts an item's text as ReadNumber does, to a double (no range check of
+// the target kind). Exposed for the fields of the input pages.
+double ConvertNumberItem(std::string_view item, bool* overflow);
+
+}  // namespace perfo::shell

@@ -1,0 +1,42 @@
+#include "platform/sys/error_code.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+namespace perfo::sys {
+namespace {
+
+TEST(FromErrno, MapsEveryListedErrno) {
+  struct Case { int err; bool forWriting; ErrorCode code; };
+  const Case cases[] = {
+      {ENOENT, false, ErrorCode::FileNotFound},    {ENOTDIR, false, ErrorCode::FileNotFound},
+      {ENOENT, true, ErrorCode::PathNotFound},     {ENOTDIR, true, ErrorCode::PathNotFound},
+      {ENXIO, false, ErrorCode::DriveNotReady},    {ENODEV, true, ErrorCode::DriveNotReady},
+      {ENOMEDIUM, false, ErrorCode::DriveNotReady}, {EIO, true, ErrorCode::DeviceIoError},
+      {ENOSPC, true, ErrorCode::DiskFull},         {EDQUOT, true, ErrorCode::DiskFull},
+      {EACCES, false, ErrorCode::PermissionDenied}, {EPERM, true, ErrorCode::PermissionDenied},
+      {EROFS, true, ErrorCode::PermissionDenied},  {EISDIR, true, ErrorCode::PathFileAccessError},
+      {ENAMETOOLONG, true, ErrorCode::BadFileName}, {EINVAL, false, ErrorCode::BadFileName},
+      {EMFILE, false, ErrorCode::TooManyFiles},    {ENFILE, true, ErrorCode::TooManyFiles},
+      {EBUSY, true, ErrorCode::PathFileAccessError}, {ELOOP, false, ErrorCode::PathFileAccessError},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.err);
+    EXPECT_EQ(FromErrno(c.err, c.forWriting), c.code);
+  }
+}
+
+TEST(ErrorText, NamesNumberAndMessage) {
+  EXPECT_EQ(ErrorText(ErrorCode::FileNotFound), "ERROR (53): File Not Found");
+  EXPECT_EQ(ErrorText(ErrorCode::DriveNotReady), "ERROR (71): Drive Not Ready");
+  EXPECT_EQ(ErrorText(ErrorCode::DiskFull), "ERROR (61): Disk Full");
+  EXPECT_EQ(ErrorText(ErrorCode::PermissionDenied), "ERROR (70): Permission Denied");
+  EXPECT_EQ(ErrorText(ErrorCode::PathFileAccessError), "ERROR (75): Path/File Access Error");
+  EXPECT_EQ(ErrorText(ErrorCode::BadFileName), "ERROR (64): Bad File Name");
+  EXPECT_EQ(ErrorText(ErrorCode::DeviceIoError), "ERROR (57): Device I/O Error");
+  EXPECT_EQ(ErrorText(ErrorCode::DeviceFault), "ERROR (25): Device Fault");
+}
+
+}  // namespace
+}  // namespace perfo::sys

@@ -1,0 +1,209 @@
+#include "shell/number_text.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+
+namespace perfo::shell {
+namespace {
+
+std::string Format(double v, NumberKind k) {
+  auto r = FormatNumber(v, k);
+  return r ? *r : std::string("<fail>");
+}
+
+TEST(FormatNumber, SingleDoubleAndIntegerForms) {
+  using K = NumberKind;
+  struct Case { const char* name; double value; K kind; const char* text; };
+  const Case cases[] = {
+      {"third as single", 1.0 / 3, K::Single, " .3333333"},
+      {"two thirds as single", 2.0 / 3, K::Single, " .6666667"},
+      {"seven digits", 1234567, K::Single, " 1234567"},
+      {"eight digits round", 12345678, K::Single, " 1.234568E+07"},
+      {"ten million", 1e7, K::Single, " 1E+07"},
+      {"one million", 1e6, K::Single, " 1000000"},
+      {"ten thousandth", 0.0001, K::Single, " .0001"},
+      {"fifteen millionths", 0.000015, K::Single, " .000015"},
+      {"1.5E-07", 0.00000015, K::Single, " 1.5E-07"},
+      {"ten millionth", 0.0000001, K::Single, " .0000001"},
+      {"single 0.1", 0.1, K::Single, " .1"},
+      {"single 25.625", 25.625, K::Single, " 25.625"},
+      {"double 25.625", 25.625, K::Double, " 25.625"},
+      {"double 0.1", 0.1, K::Double, " .1"},
+      {"double third", 1.0 / 3, K::Double, " .3333333333333333"},
+      {"1E15", 1e15, K::Double, " 1000000000000000"},
+      {"1E16", 1e16, K::Double, " 1D+16"},
+      {"double 0.75", 0.75, K::Double, " .75"},
+      {"double -0.5", -0.5, K::Double, "-.5"},
+      {"negative zero", -0.0, K::Double, " 0"},
+      {"single negative zero", -0.0, K::Single, " 0"},
+      {"integer zero", 0, K::Integer, " 0"},
+      {"integer min", -32768, K::Integer, "-32768"},
+      {"pitch 1.2 x .625", 0.625 * static_cast<double>(1.2f), K::Double, " .7500000298023224"},
+      {"offset with exponent", 0.02169894985854626, K::Double, " 2.169894985854626D-02"},
+      {"single 0.188", static_cast<double>(0.188f), K::Double, " .1879999935626984"},
+      {"carry out of first digit", 9999999.6, K::Single, " 1E+07"},
+      {"three digit exponent", 1e-300, K::Double, " 1D-300"},
+      {"single 100", 100, K::Single, " 100"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Format(c.value, c.kind), c.text);
+  }
+}
+
+TEST(FormatNumber, NotFiniteIsOverflow) {
+  for (double v : {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                   std::numeric_limits<double>::quiet_NaN()}) {
+    for (NumberKind k : {NumberKind::Integer, NumberKind::Single, NumberKind::Double}) {
+      EXPECT_EQ(FormatNumber(v, k).error(), sys::ErrorCode::Overflow);
+    }
+  }
+  // A double too large for a single has no single form.
+  EXPECT_EQ(FormatNumber(1e300, NumberKind::Single).error(), sys::ErrorCode::Overflow);
+  sys::StringOutput out;
+  PrintNumber(out, std::nan(""), NumberKind::Double);
+  EXPECT_EQ(out.error(), sys::ErrorCode::Overflow);
+  EXPECT_EQ(out.Text(), "");
+}
+
+TEST(PrintNumber, ItemsSeparatorsAndZones) {
+  sys::StringOutput out;
+  PrintNumber(out, 1, NumberKind::Integer, Separator::Comma);
+  PrintNumber(out, 2, NumberKind::Integer, Separator::Comma);
+  PrintNumber(out, 3, NumberKind::Integer);
+  PrintNumber(out, 0.75, NumberKind::Double, Separator::Semicolon);
+  PrintText(out, "x", Separator::Semicolon);
+  PrintNumber(out, -0.5, NumberKind::Double);
+  const std::string gap(11, ' ');
+  EXPECT_EQ(out.Text(), " 1 " + gap + " 2 " + gap + " 3 \r\n .75 x-.5 \r\n");
+  EXPECT_EQ(out.Column(), 0);
+}
+
+TEST(OutputChannel, ControlCharactersDoNotAdvanceColumn) {
+  sys::StringOutput out;
+  out.Put("ab\x07\x1b");
+  EXPECT_EQ(out.Column(), 2);
+  out.Put("\r");
+  EXPECT_EQ(out.Column(), 0);
+}
+
+double Read(const std::string& text, NumberKind kind) {
+  sys::StringInput in(text);
+  auto v = ReadNumber(in, kind);
+  EXPECT_TRUE(v) << text;
+  return v ? *v : -999;
+}
+
+TEST(ReadNumber, ItemsAndConversions) {
+  using K = NumberKind;
+  struct Case { const char* text; K kind; double value; };
+  const Case cases[] = {
+      {" 1 \r\n", K::Integer, 1},
+      {"25.625", K::Double, 25.625},
+      {" .75 ", K::Double, 0.75},
+      {"-2", K::Integer, -2},
+      {"1D+16", K::Double, 1e16},
+      {"1.5e-07", K::Single, static_cast<double>(1.5e-07f)},
+      {"2.169894985854626D-02", K::Double, 0.02169894985854626},
+      {"&H1F", K::Integer, 31},
+      {"&HFFFF", K::Integer, -1},
+      {"&O17", K::Integer, 15},
+      {"2.5", K::Integer, 2},
+      {"3.5", K::Integer, 4},
+      {"-32768", K::Integer, -32768},
+      {"12abc", K::Double, 12},
+      {"abc", K::Double, 0},
+      {"NaN", K::Double, 0},
+      {",", K::Double, 0},
+      {"1E-400", K::Double, 0},
+      {"0.1", K::Single, static_cast<double>(0.1f)},
+      {"\n\n 7", K::Integer, 7},
+      {"1\n2", K::Integer, 12},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(Read(c.text, c.kind), c.value);
+  }
+}
+
+TEST(ReadNumber, OverflowAndEnd) {
+  struct Case { const char* text; NumberKind kind; sys::ErrorCode error; };
+  const Case cases[] = {
+      {"40000", NumberKind::Integer, sys::ErrorCode::Overflow},
+      {"32767.6", NumberKind::Integer, sys::ErrorCode::Overflow},
+      {"1E400", NumberKind::Double, sys::ErrorCode::Overflow},
+      {"1E39", NumberKind::Single, sys::ErrorCode::Overflow},
+      {"&HFFFFFF", NumberKind::Integer, sys::ErrorCode::Overflow},
+      {"&H123456789", NumberKind::Double, sys::ErrorCode::Overflow},
+      {"", NumberKind::Double, sys::ErrorCode::InputPastEnd},
+      {"   \n  ", NumberKind::Double, sys::ErrorCode::InputPastEnd},
+      {"\x1a 5", NumberKind::Double, sys::ErrorCode::InputPastEnd},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    sys::StringInput in(c.text);
+    EXPECT_EQ(ReadNumber(in, c.kind).error(), c.error);
+  }
+}
+
+TEST(ReadNumber, SeparatorsAndLineEnds) {
+  sys::StringInput in(" 1 \r\n2 3,4\r5\r\n\r\n6 \x1a 7");
+  std::vector<double> got;
+  while (true) {
+    auto v = ReadNumber(in, NumberKind::Double);
+    if (!v) {
+      EXPECT_EQ(v.error(), sys::ErrorCode::InputPastEnd);
+      break;
+    }
+    got.push_back(*v);
+  }
+  // The empty line reads as an empty item (0); Ctrl-Z ends the file.
+  EXPECT_EQ(got, (std::vector<double>{1, 2, 3, 4, 5, 0, 6}));
+}
+
+TEST(ReadNumber, LineOfBlankOneBlankLeavesReaderAtNextLine) {
+  sys::StringInput in(" 1 \r\nX");
+  EXPECT_EQ(*ReadNumber(in, NumberKind::Integer), 1);
+  EXPECT_EQ(in.Peek(), 'X');
+}
+
+TEST(ReadText, KeywordsAndQuotes) {
+  sys::StringInput in("TubeHole ,  1.25 , \"a, b\" ,Plain text  \r\nOTL, 0");
+  EXPECT_EQ(*ReadText(in), "TubeHole");
+  EXPECT_EQ(*ReadNumber(in, NumberKind::Double), 1.25);
+  EXPECT_EQ(*ReadText(in), "a, b");
+  EXPECT_EQ(*ReadText(in), "Plain text");
+  EXPECT_EQ(*ReadText(in), "OTL");
+  EXPECT_EQ(*ReadNumber(in, NumberKind::Double), 0);
+  EXPECT_EQ(ReadText(in).error(), sys::ErrorCode::InputPastEnd);
+}
+
+// Every print item reads back to a value that prints as the same item: the
+// form keeps 7 (single) or 16 (double) significant digits, no more.
+TEST(NumberText, PrintItemsReadBack) {
+  std::mt19937_64 rng(42);
+  std::uniform_real_distribution<double> mant(-1, 1);
+  std::uniform_int_distribution<int> expo(-30, 30);  // normal singles
+  for (int i = 0; i < 20000; ++i) {
+    const double v = mant(rng) * std::pow(10.0, expo(rng));
+    for (NumberKind k : {NumberKind::Single, NumberKind::Double}) {
+      sys::StringOutput out;
+      PrintNumber(out, v, k);
+      sys::StringInput in(out.Text());
+      auto back = ReadNumber(in, k);
+      ASSERT_TRUE(back) << out.Text();
+      sys::StringOutput again;
+      PrintNumber(again, *back, k);
+      EXPECT_EQ(again.Text(), out.Text());
+      const double tolerance = k == NumberKind::Single ? 5.001e-7 * 10 : 5.001e-16 * 10;
+      EXPECT_NEAR(*back, v, std::fabs(v) * tolerance + 1e-300) << out.Text();
+      EXPECT_TRUE(in.AtEnd());
+    }
+  }
+}
+
+}  // namespace
+}  // namespace perfo::shell
