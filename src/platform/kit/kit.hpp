@@ -166,9 +166,10 @@ class Kit {
   Window* Current();
   void Raise(int number);
   void Unlink(int number);
-  void Changed() { dirty_ = true; }
+  // After a change: recompose and present when it shows on the screen.
+  void Touched(bool visible);
   void Compose();
-  int RunMenu(int menu, EventScope scope);
+  int RunMenu(int menu, bool pickBare);
   int Finish(int event, int detail);
 
   Terminal& terminal_;
