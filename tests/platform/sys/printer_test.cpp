@@ -1,0 +1,424 @@
+#include "platform/sys/printer.hpp"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "support/temp_dir.hpp"
+
+extern char** environ;
+
+namespace perfo::sys {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ReadFile;
+using test::TempDir;
+using test::WriteFile;
+using Clock = std::chrono::steady_clock;
+
+// A design-data report as the printer gets it: CR LF lines, empty lines,
+// the underline and inch marks, no form feed at the end.
+std::string ReportText() {
+  std::string text;
+  for (const char* line :
+       {"                     Perfograph Tubesheet Design Data", "",
+        "Date: 12-22-2026                                               Time: 14:05:09", "",
+        "FileName: /home/u/JOB.PFG",
+        "____________________________________________________________________________", "",
+        "TEMA CLASS: R", "", "TubeSheet OutSide Diameter:  32.5 \"", "",
+        "( 16 ) .75 \" Diameter Bolt Holes on a  30 \"Diameter Bolt Circle", "",
+        "Pattern IS NOT offset", "", "Tube Pattern Started ON C/L"}) {
+    text += line;
+    text += "\r\n";
+  }
+  return text;
+}
+
+// A coordinate listing long enough to pass the channel's buffer and a pipe's
+// capacity several times over.
+std::string ListingText() {
+  std::string text;
+  for (int i = 0; i < 4000; ++i) {
+    text += ' ';
+    text += std::to_string(i % 37);
+    text += ".0625 ,-";
+    text += std::to_string(i % 23);
+    text += ".125 \r\n";
+  }
+  return text;
+}
+
+std::size_t Lines(const std::string& text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')); }
+
+Status Print(OutputChannel& out, const std::string& text) {
+  out.Put(text);
+  return out.Close();
+}
+
+// Runs a program to its end, its output and messages dropped; its exit code,
+// or -1 when it did not exit normally.
+int RunTool(std::vector<std::string> args) {
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = -1;
+  const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return -1;
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void WriteScript(const std::string& path, const std::string& body, mode_t mode = 0755) {
+  WriteFile(path, "#!/bin/sh\n" + body);
+  ::chmod(path.c_str(), mode);
+}
+
+// Waits a bounded time for a file to appear; its bytes, or nothing.
+std::optional<std::string> WaitForFile(const std::string& path) {
+  const auto deadline = Clock::now() + std::chrono::seconds(10);
+  while (Clock::now() < deadline) {
+    if (fs::exists(path)) return ReadFile(path);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return std::nullopt;
+}
+
+// A CUPS scheduler of the test's own: its configuration, spool, state, cache
+// and logs under a fresh directory, listening only on a Unix socket there,
+// which the printing code finds through CUPS_SERVER. Its programs are the
+// machine's, through a folder of links, with one backend added: "capture",
+// which copies each job's bytes to the file its device URI names. The
+// machine's own scheduler, if any, is not touched.
+class PrivateCups : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (::geteuid() != 0) GTEST_SKIP() << "printing tests need root to run a private CUPS daemon";
+    if (::access(kCupsd, X_OK) != 0) GTEST_SKIP() << "no CUPS daemon at " << kCupsd;
+    // The filters run as CUPS's own user and must reach the spool.
+    ::chmod(dir_.path().c_str(), 0755);
+    root_ = dir_ / "cups";
+    for (const char* sub : {"", "/spool", "/spool/tmp", "/state", "/cache", "/log", "/bin", "/bin/backend", "/out"})
+      fs::create_directory(root_ + sub);
+    ::chmod((root_ + "/spool/tmp").c_str(), 01777);
+    ::chmod((root_ + "/out").c_str(), 01777);
+    for (const auto& e : fs::directory_iterator("/usr/lib/cups"))
+      if (e.path().filename() != "backend")
+        fs::create_symlink(e.path(), root_ + "/bin/" + e.path().filename().string());
+    for (const auto& e : fs::directory_iterator("/usr/lib/cups/backend"))
+      fs::create_symlink(e.path(), root_ + "/bin/backend/" + e.path().filename().string());
+    // Mode 0700: CUPS runs such a backend as root, so it can write anywhere.
+    WriteScript(root_ + "/bin/backend/capture",
+                "if [ $# -eq 0 ]; then echo 'direct capture \"Unknown\" \"Test capture\"'; exit 0; fi\n"
+                "out=\"${DEVICE_URI#capture:}\"\n"
+                "if [ $# -ge 6 ]; then cat \"$6\"; else cat; fi > \"$out.part\" || exit 1\n"
+                "echo \"$1\" >> \"$out.jobs\"\n"
+                "mv \"$out.part\" \"$out\"\n",
+                0700);
+    socket_ = root_ + "/cups.sock";
+    WriteFile(root_ + "/cupsd.conf",
+              "Listen " + socket_ +
+                  "\nLogLevel warn\nBrowsing Off\nWebInterface No\n"
+                  "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
+                  "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n");
+    WriteFile(root_ + "/cups-files.conf",
+              "ServerRoot " + root_ + "\nRequestRoot " + root_ + "/spool\nTempDir " + root_ +
+                  "/spool/tmp\nCacheDir " + root_ + "/cache\nStateDir " + root_ + "/state\nServerBin " +
+                  root_ + "/bin\nErrorLog " + root_ + "/log/error_log\nAccessLog " + root_ +
+                  "/log/access_log\nPageLog " + root_ + "/log/page_log\nSystemGroup root\n");
+    std::vector<std::string> args = {kCupsd, "-f", "-c", root_ + "/cupsd.conf", "-s", root_ + "/cups-files.conf"};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    if (posix_spawn(&cupsd_, kCupsd, nullptr, nullptr, argv.data(), environ) != 0) {
+      cupsd_ = -1;
+      GTEST_SKIP() << "cupsd could not be started";
+    }
+    if (!WaitUntilListening()) GTEST_SKIP() << "cupsd did not start: " << ReadFile(root_ + "/log/error_log");
+    const char* old = std::getenv("CUPS_SERVER");
+    if (old != nullptr) oldServer_ = old;
+    ::setenv("CUPS_SERVER", socket_.c_str(), 1);
+  }
+
+  void TearDown() override {
+    if (oldServer_) {
+      ::setenv("CUPS_SERVER", oldServer_->c_str(), 1);
+    } else {
+      ::unsetenv("CUPS_SERVER");
+    }
+    if (cupsd_ > 0) {
+      ::kill(cupsd_, SIGTERM);
+      int status = 0;
+      const auto deadline = Clock::now() + std::chrono::seconds(5);
+      while (::waitpid(cupsd_, &status, WNOHANG) == 0) {
+        if (Clock::now() > deadline) {
+          ::kill(cupsd_, SIGKILL);
+          ::waitpid(cupsd_, &status, 0);
+          break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+    }
+  }
+
+  bool WaitUntilListening() {
+    const auto deadline = Clock::now() + std::chrono::seconds(5);
+    while (Clock::now() < deadline) {
+      int status = 0;
+      if (::waitpid(cupsd_, &status, WNOHANG) == cupsd_) {
+        cupsd_ = -1;
+        return false;
+      }
+      const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      sockaddr_un addr{};
+      addr.sun_family = AF_UNIX;
+      socket_.copy(addr.sun_path, sizeof addr.sun_path - 1);
+      const bool up = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+      ::close(fd);
+      if (up) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+
+  // Adds a raw queue whose jobs land in Captured(name).
+  void AddCaptureQueue(const std::string& name) {
+    ASSERT_EQ(RunTool({"lpadmin", "-p", name, "-v", "capture:" + Captured(name), "-m", "raw", "-E"}), 0);
+  }
+  void MakeDefault(const std::string& name) { ASSERT_EQ(RunTool({"lpadmin", "-d", name}), 0); }
+  std::string Captured(const std::string& queue) const { return root_ + "/out/" + queue; }
+
+  static constexpr const char* kCupsd = "/usr/sbin/cupsd";
+  TempDir dir_;
+  std::string root_;
+  std::string socket_;
+  pid_t cupsd_ = -1;
+  std::optional<std::string> oldServer_;
+  PrinterSetup setup_{.lpt1Device = "", .lpt2Device = ""};
+};
+
+TEST_F(PrivateCups, PortsReachTheirQueuesByteForByte) {
+  AddCaptureQueue("alpha");
+  AddCaptureQueue("LPT2");
+  AddCaptureQueue("zulu");
+  MakeDefault("zulu");
+  struct Case { const char* port; std::string text; const char* queue; };
+  const Case cases[] = {
+      {"LPT1", ReportText(), "zulu"},
+      {"LPT2", ListingText(), "LPT2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.port);
+    auto out = OpenPrinter(c.port, setup_);
+    ASSERT_TRUE(out.has_value()) << ErrorText(out.error());
+    ASSERT_TRUE(Print(**out, c.text).has_value());
+    const std::optional<std::string> arrived = WaitForFile(Captured(c.queue));
+    ASSERT_TRUE(arrived.has_value()) << "no job arrived at " << c.queue;
+    EXPECT_EQ(*arrived, c.text);
+    EXPECT_EQ(arrived->find('\f'), std::string::npos);
+  }
+  EXPECT_FALSE(fs::exists(Captured("alpha")));
+}
+
+TEST_F(PrivateCups, Lpt2IsSecondListedUntilADestinationIsNamedLpt2) {
+  AddCaptureQueue("alpha");
+  AddCaptureQueue("bravo");
+  AddCaptureQueue("charlie");
+  MakeDefault("charlie");
+  auto second = OpenPrinter("LPT2", setup_);
+  ASSERT_TRUE(second.has_value()) << ErrorText(second.error());
+  ASSERT_TRUE(Print(**second, ReportText()).has_value());
+  EXPECT_EQ(WaitForFile(Captured("bravo")), ReportText());
+
+  // A class named LPT2 holding the queue of one's choice takes LPT2 there.
+  ASSERT_EQ(RunTool({"lpadmin", "-p", "alpha", "-c", "LPT2"}), 0);
+  ASSERT_EQ(RunTool({"cupsenable", "LPT2"}), 0);
+  ASSERT_EQ(RunTool({"cupsaccept", "LPT2"}), 0);
+  auto chosen = OpenPrinter("LPT2", setup_);
+  ASSERT_TRUE(chosen.has_value()) << ErrorText(chosen.error());
+  ASSERT_TRUE(Print(**chosen, ListingText()).has_value());
+  EXPECT_EQ(WaitForFile(Captured("alpha")), ListingText());
+}
+
+TEST_F(PrivateCups, PortsLeadingNowhereAreDeviceFaults) {
+  // No destination at all.
+  for (const char* port : {"LPT1", "LPT2"}) {
+    SCOPED_TRACE(port);
+    EXPECT_EQ(OpenPrinter(port, setup_).error(), ErrorCode::DeviceFault);
+  }
+  // One destination, not the default: no LPT1, no second one for LPT2.
+  AddCaptureQueue("alpha");
+  for (const char* port : {"LPT1", "LPT2"}) {
+    SCOPED_TRACE(port);
+    EXPECT_EQ(OpenPrinter(port, setup_).error(), ErrorCode::DeviceFault);
+  }
+  MakeDefault("alpha");
+  const PrinterSetup noLpstat{.lpt1Device = "", .lpstatProgram = "/nonexistent/lpstat"};
+  EXPECT_EQ(OpenPrinter("LPT1", noLpstat).error(), ErrorCode::DeviceFault);
+  ::setenv("CUPS_SERVER", (root_ + "/none.sock").c_str(), 1);
+  EXPECT_EQ(OpenPrinter("LPT1", setup_).error(), ErrorCode::DeviceFault);
+  ::setenv("CUPS_SERVER", socket_.c_str(), 1);
+  // With the scheduler in reach again, the default queue is LPT1.
+  EXPECT_TRUE(OpenPrinter("LPT1", setup_).has_value());
+  EXPECT_EQ(OpenPrinter("LPT3", setup_).error(), ErrorCode::BadFileName);
+}
+
+TEST_F(PrivateCups, RefusedJobFailsTheClose) {
+  AddCaptureQueue("alpha");
+  MakeDefault("alpha");
+  struct Case { const char* name; PrinterSetup setup; const char* command; };
+  const Case cases[] = {
+      {"queue not accepting jobs", setup_, "cupsreject"},
+      {"lp missing", {.lpt1Device = "", .lpProgram = "/nonexistent/lp"}, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.command != nullptr) {
+      ASSERT_EQ(RunTool({c.command, "alpha"}), 0);
+    }
+    auto out = OpenPrinter("LPT1", c.setup);
+    ASSERT_TRUE(out.has_value()) << ErrorText(out.error());
+    EXPECT_EQ(Print(**out, ReportText()).error(), ErrorCode::DeviceFault);
+    if (c.command != nullptr) {
+      ASSERT_EQ(RunTool({"cupsaccept", "alpha"}), 0);
+    }
+  }
+  EXPECT_FALSE(fs::exists(Captured("alpha")));
+}
+
+TEST_F(PrivateCups, AbandonedJobPrintsNothing) {
+  AddCaptureQueue("alpha");
+  MakeDefault("alpha");
+  {
+    auto out = OpenPrinter("LPT1", setup_);
+    ASSERT_TRUE(out.has_value());
+    (*out)->Put(ListingText());
+  }
+  auto failed = OpenPrinter("LPT1", setup_);
+  ASSERT_TRUE(failed.has_value());
+  (*failed)->Put(ReportText());
+  (*failed)->Fail(ErrorCode::InputPastEnd);
+  EXPECT_EQ((*failed)->Close().error(), ErrorCode::InputPastEnd);
+  // A job printed afterwards is the only one that arrives.
+  auto last = OpenPrinter("LPT1", setup_);
+  ASSERT_TRUE(last.has_value());
+  ASSERT_TRUE(Print(**last, "last\r\n").has_value());
+  EXPECT_EQ(WaitForFile(Captured("alpha")), "last\r\n");
+  EXPECT_EQ(Lines(ReadFile(Captured("alpha") + ".jobs")), 1);
+}
+
+TEST_F(PrivateCups, CupsPdfQueueMakesAPdf) {
+  ASSERT_EQ(RunTool({"lpadmin", "-p", "PDF", "-v", "cups-pdf:/", "-m", "lsb/usr/cups-pdf/CUPS-PDF_opt.ppd", "-E"}), 0)
+      << "cups-pdf (printer-driver-cups-pdf) missing?";
+  MakeDefault("PDF");
+  // cups-pdf writes to the PDF folder in the home of the job's owner.
+  const passwd* owner = ::getpwuid(::geteuid());
+  ASSERT_NE(owner, nullptr);
+  const std::string pdfDir = std::string(owner->pw_dir) + "/PDF";
+  const bool hadPdfDir = fs::exists(pdfDir);
+  PrinterSetup setup = setup_;
+  setup.jobTitle = "perfotest" + std::to_string(::getpid());
+  auto out = OpenPrinter("LPT1", setup);
+  ASSERT_TRUE(out.has_value()) << ErrorText(out.error());
+  ASSERT_TRUE(Print(**out, ReportText()).has_value());
+  // The job is done once a whole PDF, up to its end marker, is there.
+  std::string pdf;
+  std::string bytes;
+  const auto deadline = Clock::now() + std::chrono::seconds(15);
+  while (Clock::now() < deadline) {
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(pdfDir, ec)) {
+      const std::string name = e.path().filename().string();
+      if (name.starts_with(setup.jobTitle) && name.ends_with(".pdf")) pdf = e.path().string();
+    }
+    if (!pdf.empty()) {
+      bytes = ReadFile(pdf);
+      if (bytes.find("%%EOF", bytes.size() > 16 ? bytes.size() - 16 : 0) != std::string::npos) break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_FALSE(pdf.empty()) << "no PDF arrived in " << pdfDir;
+  fs::remove(pdf);
+  if (!hadPdfDir) {
+    std::error_code ec;
+    fs::remove(pdfDir, ec);
+  }
+  EXPECT_TRUE(bytes.starts_with("%PDF-")) << bytes.substr(0, 16);
+  EXPECT_GT(bytes.size(), 1000u);
+}
+
+// The device paths need neither root nor a scheduler.
+TEST(PrinterDevice, PresentDeviceIsWrittenInPlace) {
+  TempDir dir;
+  WriteFile(dir / "lp0", "");
+  const PrinterSetup setup{.lpt1Device = dir / "lp0", .lpt2Device = dir / "lp1"};
+  auto out = OpenPrinter("LPT1", setup);
+  ASSERT_TRUE(out.has_value()) << ErrorText(out.error());
+  ASSERT_TRUE(Print(**out, ListingText()).has_value());
+  EXPECT_EQ(ReadFile(dir / "lp0"), ListingText());
+}
+
+TEST(PrinterDevice, ClosedPipeIsDeviceFaultNotSignal) {
+  TempDir dir;
+  // A device whose reader goes away: the write meets a closed pipe.
+  ASSERT_EQ(::mkfifo((dir / "lp0").c_str(), 0600), 0);
+  const int reader = ::open((dir / "lp0").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  auto device = OpenPrinter("LPT1", {.lpt1Device = dir / "lp0"});
+  ::close(reader);
+  ASSERT_TRUE(device.has_value()) << ErrorText(device.error());
+  EXPECT_EQ(Print(**device, ReportText()).error(), ErrorCode::DeviceFault);
+
+  // An lp that goes away without reading its input, or dies.
+  WriteScript(dir / "lpstat", "echo alpha; echo bravo\n");
+  WriteScript(dir / "lp-exits", "exit 0\n");
+  WriteScript(dir / "lp-dies", "cat >/dev/null; kill -9 $$\n");
+  for (const char* lp : {"lp-exits", "lp-dies"}) {
+    SCOPED_TRACE(lp);
+    const PrinterSetup setup{.lpt2Device = "", .lpProgram = dir / lp, .lpstatProgram = dir / "lpstat"};
+    auto queue = OpenPrinter("LPT2", setup);
+    ASSERT_TRUE(queue.has_value()) << ErrorText(queue.error());
+    EXPECT_EQ(Print(**queue, ListingText()).error(), ErrorCode::DeviceFault);
+  }
+  sigset_t pending;
+  sigpending(&pending);
+  EXPECT_FALSE(sigismember(&pending, SIGPIPE));
+}
+
+TEST(PrinterDevice, LpGetsTheJobOnItsInputWithTheDestination) {
+  TempDir dir;
+  WriteScript(dir / "lpstat", "echo alpha; echo bravo; echo charlie\n");
+  WriteScript(dir / "lp", "printf '%s\\n' \"$@\" > \"" + dir.path() + "args\"; cat > \"" + dir.path() + "job\"\n");
+  const PrinterSetup setup{.lpt2Device = dir / "absent", .lpProgram = dir / "lp", .lpstatProgram = dir / "lpstat",
+                           .jobTitle = "Job title"};
+  auto out = OpenPrinter("LPT2", setup);
+  ASSERT_TRUE(out.has_value()) << ErrorText(out.error());
+  ASSERT_TRUE(Print(**out, ListingText()).has_value());
+  EXPECT_EQ(ReadFile(dir / "job"), ListingText());
+  EXPECT_EQ(ReadFile(dir / "args"), "-s\n-t\nJob title\n-d\nbravo\n");
+}
+
+}  // namespace
+}  // namespace perfo::sys
