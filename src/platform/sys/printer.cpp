@@ -92,10 +92,17 @@ std::vector<std::string> ChildEnvironment(bool plainMessages) {
   std::vector<std::string> env;
   for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
     const std::string_view entry(*e);
-    if (plainMessages && (entry.starts_with("LC_ALL=") || entry.starts_with("LANGUAGE="))) continue;
+    // CUPS picks its message language from any of these, LC_ALL=C alone
+    // does not keep it from LANG.
+    if (plainMessages && (entry.starts_with("LC_") || entry.starts_with("LANG=") ||
+                          entry.starts_with("LANGUAGE=")))
+      continue;
     env.emplace_back(entry);
   }
-  if (plainMessages) env.emplace_back("LC_ALL=C");
+  if (plainMessages) {
+    env.emplace_back("LC_ALL=C");
+    env.emplace_back("LANG=C");
+  }
   return env;
 }
 
@@ -258,6 +265,8 @@ class QueueOutput final : public OutputChannel {
     return {};
   }
   Status Finish() override {
+    // lp refuses an empty job; nothing written prints nothing, as on a port.
+    if (job_.empty()) return {};
     std::vector<std::string> args = {lp_, "-s", "-t", title_};
     if (!destination_.empty()) {
       args.emplace_back("-d");

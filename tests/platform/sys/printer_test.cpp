@@ -285,6 +285,26 @@ TEST_F(PrivateCups, PortsLeadingNowhereAreDeviceFaults) {
   EXPECT_EQ(OpenPrinter("LPT3", setup_).error(), ErrorCode::BadFileName);
 }
 
+TEST_F(PrivateCups, DefaultQueueFoundWhateverTheLanguage) {
+  AddCaptureQueue("alpha");
+  MakeDefault("alpha");
+  // CUPS translates its messages ("systemvoreingestelltes Ziel: alpha").
+  const char* lang = std::getenv("LANG");
+  const std::optional<std::string> oldLang = lang ? std::optional<std::string>(lang) : std::nullopt;
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) ::setenv(name, "de_DE.UTF-8", 1);
+  ::setenv("LANGUAGE", "de", 1);
+  auto out = OpenPrinter("LPT1", setup_);
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANGUAGE"}) ::unsetenv(name);
+  if (oldLang) {
+    ::setenv("LANG", oldLang->c_str(), 1);
+  } else {
+    ::unsetenv("LANG");
+  }
+  ASSERT_TRUE(out.has_value()) << ErrorText(out.error());
+  ASSERT_TRUE(Print(**out, ReportText()).has_value());
+  EXPECT_EQ(WaitForFile(Captured("alpha")), ReportText());
+}
+
 TEST_F(PrivateCups, RefusedJobFailsTheClose) {
   AddCaptureQueue("alpha");
   MakeDefault("alpha");
@@ -308,7 +328,7 @@ TEST_F(PrivateCups, RefusedJobFailsTheClose) {
   EXPECT_FALSE(fs::exists(Captured("alpha")));
 }
 
-TEST_F(PrivateCups, AbandonedJobPrintsNothing) {
+TEST_F(PrivateCups, AbandonedOrEmptyJobPrintsNothing) {
   AddCaptureQueue("alpha");
   MakeDefault("alpha");
   {
@@ -321,6 +341,10 @@ TEST_F(PrivateCups, AbandonedJobPrintsNothing) {
   (*failed)->Put(ReportText());
   (*failed)->Fail(ErrorCode::InputPastEnd);
   EXPECT_EQ((*failed)->Close().error(), ErrorCode::InputPastEnd);
+  // An empty listing prints nothing and is no fault.
+  auto empty = OpenPrinter("LPT1", setup_);
+  ASSERT_TRUE(empty.has_value());
+  EXPECT_TRUE((*empty)->Close().has_value());
   // A job printed afterwards is the only one that arrives.
   auto last = OpenPrinter("LPT1", setup_);
   ASSERT_TRUE(last.has_value());
