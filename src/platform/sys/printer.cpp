@@ -94,8 +94,8 @@ std::vector<std::string> ChildEnvironment(bool plainMessages) {
     const std::string_view entry(*e);
     // CUPS picks its message language from any of these, LC_ALL=C alone
     // does not keep it from LANG.
-    if (plainMessages && (entry.starts_with("LC_") || entry.starts_with("LANG=") ||
-                          entry.starts_with("LANGUAGE=")))
+    if (plainMessages &&
+        (entry.starts_with("LC_") || entry.starts_with("LANG=") || entry.starts_with("LANGUAGE=")))
       continue;
     env.emplace_back(entry);
   }
@@ -129,16 +129,19 @@ std::optional<pid_t> Spawn(std::vector<std::string> args, std::vector<std::strin
     return std::nullopt;
   }
   bool ok = true;
-  ok = ok && (inFd >= 0 ? posix_spawn_file_actions_adddup2(&actions, inFd, 0)
-                        : posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0)) == 0;
-  ok = ok && (outFd >= 0 ? posix_spawn_file_actions_adddup2(&actions, outFd, 1)
-                         : posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0)) == 0;
+  ok = ok &&
+       (inFd >= 0 ? posix_spawn_file_actions_adddup2(&actions, inFd, 0)
+                  : posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0)) == 0;
+  ok = ok &&
+       (outFd >= 0 ? posix_spawn_file_actions_adddup2(&actions, outFd, 1)
+                   : posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0)) == 0;
   ok = ok && posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0) == 0;
   sigset_t none;
   sigemptyset(&none);
   sigset_t defaults;
   sigemptyset(&defaults);
-  for (int sig : {SIGPIPE, SIGINT, SIGQUIT, SIGHUP, SIGTERM, SIGCHLD, SIGTSTP}) sigaddset(&defaults, sig);
+  for (int sig : {SIGPIPE, SIGINT, SIGQUIT, SIGHUP, SIGTERM, SIGCHLD, SIGTSTP})
+    sigaddset(&defaults, sig);
   ok = ok && posix_spawnattr_setsigmask(&attr, &none) == 0;
   ok = ok && posix_spawnattr_setsigdefault(&attr, &defaults) == 0;
   ok = ok && posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF) == 0;
@@ -320,7 +323,8 @@ Result<std::unique_ptr<OutputChannel>> OpenPrinter(std::string_view port) {
   return OpenPrinter(port, PrinterSetup{});
 }
 
-Result<std::unique_ptr<OutputChannel>> OpenPrinter(std::string_view port, const PrinterSetup& setup) {
+Result<std::unique_ptr<OutputChannel>> OpenPrinter(std::string_view port,
+                                                   const PrinterSetup& setup) {
   if (!IsPrinterPort(port)) return Unexpected(ErrorCode::BadFileName);
   const bool first = port == kLpt1;
   if (const std::optional<int> fd = OpenDevice(first ? setup.lpt1Device : setup.lpt2Device))

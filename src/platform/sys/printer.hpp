@@ -61,6 +61,6 @@ bool IsPrinterPort(std::string_view name);
 // refused.
 Result<std::unique_ptr<OutputChannel>> OpenPrinter(std::string_view port);
 Result<std::unique_ptr<OutputChannel>> OpenPrinter(std::string_view port,
-                                                    const PrinterSetup& setup);
+                                                   const PrinterSetup& setup);
 
 }  // namespace perfo::sys

@@ -3,31 +3,28 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include "support/private_cups.hpp"
 #include "support/temp_dir.hpp"
-
-extern char** environ;
 
 namespace perfo::sys {
 namespace {
 
 namespace fs = std::filesystem;
 using test::ReadFile;
+using test::RunTool;
 using test::TempDir;
 using test::WriteFile;
 using Clock = std::chrono::steady_clock;
@@ -64,167 +61,51 @@ std::string ListingText() {
   return text;
 }
 
-std::size_t Lines(const std::string& text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')); }
+std::size_t Lines(const std::string& text) {
+  return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
 
 Status Print(OutputChannel& out, const std::string& text) {
   out.Put(text);
   return out.Close();
 }
 
-// Runs a program to its end, its output and messages dropped; its exit code,
-// or -1 when it did not exit normally.
-int RunTool(std::vector<std::string> args) {
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = -1;
-  const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return -1;
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-void WriteScript(const std::string& path, const std::string& body, mode_t mode = 0755) {
+// A stand-in for a CUPS program.
+void WriteScript(const std::string& path, const std::string& body) {
   WriteFile(path, "#!/bin/sh\n" + body);
-  ::chmod(path.c_str(), mode);
+  ::chmod(path.c_str(), 0755);
 }
 
-// Waits a bounded time for a file to appear; its bytes, or nothing.
-std::optional<std::string> WaitForFile(const std::string& path) {
-  const auto deadline = Clock::now() + std::chrono::seconds(10);
-  while (Clock::now() < deadline) {
-    if (fs::exists(path)) return ReadFile(path);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return std::nullopt;
-}
-
-// A CUPS scheduler of the test's own: its configuration, spool, state, cache
-// and logs under a fresh directory, listening only on a Unix socket there,
-// which the printing code finds through CUPS_SERVER. Its programs are the
-// machine's, through a folder of links, with one backend added: "capture",
-// which copies each job's bytes to the file its device URI names. The
-// machine's own scheduler, if any, is not touched.
-class PrivateCups : public ::testing::Test {
+// Printing through queues of a private CUPS daemon.
+class PrinterQueues : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (::geteuid() != 0) GTEST_SKIP() << "printing tests need root to run a private CUPS daemon";
-    if (::access(kCupsd, X_OK) != 0) GTEST_SKIP() << "no CUPS daemon at " << kCupsd;
-    // The filters run as CUPS's own user and must reach the spool.
-    ::chmod(dir_.path().c_str(), 0755);
-    root_ = dir_ / "cups";
-    for (const char* sub : {"", "/spool", "/spool/tmp", "/state", "/cache", "/log", "/bin", "/bin/backend", "/out"})
-      fs::create_directory(root_ + sub);
-    ::chmod((root_ + "/spool/tmp").c_str(), 01777);
-    ::chmod((root_ + "/out").c_str(), 01777);
-    for (const auto& e : fs::directory_iterator("/usr/lib/cups"))
-      if (e.path().filename() != "backend")
-        fs::create_symlink(e.path(), root_ + "/bin/" + e.path().filename().string());
-    for (const auto& e : fs::directory_iterator("/usr/lib/cups/backend"))
-      fs::create_symlink(e.path(), root_ + "/bin/backend/" + e.path().filename().string());
-    // Mode 0700: CUPS runs such a backend as root, so it can write anywhere.
-    WriteScript(root_ + "/bin/backend/capture",
-                "if [ $# -eq 0 ]; then echo 'direct capture \"Unknown\" \"Test capture\"'; exit 0; fi\n"
-                "out=\"${DEVICE_URI#capture:}\"\n"
-                "if [ $# -ge 6 ]; then cat \"$6\"; else cat; fi > \"$out.part\" || exit 1\n"
-                "echo \"$1\" >> \"$out.jobs\"\n"
-                "mv \"$out.part\" \"$out\"\n",
-                0700);
-    socket_ = root_ + "/cups.sock";
-    WriteFile(root_ + "/cupsd.conf",
-              "Listen " + socket_ +
-                  "\nLogLevel warn\nBrowsing Off\nWebInterface No\n"
-                  "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
-                  "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n");
-    WriteFile(root_ + "/cups-files.conf",
-              "ServerRoot " + root_ + "\nRequestRoot " + root_ + "/spool\nTempDir " + root_ +
-                  "/spool/tmp\nCacheDir " + root_ + "/cache\nStateDir " + root_ + "/state\nServerBin " +
-                  root_ + "/bin\nErrorLog " + root_ + "/log/error_log\nAccessLog " + root_ +
-                  "/log/access_log\nPageLog " + root_ + "/log/page_log\nSystemGroup root\n");
-    std::vector<std::string> args = {kCupsd, "-f", "-c", root_ + "/cupsd.conf", "-s", root_ + "/cups-files.conf"};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    if (posix_spawn(&cupsd_, kCupsd, nullptr, nullptr, argv.data(), environ) != 0) {
-      cupsd_ = -1;
-      GTEST_SKIP() << "cupsd could not be started";
-    }
-    if (!WaitUntilListening()) GTEST_SKIP() << "cupsd did not start: " << ReadFile(root_ + "/log/error_log");
-    const char* old = std::getenv("CUPS_SERVER");
-    if (old != nullptr) oldServer_ = old;
-    ::setenv("CUPS_SERVER", socket_.c_str(), 1);
+    if (!cups_.ready()) GTEST_SKIP() << cups_.reason();
   }
-
-  void TearDown() override {
-    if (oldServer_) {
-      ::setenv("CUPS_SERVER", oldServer_->c_str(), 1);
-    } else {
-      ::unsetenv("CUPS_SERVER");
-    }
-    if (cupsd_ > 0) {
-      ::kill(cupsd_, SIGTERM);
-      int status = 0;
-      const auto deadline = Clock::now() + std::chrono::seconds(5);
-      while (::waitpid(cupsd_, &status, WNOHANG) == 0) {
-        if (Clock::now() > deadline) {
-          ::kill(cupsd_, SIGKILL);
-          ::waitpid(cupsd_, &status, 0);
-          break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      }
-    }
-  }
-
-  bool WaitUntilListening() {
-    const auto deadline = Clock::now() + std::chrono::seconds(5);
-    while (Clock::now() < deadline) {
-      int status = 0;
-      if (::waitpid(cupsd_, &status, WNOHANG) == cupsd_) {
-        cupsd_ = -1;
-        return false;
-      }
-      const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-      sockaddr_un addr{};
-      addr.sun_family = AF_UNIX;
-      socket_.copy(addr.sun_path, sizeof addr.sun_path - 1);
-      const bool up = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-      ::close(fd);
-      if (up) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-  }
-
-  // Adds a raw queue whose jobs land in Captured(name).
   void AddCaptureQueue(const std::string& name) {
-    ASSERT_EQ(RunTool({"lpadmin", "-p", name, "-v", "capture:" + Captured(name), "-m", "raw", "-E"}), 0);
+    ASSERT_TRUE(cups_.AddCaptureQueue(name)) << name;
   }
-  void MakeDefault(const std::string& name) { ASSERT_EQ(RunTool({"lpadmin", "-d", name}), 0); }
-  std::string Captured(const std::string& queue) const { return root_ + "/out/" + queue; }
+  void MakeDefault(const std::string& name) { ASSERT_TRUE(cups_.MakeDefault(name)) << name; }
+  std::optional<std::string> WaitForJob(const std::string& queue) {
+    return cups_.WaitForJob(queue);
+  }
 
-  static constexpr const char* kCupsd = "/usr/sbin/cupsd";
   TempDir dir_;
-  std::string root_;
-  std::string socket_;
-  pid_t cupsd_ = -1;
-  std::optional<std::string> oldServer_;
+  test::PrivateCups cups_;
+  // No parallel-port devices, whatever the machine has.
   PrinterSetup setup_{.lpt1Device = "", .lpt2Device = ""};
 };
 
-TEST_F(PrivateCups, PortsReachTheirQueuesByteForByte) {
+TEST_F(PrinterQueues, PortsReachTheirQueuesByteForByte) {
   AddCaptureQueue("alpha");
   AddCaptureQueue("LPT2");
   AddCaptureQueue("zulu");
   MakeDefault("zulu");
-  struct Case { const char* port; std::string text; const char* queue; };
+  struct Case {
+    const char* port;
+    std::string text;
+    const char* queue;
+  };
   const Case cases[] = {
       {"LPT1", ReportText(), "zulu"},
       {"LPT2", ListingText(), "LPT2"},
@@ -234,15 +115,15 @@ TEST_F(PrivateCups, PortsReachTheirQueuesByteForByte) {
     auto out = OpenPrinter(c.port, setup_);
     ASSERT_TRUE(out.has_value()) << ErrorText(out.error());
     ASSERT_TRUE(Print(**out, c.text).has_value());
-    const std::optional<std::string> arrived = WaitForFile(Captured(c.queue));
+    const std::optional<std::string> arrived = WaitForJob(c.queue);
     ASSERT_TRUE(arrived.has_value()) << "no job arrived at " << c.queue;
     EXPECT_EQ(*arrived, c.text);
     EXPECT_EQ(arrived->find('\f'), std::string::npos);
   }
-  EXPECT_FALSE(fs::exists(Captured("alpha")));
+  EXPECT_FALSE(fs::exists(cups_.Captured("alpha")));
 }
 
-TEST_F(PrivateCups, Lpt2IsSecondListedUntilADestinationIsNamedLpt2) {
+TEST_F(PrinterQueues, Lpt2IsSecondListedUntilADestinationIsNamedLpt2) {
   AddCaptureQueue("alpha");
   AddCaptureQueue("bravo");
   AddCaptureQueue("charlie");
@@ -250,7 +131,7 @@ TEST_F(PrivateCups, Lpt2IsSecondListedUntilADestinationIsNamedLpt2) {
   auto second = OpenPrinter("LPT2", setup_);
   ASSERT_TRUE(second.has_value()) << ErrorText(second.error());
   ASSERT_TRUE(Print(**second, ReportText()).has_value());
-  EXPECT_EQ(WaitForFile(Captured("bravo")), ReportText());
+  EXPECT_EQ(WaitForJob("bravo"), ReportText());
 
   // A class named LPT2 holding the queue of one's choice takes LPT2 there.
   ASSERT_EQ(RunTool({"lpadmin", "-p", "alpha", "-c", "LPT2"}), 0);
@@ -259,10 +140,10 @@ TEST_F(PrivateCups, Lpt2IsSecondListedUntilADestinationIsNamedLpt2) {
   auto chosen = OpenPrinter("LPT2", setup_);
   ASSERT_TRUE(chosen.has_value()) << ErrorText(chosen.error());
   ASSERT_TRUE(Print(**chosen, ListingText()).has_value());
-  EXPECT_EQ(WaitForFile(Captured("alpha")), ListingText());
+  EXPECT_EQ(WaitForJob("alpha"), ListingText());
 }
 
-TEST_F(PrivateCups, PortsLeadingNowhereAreDeviceFaults) {
+TEST_F(PrinterQueues, PortsLeadingNowhereAreDeviceFaults) {
   // No destination at all.
   for (const char* port : {"LPT1", "LPT2"}) {
     SCOPED_TRACE(port);
@@ -277,15 +158,15 @@ TEST_F(PrivateCups, PortsLeadingNowhereAreDeviceFaults) {
   MakeDefault("alpha");
   const PrinterSetup noLpstat{.lpt1Device = "", .lpstatProgram = "/nonexistent/lpstat"};
   EXPECT_EQ(OpenPrinter("LPT1", noLpstat).error(), ErrorCode::DeviceFault);
-  ::setenv("CUPS_SERVER", (root_ + "/none.sock").c_str(), 1);
+  ::setenv("CUPS_SERVER", (dir_ / "none.sock").c_str(), 1);
   EXPECT_EQ(OpenPrinter("LPT1", setup_).error(), ErrorCode::DeviceFault);
-  ::setenv("CUPS_SERVER", socket_.c_str(), 1);
+  ::setenv("CUPS_SERVER", cups_.socket().c_str(), 1);
   // With the scheduler in reach again, the default queue is LPT1.
   EXPECT_TRUE(OpenPrinter("LPT1", setup_).has_value());
   EXPECT_EQ(OpenPrinter("LPT3", setup_).error(), ErrorCode::BadFileName);
 }
 
-TEST_F(PrivateCups, DefaultQueueFoundWhateverTheLanguage) {
+TEST_F(PrinterQueues, DefaultQueueFoundWhateverTheLanguage) {
   AddCaptureQueue("alpha");
   MakeDefault("alpha");
   // CUPS translates its messages ("systemvoreingestelltes Ziel: alpha").
@@ -302,13 +183,17 @@ TEST_F(PrivateCups, DefaultQueueFoundWhateverTheLanguage) {
   }
   ASSERT_TRUE(out.has_value()) << ErrorText(out.error());
   ASSERT_TRUE(Print(**out, ReportText()).has_value());
-  EXPECT_EQ(WaitForFile(Captured("alpha")), ReportText());
+  EXPECT_EQ(WaitForJob("alpha"), ReportText());
 }
 
-TEST_F(PrivateCups, RefusedJobFailsTheClose) {
+TEST_F(PrinterQueues, RefusedJobFailsTheClose) {
   AddCaptureQueue("alpha");
   MakeDefault("alpha");
-  struct Case { const char* name; PrinterSetup setup; const char* command; };
+  struct Case {
+    const char* name;
+    PrinterSetup setup;
+    const char* command;
+  };
   const Case cases[] = {
       {"queue not accepting jobs", setup_, "cupsreject"},
       {"lp missing", {.lpt1Device = "", .lpProgram = "/nonexistent/lp"}, nullptr},
@@ -325,10 +210,10 @@ TEST_F(PrivateCups, RefusedJobFailsTheClose) {
       ASSERT_EQ(RunTool({"cupsaccept", "alpha"}), 0);
     }
   }
-  EXPECT_FALSE(fs::exists(Captured("alpha")));
+  EXPECT_FALSE(fs::exists(cups_.Captured("alpha")));
 }
 
-TEST_F(PrivateCups, AbandonedOrEmptyJobPrintsNothing) {
+TEST_F(PrinterQueues, AbandonedOrEmptyJobPrintsNothing) {
   AddCaptureQueue("alpha");
   MakeDefault("alpha");
   {
@@ -349,13 +234,12 @@ TEST_F(PrivateCups, AbandonedOrEmptyJobPrintsNothing) {
   auto last = OpenPrinter("LPT1", setup_);
   ASSERT_TRUE(last.has_value());
   ASSERT_TRUE(Print(**last, "last\r\n").has_value());
-  EXPECT_EQ(WaitForFile(Captured("alpha")), "last\r\n");
-  EXPECT_EQ(Lines(ReadFile(Captured("alpha") + ".jobs")), 1);
+  EXPECT_EQ(WaitForJob("alpha"), "last\r\n");
+  EXPECT_EQ(Lines(ReadFile(cups_.Captured("alpha") + ".jobs")), 1);
 }
 
-TEST_F(PrivateCups, CupsPdfQueueMakesAPdf) {
-  ASSERT_EQ(RunTool({"lpadmin", "-p", "PDF", "-v", "cups-pdf:/", "-m", "lsb/usr/cups-pdf/CUPS-PDF_opt.ppd", "-E"}), 0)
-      << "cups-pdf (printer-driver-cups-pdf) missing?";
+TEST_F(PrinterQueues, CupsPdfQueueMakesAPdf) {
+  ASSERT_TRUE(cups_.AddPdfQueue("PDF")) << "cups-pdf (printer-driver-cups-pdf) missing?";
   MakeDefault("PDF");
   // cups-pdf writes to the PDF folder in the home of the job's owner.
   const passwd* owner = ::getpwuid(::geteuid());
@@ -379,7 +263,8 @@ TEST_F(PrivateCups, CupsPdfQueueMakesAPdf) {
     }
     if (!pdf.empty()) {
       bytes = ReadFile(pdf);
-      if (bytes.find("%%EOF", bytes.size() > 16 ? bytes.size() - 16 : 0) != std::string::npos) break;
+      if (bytes.find("%%EOF", bytes.size() > 16 ? bytes.size() - 16 : 0) != std::string::npos)
+        break;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
@@ -421,7 +306,8 @@ TEST(PrinterDevice, ClosedPipeIsDeviceFaultNotSignal) {
   WriteScript(dir / "lp-dies", "cat >/dev/null; kill -9 $$\n");
   for (const char* lp : {"lp-exits", "lp-dies"}) {
     SCOPED_TRACE(lp);
-    const PrinterSetup setup{.lpt2Device = "", .lpProgram = dir / lp, .lpstatProgram = dir / "lpstat"};
+    const PrinterSetup setup{
+        .lpt2Device = "", .lpProgram = dir / lp, .lpstatProgram = dir / "lpstat"};
     auto queue = OpenPrinter("LPT2", setup);
     ASSERT_TRUE(queue.has_value()) << ErrorText(queue.error());
     EXPECT_EQ(Print(**queue, ListingText()).error(), ErrorCode::DeviceFault);
@@ -434,8 +320,11 @@ TEST(PrinterDevice, ClosedPipeIsDeviceFaultNotSignal) {
 TEST(PrinterDevice, LpGetsTheJobOnItsInputWithTheDestination) {
   TempDir dir;
   WriteScript(dir / "lpstat", "echo alpha; echo bravo; echo charlie\n");
-  WriteScript(dir / "lp", "printf '%s\\n' \"$@\" > \"" + dir.path() + "args\"; cat > \"" + dir.path() + "job\"\n");
-  const PrinterSetup setup{.lpt2Device = dir / "absent", .lpProgram = dir / "lp", .lpstatProgram = dir / "lpstat",
+  WriteScript(dir / "lp", "printf '%s\\n' \"$@\" > \"" + dir.path() + "args\"; cat > \"" +
+                              dir.path() + "job\"\n");
+  const PrinterSetup setup{.lpt2Device = dir / "absent",
+                           .lpProgram = dir / "lp",
+                           .lpstatProgram = dir / "lpstat",
                            .jobTitle = "Job title"};
   auto out = OpenPrinter("LPT2", setup);
   ASSERT_TRUE(out.has_value()) << ErrorText(out.error());
