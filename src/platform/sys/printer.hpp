@@ -14,10 +14,10 @@
 //   - LPT2 is the destination named "LPT2" (compared without regard to case)
 //     when `lpstat -e` lists one, else the second destination it lists.
 // To point LPT2 at a queue of one's choice, give the machine a destination
-// called LPT2: a class holding that queue (`lpadmin -p QUEUE -c LPT2`) or a
-// queue of that name. To point LPT1 at a queue, make it the default
-// (`lpoptions -d QUEUE` for one user, `lpadmin -d QUEUE` for everyone, or
-// LPDEST=QUEUE in the environment).
+// called LPT2: a class holding that queue (`lpadmin -p QUEUE -c LPT2`, then
+// `cupsenable LPT2` and `cupsaccept LPT2`) or a queue of that name. To point
+// LPT1 at a queue, make it the default (`lpoptions -d QUEUE` for one user,
+// `lpadmin -d QUEUE` for everyone, or LPDEST=QUEUE in the environment).
 //
 // A queue job is collected while the channel is written and handed to `lp`
 // (started without a shell, the text on its standard input) only when the

@@ -143,6 +143,20 @@ TEST_F(PrinterQueues, Lpt2IsSecondListedUntilADestinationIsNamedLpt2) {
   EXPECT_EQ(WaitForJob("alpha"), ListingText());
 }
 
+TEST_F(PrinterQueues, Lpt1FollowsTheUsersDefault) {
+  AddCaptureQueue("alpha");
+  AddCaptureQueue("bravo");
+  MakeDefault("alpha");
+  ::setenv("LPDEST", "bravo", 1);
+  auto out = OpenPrinter("LPT1", setup_);
+  ASSERT_TRUE(out.has_value()) << ErrorText(out.error());
+  const Status printed = Print(**out, ReportText());
+  ::unsetenv("LPDEST");
+  ASSERT_TRUE(printed.has_value());
+  EXPECT_EQ(WaitForJob("bravo"), ReportText());
+  EXPECT_FALSE(fs::exists(cups_.Captured("alpha")));
+}
+
 TEST_F(PrinterQueues, PortsLeadingNowhereAreDeviceFaults) {
   // No destination at all.
   for (const char* port : {"LPT1", "LPT2"}) {
