@@ -89,7 +89,11 @@ TEST(TmuxSmoke, StartsShowsTheFirstScreenAndExits) {
   tmux.Keys("M-f");
   ASSERT_TRUE(tmux.WaitForText("Exit")) << tmux.Capture();
   tmux.Keys("x");
-  EXPECT_TRUE(tmux.WaitFor([&] { return tmux.PaneState().rfind("1 ", 0) == 0; })) << tmux.Capture();
+  // tmux marks the pane dead a moment before it knows the exit status.
+  EXPECT_TRUE(tmux.WaitFor([&] {
+    const std::string state = tmux.PaneState();
+    return state.size() > 3 && state.rfind("1 ", 0) == 0;
+  })) << tmux.Capture();
   EXPECT_EQ(tmux.PaneState(), "1 0\n");
 }
 
