@@ -28,10 +28,14 @@ CellLook LookOf(std::uint8_t attr, ColourDepth depth) {
   CellLook look;
   switch (depth) {
     case ColourDepth::Sixteen:
-      look.pair = static_cast<short>(1 + bg * 16 + fg);
+      look.key = bg * 16 + fg;
+      look.fg = static_cast<short>(CursesColour(fg));
+      look.bg = static_cast<short>(CursesColour(bg));
       break;
     case ColourDepth::Eight:
-      look.pair = static_cast<short>(1 + bg * 8 + (fg & 7));
+      look.key = bg * 16 + (fg & 7);
+      look.fg = static_cast<short>(CursesColour(fg & 7));
+      look.bg = static_cast<short>(CursesColour(bg));
       look.bold = (fg & 8) != 0;
       break;
     case ColourDepth::None:
@@ -40,23 +44,6 @@ CellLook LookOf(std::uint8_t attr, ColourDepth depth) {
       break;
   }
   return look;
-}
-
-int PairCount(ColourDepth depth) {
-  switch (depth) {
-    case ColourDepth::Sixteen: return 128;
-    case ColourDepth::Eight: return 64;
-    case ColourDepth::None: return 0;
-  }
-  return 0;
-}
-
-PairColours PairAt(int index, ColourDepth depth) {
-  const int perBackground = depth == ColourDepth::Sixteen ? 16 : 8;
-  const int bg = index / perBackground;
-  const int fg = index % perBackground;
-  return PairColours{static_cast<short>(1 + index), static_cast<short>(CursesColour(fg)),
-                     static_cast<short>(CursesColour(bg))};
 }
 
 Rgb1000 DosPaletteEntry(int cursesColour) {

@@ -210,13 +210,11 @@ bool NcursesTerminal::Start(const TerminalOptions& options, std::string& problem
   leaveok(stdscr, TRUE);
 
   depth_ = ColourDepth::None;
-  if (has_colors() && start_color() == OK) {
-    if (COLORS >= 16 && COLOR_PAIRS > 128) depth_ = ColourDepth::Sixteen;
-    else if (COLORS >= 8 && COLOR_PAIRS > 64) depth_ = ColourDepth::Eight;
-    for (int i = 0; i < PairCount(depth_); ++i) {
-      const PairColours p = PairAt(i, depth_);
-      init_pair(p.pair, p.fg, p.bg);
-    }
+  if (has_colors() && start_color() == OK && COLOR_PAIRS > 1) {
+    // Colour pairs are given out as combinations come into use: the program
+    // needs a few dozen, and many terminals offer only 64.
+    if (COLORS >= 16) depth_ = ColourDepth::Sixteen;
+    else if (COLORS >= 8) depth_ = ColourDepth::Eight;
     if (depth_ == ColourDepth::Sixteen && can_change_color()) {
       for (short c = 0; c < 16; ++c) {
         const Rgb1000 rgb = DosPaletteEntry(c);
@@ -330,7 +328,16 @@ void NcursesTerminal::DrawCell(int row, int col, const kit::Cell& cell) {
   if (look.bold) attrs |= A_BOLD;
   if (look.reverse) attrs |= A_REVERSE;
   cchar_t cc;
-  setcchar(&cc, text, attrs, look.pair, nullptr);
+  short pair = 0;
+  if (look.key >= 0) {
+    pair = pairOf_[static_cast<std::size_t>(look.key)];
+    if (pair == 0 && nextPair_ < COLOR_PAIRS && nextPair_ < 0x7FFF) {
+      init_pair(static_cast<short>(nextPair_), look.fg, look.bg);
+      pair = static_cast<short>(nextPair_++);
+      pairOf_[static_cast<std::size_t>(look.key)] = pair;
+    }
+  }
+  setcchar(&cc, text, attrs, pair, nullptr);
   mvwadd_wch(stdscr, row - 1, col - 1, &cc);
 }
 

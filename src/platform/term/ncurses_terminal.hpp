@@ -9,6 +9,7 @@
 // SIGINT from outside, and when an exception escapes. Only one instance may
 // be open at a time.
 
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -80,6 +81,8 @@ class NcursesTerminal final : public kit::Terminal {
   int outFd_ = -1;
   bool utf8_ = false;
   ColourDepth depth_ = ColourDepth::None;
+  std::array<short, 128> pairOf_{};  // colour pair by CellLook key; 0 none yet
+  int nextPair_ = 1;
   bool guards_ = false;
   bool suspended_ = false;
   bool dirty_ = false;       // latest_ differs from what the terminal shows

@@ -230,6 +230,21 @@ TEST(NcursesTerminal, NonUtf8LocaleDrawsLinesInAscii) {
   EXPECT_EQ(s.WaitForExit(), 0);
 }
 
+TEST(NcursesTerminal, EightColourTerminalDrawsTheBrightHalfBold) {
+  VtermSession s;
+  StartProbe(s, {"TERM=xterm"});  // eight colours, 64 pairs
+  for (int fg = 0; fg < 16; ++fg) {
+    SCOPED_TRACE(fg);
+    EXPECT_EQ(s.CellFg(1, 1 + fg), CursesColour(fg & 7));
+    EXPECT_EQ(s.CellBold(1, 1 + fg), fg >= 8);
+    EXPECT_EQ(s.CellBg(1, 1 + fg), 0);
+  }
+  EXPECT_EQ(s.CellBg(1, 21 + 4), CursesColour(4));
+  EXPECT_TRUE(s.ScreenContains("adapter 4"));
+  s.TypeText("q");
+  EXPECT_EQ(s.WaitForExit(), 0);
+}
+
 TEST(NcursesTerminal, TerminalWithoutColoursReportsNoAdapter) {
   VtermSession s;
   StartProbe(s, {"TERM=vt100"});
