@@ -7,13 +7,14 @@ namespace {
 // Curses: black, red, green, yellow, blue, magenta, cyan, white.
 constexpr int kDosToCurses[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-// The text-mode palette (0xAA and 0x55 steps, brown with half green), by DOS
+// The text-mode palette (0xAA and 0x55 steps, brown with half green; 334
+// rather than 333 so that curses' scaling to 0..255 gives exactly 0x55), by DOS
 // colour number, in 0..1000.
 constexpr Rgb1000 kDosPalette[16] = {
     {0, 0, 0},       {0, 0, 667},     {0, 667, 0},     {0, 667, 667},
-    {667, 0, 0},     {667, 0, 667},   {667, 333, 0},   {667, 667, 667},
-    {333, 333, 333}, {333, 333, 1000}, {333, 1000, 333}, {333, 1000, 1000},
-    {1000, 333, 333}, {1000, 333, 1000}, {1000, 1000, 333}, {1000, 1000, 1000},
+    {667, 0, 0},     {667, 0, 667},   {667, 334, 0},   {667, 667, 667},
+    {334, 334, 334}, {334, 334, 1000}, {334, 1000, 334}, {334, 1000, 1000},
+    {1000, 334, 334}, {1000, 334, 1000}, {1000, 1000, 334}, {1000, 1000, 1000},
 };
 
 }  // namespace

@@ -63,9 +63,9 @@ TEST(LookOf, MonochromeShowsGreyBackgroundsReversedAndBrightBold) {
 TEST(DosPaletteEntry, TextModeColoursByCursesNumber) {
   struct Case { int curses; Rgb1000 rgb; };
   const Case cases[] = {
-      {0, {0, 0, 0}},        {4, {0, 0, 667}},      {1, {667, 0, 0}},     {3, {667, 333, 0}},
-      {6, {0, 667, 667}},    {7, {667, 667, 667}},  {8, {333, 333, 333}}, {12, {333, 333, 1000}},
-      {11, {1000, 1000, 333}}, {15, {1000, 1000, 1000}},
+      {0, {0, 0, 0}},        {4, {0, 0, 667}},      {1, {667, 0, 0}},     {3, {667, 334, 0}},
+      {6, {0, 667, 667}},    {7, {667, 667, 667}},  {8, {334, 334, 334}}, {12, {334, 334, 1000}},
+      {11, {1000, 1000, 334}}, {15, {1000, 1000, 1000}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.curses);

@@ -65,6 +65,10 @@ TEST(NcursesTerminal, DrawsTextModeColoursAndLineCharacters) {
   EXPECT_EQ(s.CellChar(25, 80), U'Z');  // the last cell too
   EXPECT_EQ(s.CellBg(25, 80), 7);
   EXPECT_TRUE(s.ScreenContains("adapter 4"));
+  // xterm can take the exact text-mode palette: blue (curses 4) is 0000AA,
+  // brown (curses 3) has half green.
+  EXPECT_NE(s.Output().find("4;4;rgb:00/00/AA"), std::string::npos);
+  EXPECT_NE(s.Output().find("4;3;rgb:AA/55/00"), std::string::npos);
   s.TypeText("q");
   EXPECT_EQ(s.WaitForExit(), 0);
   ExpectRestored(s);
