@@ -21,6 +21,7 @@
 #include <cwchar>
 #include <exception>
 #include <optional>
+#include <pthread.h>
 
 #include "platform/term/raw_input.hpp"
 
@@ -87,13 +88,13 @@ void RestoreFromSignal(int sig) {
 }
 
 void OnTerminate() {
-  if (gActive != nullptr) gActive->Close();
+  if (gActive != nullptr) gActive->CloseFrom(true);
   if (gPreviousTerminate != nullptr) gPreviousTerminate();
   std::abort();
 }
 
 void OnExit() {
-  if (gActive != nullptr) gActive->Close();
+  if (gActive != nullptr) gActive->CloseFrom(true);
 }
 
 bool LocaleIsUtf8() {
@@ -255,15 +256,35 @@ bool NcursesTerminal::Start(const TerminalOptions& options, std::string& problem
   }
   tooSmall_ = !FitsScreen();
   if (tooSmall_) DrawTooSmall();
+  // Signals go to the program's own thread, not to the flusher.
+  sigset_t all, previous;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &previous);
+  flusher_ = std::thread([this] { FlushLoop(); });
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   return true;
 }
 
 NcursesTerminal::~NcursesTerminal() { Close(); }
 
-void NcursesTerminal::Close() {
+void NcursesTerminal::Close() { CloseFrom(false); }
+
+void NcursesTerminal::CloseFrom(bool lastResort) {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+    wake_.notify_all();
+  }
+  if (flusher_.joinable()) {
+    // At exit or in terminate the caller may still hold the lock further up
+    // its stack: the flusher then sees `stopping_` and ends by itself.
+    if (lastResort) flusher_.detach();
+    else flusher_.join();
+  }
+  std::lock_guard lock(mutex_);
   if (!curses_) return;
   set_term(curses_->screen);
-  // Leave a blank screen in the program's own colours' place, then hand back.
+  // Leave a blank screen behind, then hand the terminal back.
   werase(stdscr);
   wnoutrefresh(stdscr);
   doupdate();
@@ -285,13 +306,43 @@ bool NcursesTerminal::FitsScreen() const {
 }
 
 void NcursesTerminal::Present(const kit::Screen& screen) {
+  std::lock_guard lock(mutex_);
   *latest_ = screen;
+  const bool wasDirty = dirty_;
   dirty_ = true;
-  if (std::chrono::steady_clock::now() - lastFlush_ >= kFlushInterval) Flush();
+  if (std::chrono::steady_clock::now() - lastFlush_ >= kFlushInterval) {
+    FlushLocked();
+  } else if (!wasDirty) {
+    wake_.notify_one();  // the flusher draws it when the interval is over
+  }
 }
 
 void NcursesTerminal::Flush() {
-  if (!curses_ || suspended_ || tooSmall_) return;
+  std::lock_guard lock(mutex_);
+  FlushLocked();
+}
+
+// Draws a screen that was presented within the interval and then left
+// alone, so that a command that shows a text and then works for a while
+// without presenting again still has its text on the terminal.
+void NcursesTerminal::FlushLoop() {
+  std::unique_lock lock(mutex_);
+  while (!stopping_) {
+    if (!dirty_ || suspended_ || tooSmall_ || !curses_) {
+      wake_.wait(lock);
+      continue;
+    }
+    const auto due = lastFlush_ + kFlushInterval;
+    if (std::chrono::steady_clock::now() < due) {
+      wake_.wait_until(lock, due);
+      continue;
+    }
+    FlushLocked();
+  }
+}
+
+void NcursesTerminal::FlushLocked() {
+  if (!curses_ || suspended_ || tooSmall_ || stopping_) return;
   if (!dirty_ && shownValid_) return;
   if (!shownValid_) {
     werase(stdscr);
@@ -366,18 +417,23 @@ void NcursesTerminal::OnResize() {
     DrawTooSmall();
   } else {
     dirty_ = true;
-    Flush();
+    FlushLocked();
   }
 }
 
 InputEvent NcursesTerminal::NextInput(int timeoutMs) {
+  std::lock_guard lock(mutex_);
+  return NextInputLocked(timeoutMs);
+}
+
+InputEvent NcursesTerminal::NextInputLocked(int timeoutMs) {
   if (!curses_) return InputEvent::Idle();
   if (suspended_) return ReadSuspended(timeoutMs);
   if (havePushback_) {
     havePushback_ = false;
     return pushback_;
   }
-  Flush();
+  FlushLocked();
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   for (;;) {
     int wait = -1;
@@ -452,6 +508,7 @@ bool NcursesTerminal::TerminalGone() const {
 }
 
 void NcursesTerminal::Suspend() {
+  std::lock_guard lock(mutex_);
   if (!curses_ || suspended_) return;
   suspended_ = true;
   rawPending_.clear();
@@ -462,6 +519,7 @@ void NcursesTerminal::Suspend() {
 }
 
 void NcursesTerminal::Resume() {
+  std::lock_guard lock(mutex_);
   if (!curses_ || !suspended_) return;
   suspended_ = false;
   rawPending_.clear();
@@ -472,10 +530,11 @@ void NcursesTerminal::Resume() {
     DrawTooSmall();
     return;
   }
-  Flush();
+  FlushLocked();
 }
 
 void NcursesTerminal::WriteRaw(std::string_view text) {
+  std::lock_guard lock(mutex_);
   if (!curses_ || !suspended_) return;
   // The tty may not turn line feeds into new lines in raw mode.
   std::string bytes;
@@ -519,6 +578,7 @@ int NcursesTerminal::ReadByte(int timeoutMs) {
 }
 
 std::string NcursesTerminal::ReadRaw(int timeoutMs) {
+  std::lock_guard lock(mutex_);
   if (!curses_) return {};
   if (rawPending_.empty()) ReadByte(timeoutMs);
   while (ReadByte(0) > 0) {
@@ -554,8 +614,9 @@ InputEvent NcursesTerminal::ReadSuspended(int timeoutMs) {
 }
 
 void NcursesTerminal::WaitForKey() {
+  std::lock_guard lock(mutex_);
   while (curses_) {
-    const InputEvent e = NextInput(-1);
+    const InputEvent e = NextInputLocked(-1);
     if (e.kind == InputEvent::Kind::Key && e.key != Key::Resize) return;
     if (e.kind == InputEvent::Kind::Timeout && suspended_) return;  // input closed
   }

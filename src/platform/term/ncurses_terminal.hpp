@@ -11,11 +11,14 @@
 
 #include <array>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "platform/kit/terminal.hpp"
 #include "platform/term/cell_style.hpp"
@@ -58,6 +61,9 @@ class NcursesTerminal final : public kit::Terminal {
   // Gives the terminal back now (as the destructor does); afterwards input
   // is always idle and nothing is drawn.
   void Close();
+  // The same from the exit and terminate hooks, which may run while this
+  // thread is inside the terminal.
+  void CloseFrom(bool lastResort);
   bool Utf8() const { return utf8_; }
   ColourDepth Depth() const { return depth_; }
 
@@ -65,6 +71,9 @@ class NcursesTerminal final : public kit::Terminal {
   NcursesTerminal() = default;
   bool Start(const TerminalOptions& options, std::string& problem);
   bool FitsScreen() const;
+  void FlushLocked();
+  void FlushLoop();
+  kit::InputEvent NextInputLocked(int timeoutMs);
   void DrawCell(int row, int col, const kit::Cell& cell);
   void DrawTooSmall();
   void RedrawAll();
@@ -75,6 +84,13 @@ class NcursesTerminal final : public kit::Terminal {
   int ReadByte(int timeoutMs);
   void WriteAll(std::string_view bytes);
 
+  // Every curses call and the screens are under `mutex_`: the flusher thread
+  // draws a deferred screen when the program presents nothing more for a
+  // while. Recursive, so that the exit hooks can close from inside a call.
+  std::recursive_mutex mutex_;
+  std::condition_variable_any wake_;
+  std::thread flusher_;
+  bool stopping_ = false;
   struct Curses;
   std::unique_ptr<Curses> curses_;
   int inFd_ = -1;

@@ -203,6 +203,18 @@ TEST(NcursesTerminal, ABurstOfPresentsEndsOnTheLatestScreenWithLittleOutput) {
   EXPECT_EQ(s.WaitForExit(), 0);
 }
 
+TEST(NcursesTerminal, ATextLeftAloneReachesTheTerminalWhileTheProgramWorks) {
+  VtermSession s;
+  StartProbe(s);
+  s.TypeText("s");
+  // The probe works for 1.5 s after presenting "working" without
+  // presenting again or reading input.
+  EXPECT_TRUE(s.WaitForTextAt(5, 1, EventLine(2, "working"), 1200)) << s.RowText(5);
+  EXPECT_TRUE(s.WaitForTextAt(5, 1, EventLine(3, "worked")));
+  s.TypeText("q");
+  EXPECT_EQ(s.WaitForExit(), 0);
+}
+
 TEST(NcursesTerminal, GivesTheTerminalBackHoweverTheRunEnds) {
   struct Case {
     const char* name;

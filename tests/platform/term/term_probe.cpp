@@ -4,10 +4,12 @@
 // the backend's other paths (leaving the screen for a listing, waiting for a
 // key, a burst of presents, the ways a run can end).
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "platform/kit/screen.hpp"
 #include "platform/term/ncurses_terminal.hpp"
@@ -100,6 +102,14 @@ int main() {
           show("waiting");
           terminal->WaitForKey();
           show("waited");
+          continue;
+        case 's':
+          // A text presented right after another and then left alone while
+          // the program works: it must reach the terminal during the work.
+          show("step");
+          show("working");
+          std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+          show("worked");
           continue;
         case 'm':
           for (int i = 1; i <= 100000; ++i) {
