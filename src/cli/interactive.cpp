@@ -65,16 +65,28 @@ class Preview {
 constexpr std::uint8_t kPage = 25, kTitle = 26, kPrompt = 27, kCaption = 28, kFocused = 120;
 
 void Preview::BuildMenuBar() {
-  struct Entry { int menu, entry; char hot; const char* label; };
+  struct Entry {
+    int menu, entry;
+    char hot;
+    const char* label;
+  };
   const Entry entries[] = {
-      {1, 0, 'F', " Files "},           {1, 1, 'G', "Get Input Data"},
-      {1, 2, 'S', "Save Input Data"},   {1, 3, 'A', "Save Input Data As.."},
-      {1, 4, 'E', "Erase Input File"},  {1, 5, 'C', "Clear Workspace"},
-      {1, 6, 'x', "Exit"},              {2, 0, 'L', " Pattern Layout "},
-      {2, 1, 'C', "Calculate Pattern"}, {2, 2, 'V', "View Pattern"},
-      {2, 3, 'S', "Sort Pattern"},      {2, 4, 'D', "Make DXF"},
-      {3, 0, 'P', " Print "},           {3, 1, 'C', "X,Y Coordinates"},
-      {3, 2, 'D', "Input Data"},        {4, 0, 'A', " About PFG v1.5 "},
+      {1, 0, 'F', " Files "},
+      {1, 1, 'G', "Get Input Data"},
+      {1, 2, 'S', "Save Input Data"},
+      {1, 3, 'A', "Save Input Data As.."},
+      {1, 4, 'E', "Erase Input File"},
+      {1, 5, 'C', "Clear Workspace"},
+      {1, 6, 'x', "Exit"},
+      {2, 0, 'L', " Pattern Layout "},
+      {2, 1, 'C', "Calculate Pattern"},
+      {2, 2, 'V', "View Pattern"},
+      {2, 3, 'S', "Sort Pattern"},
+      {2, 4, 'D', "Make DXF"},
+      {3, 0, 'P', " Print "},
+      {3, 1, 'C', "X,Y Coordinates"},
+      {3, 2, 'D', "Input Data"},
+      {4, 0, 'A', " About PFG v1.5 "},
       {5, 0, 'H', " Help "},
   };
   for (const Entry& e : entries)
@@ -85,7 +97,9 @@ void Preview::BuildMenuBar() {
 }
 
 void Preview::Line(int row, int col, unsigned char ch, int count) {
-  kit_.WriteText(row, col, kit::Cp437ToUtf8(std::string(static_cast<std::size_t>(count), static_cast<char>(ch))), kPage);
+  kit_.WriteText(
+      row, col,
+      kit::Cp437ToUtf8(std::string(static_cast<std::size_t>(count), static_cast<char>(ch))), kPage);
 }
 
 void Preview::BuildPage(int window, const std::vector<Text>& texts,
@@ -93,12 +107,16 @@ void Preview::BuildPage(int window, const std::vector<Text>& texts,
                         std::vector<kit::Slot> slots) {
   kit_.CreateWindow(window, 23, 80, kPage, 2, 0, 0, 576);
   for (const Text& t : texts) {
-    if (t.col == 0) kit_.WriteCentred(t.row, t.text, t.attr);
-    else kit_.WriteText(t.row, t.col, t.text, t.attr);
+    if (t.col == 0)
+      kit_.WriteCentred(t.row, t.text, t.attr);
+    else
+      kit_.WriteText(t.row, t.col, t.text, t.attr);
   }
   for (const FieldSpec& f : fields)
-    kit_.CreateField(f.number, f.row, f.col, f.width, f.decimals, kCaption, kFocused, f.help, f.type);
-  for (const RadioSpec& r : radios) kit_.CreateRadio(r.number, r.row, r.col, kCaption, r.help, r.group);
+    kit_.CreateField(f.number, f.row, f.col, f.width, f.decimals, kCaption, kFocused, f.help,
+                     f.type);
+  for (const RadioSpec& r : radios)
+    kit_.CreateRadio(r.number, r.row, r.col, kCaption, r.help, r.group);
   kit_.BindControls(slots);
   kit_.DrawControls();
 }
@@ -146,8 +164,8 @@ void Preview::BuildPages() {
              {14, 17, 42, 11, 2},
              {15, 19, 24, 11, 2},
              {16, 19, 42, 11, 2}},
-            {&temaClass_, &tubesheetOD_, &boltCircle_, &boltHoles_, &boltHoleDia_, &shellID_, &baffle_,
-             &otl_, &tubeOD_, &pitch_, &patternType_});
+            {&temaClass_, &tubesheetOD_, &boltCircle_, &boltHoles_, &boltHoleDia_, &shellID_,
+             &baffle_, &otl_, &tubeOD_, &pitch_, &patternType_});
   Line(3, 1, 0xCD, 78);
   Line(3, 39, 0xCB, 1);
   for (int row = 4; row <= 15; ++row) Line(row, 39, 0xBA, 1);
@@ -199,8 +217,8 @@ void Preview::BuildPages() {
              {13, 14, 2, 14, 3},
              {14, 14, 32, 14, 3},
              {15, 14, 58, 14, 3}},
-            {&tieRods_, &tieRodDia_, &offsetMethod_, &offsetX_, &offsetY_, &windowArea_, &windowSize_,
-             &patternStart_, &laneH_, &laneV_});
+            {&tieRods_, &tieRodDia_, &offsetMethod_, &offsetX_, &offsetY_, &windowArea_,
+             &windowSize_, &patternStart_, &laneH_, &laneV_});
   Line(3, 1, 0xCD, 78);
   Line(3, 39, 0xCB, 1);
   Line(4, 39, 0xBA, 1);
@@ -256,20 +274,32 @@ int Preview::Run() {
   for (;;) {
     const int event = kit_.NextEvent();
     switch (event) {
-      case kit::kEventHelp: kit::ShowHelp(kit_, kit_.HelpTopic(), "PFG.HLP"); break;
-      case kit::kEventPageUp: ShowPage(2); break;
-      case kit::kEventPageDown: ShowPage(3); break;
+      case kit::kEventHelp:
+        kit::ShowHelp(kit_, kit_.HelpTopic(), "PFG.HLP");
+        break;
+      case kit::kEventPageUp:
+        ShowPage(2);
+        break;
+      case kit::kEventPageDown:
+        ShowPage(3);
+        break;
       case kit::kEventMenu:
         switch (kit_.EventDetail()) {
-          case 106: return 0;
+          case 106:
+            return 0;
           case 400:
             if (!kit::ShowHelp(kit_, 15, "PFG.HLP")) Message("Perfograph v1.5: tubesheet layouts");
             break;
-          case 500: kit::ShowHelp(kit_, 16, "PFG.HLP"); break;
-          default: Message("This command comes with the full program."); break;
+          case 500:
+            kit::ShowHelp(kit_, 16, "PFG.HLP");
+            break;
+          default:
+            Message("This command comes with the full program.");
+            break;
         }
         break;
-      default: break;
+      default:
+        break;
     }
   }
 }

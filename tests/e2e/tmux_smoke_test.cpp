@@ -6,8 +6,8 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <filesystem>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
@@ -51,7 +51,8 @@ class TmuxSession {
   bool Start(const std::string& program, const std::string& statusFile) {
     const std::string command = "env TERM=tmux-256color LANG=C.UTF-8 ASAN_OPTIONS=detect_leaks=0 " +
                                 Quote(program) + "; echo $? >" + Quote(statusFile);
-    return RunCommand(Tmux("new-session -d -s smoke -x 80 -y 25 " + Quote("sh -c " + Quote(command)) +
+    return RunCommand(Tmux("new-session -d -s smoke -x 80 -y 25 " +
+                           Quote("sh -c " + Quote(command)) +
                            " \\; set-option -t smoke remain-on-exit on"));
   }
   std::string Capture() const {

@@ -11,9 +11,9 @@ constexpr int kDosToCurses[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 // rather than 333 so that curses' scaling to 0..255 gives exactly 0x55), by DOS
 // colour number, in 0..1000.
 constexpr Rgb1000 kDosPalette[16] = {
-    {0, 0, 0},       {0, 0, 667},     {0, 667, 0},     {0, 667, 667},
-    {667, 0, 0},     {667, 0, 667},   {667, 334, 0},   {667, 667, 667},
-    {334, 334, 334}, {334, 334, 1000}, {334, 1000, 334}, {334, 1000, 1000},
+    {0, 0, 0},        {0, 0, 667},       {0, 667, 0},       {0, 667, 667},
+    {667, 0, 0},      {667, 0, 667},     {667, 334, 0},     {667, 667, 667},
+    {334, 334, 334},  {334, 334, 1000},  {334, 1000, 334},  {334, 1000, 1000},
     {1000, 334, 334}, {1000, 334, 1000}, {1000, 1000, 334}, {1000, 1000, 1000},
 };
 
@@ -56,19 +56,26 @@ Rgb1000 DosPaletteEntry(int cursesColour) {
 char AsciiFallback(char32_t ch) {
   if (ch >= 0x20 && ch < 0x7F) return static_cast<char>(ch);
   switch (ch) {
-    case 0x2550: return '=';  // double horizontal
-    case 0x2500: return '-';
+    case 0x2550:
+      return '=';  // double horizontal
+    case 0x2500:
+      return '-';
     case 0x2551:
-    case 0x2502: return '|';
+    case 0x2502:
+      return '|';
     case 0x2022:
     case 0x2219:
-    case 0x25A0: return '*';
+    case 0x25A0:
+      return '*';
     case 0x2591:
     case 0x2592:
     case 0x2593:
-    case 0x2588: return '#';
-    case 0x00A0: return ' ';
-    default: break;
+    case 0x2588:
+      return '#';
+    case 0x00A0:
+      return ' ';
+    default:
+      break;
   }
   // Every other box-drawing character is a corner, tee or cross.
   if (ch >= 0x2500 && ch <= 0x257F) return '+';

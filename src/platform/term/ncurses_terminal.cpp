@@ -4,11 +4,12 @@
 #define NCURSES_WIDECHAR 1
 #endif
 #include <curses.h>
-#include <term.h>
 #include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
+#include <term.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -21,7 +22,6 @@
 #include <cwchar>
 #include <exception>
 #include <optional>
-#include <pthread.h>
 
 #include "platform/term/raw_input.hpp"
 
@@ -106,24 +106,37 @@ bool LocaleIsUtf8() {
 std::optional<InputEvent> TranslateCode(wint_t code) {
   switch (code) {
     case KEY_PPAGE:
-    case KEY_A3: return InputEvent::KeyPress(Key::PageUp);
+    case KEY_A3:
+      return InputEvent::KeyPress(Key::PageUp);
     case KEY_NPAGE:
-    case KEY_C3: return InputEvent::KeyPress(Key::PageDown);
-    case KEY_UP: return InputEvent::KeyPress(Key::Up);
-    case KEY_DOWN: return InputEvent::KeyPress(Key::Down);
-    case KEY_LEFT: return InputEvent::KeyPress(Key::Left);
-    case KEY_RIGHT: return InputEvent::KeyPress(Key::Right);
+    case KEY_C3:
+      return InputEvent::KeyPress(Key::PageDown);
+    case KEY_UP:
+      return InputEvent::KeyPress(Key::Up);
+    case KEY_DOWN:
+      return InputEvent::KeyPress(Key::Down);
+    case KEY_LEFT:
+      return InputEvent::KeyPress(Key::Left);
+    case KEY_RIGHT:
+      return InputEvent::KeyPress(Key::Right);
     case KEY_HOME:
     case KEY_FIND:
-    case KEY_A1: return InputEvent::KeyPress(Key::Home);
+    case KEY_A1:
+      return InputEvent::KeyPress(Key::Home);
     case KEY_END:
     case KEY_SELECT:
-    case KEY_C1: return InputEvent::KeyPress(Key::End);
-    case KEY_DC: return InputEvent::KeyPress(Key::Delete);
-    case KEY_BACKSPACE: return InputEvent::KeyPress(Key::Backspace);
-    case KEY_BTAB: return InputEvent::KeyPress(Key::BackTab);
-    case KEY_ENTER: return InputEvent::KeyPress(Key::Enter);
-    default: break;
+    case KEY_C1:
+      return InputEvent::KeyPress(Key::End);
+    case KEY_DC:
+      return InputEvent::KeyPress(Key::Delete);
+    case KEY_BACKSPACE:
+      return InputEvent::KeyPress(Key::Backspace);
+    case KEY_BTAB:
+      return InputEvent::KeyPress(Key::BackTab);
+    case KEY_ENTER:
+      return InputEvent::KeyPress(Key::Enter);
+    default:
+      break;
   }
   if (code >= static_cast<wint_t>(KEY_F(1)) && code <= static_cast<wint_t>(KEY_F(12))) {
     const int n = static_cast<int>(code) - KEY_F(1);
@@ -135,12 +148,17 @@ std::optional<InputEvent> TranslateCode(wint_t code) {
 std::optional<InputEvent> TranslateChar(wint_t ch) {
   switch (ch) {
     case '\r':
-    case '\n': return InputEvent::KeyPress(Key::Enter);
-    case '\t': return InputEvent::KeyPress(Key::Tab);
+    case '\n':
+      return InputEvent::KeyPress(Key::Enter);
+    case '\t':
+      return InputEvent::KeyPress(Key::Tab);
     case 0x7F:
-    case 0x08: return InputEvent::KeyPress(Key::Backspace);
-    case 0x1B: return InputEvent::KeyPress(Key::Escape);
-    default: break;
+    case 0x08:
+      return InputEvent::KeyPress(Key::Backspace);
+    case 0x1B:
+      return InputEvent::KeyPress(Key::Escape);
+    default:
+      break;
   }
   // Ctrl+C and the other control characters are no keys of the program.
   if (ch < 0x20 || (ch >= 0x80 && ch < 0xA0)) return std::nullopt;
@@ -214,8 +232,10 @@ bool NcursesTerminal::Start(const TerminalOptions& options, std::string& problem
   if (has_colors() && start_color() == OK && COLOR_PAIRS > 1) {
     // Colour pairs are given out as combinations come into use: the program
     // needs a few dozen, and many terminals offer only 64.
-    if (COLORS >= 16) depth_ = ColourDepth::Sixteen;
-    else if (COLORS >= 8) depth_ = ColourDepth::Eight;
+    if (COLORS >= 16)
+      depth_ = ColourDepth::Sixteen;
+    else if (COLORS >= 8)
+      depth_ = ColourDepth::Eight;
     if (depth_ == ColourDepth::Sixteen && can_change_color()) {
       for (short c = 0; c < 16; ++c) {
         const Rgb1000 rgb = DosPaletteEntry(c);
@@ -278,8 +298,10 @@ void NcursesTerminal::CloseFrom(bool lastResort) {
   if (flusher_.joinable()) {
     // At exit or in terminate the caller may still hold the lock further up
     // its stack: the flusher then sees `stopping_` and ends by itself.
-    if (lastResort) flusher_.detach();
-    else flusher_.join();
+    if (lastResort)
+      flusher_.detach();
+    else
+      flusher_.join();
   }
   std::lock_guard lock(mutex_);
   if (!curses_) return;
@@ -492,9 +514,12 @@ std::optional<InputEvent> NcursesTerminal::ReadMouse() {
   MEVENT mouse{};
   if (getmouse(&mouse) != OK) return std::nullopt;
   int button = 0;
-  if (mouse.bstate & (BUTTON1_PRESSED | BUTTON1_CLICKED)) button = 1;
-  else if (mouse.bstate & (BUTTON2_PRESSED | BUTTON2_CLICKED)) button = 2;
-  else if (mouse.bstate & (BUTTON3_PRESSED | BUTTON3_CLICKED)) button = 3;
+  if (mouse.bstate & (BUTTON1_PRESSED | BUTTON1_CLICKED))
+    button = 1;
+  else if (mouse.bstate & (BUTTON2_PRESSED | BUTTON2_CLICKED))
+    button = 2;
+  else if (mouse.bstate & (BUTTON3_PRESSED | BUTTON3_CLICKED))
+    button = 3;
   if (button == 0 || mouse.y < 0 || mouse.x < 0 || mouse.y >= kit::kScreenRows ||
       mouse.x >= kit::kScreenColumns)
     return std::nullopt;
@@ -594,8 +619,10 @@ InputEvent NcursesTerminal::ReadSuspended(int timeoutMs) {
     RawDecoded d = DecodeRawInput(rawPending_, false);
     if (d.kind == RawDecoded::Kind::Incomplete && !rawPending_.empty()) {
       const int gap = rawPending_ == "\x1b" ? kEscapeDelayMs : kSequenceGapMs;
-      if (ReadByte(gap) <= 0) d = DecodeRawInput(rawPending_, true);
-      else continue;
+      if (ReadByte(gap) <= 0)
+        d = DecodeRawInput(rawPending_, true);
+      else
+        continue;
     }
     if (d.kind != RawDecoded::Kind::Incomplete) {
       rawPending_.erase(0, d.used);

@@ -42,7 +42,8 @@ class NcursesTerminal final : public kit::Terminal {
   // Opens the terminal. Returns null and sets `problem` to a sentence for
   // the user when there is no usable terminal (input or output not a tty,
   // TERM unset, or a terminal curses cannot drive).
-  static std::unique_ptr<NcursesTerminal> Open(const TerminalOptions& options, std::string& problem);
+  static std::unique_ptr<NcursesTerminal> Open(const TerminalOptions& options,
+                                               std::string& problem);
   ~NcursesTerminal() override;
   NcursesTerminal(const NcursesTerminal&) = delete;
   NcursesTerminal& operator=(const NcursesTerminal&) = delete;

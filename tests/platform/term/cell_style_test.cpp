@@ -54,18 +54,22 @@ TEST(LookOf, BlinkBitIsNotABrightBackground) {
 }
 
 TEST(LookOf, MonochromeShowsGreyBackgroundsReversedAndBrightBold) {
-  EXPECT_TRUE(LookOf(112, ColourDepth::None).reverse);   // dialogs, menu bar
-  EXPECT_FALSE(LookOf(25, ColourDepth::None).reverse);   // the input pages
+  EXPECT_TRUE(LookOf(112, ColourDepth::None).reverse);  // dialogs, menu bar
+  EXPECT_FALSE(LookOf(25, ColourDepth::None).reverse);  // the input pages
   EXPECT_TRUE(LookOf(25, ColourDepth::None).bold);
   EXPECT_EQ(LookOf(112, ColourDepth::None).key, -1);
 }
 
 TEST(DosPaletteEntry, TextModeColoursByCursesNumber) {
-  struct Case { int curses; Rgb1000 rgb; };
+  struct Case {
+    int curses;
+    Rgb1000 rgb;
+  };
   const Case cases[] = {
-      {0, {0, 0, 0}},        {4, {0, 0, 667}},      {1, {667, 0, 0}},     {3, {667, 334, 0}},
-      {6, {0, 667, 667}},    {7, {667, 667, 667}},  {8, {334, 334, 334}}, {12, {334, 334, 1000}},
-      {11, {1000, 1000, 334}}, {15, {1000, 1000, 1000}},
+      {0, {0, 0, 0}},           {4, {0, 0, 667}},       {1, {667, 0, 0}},
+      {3, {667, 334, 0}},       {6, {0, 667, 667}},     {7, {667, 667, 667}},
+      {8, {334, 334, 334}},     {12, {334, 334, 1000}}, {11, {1000, 1000, 334}},
+      {15, {1000, 1000, 1000}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.curses);
@@ -77,11 +81,14 @@ TEST(DosPaletteEntry, TextModeColoursByCursesNumber) {
 }
 
 TEST(AsciiFallback, LineCharactersOfTheProgramStayReadable) {
-  struct Case { unsigned char cp437; char ascii; };
+  struct Case {
+    unsigned char cp437;
+    char ascii;
+  };
   const Case cases[] = {
-      {0xCD, '='}, {0xC4, '-'}, {0xBA, '|'}, {0xB3, '|'}, {0xC9, '+'}, {0xBB, '+'}, {0xC8, '+'},
-      {0xBC, '+'}, {0xCB, '+'}, {0xCA, '+'}, {0xC2, '+'}, {0xC1, '+'}, {0x07, '*'}, {'A', 'A'},
-      {' ', ' '},  {0xB1, '#'},
+      {0xCD, '='}, {0xC4, '-'}, {0xBA, '|'}, {0xB3, '|'}, {0xC9, '+'}, {0xBB, '+'},
+      {0xC8, '+'}, {0xBC, '+'}, {0xCB, '+'}, {0xCA, '+'}, {0xC2, '+'}, {0xC1, '+'},
+      {0x07, '*'}, {'A', 'A'},  {' ', ' '},  {0xB1, '#'},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.cp437));

@@ -86,7 +86,8 @@ TEST(NcursesTerminal, DeliversKeysAndClicks) {
       {"f1", [](VtermSession& s) { s.PressFunctionKey(1); }, "key F1"},
       {"f10", [](VtermSession& s) { s.PressFunctionKey(10); }, "key F10"},
       {"tab", [](VtermSession& s) { s.PressKey(VTERM_KEY_TAB); }, "key Tab"},
-      {"shift tab", [](VtermSession& s) { s.PressKey(VTERM_KEY_TAB, VTERM_MOD_SHIFT); }, "key BackTab"},
+      {"shift tab", [](VtermSession& s) { s.PressKey(VTERM_KEY_TAB, VTERM_MOD_SHIFT); },
+       "key BackTab"},
       {"enter", [](VtermSession& s) { s.PressKey(VTERM_KEY_ENTER); }, "key Enter"},
       {"escape", [](VtermSession& s) { s.PressKey(VTERM_KEY_ESCAPE); }, "key Escape"},
       {"up", [](VtermSession& s) { s.PressKey(VTERM_KEY_UP); }, "key Up"},
@@ -100,7 +101,12 @@ TEST(NcursesTerminal, DeliversKeysAndClicks) {
       {"letter", [](VtermSession& s) { s.TypeText("7"); }, "char 7"},
       {"non-ascii", [](VtermSession& s) { s.TypeText("ä"); }, "char ä"},
       {"alt letter", [](VtermSession& s) { s.Alt('f'); }, "char f alt"},
-      {"ctrl c is no key", [](VtermSession& s) { s.Ctrl('c'); s.TypeText("a"); }, "char a"},
+      {"ctrl c is no key",
+       [](VtermSession& s) {
+         s.Ctrl('c');
+         s.TypeText("a");
+       },
+       "char a"},
       {"click", [](VtermSession& s) { s.Click(10, 20); }, "click 10 20 1"},
       {"click in the corner", [](VtermSession& s) { s.Click(25, 80); }, "click 25 80 1"},
       {"right click", [](VtermSession& s) { s.Click(3, 4, 3); }, "click 3 4 3"},
@@ -271,7 +277,11 @@ TEST(NcursesTerminal, TerminalWithoutColoursReportsNoAdapter) {
 }
 
 TEST(NcursesTerminal, RefusesWhatItCannotDrive) {
-  struct Case { const char* name; const char* env; const char* why; };
+  struct Case {
+    const char* name;
+    const char* env;
+    const char* why;
+  };
   const Case cases[] = {
       {"no TERM", "TERM=", "TERM is not set"},
       {"dumb", "TERM=dumb", "dumb"},
