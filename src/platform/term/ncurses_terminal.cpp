@@ -379,6 +379,14 @@ void NcursesTerminal::FlushLocked() {
       DrawCell(row, col, now[col - 1]);
     }
   }
+  // The caret of the field being edited, where the screen shows one.
+  const int visibility = latest_->CursorVisible() ? 1 : 0;
+  if (visibility) wmove(stdscr, latest_->CursorRow() - 1, latest_->CursorCol() - 1);
+  if (visibility != cursorVisibility_) {
+    leaveok(stdscr, visibility ? FALSE : TRUE);
+    curs_set(visibility);
+    cursorVisibility_ = visibility;
+  }
   wnoutrefresh(stdscr);
   doupdate();
   *shown_ = *latest_;

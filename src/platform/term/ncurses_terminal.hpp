@@ -103,6 +103,7 @@ class NcursesTerminal final : public kit::Terminal {
   bool guards_ = false;
   bool suspended_ = false;
   bool dirty_ = false;       // latest_ differs from what the terminal shows
+  int cursorVisibility_ = 0;  // what curs_set was last given
   bool shownValid_ = false;  // shown_ mirrors the terminal
   bool tooSmall_ = false;
   std::unique_ptr<kit::Screen> latest_;
