@@ -4,6 +4,8 @@
 // and prints the results window's texts, one per line.
 
 #include <cstdio>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "cli/cli.hpp"
@@ -47,7 +49,13 @@ bool LoadDesign(const std::string& path, shell::DesignData& data) {
     Complain(path, sys::ErrorText(read.openError));
     return false;
   }
-  for (sys::ErrorCode e : read.failures) Complain(path, sys::ErrorText(e) + " (a value was left as it was)");
+  // A value that cannot be read would leave its field 0 and be filled in
+  // from the defaults: a script is told instead, and nothing is written.
+  if (!read.failures.empty()) {
+    Complain(path, sys::ErrorText(read.failures.front()) + " (after " + std::to_string(read.valuesStored) +
+                       " of the 21 design values)");
+    return false;
+  }
   shell::EditCopy copy;
   (void)shell::RefreshEditCopyData(data, copy);  // an area beyond range stays 0, as on the page
   shell::CommitEditCopy(copy, data);

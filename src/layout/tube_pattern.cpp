@@ -143,11 +143,11 @@ class FieldGenerator {
     }
     static constexpr int kSigns[4][2] = {{1, 1}, {-1, 1}, {-1, -1}, {1, -1}};
     for (const auto& s : kSigns) {
+      if (out_.Failed()) break;
       sys::Status st = Quadrant(s[0], s[1]);
       if (!st) return st;
       if (overLimit_) return sys::Unexpected(sys::ErrorCode::Overflow);
     }
-    if (overLimit_) return sys::Unexpected(sys::ErrorCode::Overflow);
     return {};
   }
 

@@ -190,6 +190,19 @@ TEST(CalcCommand, RefusalsAndFileErrors) {
     EXPECT_TRUE(Names().empty());
   }
   {
+    SCOPED_TRACE("design file cut short");
+    TempDir dir;
+    WriteDesign(Triangular());
+    std::string text = ReadFile("JOB.PFG");
+    text.resize(text.size() / 2);
+    test::WriteFile("JOB.PFG", text);
+    const ChildRun run = Perfograph({"calc", "JOB.PFG", "--save"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("JOB.PFG: ERROR (62): Input Past End"), std::string::npos) << run.err;
+    EXPECT_EQ(ReadFile("JOB.PFG"), text);
+    EXPECT_EQ(Names(), std::vector<std::string>{"JOB.PFG"});
+  }
+  {
     SCOPED_TRACE("layout file cannot be written");
     TempDir dir;
     WriteDesign(Triangular());
