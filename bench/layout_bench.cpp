@@ -163,7 +163,13 @@ int main() {
   }
   const long rssLarge = MaxRssKb();
 
-  const std::vector<std::pair<double, double>> holes = ReadHoles();
+  std::vector<double> readPerHole;
+  std::vector<std::pair<double, double>> holes;
+  for (int i = 0; i < 3; ++i) {
+    const auto t0 = Clock::now();
+    holes = ReadHoles();
+    readPerHole.push_back(std::chrono::duration<double>(Clock::now() - t0).count() / static_cast<double>(holes.size()));
+  }
   std::vector<double> floorPerHole;
   for (int i = 0; i < 5; ++i) floorPerHole.push_back(Floor(holes) / static_cast<double>(holes.size()));
 
@@ -174,6 +180,7 @@ int main() {
   std::printf("  whole calculation, median of 5  %.3f us a hole (%.3f s)\n", calc, calc * largeRun.holes / 1e6);
   std::printf("  floor (to_chars, one write)     %.3f us a hole\n", floor);
   std::printf("  ratio                           %.2fx (goal <= 1.5x)\n", calc / floor);
+  std::printf("  reading it back (GeometryReader) %.3f us a hole\n", Median(readPerHole) * 1e6);
   std::printf("Memory and allocations of one calculation\n");
   std::printf("  %7d holes: %ld allocations, peak RSS %ld kB -> %ld kB\n", smallRun.holes, smallRun.allocations, rss0,
               rssSmall);
