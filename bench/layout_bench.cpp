@@ -98,7 +98,8 @@ CalcFigures Calculate(const DesignData& design) {
     std::fprintf(stderr, "calculation did not complete: %s\n", r.message.c_str());
     std::exit(1);
   }
-  return {std::chrono::duration<double>(t1 - t0).count(), r.tubeCount, gAllocations.load() - before};
+  return {std::chrono::duration<double>(t1 - t0).count(), r.tubeCount,
+          gAllocations.load() - before};
 }
 
 // The floor: the coordinates of the layout's tube holes, formatted into one
@@ -168,24 +169,27 @@ int main() {
   for (int i = 0; i < 3; ++i) {
     const auto t0 = Clock::now();
     holes = ReadHoles();
-    readPerHole.push_back(std::chrono::duration<double>(Clock::now() - t0).count() / static_cast<double>(holes.size()));
+    readPerHole.push_back(std::chrono::duration<double>(Clock::now() - t0).count() /
+                          static_cast<double>(holes.size()));
   }
   std::vector<double> floorPerHole;
-  for (int i = 0; i < 5; ++i) floorPerHole.push_back(Floor(holes) / static_cast<double>(holes.size()));
+  for (int i = 0; i < 5; ++i)
+    floorPerHole.push_back(Floor(holes) / static_cast<double>(holes.size()));
 
   const double calc = Median(perHole) * 1e6;
   const double floor = Median(floorPerHole) * 1e6;
   std::printf("Calculate Pattern, 132 in. shell, .1 in. tubes, .125 in. triangular pitch\n");
   std::printf("  tube holes                      %d\n", largeRun.holes);
-  std::printf("  whole calculation, median of 5  %.3f us a hole (%.3f s)\n", calc, calc * largeRun.holes / 1e6);
+  std::printf("  whole calculation, median of 5  %.3f us a hole (%.3f s)\n", calc,
+              calc * largeRun.holes / 1e6);
   std::printf("  floor (to_chars, one write)     %.3f us a hole\n", floor);
   std::printf("  ratio                           %.2fx (goal <= 1.5x)\n", calc / floor);
   std::printf("  reading it back (GeometryReader) %.3f us a hole\n", Median(readPerHole) * 1e6);
   std::printf("Memory and allocations of one calculation\n");
-  std::printf("  %7d holes: %ld allocations, peak RSS %ld kB -> %ld kB\n", smallRun.holes, smallRun.allocations, rss0,
-              rssSmall);
-  std::printf("  %7d holes: %ld allocations, peak RSS %ld kB -> %ld kB\n", largeRun.holes, largeRun.allocations,
-              rssSmall, rssLarge);
+  std::printf("  %7d holes: %ld allocations, peak RSS %ld kB -> %ld kB\n", smallRun.holes,
+              smallRun.allocations, rss0, rssSmall);
+  std::printf("  %7d holes: %ld allocations, peak RSS %ld kB -> %ld kB\n", largeRun.holes,
+              largeRun.allocations, rssSmall, rssLarge);
 
   std::filesystem::current_path("/");
   std::filesystem::remove_all(path);

@@ -16,20 +16,28 @@ using shell::Separator;
 
 std::string_view Keyword(RecordKind kind) {
   switch (kind) {
-    case RecordKind::TubeSheetDia: return "TubeSheetDia";
-    case RecordKind::BoltCircle: return "BoltCircle";
-    case RecordKind::BoltHole: return "BoltHole";
-    case RecordKind::CenterLine: return "CenterLine";
-    case RecordKind::TieRod: return "TieRod";
-    case RecordKind::TubeHole: return "TubeHole";
-    case RecordKind::OTL: return "OTL";
+    case RecordKind::TubeSheetDia:
+      return "TubeSheetDia";
+    case RecordKind::BoltCircle:
+      return "BoltCircle";
+    case RecordKind::BoltHole:
+      return "BoltHole";
+    case RecordKind::CenterLine:
+      return "CenterLine";
+    case RecordKind::TieRod:
+      return "TieRod";
+    case RecordKind::TubeHole:
+      return "TubeHole";
+    case RecordKind::OTL:
+      return "OTL";
   }
   return "";
 }
 
 bool KindOfKeyword(std::string_view keyword, RecordKind& kind) {
-  static constexpr RecordKind kAll[] = {RecordKind::TubeSheetDia, RecordKind::BoltCircle, RecordKind::BoltHole,
-                                        RecordKind::CenterLine,   RecordKind::TieRod,     RecordKind::TubeHole,
+  static constexpr RecordKind kAll[] = {RecordKind::TubeSheetDia, RecordKind::BoltCircle,
+                                        RecordKind::BoltHole,     RecordKind::CenterLine,
+                                        RecordKind::TieRod,       RecordKind::TubeHole,
                                         RecordKind::OTL};
   for (RecordKind k : kAll) {
     if (Keyword(k) == keyword) {
@@ -97,7 +105,8 @@ std::size_t FieldTail(char* out, float diameter, std::int16_t colour, bool& ok) 
 
 }  // namespace
 
-FieldLineWriter::FieldLineWriter(sys::OutputChannel& out, float tubeOD, float tieRodDia) : out_(out) {
+FieldLineWriter::FieldLineWriter(sys::OutputChannel& out, float tubeOD, float tieRodDia)
+    : out_(out) {
   holeTailSize_ = FieldTail(holeTail_, tubeOD, kColourTubeHole, tubeOk_);
   rodTailSize_ = FieldTail(rodTail_, tieRodDia, kColourTieRod, rodOk_);
 }
@@ -117,8 +126,8 @@ bool FieldLineWriter::Format(Number& n, double value) {
   return true;
 }
 
-void FieldLineWriter::Line(std::string_view keyword, Number& x, Number& y, double xValue, double yValue,
-                           const char* tail, std::size_t tailSize) {
+void FieldLineWriter::Line(std::string_view keyword, Number& x, Number& y, double xValue,
+                           double yValue, const char* tail, std::size_t tailSize) {
   if (!Format(x, xValue) || !Format(y, yValue)) return;
   char line[192];
   char* p = line;
@@ -164,8 +173,12 @@ GeometryRecord Circle(RecordKind kind, double x, double y, double diameter, std:
 }
 }  // namespace
 
-GeometryRecord TubesheetRecord(double d) { return Circle(RecordKind::TubeSheetDia, 0, 0, d, kColourTubesheet); }
-GeometryRecord BoltCircleRecord(double d) { return Circle(RecordKind::BoltCircle, 0, 0, d, kColourBoltCircle); }
+GeometryRecord TubesheetRecord(double d) {
+  return Circle(RecordKind::TubeSheetDia, 0, 0, d, kColourTubesheet);
+}
+GeometryRecord BoltCircleRecord(double d) {
+  return Circle(RecordKind::BoltCircle, 0, 0, d, kColourBoltCircle);
+}
 GeometryRecord BoltHoleRecord(double x, double y, float d) {
   return Circle(RecordKind::BoltHole, x, y, d, kColourBoltHole);
 }
@@ -179,7 +192,9 @@ GeometryRecord CenterLineRecord(double x1, double y1, double x2, double y2) {
   r.colour = kColourCenterLine;
   return r;
 }
-GeometryRecord TieRodRecord(double x, double y, float d) { return Circle(RecordKind::TieRod, x, y, d, kColourTieRod); }
+GeometryRecord TieRodRecord(double x, double y, float d) {
+  return Circle(RecordKind::TieRod, x, y, d, kColourTieRod);
+}
 GeometryRecord TubeHoleRecord(double x, double y, float d) {
   return Circle(RecordKind::TubeHole, x, y, d, kColourTubeHole);
 }
@@ -195,7 +210,9 @@ namespace {
 
 constexpr char kCtrlZ = sys::InputChannel::kCtrlZ;
 
-bool EndsNumberItem(char c) { return c == ' ' || c == ',' || c == '\r' || c == '\n' || c == kCtrlZ; }
+bool EndsNumberItem(char c) {
+  return c == ' ' || c == ',' || c == '\r' || c == '\n' || c == kCtrlZ;
+}
 
 // Blanks, then one comma, or a CR and a line feed after it.
 void SkipSeparator(sys::InputChannel& in) {
@@ -286,7 +303,9 @@ bool FastNumber(sys::InputChannel& in, NumberKind kind, sys::Result<double>& res
       }
       break;
     }
-    case NumberKind::Double: result = v; break;
+    case NumberKind::Double:
+      result = v;
+      break;
   }
   return true;
 }

@@ -71,7 +71,7 @@ struct NoTubeWindow {
   double limit = 0;  // the extent limit on that side
   double offsetX = 0;
   double offsetY = 0;
-  int side = 0;      // 1 top, 2 left, 3 bottom, 4 right; 0 for another area
+  int side = 0;  // 1 top, 2 left, 3 bottom, 4 right; 0 for another area
 };
 // `data` as normalised for the calculation (pattern start, lanes).
 NoTubeWindow PlaceNoTubeWindow(const shell::DesignData& data, const Lattice& lattice);

@@ -74,7 +74,8 @@ void WriteDesign(const DesignData& d, const std::string& path = "JOB.PFG") {
 
 std::vector<std::string> Names() {
   std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(".")) names.push_back(e.path().filename().string());
+  for (const auto& e : std::filesystem::directory_iterator("."))
+    names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -90,7 +91,8 @@ TEST(CalcCommand, PrintsTheResultsAndWritesTheLayout) {
   ASSERT_EQ(lines.size(), 7u);
   const std::string layout = ReadFile(layout::kLayoutFileName);
   std::size_t holes = 0;
-  for (std::size_t at = 0; (at = layout.find("TubeHole , ", at)) != std::string::npos; ++at) ++holes;
+  for (std::size_t at = 0; (at = layout.find("TubeHole , ", at)) != std::string::npos; ++at)
+    ++holes;
   EXPECT_EQ(lines[0], "Tube Count: " + std::to_string(holes));
   // The reached limit, as the layout file's last record has it.
   const std::string otl = layout.substr(layout.rfind("OTL, 0, 0, ") + 11);
@@ -116,7 +118,8 @@ TEST(CalcCommand, SaveWritesTheRecordAsCalculated) {
   EXPECT_EQ(saved.TieRodDia, 0.375f);
   EXPECT_GT(saved.OuterTubeLimit, 18);
   EXPECT_LT(saved.OuterTubeLimit, 19.4375);
-  EXPECT_EQ(Lines(run.out)[1], "O.T.L.:" + *shell::FormatNumber(saved.OuterTubeLimit, shell::NumberKind::Double));
+  EXPECT_EQ(Lines(run.out)[1],
+            "O.T.L.:" + *shell::FormatNumber(saved.OuterTubeLimit, shell::NumberKind::Double));
 }
 
 TEST(CalcCommand, PitchQuestionIsAnsweredByTheOptions) {
@@ -164,10 +167,18 @@ TEST(CalcCommand, RefusalsAndFileErrors) {
     const char* inError;
   };
   const Case cases[] = {
-      {"insufficient data", [](DesignData& d) { d.TubeOD = 0; }, 2, "JOB.PFG: Insufficient Data To Complete"},
-      {"pattern type 99", [](DesignData& d) { d.PatternType = 99; }, 2, "Type of Tube Pattern must be 1 to 4"},
-      {"pattern start 7", [](DesignData& d) { d.PatternStart = 7; }, 2, "Pattern Start must be 1 to 3"},
-      {"too large", [](DesignData& d) { d.TubeOD = 0.001f; d.TubePitch = 0.002; }, 2, "Pattern too large: about "},
+      {"insufficient data", [](DesignData& d) { d.TubeOD = 0; }, 2,
+       "JOB.PFG: Insufficient Data To Complete"},
+      {"pattern type 99", [](DesignData& d) { d.PatternType = 99; }, 2,
+       "Type of Tube Pattern must be 1 to 4"},
+      {"pattern start 7", [](DesignData& d) { d.PatternStart = 7; }, 2,
+       "Pattern Start must be 1 to 3"},
+      {"too large",
+       [](DesignData& d) {
+         d.TubeOD = 0.001f;
+         d.TubePitch = 0.002;
+       },
+       2, "Pattern too large: about "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -57,7 +57,10 @@ TEST(FieldLineWriter, SameLinesAsWriteRecordAndReadsBack) {
     if (i % 13 == 0) y = coord(rng);  // rows share their Y
     const bool rod = i % 97 == 0;
     const GeometryRecord r = rod ? TieRodRecord(x, y, 0.375f) : TubeHoleRecord(x, y, 0.1f);
-    if (rod) lines.TieRod(x, y); else lines.TubeHole(x, y);
+    if (rod)
+      lines.TieRod(x, y);
+    else
+      lines.TubeHole(x, y);
     WriteRecord(plain, r);
     written.push_back(r);
   }
@@ -115,17 +118,17 @@ std::vector<Step> ReadSteps(sys::InputChannel& in) {
 TEST(GeometryReader, ReadsAlikeHoweverTheBytesArrive) {
   std::mt19937_64 rng(11);
   std::uniform_real_distribution<double> unit(-1, 1);
-  const char* kOdd[] = {"TubeHole,1.5,2.5,.75,5\r\n",        // the sort's separators
+  const char* kOdd[] = {"TubeHole,1.5,2.5,.75,5\r\n",         // the sort's separators
                         "TubeHole , +1.5 , 2 , .75 , 5\r\n",  // a plus sign
                         "TieRod, &H10 , -3 , .375 12\r\n",    // a hexadecimal number
                         "\"BoltHole\", 1D+16 , 2d-3 , 1E2 , 10\r\n",
-                        "Mystery, 1, 2\r\n",                  // not a keyword
+                        "Mystery, 1, 2\r\n",  // not a keyword
                         "TubeHole ,  1.2.3  , 12abc ,  .75  5 \r\n",
                         "TubeHole , 1\n.5 , 2 , .75 , 5\r\n",  // a line feed inside an item
                         "TubeHole ,\n 1 ,\n 2 , .75 , 5\n\r\n",
                         "CenterLine, 1E, -0, 0.0000, 00012.5000, -0.4 \r\n"};
-  const char* kFailing[] = {"OTL, 0, 0,  1E400  8 \r\n",            // beyond a double
-                            "TubeHole ,  1  ,  2  ,  1E39  5 \r\n",  // beyond a single
+  const char* kFailing[] = {"OTL, 0, 0,  1E400  8 \r\n",                 // beyond a double
+                            "TubeHole ,  1  ,  2  ,  1E39  5 \r\n",      // beyond a single
                             "TubeHole ,  1  ,  2  ,  .75  40000 \r\n"};  // beyond an integer
   for (int round = 0; round < 40; ++round) {
     SCOPED_TRACE(round);
@@ -134,12 +137,24 @@ TEST(GeometryReader, ReadsAlikeHoweverTheBytesArrive) {
       const double scale = std::pow(10.0, static_cast<int>(rng() % 40) - 20);
       const double x = unit(rng) * scale, y = unit(rng) * 100;
       switch (rng() % 6) {
-        case 0: WriteRecord(out, TubeHoleRecord(x, y, 0.75f)); break;
-        case 1: WriteRecord(out, TieRodRecord(x, y, 0.375f)); break;
-        case 2: WriteRecord(out, CenterLineRecord(x, y, -y, -x)); break;
-        case 3: WriteRecord(out, OtlRecord(std::fabs(x))); break;
-        case 4: WriteRecord(out, BoltHoleRecord(x, y, static_cast<float>(scale))); break;
-        default: out.Put(kOdd[rng() % (sizeof kOdd / sizeof *kOdd)]); break;
+        case 0:
+          WriteRecord(out, TubeHoleRecord(x, y, 0.75f));
+          break;
+        case 1:
+          WriteRecord(out, TieRodRecord(x, y, 0.375f));
+          break;
+        case 2:
+          WriteRecord(out, CenterLineRecord(x, y, -y, -x));
+          break;
+        case 3:
+          WriteRecord(out, OtlRecord(std::fabs(x)));
+          break;
+        case 4:
+          WriteRecord(out, BoltHoleRecord(x, y, static_cast<float>(scale)));
+          break;
+        default:
+          out.Put(kOdd[rng() % (sizeof kOdd / sizeof *kOdd)]);
+          break;
       }
       if (i == 50 && round % 4 == 3) out.Put(kFailing[rng() % 3]);
     }
