@@ -507,6 +507,7 @@ PatternResult CalculatePattern(DesignData& data, PatternQuestions& questions,
   if (sys::Status s = WriteTieRodFile(d.TieRodCount, d.OuterTubeLimit); !s)
     return Fail(s.error(), PatternStep::TieRodFile, shell::FailedStep::Write);
 
+  progress.FieldStarts();
   FieldGenerator field(out, d, *lattice, progress);
   field.SetLimits(xr, xl, yt, yb);
   if (sys::Status s = field.Generate(); !s)

@@ -26,10 +26,13 @@
 
 namespace perfo::layout {
 
-// Told the tube count after every tube hole (the count only grows).
+// Told when the tube field begins (after the pitch question; the shell opens
+// its progress window here) and the tube count after every tube hole (the
+// count only grows, by one).
 class PatternProgress {
  public:
   virtual ~PatternProgress() = default;
+  virtual void FieldStarts() {}
   virtual void TubeCount(std::int32_t count) = 0;
 };
 

@@ -41,11 +41,22 @@ class Answers final : public PatternQuestions {
 
 class CountingProgress final : public PatternProgress {
  public:
+  explicit CountingProgress(const Answers& answers) : answers_(answers) {}
+  void FieldStarts() override {
+    ++starts;
+    askedBefore = answers_.asked.size();
+  }
   void TubeCount(std::int32_t n) override {
+    EXPECT_EQ(starts, 1);
     EXPECT_EQ(n, last + 1);
     last = n;
   }
   std::int32_t last = 0;
+  int starts = 0;
+  std::size_t askedBefore = 0;
+
+ private:
+  const Answers& answers_;
 };
 
 struct Layout {
@@ -83,12 +94,14 @@ Layout Calculate(const DesignData& before, bool yes = false) {
   Layout l;
   l.after = before;
   Answers answers(yes);
-  CountingProgress progress;
+  CountingProgress progress(answers);
   l.result = CalculatePattern(l.after, answers, progress);
   l.asked = answers.asked;
   if (l.result.outcome == PatternOutcome::Done) {
     l.records = ReadLayout();
     EXPECT_EQ(progress.last, l.result.tubeCount);
+    EXPECT_EQ(progress.starts, 1);
+    EXPECT_EQ(progress.askedBefore, l.asked.size());
   }
   return l;
 }
@@ -294,12 +307,14 @@ void CheckLayout(const DesignData& before, const Layout& l, bool yes, bool expec
   if (expectAllRods) {
     EXPECT_EQ(quadrantRods.size(), 4u);
     for (const auto& [quadrant, n] : quadrantRods) EXPECT_EQ(n, ordinates.size());
-    // A square pattern off the centre lines has no centre row or column.
+    // A square pattern off the centre lines has no centre row or column; a
+    // lane takes the place of the row or column, with rods at its ends.
     const bool centreLines = !(a.PatternType == 3 && a.PatternStart == 3);
-    if (!lanes) {
-      EXPECT_EQ(rowEndRods, centreLines && CentreRowEndsHoldTieRods(count) ? 2 : 0);
-      EXPECT_EQ(columnEndRods, centreLines && CentreColumnEndsHoldTieRods(count) ? 2 : 0);
-    }
+    const bool rowLane = lanes && a.HorizontalLane > 0, columnLane = lanes && a.VerticalLane > 0;
+    const bool rowEnds = CentreRowEndsHoldTieRods(count), columnEnds = CentreColumnEndsHoldTieRods(count);
+    EXPECT_EQ(rowEndRods, centreLines && !rowLane && rowEnds ? 2 : 0);
+    EXPECT_EQ(columnEndRods, centreLines && !columnLane && columnEnds ? 2 : 0);
+    EXPECT_EQ(laneEndRods, (rowLane && oy == 0 && rowEnds ? 2 : 0) + (columnLane && oy == 0 && columnEnds ? 2 : 0));
   }
   if (!lanes) {
     EXPECT_EQ(laneEndRods, 0);
@@ -353,7 +368,7 @@ std::vector<DesignCase> DesignTable() {
       d.TieRodCount = 12;
       cases.push_back({std::string(kTypes[type]) + " lanes " + std::to_string(lane[0]) + " " +
                            std::to_string(lane[1]),
-                       d});
+                       d, false, true});
     }
     DesignData w = Base();
     w.PatternType = type;
