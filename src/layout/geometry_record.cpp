@@ -5,6 +5,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "layout/single.hpp"
 #include "shell/number_text.hpp"
 
 namespace perfo::layout {
@@ -295,7 +296,7 @@ bool FastNumber(sys::InputChannel& in, NumberKind kind, sys::Result<double>& res
       break;
     }
     case NumberKind::Single: {
-      const float f = static_cast<float>(v);
+      const float f = ToSingle(v);
       if (!std::isfinite(f)) {
         result = sys::Unexpected(sys::ErrorCode::Overflow);
       } else {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "layout/geometry_record.hpp"
+#include "layout/single.hpp"
 #include "platform/sys/files.hpp"
 #include "shell/number_text.hpp"
 
@@ -44,7 +45,7 @@ std::vector<double> TieRodOrdinates(std::int16_t n, double radius) {
 }
 
 double LaneEndDistance(double shellID, double baffleClearance, float tieRodDia) {
-  const float baffleEdge = static_cast<float>(shellID - baffleClearance);
+  const float baffleEdge = ToSingle(shellID - baffleClearance);
   return static_cast<double>(baffleEdge) / 2 - static_cast<double>(tieRodDia);
 }
 

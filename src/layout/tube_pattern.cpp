@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "layout/geometry_record.hpp"
+#include "layout/single.hpp"
 #include "layout/tie_rods.hpp"
 #include "platform/sys/files.hpp"
 #include "shell/number_text.hpp"
@@ -79,7 +80,7 @@ class FieldGenerator {
     h_ = lattice.h;
     v_ = lattice.v;
     tube_ = Wide(d.TubeOD);
-    r_ = Wide(static_cast<float>(tube_ / 2));
+    r_ = Wide(ToSingle(tube_ / 2));
     R_ = d.OuterTubeLimit / 2;
     ox_ = d.OffsetX;
     oy_ = d.OffsetY;
@@ -377,23 +378,23 @@ NoTubeWindow PlaceNoTubeWindow(const DesignData& d, const Lattice& l) {
   const float area = d.WindowArea;
   const double tolerance = Wide(kWindowTolerance);
   if (area == 1 || area == 3) {
-    w.a = static_cast<float>(D / 2 - size - tube / 2);
-    if (d.HorizontalLane > 0) w.a = static_cast<float>(Wide(w.a) - d.HorizontalLane);
-    w.k = static_cast<float>(std::trunc(2 * Wide(w.a) / l.v));
-    w.b = static_cast<float>(Wide(w.a) - Wide(w.k) * l.v / 2);
+    w.a = ToSingle(D / 2 - size - tube / 2);
+    if (d.HorizontalLane > 0) w.a = ToSingle(Wide(w.a) - d.HorizontalLane);
+    w.k = ToSingle(std::trunc(2 * Wide(w.a) / l.v));
+    w.b = ToSingle(Wide(w.a) - Wide(w.k) * l.v / 2);
     w.limit = Wide(w.a) + tolerance;
     if (d.HorizontalLane > 0) w.limit = w.limit + d.HorizontalLane;
     w.side = area == 1 ? 1 : 3;
     w.offsetY = area == 1 ? Wide(w.b) : -Wide(w.b);
   } else if (area == 2 || area == 4) {
     if (d.PatternStart == kOnCentreLines) {
-      w.a = static_cast<float>(D / 2 - size - tube / 2);
+      w.a = ToSingle(D / 2 - size - tube / 2);
     } else {
-      w.a = static_cast<float>(D / 2 - size - l.h / 2 - tube / 2);
+      w.a = ToSingle(D / 2 - size - l.h / 2 - tube / 2);
     }
-    if (d.VerticalLane > 0) w.a = static_cast<float>(Wide(w.a) - d.VerticalLane);
-    w.k = static_cast<float>(std::trunc(Wide(w.a) / l.h));
-    w.b = static_cast<float>(Wide(w.a) - Wide(w.k) * l.h);
+    if (d.VerticalLane > 0) w.a = ToSingle(Wide(w.a) - d.VerticalLane);
+    w.k = ToSingle(std::trunc(Wide(w.a) / l.h));
+    w.b = ToSingle(Wide(w.a) - Wide(w.k) * l.h);
     w.limit = Wide(w.a) + tolerance;
     if (d.VerticalLane > 0) w.limit = w.limit + d.VerticalLane + l.h / 2;
     if (d.PatternStart == kOffCentreLines) w.limit = w.limit + l.h / 2;
@@ -467,7 +468,7 @@ PatternResult CalculatePattern(DesignData& data, PatternQuestions& questions,
   const std::optional<Lattice> lattice = LatticeFor(d.PatternType, d.TubePitch);
   if (!lattice) return Refuse("Type of Tube Pattern must be 1 to 4");
   const double R = d.OuterTubeLimit / 2;
-  const double r = Wide(static_cast<float>(Wide(d.TubeOD) / 2));
+  const double r = Wide(ToSingle(Wide(d.TubeOD) / 2));
   // A tube of negative size reaches beyond the limit circle: estimate over
   // the farther of the two.
   const double estimate = EstimatedHoleCount(std::fmax(std::fabs(R), R - r), *lattice);
