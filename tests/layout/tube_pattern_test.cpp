@@ -686,6 +686,20 @@ TEST(CalculatePattern, RefusalsLeaveRecordAndLastLayout) {
   }
 }
 
+TEST(CalculatePattern, CountsBeyondSixteenBits) {
+  TempDir dir;
+  DesignData d = Base();
+  d.ShellID = 40;
+  d.TubesheetOD = 44;
+  d.TubeOD = 0.15f;
+  d.TubePitch = 0.1875;
+  const Layout l = Calculate(d);
+  ASSERT_EQ(l.result.outcome, PatternOutcome::Done);
+  EXPECT_GT(l.result.tubeCount, 32767);
+  EXPECT_EQ(static_cast<std::int32_t>(OfKind(l, RecordKind::TubeHole).size()), l.result.tubeCount);
+  EXPECT_EQ(TubeCountText(l.result.tubeCount), "Tube Count: " + std::to_string(l.result.tubeCount));
+}
+
 TEST(CalculatePattern, TooLargeTellsTheEstimate) {
   TempDir dir;
   DesignData d = Base();
