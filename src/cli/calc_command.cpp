@@ -3,7 +3,9 @@
 // out many exchangers. Writes "PERFOGRA.TMP" as the interactive command does
 // and prints the results window's texts, one per line.
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -120,8 +122,10 @@ int RunCalc(const CalcOptions& options) {
   }
   std::string text = layout::TubeCountText(result.tubeCount) + "\n";
   for (const std::string& row : result.resultRows) text += row + "\n";
-  std::fputs(text.c_str(), stdout);
-  std::fflush(stdout);
+  if (std::fputs(text.c_str(), stdout) == EOF || std::fflush(stdout) != 0) {
+    Complain("standard output", std::strerror(errno));
+    return kExitFileError;
+  }
   if (options.save) {
     if (sys::Status s = shell::WriteDataFile(options.path, data); !s) {
       Complain(options.path,

@@ -25,12 +25,13 @@ struct ChildRun {
   std::string err;
 };
 
-ChildRun Perfograph(const std::vector<std::string>& args) {
+ChildRun Perfograph(const std::vector<std::string>& args,
+                    const char* standardOutput = "child.out") {
   std::vector<std::string> all{PERFOGRAPH_BIN};
   all.insert(all.end(), args.begin(), args.end());
   const pid_t pid = ::fork();
   if (pid == 0) {
-    FILE* out = std::freopen("child.out", "w", stdout);
+    FILE* out = std::freopen(standardOutput, "w", stdout);
     FILE* err = std::freopen("child.err", "w", stderr);
     (void)out;
     (void)err;
@@ -44,7 +45,7 @@ ChildRun Perfograph(const std::vector<std::string>& args) {
   int status = 0;
   ::waitpid(pid, &status, 0);
   run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.out = ReadFile("child.out");
+  run.out = std::filesystem::exists("child.out") ? ReadFile("child.out") : "";
   run.err = ReadFile("child.err");
   std::filesystem::remove("child.out");
   std::filesystem::remove("child.err");
@@ -225,6 +226,14 @@ TEST(CalcCommand, RefusalsAndFileErrors) {
     DesignData unchanged;
     ASSERT_TRUE(shell::ReadDataFile("JOB.PFG", unchanged).Complete());
     EXPECT_EQ(unchanged, Triangular());
+  }
+  {
+    SCOPED_TRACE("standard output cannot be written");
+    TempDir dir;
+    WriteDesign(Triangular());
+    const ChildRun run = Perfograph({"calc", "JOB.PFG"}, "/dev/full");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("standard output: "), std::string::npos) << run.err;
   }
   {
     SCOPED_TRACE("usage");

@@ -311,10 +311,12 @@ void CheckLayout(const DesignData& before, const Layout& l, bool yes, bool expec
     // lane takes the place of the row or column, with rods at its ends.
     const bool centreLines = !(a.PatternType == 3 && a.PatternStart == 3);
     const bool rowLane = lanes && a.HorizontalLane > 0, columnLane = lanes && a.VerticalLane > 0;
-    const bool rowEnds = CentreRowEndsHoldTieRods(count), columnEnds = CentreColumnEndsHoldTieRods(count);
+    const bool rowEnds = CentreRowEndsHoldTieRods(count),
+               columnEnds = CentreColumnEndsHoldTieRods(count);
     EXPECT_EQ(rowEndRods, centreLines && !rowLane && rowEnds ? 2 : 0);
     EXPECT_EQ(columnEndRods, centreLines && !columnLane && columnEnds ? 2 : 0);
-    EXPECT_EQ(laneEndRods, (rowLane && oy == 0 && rowEnds ? 2 : 0) + (columnLane && oy == 0 && columnEnds ? 2 : 0));
+    EXPECT_EQ(laneEndRods, (rowLane && oy == 0 && rowEnds ? 2 : 0) +
+                               (columnLane && oy == 0 && columnEnds ? 2 : 0));
   }
   if (!lanes) {
     EXPECT_EQ(laneEndRods, 0);
