@@ -351,21 +351,6 @@ std::optional<Lattice> LatticeFor(std::int16_t type, double p) {
   }
 }
 
-double NearestNeighbourDistance(std::int16_t type, const Lattice& l) {
-  switch (type) {
-    case 1:
-      return std::fabs(l.h);
-    case 2:
-      return std::sqrt(l.h * l.h / 4 + l.v * l.v);
-    case 3:
-      return std::fabs(l.h);
-    case 4:
-      return std::sqrt(l.h * l.h / 4 + l.v * l.v);
-    default:
-      return 0;
-  }
-}
-
 double EstimatedHoleCount(double radius, const Lattice& l) {
   return 3.141592653589793 * (radius / l.h) * (radius / l.v);
 }

@@ -54,9 +54,6 @@ struct Lattice {
 // Nothing for a pattern type outside 1 to 4.
 std::optional<Lattice> LatticeFor(std::int16_t patternType, double pitch);
 
-// The distance between nearest neighbours of a lattice (inches).
-double NearestNeighbourDistance(std::int16_t patternType, const Lattice& lattice);
-
 // About how many holes a limit radius holds: pi R^2 / (h v).
 double EstimatedHoleCount(double radius, const Lattice& lattice);
 
