@@ -330,7 +330,10 @@ std::string FileSelector::Run() {
         const int page = kListLines - 1;
         switch (in.key) {
           case Key::Up:
-            Select(selected_ - 1);
+            if (selected_ == 0)
+              focus_ = Focus::Name;
+            else
+              Select(selected_ - 1);
             break;
           case Key::Down:
             Select(selected_ + 1);
