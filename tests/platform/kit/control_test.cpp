@@ -108,6 +108,12 @@ TEST_F(KitControls, FieldsShowTheirSlotsInTheirColours) {
   EXPECT_EQ(Focus(), 4);
   EXPECT_EQ(kit.screen().AttributeAt(7 + 2, 29 + 1), 120);
   EXPECT_EQ(kit.HelpTopic(), 2);
+  // The cursor sits on the field's last cell, and follows the caret.
+  EXPECT_EQ(kit.screen().CursorRow(), 7 + 2);
+  EXPECT_EQ(kit.screen().CursorCol(), 29 + 1 + 8);
+  term.Press(Key::Home);
+  Run();
+  EXPECT_EQ(kit.screen().CursorCol(), 29 + 1 + 2);  // "12.5000" right-aligned in 9
 }
 
 TEST_F(KitControls, RadioGroupHoldingZeroShowsAndStoresTheFirst) {
