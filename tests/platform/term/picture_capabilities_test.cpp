@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/kit/terminal.hpp"
 #include "platform/term/picture/capabilities.hpp"
 
 namespace perfo::term {
@@ -144,6 +145,44 @@ TEST(DetectCapabilities, RestoresTheTerminalSettings) {
   ASSERT_EQ(::tcgetattr(terminal.tty(), &after), 0);
   EXPECT_EQ(after.c_lflag, before.c_lflag);
   EXPECT_EQ(after.c_cc[VMIN], before.c_cc[VMIN]);
+}
+
+// The kit's terminal, suspended: records what is written and answers the
+// device-attributes request with a canned text.
+class AnsweringTerminal final : public kit::Terminal {
+ public:
+  explicit AnsweringTerminal(std::string answer) : answer_(std::move(answer)) {}
+  void Present(const kit::Screen&) override {}
+  kit::InputEvent NextInput(int) override { return kit::InputEvent::Idle(); }
+  void WriteRaw(std::string_view text) override { written += text; }
+  std::string ReadRaw(int) override {
+    if (written.find(kDeviceAttributesQuery) == std::string::npos) return {};
+    std::string out;
+    out.swap(answer_);
+    return out;
+  }
+  std::string written;
+
+ private:
+  std::string answer_;
+};
+
+TEST(DetectCapabilities, ThroughTheKitTerminal) {
+  // No tty for the ioctl: the sizes are asked for as well.
+  AnsweringTerminal kitty("\x1b_Gi=31;OK\x1b\\\x1b[6;20;10t\x1b[8;40;120t\x1b[?62;22c");
+  TerminalCapabilities caps = DetectCapabilities(kitty, -1, 5000);
+  EXPECT_TRUE(caps.kitty);
+  EXPECT_FALSE(caps.sixel);
+  EXPECT_EQ(caps.columns, 120);
+  EXPECT_EQ(caps.rows, 40);
+  EXPECT_EQ(caps.cellWidth, 10);
+  EXPECT_EQ(caps.cellHeight, 20);
+  EXPECT_EQ(kitty.written, std::string(kKittyQuery) + std::string(kCellSizeQuery) + std::string(kWindowSizeQuery) +
+                               std::string(kDeviceAttributesQuery));
+  AnsweringTerminal silent("");
+  caps = DetectCapabilities(silent, -1, 50);
+  EXPECT_FALSE(caps.kitty || caps.sixel);
+  EXPECT_EQ(caps.columns, 80);
 }
 
 }  // namespace

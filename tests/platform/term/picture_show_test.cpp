@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "platform/kit/terminal.hpp"
 #include "platform/term/picture/picture.hpp"
 #include "platform/term/picture_test_support.hpp"
 
@@ -95,6 +96,26 @@ TEST(ShowPicture, WritesToTheTerminal) {
   EXPECT_NE(written.find("\x1b_Ga=T,f=100,"), std::string::npos);
   EXPECT_EQ(written.substr(written.size() - EndPictureText().size()), EndPictureText());
   EXPECT_FALSE(ShowPicture(-1, fb, Caps(false, false, 80, 25, 8, 16), kPanel));
+}
+
+class RecordingTerminal final : public kit::Terminal {
+ public:
+  void Present(const kit::Screen&) override {}
+  kit::InputEvent NextInput(int) override { return kit::InputEvent::Idle(); }
+  void WriteRaw(std::string_view text) override { written += text; }
+  std::string written;
+};
+
+TEST(ShowPicture, ThroughTheKitTerminal) {
+  const gfx::Framebuffer fb = test::TestScreen(gfx::GraphicsMode::Vga640x480);
+  const TerminalCapabilities caps = Caps(true, false, 80, 31, 8, 16);
+  RecordingTerminal terminal;
+  ASSERT_TRUE(ShowPicture(terminal, fb, caps, kPanel));
+  EXPECT_EQ(terminal.written, *PictureText(fb, PictureForm::Sixel, caps, kPanel));
+  EXPECT_EQ(terminal.written.find('\n'), std::string::npos);
+  terminal.written.clear();
+  EndPicture(terminal);
+  EXPECT_EQ(terminal.written, EndPictureText());
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "platform/term/picture/capabilities.hpp"
 
+#include "platform/kit/terminal.hpp"
+
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -87,24 +89,60 @@ bool ParseTerminalAnswers(std::string_view s, TerminalCapabilities& caps) {
         caps.cellHeight = list[1];
         caps.cellWidth = list[2];
       }
+      if (list.size() == 3 && list[0] == 8 && list[1] > 0 && list[2] > 0) {
+        caps.rows = list[1];
+        caps.columns = list[2];
+      }
     }
     i = j;
   }
   return attributes;
 }
 
+namespace {
+
+// The window's size from the ioctl; whether it gave the size in cells.
+bool SizeFromIoctl(int fd, TerminalCapabilities& caps) {
+  winsize ws{};
+  if (!::isatty(fd) || ::ioctl(fd, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0 || ws.ws_row == 0) return false;
+  caps.columns = ws.ws_col;
+  caps.rows = ws.ws_row;
+  if (ws.ws_xpixel > 0 && ws.ws_ypixel > 0) {
+    caps.cellWidth = ws.ws_xpixel / ws.ws_col;
+    caps.cellHeight = ws.ws_ypixel / ws.ws_row;
+  }
+  return true;
+}
+
+}  // namespace
+
+TerminalCapabilities DetectCapabilities(kit::Terminal& terminal, int sizeFd, int timeoutMs) {
+  TerminalCapabilities caps;
+  const bool haveSize = SizeFromIoctl(sizeFd, caps);
+  std::string queries(kKittyQuery);
+  if (caps.cellWidth == 0) queries += kCellSizeQuery;
+  if (!haveSize) queries += kWindowSizeQuery;
+  queries += kDeviceAttributesQuery;
+  terminal.WriteRaw(queries);
+  std::string answers;
+  const long deadline = NowMs() + timeoutMs;
+  TerminalCapabilities probe = caps;
+  for (;;) {
+    const long left = deadline - NowMs();
+    if (left <= 0) break;
+    const std::string got = terminal.ReadRaw(static_cast<int>(left));
+    if (got.empty()) break;
+    answers += got;
+    if (ParseTerminalAnswers(answers, probe)) break;
+  }
+  ParseTerminalAnswers(answers, caps);
+  return caps;
+}
+
 TerminalCapabilities DetectCapabilities(int ttyFd, int timeoutMs) {
   TerminalCapabilities caps;
   if (!::isatty(ttyFd)) return caps;
-  winsize ws{};
-  if (::ioctl(ttyFd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
-    caps.columns = ws.ws_col;
-    caps.rows = ws.ws_row;
-    if (ws.ws_xpixel > 0 && ws.ws_ypixel > 0) {
-      caps.cellWidth = ws.ws_xpixel / ws.ws_col;
-      caps.cellHeight = ws.ws_ypixel / ws.ws_row;
-    }
-  }
+  SizeFromIoctl(ttyFd, caps);
   termios saved{};
   if (::tcgetattr(ttyFd, &saved) != 0) return caps;
   termios raw = saved;

@@ -9,6 +9,10 @@
 
 #include <string_view>
 
+namespace perfo::kit {
+class Terminal;
+}
+
 namespace perfo::term {
 
 struct TerminalCapabilities {
@@ -24,12 +28,14 @@ struct TerminalCapabilities {
 // request.
 inline constexpr std::string_view kKittyQuery = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
 inline constexpr std::string_view kCellSizeQuery = "\x1b[16t";
+inline constexpr std::string_view kWindowSizeQuery = "\x1b[18t";
 inline constexpr std::string_view kDeviceAttributesQuery = "\x1b[c";
 
 // Reads the terminal's answers to the queries into `caps`: attribute 4 in the
 // primary device attributes (ESC [ ? ... c) sets sixel, "ESC _G i=31;OK"
 // sets kitty, ESC [ 6 ; height ; width t sets the cell size. Other bytes are
-// passed over. Returns whether the device-attributes answer was complete.
+// passed over, ESC [ 8 ; rows ; columns t sets the window size. Returns
+// whether the device-attributes answer was complete.
 bool ParseTerminalAnswers(std::string_view answers, TerminalCapabilities& caps);
 
 // Asks the terminal on `ttyFd` (in raw mode for the time of the queries, its
@@ -38,5 +44,11 @@ bool ParseTerminalAnswers(std::string_view answers, TerminalCapabilities& caps);
 // answer, gets no graphics: the braille form. Key presses typed while the
 // queries run are lost.
 TerminalCapabilities DetectCapabilities(int ttyFd, int timeoutMs = 500);
+
+// The same through the kit's terminal while it is suspended (its WriteRaw
+// and ReadRaw). The window-size ioctl is asked on `sizeFd` where that is a
+// terminal (the kit's terminal runs on standard output); otherwise the
+// terminal is asked for its cell and window sizes too.
+TerminalCapabilities DetectCapabilities(kit::Terminal& terminal, int sizeFd, int timeoutMs = 500);
 
 }  // namespace perfo::term

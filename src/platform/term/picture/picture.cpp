@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cmath>
 
+#include "platform/kit/terminal.hpp"
 #include "platform/term/picture/braille.hpp"
 #include "platform/term/picture/kitty.hpp"
 #include "platform/term/picture/sixel.hpp"
@@ -100,6 +101,16 @@ sys::Status ShowPicture(int ttyFd, const gfx::Framebuffer& screen, const Termina
   if (!text) return sys::Unexpected(text.error());
   return WriteToTerminal(ttyFd, *text);
 }
+
+sys::Status ShowPicture(kit::Terminal& terminal, const gfx::Framebuffer& screen, const TerminalCapabilities& caps,
+                        std::span<const gfx::TextLine> panel, int panelColumn) {
+  sys::Result<std::string> text = PictureText(screen, BestForm(caps), caps, panel, panelColumn);
+  if (!text) return sys::Unexpected(text.error());
+  terminal.WriteRaw(*text);  // holds no line feeds to translate
+  return {};
+}
+
+void EndPicture(kit::Terminal& terminal) { terminal.WriteRaw(EndPictureText()); }
 
 std::string EndPictureText() { return std::string(kKittyDeleteAll) + "\x1b[0m\x1b[2J\x1b[H\x1b[?25h"; }
 

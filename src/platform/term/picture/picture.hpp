@@ -20,6 +20,10 @@
 #include "platform/sys/result.hpp"
 #include "platform/term/picture/capabilities.hpp"
 
+namespace perfo::kit {
+class Terminal;
+}
+
 namespace perfo::term {
 
 enum class PictureForm : std::uint8_t { Kitty, Sixel, Braille };
@@ -40,11 +44,16 @@ sys::Result<std::string> PictureText(const gfx::Framebuffer& screen, PictureForm
 sys::Status ShowPicture(int ttyFd, const gfx::Framebuffer& screen, const TerminalCapabilities& caps,
                         std::span<const gfx::TextLine> panel, int panelColumn = 65);
 
+// The same through the kit's terminal while it is suspended (WriteRaw).
+sys::Status ShowPicture(kit::Terminal& terminal, const gfx::Framebuffer& screen, const TerminalCapabilities& caps,
+                        std::span<const gfx::TextLine> panel, int panelColumn = 65);
+
 // The bytes that take a picture off the terminal: kitty pictures deleted,
 // colours reset, the screen cleared, the cursor home and shown again (the
 // caller's screen sets its own cursor state when it redraws).
 std::string EndPictureText();
 sys::Status EndPicture(int ttyFd);
+void EndPicture(kit::Terminal& terminal);
 
 // Writes all bytes to a file descriptor, retrying after signals.
 sys::Status WriteToTerminal(int fd, std::string_view bytes);
