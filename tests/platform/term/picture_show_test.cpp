@@ -103,7 +103,16 @@ class RecordingTerminal final : public kit::Terminal {
   void Present(const kit::Screen&) override {}
   kit::InputEvent NextInput(int) override { return kit::InputEvent::Idle(); }
   void WriteRaw(std::string_view text) override { written += text; }
+  std::string ReadRaw(int) override {
+    // A sixel terminal of 80 x 31 cells of 8 x 16 pixels, asked once.
+    if (answered || written.find(kDeviceAttributesQuery) == std::string::npos) return {};
+    answered = true;
+    return "\x1b[6;16;8t\x1b[8;31;80t\x1b[?63;4c";
+  }
+  void WaitForKey() override { waitedAfter = written.size(); }
   std::string written;
+  bool answered = false;
+  std::size_t waitedAfter = 0;
 };
 
 TEST(ShowPicture, ThroughTheKitTerminal) {
@@ -116,6 +125,18 @@ TEST(ShowPicture, ThroughTheKitTerminal) {
   terminal.written.clear();
   EndPicture(terminal);
   EXPECT_EQ(terminal.written, EndPictureText());
+}
+
+TEST(ShowPictureUntilKey, AsksShowsWaitsAndEnds) {
+  const gfx::Framebuffer fb = test::TestScreen(gfx::GraphicsMode::Vga640x480);
+  RecordingTerminal terminal;
+  ASSERT_TRUE(ShowPictureUntilKey(terminal, -1, fb, kPanel));
+  const std::string picture = *PictureText(fb, PictureForm::Sixel, Caps(true, false, 80, 31, 8, 16), kPanel);
+  const std::size_t shownAt = terminal.written.find(picture);
+  ASSERT_NE(shownAt, std::string::npos);
+  EXPECT_EQ(terminal.written.rfind(kDeviceAttributesQuery, shownAt) + kDeviceAttributesQuery.size(), shownAt);
+  EXPECT_EQ(terminal.waitedAfter, shownAt + picture.size());
+  EXPECT_EQ(terminal.written.substr(terminal.waitedAfter), EndPictureText());
 }
 
 }  // namespace

@@ -112,6 +112,15 @@ sys::Status ShowPicture(kit::Terminal& terminal, const gfx::Framebuffer& screen,
 
 void EndPicture(kit::Terminal& terminal) { terminal.WriteRaw(EndPictureText()); }
 
+sys::Status ShowPictureUntilKey(kit::Terminal& terminal, int sizeFd, const gfx::Framebuffer& screen,
+                                std::span<const gfx::TextLine> panel, int panelColumn) {
+  const TerminalCapabilities caps = DetectCapabilities(terminal, sizeFd);
+  const sys::Status shown = ShowPicture(terminal, screen, caps, panel, panelColumn);
+  terminal.WaitForKey();  // also when the picture failed: the key ends the view
+  EndPicture(terminal);
+  return shown;
+}
+
 std::string EndPictureText() { return std::string(kKittyDeleteAll) + "\x1b[0m\x1b[2J\x1b[H\x1b[?25h"; }
 
 sys::Status EndPicture(int ttyFd) { return WriteToTerminal(ttyFd, EndPictureText()); }

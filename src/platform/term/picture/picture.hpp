@@ -48,6 +48,13 @@ sys::Status ShowPicture(int ttyFd, const gfx::Framebuffer& screen, const Termina
 sys::Status ShowPicture(kit::Terminal& terminal, const gfx::Framebuffer& screen, const TerminalCapabilities& caps,
                         std::span<const gfx::TextLine> panel, int panelColumn = 65);
 
+// The whole showing on the kit's suspended terminal: asks the terminal what
+// it can show (DetectCapabilities on `sizeFd`), shows the picture, waits for
+// one key (WaitForKey: the terminal's answers, mouse reports and resizes are
+// not keys) and takes the picture off again. The caller resumes its screen.
+sys::Status ShowPictureUntilKey(kit::Terminal& terminal, int sizeFd, const gfx::Framebuffer& screen,
+                                std::span<const gfx::TextLine> panel, int panelColumn = 65);
+
 // The bytes that take a picture off the terminal: kitty pictures deleted,
 // colours reset, the screen cleared, the cursor home and shown again (the
 // caller's screen sets its own cursor state when it redraws).
