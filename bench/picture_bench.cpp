@@ -27,7 +27,8 @@ std::string Layout(double tubesheet) {
   for (int row = -48; row <= 48; ++row)
     for (int col = -48; col <= 48; ++col) {
       const double x = col * pitch + (row % 2 ? pitch / 2 : 0), y = row * pitch * 0.8660254;
-      if (x * x + y * y <= 42.0 * 42.0) perfo::layout::WriteRecord(out, perfo::layout::TubeHoleRecord(x, y, 0.75f));
+      if (x * x + y * y <= 42.0 * 42.0)
+        perfo::layout::WriteRecord(out, perfo::layout::TubeHoleRecord(x, y, 0.75f));
     }
   return out.Text();
 }
@@ -45,7 +46,8 @@ const Framebuffer& Drawn() {
   static const Framebuffer fb = [] {
     Framebuffer f;
     perfo::sys::StringInput in(Normal());
-    (void)perfo::output::DrawPatternView(in, perfo::shell::DesignData{}, 0, GraphicsMode::Vga640x480, f);
+    (void)perfo::output::DrawPatternView(in, perfo::shell::DesignData{}, 0,
+                                         GraphicsMode::Vga640x480, f);
     return f;
   }();
   return fb;
@@ -67,11 +69,16 @@ void BM_DrawPatternView(benchmark::State& state) {
   for (auto _ : state) {
     Framebuffer fb;
     perfo::sys::StringInput in(state.range(0) ? Tiny() : Normal());
-    benchmark::DoNotOptimize(
-        perfo::output::DrawPatternView(in, perfo::shell::DesignData{}, 0, GraphicsMode::Vga640x480, fb).has_value());
+    benchmark::DoNotOptimize(perfo::output::DrawPatternView(in, perfo::shell::DesignData{}, 0,
+                                                            GraphicsMode::Vga640x480, fb)
+                                 .has_value());
   }
 }
-BENCHMARK(BM_DrawPatternView)->Arg(0)->Arg(1)->ArgName("tiny_tubesheet")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawPatternView)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("tiny_tubesheet")
+    ->Unit(benchmark::kMillisecond);
 
 void BM_EncodeSixel(benchmark::State& state) {
   std::size_t bytes = 0;
@@ -90,7 +97,8 @@ BENCHMARK(BM_EncodeKitty)->Unit(benchmark::kMillisecond);
 void BM_Braille(benchmark::State& state) {
   perfo::term::TerminalCapabilities caps;
   std::size_t bytes = 0;
-  for (auto _ : state) bytes = perfo::term::PictureText(Drawn(), perfo::term::PictureForm::Braille, caps, {})->size();
+  for (auto _ : state)
+    bytes = perfo::term::PictureText(Drawn(), perfo::term::PictureForm::Braille, caps, {})->size();
   state.counters["bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(BM_Braille)->Unit(benchmark::kMillisecond);

@@ -16,16 +16,21 @@ constexpr double kPixelLimit = 1e9;
 bool InRange(double v) { return std::isfinite(v) && std::abs(v) <= kPixelLimit; }
 
 // The four-colour mode's colour for each colour number (see the header).
-constexpr std::uint8_t kFourColour[16] = {0, 11, 11, 11, 13, 13, 13, 15, 15, 11, 11, 11, 13, 13, 15, 15};
+constexpr std::uint8_t kFourColour[16] = {0,  11, 11, 11, 13, 13, 13, 15,
+                                          15, 11, 11, 11, 13, 13, 15, 15};
 
 }  // namespace
 
 ModeInfo InfoOf(GraphicsMode mode) {
   switch (mode) {
-    case GraphicsMode::Text: return {0, 0, 80, 25, 8, 16, 16, 1.0};
-    case GraphicsMode::Cga320x200: return {320, 200, 40, 25, 8, 8, 4, 1.2};
-    case GraphicsMode::Ega640x200: return {640, 200, 80, 25, 8, 8, 16, 2.4};
-    case GraphicsMode::Vga640x480: return {640, 480, 80, 30, 8, 16, 16, 1.0};
+    case GraphicsMode::Text:
+      return {0, 0, 80, 25, 8, 16, 16, 1.0};
+    case GraphicsMode::Cga320x200:
+      return {320, 200, 40, 25, 8, 8, 4, 1.2};
+    case GraphicsMode::Ega640x200:
+      return {640, 200, 80, 25, 8, 8, 16, 2.4};
+    case GraphicsMode::Vga640x480:
+      return {640, 480, 80, 30, 8, 16, 16, 1.0};
   }
   return {};
 }
@@ -157,7 +162,8 @@ void Framebuffer::Circle(double x, double y, double radius, int colour, float as
   }
 }
 
-void Framebuffer::Line(double x1, double y1, double x2, double y2, int colour, std::uint16_t pattern) {
+void Framebuffer::Line(double x1, double y1, double x2, double y2, int colour,
+                       std::uint16_t pattern) {
   if (pixels_.empty()) return;
   double px1, py1, px2, py2;
   if (!ToPixel(x1, y1, px1, py1) || !ToPixel(x2, y2, px2, py2)) return;
@@ -188,8 +194,10 @@ void Framebuffer::Line(double x1, double y1, double x2, double y2, int colour, s
     ++work_;
     if (((pattern >> (15 - (i & 15))) & 1) == 0) continue;
     const long long m = m0 + sign * i;
-    const long long n =
-        steps == 0 ? n0 : n0 + std::llround(static_cast<double>(i) * static_cast<double>(dn) / static_cast<double>(steps));
+    const long long n = steps == 0
+                            ? n0
+                            : n0 + std::llround(static_cast<double>(i) * static_cast<double>(dn) /
+                                                static_cast<double>(steps));
     const long long px = xMajor ? m : n;
     const long long py = xMajor ? n : m;
     if (px < vx1_ || px > vx2_ || py < vy1_ || py > vy2_) continue;

@@ -68,7 +68,7 @@ TEST(BrailleDots, ScalesUniformlyToFitTheCells) {
 TEST(EncodeBraille, ThinLinesAndSmallCirclesSurvive) {
   gfx::IndexedImage screen = Blank(512, 480);
   for (int x = 0; x < 512; ++x) screen.pixels[240 * 512 + x] = 10;  // one pixel high
-  screen.pixels[100 * 512 + 100] = 12;                                 // one pixel
+  screen.pixels[100 * 512 + 100] = 12;                              // one pixel
   const gfx::IndexedImage dots = BrailleDots(screen.View(), {0, 0, 512, 480}, 1.0, 64, 24, {});
   const std::vector<std::vector<Cell>> cells = ReadCells(EncodeBraille(dots.View(), 1, 1));
   ASSERT_EQ(cells.size(), 24u);
@@ -102,8 +102,8 @@ TEST(EncodeBraille, PaletteColoursMapToTerminalColours) {
     std::uint8_t colour;
     int sgr;
   };
-  const Case cases[] = {{1, 34}, {2, 32}, {3, 36}, {4, 31}, {5, 35}, {6, 33}, {7, 37},
-                        {8, 90}, {9, 94}, {10, 92}, {11, 96}, {12, 91}, {13, 95}, {14, 93}, {15, 97}};
+  const Case cases[] = {{1, 34}, {2, 32},  {3, 36},  {4, 31},  {5, 35},  {6, 33},  {7, 37}, {8, 90},
+                        {9, 94}, {10, 92}, {11, 96}, {12, 91}, {13, 95}, {14, 93}, {15, 97}};
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.colour));
     gfx::IndexedImage dots = Blank(1, 1);

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <pty.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -24,8 +23,10 @@ TEST(ParseTerminalAnswers, WhatTerminalsAnswer) {
       {"xterm as a VT340", "\x1b[?63;1;2;4;6;9;15;16;22;28c", true, true, false, 0, 0},
       {"kitty", "\x1b_Gi=31;OK\x1b\\\x1b[6;20;10t\x1b[?62;c", true, false, true, 10, 20},
       {"tmux", "\x1b[?1;2c", true, false, false, 0, 0},
-      {"a VT100 with its graphics option is no sixel terminal", "\x1b[?1;4c", true, false, false, 0, 0},
-      {"kitty protocol refused", "\x1b_Gi=31;ENOTSUPPORTED:no\x1b\\\x1b[?62;22c", true, false, false, 0, 0},
+      {"a VT100 with its graphics option is no sixel terminal", "\x1b[?1;4c", true, false, false, 0,
+       0},
+      {"kitty protocol refused", "\x1b_Gi=31;ENOTSUPPORTED:no\x1b\\\x1b[?62;22c", true, false,
+       false, 0, 0},
       {"foot", "\x1b[?62;4;22c", true, true, false, 0, 0},
       {"answer not yet complete", "\x1b[?63;1;2;4", false, false, false, 0, 0},
       {"keys typed among the answers", "ab\x1b[A\x1b[?65;4;6c", true, true, false, 0, 0},
@@ -95,8 +96,10 @@ TEST(DetectCapabilities, AsksThroughTheTerminal) {
     bool asksCellSize;
   };
   const Case cases[] = {
-      {"sixel xterm, size from the ioctl", "\x1b[?63;1;2;4;6c", 800, 480, true, false, 8, 16, false},
-      {"kitty, size from its report", "\x1b_Gi=31;OK\x1b\\\x1b[6;18;9t\x1b[?62;c", 0, 0, false, true, 9, 18, true},
+      {"sixel xterm, size from the ioctl", "\x1b[?63;1;2;4;6c", 800, 480, true, false, 8, 16,
+       false},
+      {"kitty, size from its report", "\x1b_Gi=31;OK\x1b\\\x1b[6;18;9t\x1b[?62;c", 0, 0, false,
+       true, 9, 18, true},
       {"tmux", "\x1b[?1;2c", 0, 0, false, false, 0, 0, true},
   };
   for (const Case& c : cases) {
@@ -177,8 +180,8 @@ TEST(DetectCapabilities, ThroughTheKitTerminal) {
   EXPECT_EQ(caps.rows, 40);
   EXPECT_EQ(caps.cellWidth, 10);
   EXPECT_EQ(caps.cellHeight, 20);
-  EXPECT_EQ(kitty.written, std::string(kKittyQuery) + std::string(kCellSizeQuery) + std::string(kWindowSizeQuery) +
-                               std::string(kDeviceAttributesQuery));
+  EXPECT_EQ(kitty.written, std::string(kKittyQuery) + std::string(kCellSizeQuery) +
+                               std::string(kWindowSizeQuery) + std::string(kDeviceAttributesQuery));
   AnsweringTerminal silent("");
   caps = DetectCapabilities(silent, -1, 50);
   EXPECT_FALSE(caps.kitty || caps.sixel);

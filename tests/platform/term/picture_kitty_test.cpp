@@ -13,12 +13,18 @@ std::string DecodeBase64(std::string_view text) {
   int bits = 0;
   for (char c : text) {
     int v;
-    if (c >= 'A' && c <= 'Z') v = c - 'A';
-    else if (c >= 'a' && c <= 'z') v = c - 'a' + 26;
-    else if (c >= '0' && c <= '9') v = c - '0' + 52;
-    else if (c == '+') v = 62;
-    else if (c == '/') v = 63;
-    else continue;  // padding
+    if (c >= 'A' && c <= 'Z')
+      v = c - 'A';
+    else if (c >= 'a' && c <= 'z')
+      v = c - 'a' + 26;
+    else if (c >= '0' && c <= '9')
+      v = c - '0' + 52;
+    else if (c == '+')
+      v = 62;
+    else if (c == '/')
+      v = 63;
+    else
+      continue;  // padding
     value = (value << 6) | static_cast<unsigned>(v);
     bits += 6;
     if (bits >= 8) {
@@ -75,7 +81,8 @@ TEST(EncodeKitty, ChunksCarryAPngOfTheFramebuffer) {
   ASSERT_EQ(png.image.width, 640);
   ASSERT_EQ(png.image.height, 480);
   for (int y = 0; y < 480; ++y)
-    for (int x = 0; x < 640; ++x) ASSERT_EQ(png.image.View().At(x, y), fb.PixelAt(x, y)) << x << "," << y;
+    for (int x = 0; x < 640; ++x)
+      ASSERT_EQ(png.image.View().At(x, y), fb.PixelAt(x, y)) << x << "," << y;
 }
 
 }  // namespace

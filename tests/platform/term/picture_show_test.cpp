@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <vector>
@@ -47,13 +46,15 @@ TEST(PictureText, PlacesThePictureAndPanel) {
     bool panelAsText;
   };
   const Case cases[] = {
-      {"whole screen fits 1:1", gfx::GraphicsMode::Vga640x480, Caps(true, false, 80, 31, 8, 16), 640, 480, false},
-      {"cell size unknown: 1:1", gfx::GraphicsMode::Vga640x480, Caps(true, false, 80, 25, 0, 0), 640, 480, false},
-      {"640 x 200 stretched to its display", gfx::GraphicsMode::Ega640x200, Caps(true, false, 80, 31, 8, 16), 640,
-       480, false},
+      {"whole screen fits 1:1", gfx::GraphicsMode::Vga640x480, Caps(true, false, 80, 31, 8, 16),
+       640, 480, false},
+      {"cell size unknown: 1:1", gfx::GraphicsMode::Vga640x480, Caps(true, false, 80, 25, 0, 0),
+       640, 480, false},
+      {"640 x 200 stretched to its display", gfx::GraphicsMode::Ega640x200,
+       Caps(true, false, 80, 31, 8, 16), 640, 480, false},
       // 64 x 24 cells of 6 x 13 pixels: 384 x 312 for 512 x 480 pixels.
-      {"small window: the drawing scaled", gfx::GraphicsMode::Vga640x480, Caps(true, false, 80, 25, 6, 13), 332, 312,
-       true},
+      {"small window: the drawing scaled", gfx::GraphicsMode::Vga640x480,
+       Caps(true, false, 80, 25, 6, 13), 332, 312, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -69,7 +70,8 @@ TEST(PictureText, PlacesThePictureAndPanel) {
 
 TEST(PictureText, BrailleKeepsThePanelAsText) {
   const gfx::Framebuffer fb = test::TestScreen(gfx::GraphicsMode::Vga640x480);
-  const sys::Result<std::string> text = PictureText(fb, PictureForm::Braille, Caps(false, false, 80, 25, 0, 0), kPanel);
+  const sys::Result<std::string> text =
+      PictureText(fb, PictureForm::Braille, Caps(false, false, 80, 25, 0, 0), kPanel);
   ASSERT_TRUE(text);
   EXPECT_NE(text->find("\x1b[1;65HPerfograph"), std::string::npos);
   EXPECT_NE(text->find("\x1b[24;65HPress Any Key"), std::string::npos);
@@ -91,7 +93,8 @@ TEST(ShowPicture, WritesToTheTerminal) {
   ::close(fds[1]);
   std::string written;
   char buffer[4096];
-  for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) written.append(buffer, static_cast<std::size_t>(n));
+  for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
+    written.append(buffer, static_cast<std::size_t>(n));
   ::close(fds[0]);
   EXPECT_NE(written.find("\x1b_Ga=T,f=100,"), std::string::npos);
   EXPECT_EQ(written.substr(written.size() - EndPictureText().size()), EndPictureText());
@@ -131,10 +134,12 @@ TEST(ShowPictureUntilKey, AsksShowsWaitsAndEnds) {
   const gfx::Framebuffer fb = test::TestScreen(gfx::GraphicsMode::Vga640x480);
   RecordingTerminal terminal;
   ASSERT_TRUE(ShowPictureUntilKey(terminal, -1, fb, kPanel));
-  const std::string picture = *PictureText(fb, PictureForm::Sixel, Caps(true, false, 80, 31, 8, 16), kPanel);
+  const std::string picture =
+      *PictureText(fb, PictureForm::Sixel, Caps(true, false, 80, 31, 8, 16), kPanel);
   const std::size_t shownAt = terminal.written.find(picture);
   ASSERT_NE(shownAt, std::string::npos);
-  EXPECT_EQ(terminal.written.rfind(kDeviceAttributesQuery, shownAt) + kDeviceAttributesQuery.size(), shownAt);
+  EXPECT_EQ(terminal.written.rfind(kDeviceAttributesQuery, shownAt) + kDeviceAttributesQuery.size(),
+            shownAt);
   EXPECT_EQ(terminal.waitedAfter, shownAt + picture.size());
   EXPECT_EQ(terminal.written.substr(terminal.waitedAfter), EndPictureText());
 }

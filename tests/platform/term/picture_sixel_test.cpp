@@ -4,8 +4,8 @@
 
 #include "platform/gfx/png_read.hpp"
 #include "platform/term/picture/sixel.hpp"
-#include "support/temp_dir.hpp"
 #include "platform/term/picture_test_support.hpp"
+#include "support/temp_dir.hpp"
 
 namespace perfo::term {
 namespace {
@@ -20,9 +20,10 @@ perfo::test::DecodedPng DecodeWithImageMagick(const std::string& sixel) {
 bool HaveImageMagick() { return std::system("convert -version >/dev/null 2>&1") == 0; }
 
 TEST(EncodeSixel, ImageMagickDecodesTheFramebuffer) {
-  if (!HaveImageMagick()) GTEST_SKIP() << "ImageMagick's convert is not installed (Debian imagemagick)";
-  for (gfx::GraphicsMode mode :
-       {gfx::GraphicsMode::Vga640x480, gfx::GraphicsMode::Ega640x200, gfx::GraphicsMode::Cga320x200}) {
+  if (!HaveImageMagick())
+    GTEST_SKIP() << "ImageMagick's convert is not installed (Debian imagemagick)";
+  for (gfx::GraphicsMode mode : {gfx::GraphicsMode::Vga640x480, gfx::GraphicsMode::Ega640x200,
+                                 gfx::GraphicsMode::Cga320x200}) {
     SCOPED_TRACE(static_cast<int>(mode));
     perfo::test::TempDir dir;
     const gfx::Framebuffer fb = test::TestScreen(mode);

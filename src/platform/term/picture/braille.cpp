@@ -32,16 +32,19 @@ void AppendUtf8(std::string& out, char32_t c) {
 
 }  // namespace
 
-gfx::IndexedImage BrailleDots(gfx::ImageView image, gfx::PixelRect area, double pixelAspect, int columns, int rows,
-                              CellShape cell) {
-  if (columns < 1 || rows < 1 || area.width < 1 || area.height < 1 || cell.width < 1 || cell.height < 1) return {};
+gfx::IndexedImage BrailleDots(gfx::ImageView image, gfx::PixelRect area, double pixelAspect,
+                              int columns, int rows, CellShape cell) {
+  if (columns < 1 || rows < 1 || area.width < 1 || area.height < 1 || cell.width < 1 ||
+      cell.height < 1)
+    return {};
   // Sizes on the display, in units of a dot's width.
   const double dotAspect = (cell.height / 4.0) / (cell.width / 2.0);  // dot height over width
   const double pictureW = area.width;
   const double pictureH = area.height * pixelAspect;
   const double scale = std::min(2.0 * columns / pictureW, 4.0 * rows * dotAspect / pictureH);
   const int dotsW = std::clamp(static_cast<int>(std::floor(pictureW * scale)), 1, 2 * columns);
-  const int dotsH = std::clamp(static_cast<int>(std::floor(pictureH * scale / dotAspect)), 1, 4 * rows);
+  const int dotsH =
+      std::clamp(static_cast<int>(std::floor(pictureH * scale / dotAspect)), 1, 4 * rows);
   return gfx::ScaleImage(image, area, dotsW, dotsH);
 }
 

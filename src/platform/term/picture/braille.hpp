@@ -22,8 +22,8 @@ struct CellShape {
 // The dot image of a part of a picture scaled uniformly to fit `columns` x
 // `rows` cells (2 x 4 dots a cell). `pixelAspect` is the height over width of
 // one picture pixel on its display.
-gfx::IndexedImage BrailleDots(gfx::ImageView image, gfx::PixelRect area, double pixelAspect, int columns, int rows,
-                              CellShape cell);
+gfx::IndexedImage BrailleDots(gfx::ImageView image, gfx::PixelRect area, double pixelAspect,
+                              int columns, int rows, CellShape cell);
 
 // The text that shows a dot image from the cell at (row, column), 1-based:
 // one cursor movement a row, colours as SGR codes, blank cells as spaces,

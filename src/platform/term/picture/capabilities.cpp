@@ -1,7 +1,5 @@
 #include "platform/term/picture/capabilities.hpp"
 
-#include "platform/kit/terminal.hpp"
-
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -11,6 +9,8 @@
 #include <cerrno>
 #include <string>
 #include <vector>
+
+#include "platform/kit/terminal.hpp"
 
 namespace perfo::term {
 
@@ -60,10 +60,12 @@ bool ParseTerminalAnswers(std::string_view s, TerminalCapabilities& caps) {
     if (s[i + 1] == '_') {
       // An application program command: ESC _ ... ESC backslash.
       const std::size_t end = s.find("\x1b\\", i + 2);
-      const std::string_view body = s.substr(i + 2, end == std::string_view::npos ? end : end - i - 2);
+      const std::string_view body =
+          s.substr(i + 2, end == std::string_view::npos ? end : end - i - 2);
       if (body.rfind("Gi=31", 0) == 0) {
         const std::size_t semi = body.find(';');
-        if (semi != std::string_view::npos && body.substr(semi + 1).rfind("OK", 0) == 0) caps.kitty = true;
+        if (semi != std::string_view::npos && body.substr(semi + 1).rfind("OK", 0) == 0)
+          caps.kitty = true;
       }
       if (end == std::string_view::npos) break;
       i = end + 1;
@@ -72,7 +74,9 @@ bool ParseTerminalAnswers(std::string_view s, TerminalCapabilities& caps) {
     if (s[i + 1] != '[') continue;
     // A control sequence: parameters and intermediates, then a final byte.
     std::size_t j = i + 2;
-    while (j < s.size() && static_cast<unsigned char>(s[j]) >= 0x20 && static_cast<unsigned char>(s[j]) <= 0x3F) ++j;
+    while (j < s.size() && static_cast<unsigned char>(s[j]) >= 0x20 &&
+           static_cast<unsigned char>(s[j]) <= 0x3F)
+      ++j;
     if (j >= s.size()) break;
     const std::string_view params = s.substr(i + 2, j - i - 2);
     const char final = s[j];
@@ -104,7 +108,8 @@ namespace {
 // The window's size from the ioctl; whether it gave the size in cells.
 bool SizeFromIoctl(int fd, TerminalCapabilities& caps) {
   winsize ws{};
-  if (!::isatty(fd) || ::ioctl(fd, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0 || ws.ws_row == 0) return false;
+  if (!::isatty(fd) || ::ioctl(fd, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0 || ws.ws_row == 0)
+    return false;
   caps.columns = ws.ws_col;
   caps.rows = ws.ws_row;
   if (ws.ws_xpixel > 0 && ws.ws_ypixel > 0) {

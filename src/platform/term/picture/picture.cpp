@@ -15,7 +15,9 @@ namespace perfo::term {
 
 namespace {
 
-std::string MoveTo(int row, int column) { return "\x1b[" + std::to_string(row) + ';' + std::to_string(column) + 'H'; }
+std::string MoveTo(int row, int column) {
+  return "\x1b[" + std::to_string(row) + ';' + std::to_string(column) + 'H';
+}
 
 void AppendPanel(std::string& out, std::span<const gfx::TextLine> panel) {
   for (const gfx::TextLine& line : panel) out += MoveTo(line.row, line.column) + line.text;
@@ -30,8 +32,8 @@ PictureForm BestForm(const TerminalCapabilities& caps) {
 }
 
 sys::Result<std::string> PictureText(const gfx::Framebuffer& screen, PictureForm form,
-                                     const TerminalCapabilities& caps, std::span<const gfx::TextLine> panel,
-                                     int panelColumn) {
+                                     const TerminalCapabilities& caps,
+                                     std::span<const gfx::TextLine> panel, int panelColumn) {
   std::string out = "\x1b[0m\x1b[2J\x1b[H\x1b[?25l";
   const gfx::ModeInfo& info = screen.Info();
   if (screen.Width() < 1 || screen.Height() < 1) {
@@ -46,8 +48,9 @@ sys::Result<std::string> PictureText(const gfx::Framebuffer& screen, PictureForm
   const int textColumns = std::max(1, std::min(panelColumn - 1, caps.columns));
 
   if (form == PictureForm::Braille) {
-    const CellShape cell = caps.cellWidth > 0 && caps.cellHeight > 0 ? CellShape{caps.cellWidth, caps.cellHeight}
-                                                                      : CellShape{};
+    const CellShape cell = caps.cellWidth > 0 && caps.cellHeight > 0
+                               ? CellShape{caps.cellWidth, caps.cellHeight}
+                               : CellShape{};
     const gfx::IndexedImage dots =
         BrailleDots(screen.View(), drawing, info.pixelAspect, textColumns, usableRows, cell);
     out += EncodeBraille(dots.View(), 1, 1);
@@ -64,13 +67,16 @@ sys::Result<std::string> PictureText(const gfx::Framebuffer& screen, PictureForm
   gfx::IndexedImage picture;
   bool panelAsText = false;
   if (fits) {
-    picture = gfx::ScaleImage(screen.View(), {0, 0, screen.Width(), screen.Height()}, screen.Width(), displayHeight);
+    picture = gfx::ScaleImage(screen.View(), {0, 0, screen.Width(), screen.Height()},
+                              screen.Width(), displayHeight);
   } else {
     const double areaW = textColumns * caps.cellWidth;
     const double areaH = usableRows * caps.cellHeight;
-    const double scale = std::min(areaW / drawingWidth, areaH / (screen.Height() * info.pixelAspect));
+    const double scale =
+        std::min(areaW / drawingWidth, areaH / (screen.Height() * info.pixelAspect));
     const int w = std::max(1, static_cast<int>(std::floor(drawingWidth * scale)));
-    const int h = std::max(1, static_cast<int>(std::floor(screen.Height() * info.pixelAspect * scale)));
+    const int h =
+        std::max(1, static_cast<int>(std::floor(screen.Height() * info.pixelAspect * scale)));
     picture = gfx::ScaleImage(screen.View(), drawing, w, h);
     panelAsText = true;
   }
@@ -102,8 +108,9 @@ sys::Status ShowPicture(int ttyFd, const gfx::Framebuffer& screen, const Termina
   return WriteToTerminal(ttyFd, *text);
 }
 
-sys::Status ShowPicture(kit::Terminal& terminal, const gfx::Framebuffer& screen, const TerminalCapabilities& caps,
-                        std::span<const gfx::TextLine> panel, int panelColumn) {
+sys::Status ShowPicture(kit::Terminal& terminal, const gfx::Framebuffer& screen,
+                        const TerminalCapabilities& caps, std::span<const gfx::TextLine> panel,
+                        int panelColumn) {
   sys::Result<std::string> text = PictureText(screen, BestForm(caps), caps, panel, panelColumn);
   if (!text) return sys::Unexpected(text.error());
   terminal.WriteRaw(*text);  // holds no line feeds to translate
@@ -121,7 +128,9 @@ sys::Status ShowPictureUntilKey(kit::Terminal& terminal, int sizeFd, const gfx::
   return shown;
 }
 
-std::string EndPictureText() { return std::string(kKittyDeleteAll) + "\x1b[0m\x1b[2J\x1b[H\x1b[?25h"; }
+std::string EndPictureText() {
+  return std::string(kKittyDeleteAll) + "\x1b[0m\x1b[2J\x1b[H\x1b[?25h";
+}
 
 sys::Status EndPicture(int ttyFd) { return WriteToTerminal(ttyFd, EndPictureText()); }
 

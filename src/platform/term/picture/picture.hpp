@@ -36,8 +36,8 @@ PictureForm BestForm(const TerminalCapabilities& caps);
 // column: the drawing is what lies left of it. Fails only when the picture
 // cannot be encoded.
 sys::Result<std::string> PictureText(const gfx::Framebuffer& screen, PictureForm form,
-                                     const TerminalCapabilities& caps, std::span<const gfx::TextLine> panel,
-                                     int panelColumn = 65);
+                                     const TerminalCapabilities& caps,
+                                     std::span<const gfx::TextLine> panel, int panelColumn = 65);
 
 // Writes the picture in the best form to the terminal `ttyFd`. Fails with
 // DeviceIoError when the terminal cannot be written.
@@ -45,8 +45,9 @@ sys::Status ShowPicture(int ttyFd, const gfx::Framebuffer& screen, const Termina
                         std::span<const gfx::TextLine> panel, int panelColumn = 65);
 
 // The same through the kit's terminal while it is suspended (WriteRaw).
-sys::Status ShowPicture(kit::Terminal& terminal, const gfx::Framebuffer& screen, const TerminalCapabilities& caps,
-                        std::span<const gfx::TextLine> panel, int panelColumn = 65);
+sys::Status ShowPicture(kit::Terminal& terminal, const gfx::Framebuffer& screen,
+                        const TerminalCapabilities& caps, std::span<const gfx::TextLine> panel,
+                        int panelColumn = 65);
 
 // The whole showing on the kit's suspended terminal: asks the terminal what
 // it can show (DetectCapabilities on `sizeFd`), shows the picture, waits for
