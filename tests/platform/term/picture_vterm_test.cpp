@@ -59,8 +59,8 @@ TEST(BraillePicture, ShowsInATerminalEmulator) {
       }
     }
   // The picture is scaled by 0.2 (480 pixels to 96 dots). The red line
-  // crosses the drawing on one row; the blue one runs
-  // down all 24 rows in one column (less the cell where the red one wins).
+  // crosses the drawing on one row; the blue one runs down all 24 rows in
+  // one column (less the cell where the red one wins).
   EXPECT_GE(redCells, 40);
   EXPECT_NEAR(redRow, 12.5, 1.0);
   EXPECT_GE(blueCells, 23);
