@@ -48,6 +48,8 @@ TEST(PictureText, PlacesThePictureAndPanel) {
   const Case cases[] = {
       {"whole screen fits 1:1", gfx::GraphicsMode::Vga640x480, Caps(true, false, 80, 31, 8, 16),
        640, 480, false},
+      {"room for twice the size", gfx::GraphicsMode::Vga640x480, Caps(true, false, 80, 31, 16, 32),
+       1280, 960, false},
       {"cell size unknown: 1:1", gfx::GraphicsMode::Vga640x480, Caps(true, false, 80, 25, 0, 0),
        640, 480, false},
       {"640 x 200 stretched to its display", gfx::GraphicsMode::Ega640x200,

@@ -27,7 +27,8 @@ TEST(BraillePicture, ShowsInATerminalEmulator) {
   fb.SetViewport(0, 0, 500, 479, 1);
   fb.Line(0, 240, 500, 240, 12, gfx::kSolidLine);  // light red across
   fb.Line(100, 0, 100, 479, 9, gfx::kSolidLine);   // light blue down
-  const std::vector<gfx::TextLine> panel = {{1, 65, "Perfograph"}, {18, 65, " 0 "}, {24, 65, "Press Any Key"}};
+  const std::vector<gfx::TextLine> panel = {
+      {1, 65, "Perfograph"}, {18, 65, " 0 "}, {24, 65, "Press Any Key"}};
   TerminalCapabilities caps;  // 80 x 25, no graphics
   const sys::Result<std::string> text = PictureText(fb, PictureForm::Braille, caps, panel);
   ASSERT_TRUE(text);

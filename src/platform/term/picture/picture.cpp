@@ -58,8 +58,9 @@ sys::Result<std::string> PictureText(const gfx::Framebuffer& screen, PictureForm
     return out;
   }
 
-  // Pixels: the whole screen 1:1 where it fits, else the drawing scaled to
-  // the cells left of the panel.
+  // Pixels: the whole screen 1:1 where it fits (enlarged a whole number of
+  // times where the window holds it so, for screens of many pixels a cell),
+  // else the drawing scaled to the cells left of the panel.
   const int displayHeight = static_cast<int>(std::lround(screen.Height() * info.pixelAspect));
   const bool sizeKnown = caps.cellWidth > 0 && caps.cellHeight > 0;
   const bool fits = !sizeKnown || (screen.Width() <= caps.columns * caps.cellWidth &&
@@ -67,8 +68,12 @@ sys::Result<std::string> PictureText(const gfx::Framebuffer& screen, PictureForm
   gfx::IndexedImage picture;
   bool panelAsText = false;
   if (fits) {
+    const int times = !sizeKnown
+                          ? 1
+                          : std::max(1, std::min(caps.columns * caps.cellWidth / screen.Width(),
+                                                 usableRows * caps.cellHeight / displayHeight));
     picture = gfx::ScaleImage(screen.View(), {0, 0, screen.Width(), screen.Height()},
-                              screen.Width(), displayHeight);
+                              times * screen.Width(), times * displayHeight);
   } else {
     const double areaW = textColumns * caps.cellWidth;
     const double areaH = usableRows * caps.cellHeight;

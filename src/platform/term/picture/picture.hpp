@@ -6,8 +6,9 @@
 // picture and redraws its screen.
 //
 // Placement: a picture whose whole screen fits the window (less its last
-// row, so that nothing scrolls) is shown 1:1, its own panel text in pixels;
-// the 200-line modes are stretched to the proportions of their display.
+// row, so that nothing scrolls) is shown 1:1, or enlarged a whole number of
+// times where the window holds that, its own panel text in pixels; the
+// 200-line modes are stretched to the proportions of their display.
 // Otherwise, and always in braille, the drawing area left of the panel's
 // column is scaled uniformly to fit the cells left of that column, and the
 // panel is printed as real terminal text at its cells, so it stays readable.
