@@ -3,6 +3,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <random>
 #include <string>
 #include <thread>
 
@@ -40,6 +41,24 @@ TEST(ParseTerminalAnswers, WhatTerminalsAnswer) {
     EXPECT_EQ(caps.kitty, c.kitty);
     EXPECT_EQ(caps.cellWidth, c.cellWidth);
     EXPECT_EQ(caps.cellHeight, c.cellHeight);
+  }
+}
+
+TEST(ParseTerminalAnswers, AnyBytesAreSafe) {
+  // Fragments of answers in random order and cut anywhere: the parser reads
+  // within the text (the sanitizer build checks) and finds only whole answers.
+  const std::string pieces[] = {"\x1b", "[", "?",  "_", "G", "i=31", ";", "OK",
+                                "\\",   "4", "62", "6", "8", "c",    "t", "x"};
+  std::mt19937 rng(31);
+  for (int n = 0; n < 5000; ++n) {
+    std::string text;
+    const int count = static_cast<int>(rng() % 12);
+    for (int k = 0; k < count; ++k) text += pieces[rng() % std::size(pieces)];
+    TerminalCapabilities caps;
+    const bool complete = ParseTerminalAnswers(text, caps);
+    EXPECT_TRUE(!complete || text.find("\x1b[?") != std::string::npos) << text;
+    EXPECT_TRUE(!caps.kitty || text.find("\x1b_Gi=31;OK") != std::string::npos) << text;
+    EXPECT_GE(caps.cellWidth, 0);
   }
 }
 
