@@ -210,8 +210,12 @@ TEST(SortPattern, FailingStepsLeaveTheScratchFile) {
     EXPECT_FALSE(s);
     EXPECT_EQ(s.step(), c.step);
     EXPECT_EQ(std::filesystem::exists(layout::kLayoutFileName), hadScratch);
-    if (hadScratch) EXPECT_EQ(ReadFile(layout::kLayoutFileName), before);
-    if (std::filesystem::exists("ELSEWHERE")) EXPECT_EQ(ReadFile("ELSEWHERE"), "keep\r\n");
+    if (hadScratch) {
+      EXPECT_EQ(ReadFile(layout::kLayoutFileName), before);
+    }
+    if (std::filesystem::exists("ELSEWHERE")) {
+      EXPECT_EQ(ReadFile("ELSEWHERE"), "keep\r\n");
+    }
     for (const char* name : {kSortFileRest, kSortFileHoles, kSortFileRows}) {
       EXPECT_FALSE(std::filesystem::is_regular_file(std::filesystem::symlink_status(name))) << name;
     }
@@ -289,7 +293,9 @@ void ExpectSortedLayout(const std::vector<GeometryRecord>& before, const std::ve
   for (std::size_t i = 0; i < order.size();) {
     std::size_t end = i + 1;
     while (end < order.size() && order[end].y == order[i].y) ++end;
-    if (end < order.size()) EXPECT_LT(order[i].y, order[end].y) << "rows out of order";
+    if (end < order.size()) {
+      EXPECT_LT(order[i].y, order[end].y) << "rows out of order";
+    }
     if (end - i >= 2) {
       const int direction = order[i + 1].x > order[i].x ? 1 : -1;
       for (std::size_t j = i + 1; j < end; ++j) {
