@@ -226,8 +226,36 @@ void PrintText(sys::OutputChannel& out, std::string_view text, Separator sep) {
   PrintSeparator(out, sep);
 }
 
+namespace {
+
+// The common item, a plain decimal number such as "-12.5" or "1.5D-07":
+// converted by from_chars straight from a copy on the stack. Anything else
+// (a sign "+", "&H", an exponent without digits, a range error) takes the
+// general path.
+bool ConvertPlainItem(std::string_view item, double* value) {
+  if (item.empty()) return false;
+  const char first = item[0];
+  if (!((first >= '0' && first <= '9') || first == '.' || first == '-')) return false;
+  const char* end = item.data() + item.size();
+  auto res = std::from_chars(item.data(), end, *value);
+  if (res.ec == std::errc() && res.ptr == end) return std::isfinite(*value);
+  if (res.ec != std::errc() || (*res.ptr != 'D' && *res.ptr != 'd')) return false;
+  // The double form's exponent letter: the same text with E.
+  constexpr std::size_t kMax = 48;
+  if (item.size() > kMax) return false;
+  char buf[kMax];
+  std::memcpy(buf, item.data(), item.size());
+  buf[res.ptr - item.data()] = 'e';
+  res = std::from_chars(buf, buf + item.size(), *value);
+  return res.ec == std::errc() && res.ptr == buf + item.size() && std::isfinite(*value);
+}
+
+}  // namespace
+
 double ConvertNumberItem(std::string_view item, bool* overflow) {
   *overflow = false;
+  double plain = 0;
+  if (ConvertPlainItem(item, &plain)) return plain;
   if (item.size() >= 2 && item[0] == '&') {
     const char r = item[1];
     if (r == 'H' || r == 'h') return RadixInteger(item.substr(2), 16, overflow);
