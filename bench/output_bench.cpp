@@ -3,7 +3,8 @@
 // read-and-format pass; the pattern sort against one read and one write of
 // its scratch file, with its peak memory and the tool travel it saves.
 //
-// Run by hand: output_bench [work directory]. Prints medians and ratios.
+// The layouts are made by the layout engine. Run by hand:
+// output_bench [--keep] [work directory]. Prints medians and ratios.
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -24,6 +25,7 @@
 #include <vector>
 
 #include "layout/geometry_record.hpp"
+#include "layout/tube_pattern.hpp"
 #include "output/dxf_writer.hpp"
 #include "output/pattern_sort.hpp"
 #include "platform/sys/files.hpp"
@@ -94,41 +96,33 @@ std::string ReadAll(const std::string& path) {
   return s;
 }
 
-// A tubesheet of about `holes` tube holes on a triangular lattice of
-// 0.9375 in. pitch, in generation order: the centre row, then the four
-// quadrants row by row outwards; a tie rod at the end of every fifth row.
-void WriteLatticeLayout(const std::string& path, long holes) {
-  const double pitch = 0.9375, tube = 0.75;
-  const double rowStep = pitch * std::sqrt(3.0) / 2;
-  const double radius = std::sqrt(holes * pitch * rowStep / 3.14159265358979);
-  auto out = sys::CreateForWriting(path, sys::WriteMode::ReplaceNoSync).value();
-  const double tubesheet = 2 * radius + 4;
-  layout::WriteRecord(*out, layout::TubesheetRecord(tubesheet));
-  const double e = tubesheet / 2 + tube;
-  layout::WriteRecord(*out, layout::CenterLineRecord(0, -e, 0, e));
-  layout::WriteRecord(*out, layout::CenterLineRecord(-e, 0, e, 0));
-  const int rows = static_cast<int>(radius / rowStep) + 1;
-  for (int quadrant = 0; quadrant < 4; ++quadrant) {
-    const double sx = quadrant == 0 || quadrant == 3 ? 1 : -1;
-    const double sy = quadrant < 2 ? 1 : -1;
-    for (int row = quadrant < 2 ? 0 : 1; row < rows; ++row) {
-      const double y = sy * row * rowStep + 0.0217;
-      const double shift = row % 2 ? pitch / 2 : 0;
-      std::vector<double> xs;
-      for (int col = 0; col * pitch + shift <= radius; ++col) {
-        if (sx < 0 && col == 0 && shift == 0) continue;
-        const double x = sx * (col * pitch + shift);
-        if (std::sqrt(x * x + y * y) <= radius) xs.push_back(x);
-      }
-      for (std::size_t i = 0; i < xs.size(); ++i) {
-        layout::WriteRecord(*out, row % 5 == 2 && i + 1 == xs.size()
-                                      ? layout::TieRodRecord(xs[i], y, 0.375f)
-                                      : layout::TubeHoleRecord(xs[i], y, static_cast<float>(tube)));
-      }
-    }
+class NoAnswers final : public layout::PatternQuestions {
+ public:
+  bool Ask(const layout::PitchQuestion&) override { return false; }
+};
+
+// Calculates a design with a small tube on a fine triangular pitch inside a
+// shell of `shell` inches (42: about 100,000 tube holes, 132: about a
+// million) and keeps its layout file as `path`.
+void CalculateLayout(const std::string& path, double shell) {
+  shell::DesignData d = shell::ClearedDesignData();
+  d.TubesheetOD = shell + 8;
+  d.BoltCircleDia = shell + 4;
+  d.BoltHoleCount = 48;
+  d.BoltHoleDia = 1.0f;
+  d.ShellID = shell;
+  d.TubeOD = 0.1f;
+  d.TubePitch = 0.125;
+  d.PatternType = 1;
+  d.PatternStart = 2;
+  NoAnswers answers;
+  layout::NoProgress progress;
+  const layout::PatternResult r = layout::CalculatePattern(d, answers, progress);
+  if (r.outcome != layout::PatternOutcome::Done) {
+    std::fprintf(stderr, "the calculation of the %g in. design did not complete: %s\n", shell, r.message.c_str());
+    std::exit(1);
   }
-  layout::WriteRecord(*out, layout::OtlRecord(2 * radius));
-  (void)out->Close();
+  std::filesystem::rename(layout::kLayoutFileName, path);
 }
 
 long CountTubeHoles(const std::string& path, double* travel) {
@@ -237,7 +231,7 @@ int Main(int argc, char** argv) {
 
   // 100,000 holes: the program's DXF beside ezdxf writing the same drawing.
   {
-    WriteLatticeLayout("L100K.TMP", 100000);
+    CalculateLayout("L100K.TMP", 42);
     const long holes = CountTubeHoles("L100K.TMP", nullptr);
     const auto [ours, floor] = MediansInTurn(
         9, [] { (void)output::MakeDxfFile("L100K.TMP", "L100K.DXF"); }, [] { DxfFloor("L100K.TMP", "FLOOR.DXF"); });
@@ -259,14 +253,14 @@ int Main(int argc, char** argv) {
   }
 
   // 1,000,000 holes.
-  WriteLatticeLayout("L1M.TMP", 1000000);
+  CalculateLayout("L1M.TMP", 132);
   const std::string layoutText = ReadAll("L1M.TMP");
   const long holes = CountTubeHoles("L1M.TMP", nullptr);
-  std::printf("1,000,000-hole layout: %ld tube holes, scratch file %.1f MB\n", holes, layoutText.size() / 1e6);
+  std::printf("Layout of the 132 in. design: %ld tube holes, scratch file %.1f MB\n", holes, layoutText.size() / 1e6);
   {
     const auto [ours, floor] = MediansInTurn(
         5, [] { (void)output::MakeDxfFile("L1M.TMP", "L1M.DXF"); }, [] { DxfFloor("L1M.TMP", "FLOOR.DXF"); });
-    std::printf("DXF export, 1,000,000 holes:\n");
+    std::printf("DXF export, %ld holes:\n", holes);
     Report("perfograph DXF (median of 5)", ours, floor, "from_chars + to_chars floor", "at most 1.5");
   }
   {
@@ -291,7 +285,7 @@ int Main(int argc, char** argv) {
     }
     CountTubeHoles(layout::kLayoutFileName, &after);
     const double floor = Median(floorTimes);
-    std::printf("Pattern sort, 1,000,000 holes:\n");
+    std::printf("Pattern sort, %ld holes:\n", holes);
     Report("perfograph sort (median of 5)", Median(sortTimes), floor, "one read + one write floor", "at most 3");
     std::printf("  %-44s %9.1f MB   %.2f bytes a hole   (goal about 8 bytes a hole plus one row, under 40 MB)\n",
                 "peak heap during the sort", peak / 1e6, static_cast<double>(peak) / static_cast<double>(holes));
