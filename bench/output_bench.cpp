@@ -76,7 +76,8 @@ double Median(std::vector<double> v) {
 
 // Medians of two measurements taken in turn, so that the load of the
 // machine weighs on both alike.
-std::pair<double, double> MediansInTurn(int runs, const std::function<void()>& f, const std::function<void()>& g) {
+std::pair<double, double> MediansInTurn(int runs, const std::function<void()>& f,
+                                        const std::function<void()>& g) {
   std::vector<double> a, b;
   for (int i = 0; i < runs; ++i) {
     a.push_back(Seconds(f));
@@ -119,7 +120,8 @@ void CalculateLayout(const std::string& path, double shell) {
   layout::NoProgress progress;
   const layout::PatternResult r = layout::CalculatePattern(d, answers, progress);
   if (r.outcome != layout::PatternOutcome::Done) {
-    std::fprintf(stderr, "the calculation of the %g in. design did not complete: %s\n", shell, r.message.c_str());
+    std::fprintf(stderr, "the calculation of the %g in. design did not complete: %s\n", shell,
+                 r.message.c_str());
     std::exit(1);
   }
   std::filesystem::rename(layout::kLayoutFileName, path);
@@ -213,9 +215,10 @@ void DxfFloor(const char* scratch, const char* out) {
   WriteNumbersFloor(dxfValues, out, true);
 }
 
-void Report(const char* what, double seconds, double baseline, const char* baselineName, const char* goal) {
-  std::printf("  %-44s %9.3f s   %-28s %9.3f s   ratio %7.2f   (goal %s)\n", what, seconds, baselineName,
-              baseline, seconds / baseline, *goal ? goal : "none");
+void Report(const char* what, double seconds, double baseline, const char* baselineName,
+            const char* goal) {
+  std::printf("  %-44s %9.3f s   %-28s %9.3f s   ratio %7.2f   (goal %s)\n", what, seconds,
+              baselineName, baseline, seconds / baseline, *goal ? goal : "none");
 }
 
 int Main(int argc, char** argv) {
@@ -234,8 +237,10 @@ int Main(int argc, char** argv) {
     CalculateLayout("L100K.TMP", 42);
     const long holes = CountTubeHoles("L100K.TMP", nullptr);
     const auto [ours, floor] = MediansInTurn(
-        9, [] { (void)output::MakeDxfFile("L100K.TMP", "L100K.DXF"); }, [] { DxfFloor("L100K.TMP", "FLOOR.DXF"); });
-    const std::string command = std::string("/usr/bin/python3 '") + PERFO_EZDXF_WRITE + "' L100K.TMP EZ100K.DXF";
+        9, [] { (void)output::MakeDxfFile("L100K.TMP", "L100K.DXF"); },
+        [] { DxfFloor("L100K.TMP", "FLOOR.DXF"); });
+    const std::string command =
+        std::string("/usr/bin/python3 '") + PERFO_EZDXF_WRITE + "' L100K.TMP EZ100K.DXF";
     double ezdxf = -1;
     if (FILE* p = ::popen(command.c_str(), "r")) {
       char line[64] = {0};
@@ -245,8 +250,9 @@ int Main(int argc, char** argv) {
     std::printf("DXF export, %ld tube holes:\n", holes);
     Report("perfograph DXF (median of 9)", ours, floor, "from_chars + to_chars floor", "");
     if (ezdxf > 0) {
-      std::printf("  %-44s %9.3f s   speed-up %.0fx (goal at least 100x); the floor's own speed-up %.0fx\n",
-                  "ezdxf writing the same entities (once)", ezdxf, ezdxf / ours, ezdxf / floor);
+      std::printf(
+          "  %-44s %9.3f s   speed-up %.0fx (goal at least 100x); the floor's own speed-up %.0fx\n",
+          "ezdxf writing the same entities (once)", ezdxf, ezdxf / ours, ezdxf / floor);
     } else {
       std::printf("  ezdxf could not be run (%s)\n", command.c_str());
     }
@@ -256,12 +262,15 @@ int Main(int argc, char** argv) {
   CalculateLayout("L1M.TMP", 132);
   const std::string layoutText = ReadAll("L1M.TMP");
   const long holes = CountTubeHoles("L1M.TMP", nullptr);
-  std::printf("Layout of the 132 in. design: %ld tube holes, scratch file %.1f MB\n", holes, layoutText.size() / 1e6);
+  std::printf("Layout of the 132 in. design: %ld tube holes, scratch file %.1f MB\n", holes,
+              layoutText.size() / 1e6);
   {
     const auto [ours, floor] = MediansInTurn(
-        5, [] { (void)output::MakeDxfFile("L1M.TMP", "L1M.DXF"); }, [] { DxfFloor("L1M.TMP", "FLOOR.DXF"); });
+        5, [] { (void)output::MakeDxfFile("L1M.TMP", "L1M.DXF"); },
+        [] { DxfFloor("L1M.TMP", "FLOOR.DXF"); });
     std::printf("DXF export, %ld holes:\n", holes);
-    Report("perfograph DXF (median of 5)", ours, floor, "from_chars + to_chars floor", "at most 1.5");
+    Report("perfograph DXF (median of 5)", ours, floor, "from_chars + to_chars floor",
+           "at most 1.5");
   }
   {
     double before = 0, after = 0;
@@ -269,7 +278,8 @@ int Main(int argc, char** argv) {
     std::vector<double> sortTimes, floorTimes;
     long long peak = 0;
     for (int run = 0; run < 5; ++run) {
-      std::filesystem::copy_file("L1M.TMP", layout::kLayoutFileName, std::filesystem::copy_options::overwrite_existing);
+      std::filesystem::copy_file("L1M.TMP", layout::kLayoutFileName,
+                                 std::filesystem::copy_options::overwrite_existing);
       const long long base = gHeapNow.load();
       gHeapPeak = base;
       sortTimes.push_back(Seconds([] { (void)output::SortPattern(); }));
@@ -286,15 +296,19 @@ int Main(int argc, char** argv) {
     CountTubeHoles(layout::kLayoutFileName, &after);
     const double floor = Median(floorTimes);
     std::printf("Pattern sort, %ld holes:\n", holes);
-    Report("perfograph sort (median of 5)", Median(sortTimes), floor, "one read + one write floor", "at most 3");
-    std::printf("  %-44s %9.1f MB   %.2f bytes a hole   (goal about 8 bytes a hole plus one row, under 40 MB)\n",
-                "peak heap during the sort", peak / 1e6, static_cast<double>(peak) / static_cast<double>(holes));
+    Report("perfograph sort (median of 5)", Median(sortTimes), floor, "one read + one write floor",
+           "at most 3");
+    std::printf(
+        "  %-44s %9.1f MB   %.2f bytes a hole   (goal about 8 bytes a hole plus one row, under 40 "
+        "MB)\n",
+        "peak heap during the sort", peak / 1e6,
+        static_cast<double>(peak) / static_cast<double>(holes));
     std::printf("  %-44s %9.0f in before, %.0f in after: %.1f%% of the generation order's travel\n",
                 "tool travel between consecutive holes", before, after, 100 * after / before);
   }
   if (keep) return 0;
-  for (const char* f : {"L100K.TMP", "L100K.DXF", "EZ100K.DXF", "L1M.TMP", "L1M.DXF", "FLOOR.DXF", "FLOOR.TMP",
-                        layout::kLayoutFileName}) {
+  for (const char* f : {"L100K.TMP", "L100K.DXF", "EZ100K.DXF", "L1M.TMP", "L1M.DXF", "FLOOR.DXF",
+                        "FLOOR.TMP", layout::kLayoutFileName}) {
     std::filesystem::remove(f);
   }
   return 0;

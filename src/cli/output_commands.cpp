@@ -70,7 +70,8 @@ int RunDxf(const std::string& path, bool force) {
 
 int RunListing(const std::string& path, bool force) {
   if (path == "-") {
-    sys::Result<std::unique_ptr<sys::InputChannel>> in = sys::OpenForReading(layout::kLayoutFileName);
+    sys::Result<std::unique_ptr<sys::InputChannel>> in =
+        sys::OpenForReading(layout::kLayoutFileName);
     if (!in) return Fail("xy", std::string("cannot read ") + layout::kLayoutFileName, in.error());
     StandardOutput out;
     output::OutputStatus s = output::WriteCoordinateListing(**in, out, nullptr);
@@ -128,9 +129,11 @@ int RunReport(const std::string& dataPath, const std::string& outPath) {
   if (read.openError != sys::ErrorCode::None) {
     return Fail("report", "cannot read " + dataPath, read.openError);
   }
-  if (!read.failures.empty()) return Fail("report", "cannot read " + dataPath, read.failures.front());
+  if (!read.failures.empty())
+    return Fail("report", "cannot read " + dataPath, read.failures.front());
   const sys::Result<std::int32_t> tubes = CountTubeHoles();
-  if (!tubes) return Fail("report", std::string("cannot read ") + layout::kLayoutFileName, tubes.error());
+  if (!tubes)
+    return Fail("report", std::string("cannot read ") + layout::kLayoutFileName, tubes.error());
   const output::ClockReading clock = output::LocalClockNow();
 
   if (outPath.empty() || outPath == "-") {
@@ -138,7 +141,8 @@ int RunReport(const std::string& dataPath, const std::string& outPath) {
     const sys::Status written = output::WriteDesignReport(out, data, dataPath, *tubes, clock);
     const sys::Status closed = out.Close();
     if (!written || !closed) {
-      return Fail("report", "cannot write standard output", written ? closed.error() : written.error());
+      return Fail("report", "cannot write standard output",
+                  written ? closed.error() : written.error());
     }
     return kExitDone;
   }
@@ -168,7 +172,8 @@ void AddOutputCommands(CLI::App& app, int& exitCode) {
 
   CLI::App* dxf = app.add_subcommand(
       "dxf", "Write the last calculated layout (PERFOGRA.TMP) as a DXF drawing.");
-  dxf->add_option("OUT", o->dxfPath, "The drawing file, named exactly as given (no extension added)")
+  dxf->add_option("OUT", o->dxfPath,
+                  "The drawing file, named exactly as given (no extension added)")
       ->required();
   dxf->add_flag("--force", o->dxfForce, "Replace the file if it exists");
   dxf->callback([o, &exitCode] { exitCode = RunDxf(o->dxfPath, o->dxfForce); });

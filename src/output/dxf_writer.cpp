@@ -16,6 +16,7 @@ using shell::NumberKind;
 // Some group codes are right-aligned in a field of three and some integer
 // values in a field of six, as older drawing programs wrote them; readers
 // take the numbers either way.
+// clang-format off
 constexpr std::array<std::string_view, 134> kHeaderLines = {
     // An empty HEADER section.
     "0", "SECTION", "2", "HEADER", "0", "ENDSEC",
@@ -39,6 +40,7 @@ constexpr std::array<std::string_view, 134> kHeaderLines = {
     "0", "SECTION", "2", "BLOCKS", "0", "ENDSEC",
     "0", "SECTION", "2", "ENTITIES",
 };
+// clang-format on
 
 std::string JoinLines(const std::string_view* lines, std::size_t count) {
   std::string text;
@@ -51,13 +53,19 @@ std::string JoinLines(const std::string_view* lines, std::size_t count) {
 
 std::string_view LayerOf(RecordKind kind) {
   switch (kind) {
-    case RecordKind::TubeHole: return "Tube_Holes";
-    case RecordKind::TieRod: return "Tie_Rods";
-    case RecordKind::BoltHole: return "Bolt_Holes";
-    case RecordKind::BoltCircle: return "Center";
+    case RecordKind::TubeHole:
+      return "Tube_Holes";
+    case RecordKind::TieRod:
+      return "Tie_Rods";
+    case RecordKind::BoltHole:
+      return "Bolt_Holes";
+    case RecordKind::BoltCircle:
+      return "Center";
     case RecordKind::TubeSheetDia:
-    case RecordKind::OTL: return "Main";
-    case RecordKind::CenterLine: return "CENTER";
+    case RecordKind::OTL:
+      return "Main";
+    case RecordKind::CenterLine:
+      return "CENTER";
   }
   return "";
 }
@@ -79,7 +87,9 @@ class EntityText {
     Text(" \r\n");
     return true;
   }
-  std::string_view View() const { return std::string_view(buffer_, static_cast<std::size_t>(end_ - buffer_)); }
+  std::string_view View() const {
+    return std::string_view(buffer_, static_cast<std::size_t>(end_ - buffer_));
+  }
 
  private:
   // Four values and the fixed lines of the longest entity.

@@ -179,7 +179,8 @@ OutputStatus SortPattern(SortSummary* summary) {
         diameter = static_cast<float>(r.diameter);
         colour = r.colour;
         ++holes;
-        if (holeFile.out->Failed()) return OutputStatus::WriteFailure(holeFile.out->error(), kSortFileHoles);
+        if (holeFile.out->Failed())
+          return OutputStatus::WriteFailure(holeFile.out->error(), kSortFileHoles);
       } else {
         WriteRestRecord(*rest.out, r);
         ++others;
@@ -196,7 +197,8 @@ OutputStatus SortPattern(SortSummary* summary) {
 
   std::vector<Point> points;
   points.reserve(static_cast<std::size_t>(holes));
-  if (OutputStatus s = LoadPoints(kSortFileHoles, points, static_cast<std::size_t>(holes)); !s) return s;
+  if (OutputStatus s = LoadPoints(kSortFileHoles, points, static_cast<std::size_t>(holes)); !s)
+    return s;
   std::sort(points.begin(), points.end(),
             [](const Point& a, const Point& b) { return RowKey(a.y) < RowKey(b.y); });
   if (OutputStatus s = WriteRows(points); !s) return s;

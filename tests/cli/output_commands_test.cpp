@@ -10,9 +10,9 @@
 #include <filesystem>
 
 #include "layout/geometry_record.hpp"
+#include "output_fixtures.hpp"
 #include "platform/sys/text_channel.hpp"
 #include "shell/data_file.hpp"
-#include "output_fixtures.hpp"
 #include "shell/number_text.hpp"
 #include "support/temp_dir.hpp"
 
@@ -35,10 +35,11 @@ Outcome Perfograph(const std::string& args) {
   static int counter = 0;
   const std::string base = std::filesystem::temp_directory_path().string() + "/perfo-cli-" +
                            std::to_string(::getpid()) + "-" + std::to_string(++counter);
-  const std::string command =
-      std::string("'") + PERFO_PROGRAM + "' " + args + " >'" + base + ".out' 2>'" + base + ".err' </dev/null";
+  const std::string command = std::string("'") + PERFO_PROGRAM + "' " + args + " >'" + base +
+                              ".out' 2>'" + base + ".err' </dev/null";
   const int status = std::system(command.c_str());
-  Outcome r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(base + ".out"), ReadFile(base + ".err")};
+  Outcome r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(base + ".out"),
+            ReadFile(base + ".err")};
   std::filesystem::remove(base + ".out");
   std::filesystem::remove(base + ".err");
   return r;
@@ -48,7 +49,8 @@ std::string Scratch(int holes) {
   sys::StringOutput out;
   layout::WriteRecord(out, layout::TubesheetRecord(30));
   layout::WriteRecord(out, layout::CenterLineRecord(0, -15.75, 0, 15.75));
-  for (int i = 0; i < holes; ++i) layout::WriteRecord(out, layout::TubeHoleRecord(i * 0.5, -1.25, 0.75f));
+  for (int i = 0; i < holes; ++i)
+    layout::WriteRecord(out, layout::TubeHoleRecord(i * 0.5, -1.25, 0.75f));
   layout::WriteRecord(out, layout::TieRodRecord(7, 7, 0.375f));
   layout::WriteRecord(out, layout::OtlRecord(26));
   return out.Text();
@@ -114,7 +116,9 @@ TEST(OutputCommands, SortRewritesTheLayout) {
   Outcome r = Perfograph("sort");
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(Perfograph("xy -").out, " 0 ,-1.25 \r\n .5 ,-1.25 \r\n 1 ,-1.25 \r\n");
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), std::filesystem::directory_iterator()), 1);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."),
+                          std::filesystem::directory_iterator()),
+            1);
 
   const std::string empty = Scratch(0);
   WriteFile(layout::kLayoutFileName, empty);
@@ -223,7 +227,8 @@ TEST(OutputCommands, CalculatedLayoutThroughListingDrawingAndSort) {
     EXPECT_EQ(after.size(), before.size());
     std::size_t same = 0;
     for (std::size_t i = 0; i < std::min(after.size(), before.size()); ++i) {
-      same += std::fabs(after[i].first - before[i].first) < 1e-5 && std::fabs(after[i].second - before[i].second) < 1e-5;
+      same += std::fabs(after[i].first - before[i].first) < 1e-5 &&
+              std::fabs(after[i].second - before[i].second) < 1e-5;
     }
     EXPECT_EQ(same, before.size()) << "the sorted listing holds other holes";
     ASSERT_EQ(Perfograph("dxf " + name + "_SORTED.DXF").exitCode, 0);
@@ -231,7 +236,8 @@ TEST(OutputCommands, CalculatedLayoutThroughListingDrawingAndSort) {
     drawings.emplace_back(dir / (name + "_SORTED.TMP"), dir / (name + "_SORTED.DXF"));
 
     r = Perfograph("report JOB.PFG");
-    EXPECT_NE(r.out.find("\r\n( " + std::to_string(tubes) + " ) .75 \" Diameter Tubes on a "), std::string::npos)
+    EXPECT_NE(r.out.find("\r\n( " + std::to_string(tubes) + " ) .75 \" Diameter Tubes on a "),
+              std::string::npos)
         << r.out;
     std::filesystem::remove(layout::kLayoutFileName);
   }

@@ -80,7 +80,9 @@ std::vector<Design> Designs() {
 
 struct Point {
   float x, y;
-  friend bool operator<(const Point& a, const Point& b) { return a.y != b.y ? a.y < b.y : a.x < b.x; }
+  friend bool operator<(const Point& a, const Point& b) {
+    return a.y != b.y ? a.y < b.y : a.x < b.x;
+  }
   friend bool operator==(const Point&, const Point&) = default;
 };
 
@@ -95,7 +97,8 @@ double Travel(const std::vector<GeometryRecord>& records) {
   const GeometryRecord* last = nullptr;
   for (const GeometryRecord& r : records) {
     if (r.kind != RecordKind::TubeHole) continue;
-    if (last != nullptr) sum += std::sqrt((r.x - last->x) * (r.x - last->x) + (r.y - last->y) * (r.y - last->y));
+    if (last != nullptr)
+      sum += std::sqrt((r.x - last->x) * (r.x - last->x) + (r.y - last->y) * (r.y - last->y));
     last = &r;
   }
   return sum;
@@ -107,7 +110,8 @@ void ExpectSorted(const DesignData& design, const std::vector<GeometryRecord>& b
   std::vector<Point> expected, got, rods;
   for (const GeometryRecord& r : before) {
     if (r.kind == RecordKind::TubeHole) expected.push_back({SingleForm(r.x), SingleForm(r.y)});
-    if (r.kind == RecordKind::TieRod) rods.push_back({static_cast<float>(r.x), static_cast<float>(r.y)});
+    if (r.kind == RecordKind::TieRod)
+      rods.push_back({static_cast<float>(r.x), static_cast<float>(r.y)});
   }
   bool inHoles = false;
   std::vector<GeometryRecord> order;
@@ -123,8 +127,8 @@ void ExpectSorted(const DesignData& design, const std::vector<GeometryRecord>& b
   std::vector<Point> e = expected, g = got;
   std::sort(e.begin(), e.end());
   std::sort(g.begin(), g.end());
-  ASSERT_TRUE(e == g) << "the sort lost, doubled or moved holes: " << e.size() << " before, " << g.size()
-                      << " after";
+  ASSERT_TRUE(e == g) << "the sort lost, doubled or moved holes: " << e.size() << " before, "
+                      << g.size() << " after";
   EXPECT_TRUE(std::adjacent_find(g.begin(), g.end()) == g.end()) << "a hole twice";
 
   const double h = layout::LatticeFor(design.PatternType, design.TubePitch)->h;
@@ -158,7 +162,8 @@ void ExpectSorted(const DesignData& design, const std::vector<GeometryRecord>& b
         if (rodsBetween) continue;
         const double ox = design.OffsetX;
         EXPECT_TRUE(lanes && (order[j - 1].x - ox) * (order[j].x - ox) < 0)
-            << "row " << y << ": " << order[j - 1].x << " to " << order[j].x << " is " << steps << " steps";
+            << "row " << y << ": " << order[j - 1].x << " to " << order[j].x << " is " << steps
+            << " steps";
         ++laneGaps;
       }
       EXPECT_LE(laneGaps, 1) << "row " << y;
