@@ -196,6 +196,16 @@ TEST(SortPattern, RemovesOnlyItsOwnFiles) {
   EXPECT_EQ(FilesIn(dir.path()), 4u);
 }
 
+TEST(SortPattern, WithoutAScratchFileTouchesNothing) {
+  TempDir dir;
+  WriteFile(kSortFileRest, "the user's\r\n");
+  const OutputStatus s = SortPattern();
+  EXPECT_EQ(s.error(), sys::ErrorCode::FileNotFound);
+  EXPECT_EQ(s.path(), layout::kLayoutFileName);
+  EXPECT_EQ(ReadFile(kSortFileRest), "the user's\r\n");
+  EXPECT_EQ(FilesIn(dir.path()), 1u);
+}
+
 TEST(SortPattern, FailingStepsLeaveTheScratchFile) {
   struct Case {
     const char* name;
