@@ -1,15 +1,14 @@
 #include "cli/interactive.hpp"
 
-#include <algorithm>
-#include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <memory>
 #include <string>
-#include <string_view>
-#include <utility>
 #include <vector>
 
+#include "platform/kit/help_viewer.hpp"
+#include "platform/kit/kit.hpp"
 #include "platform/kit/screen.hpp"
 #include "platform/kit/terminal.hpp"
 #include "platform/term/ncurses_terminal.hpp"
@@ -17,358 +16,292 @@
 namespace perfo::cli {
 namespace {
 
-using kit::InputEvent;
-using kit::Key;
-using kit::Screen;
+using kit::FieldType;
+using kit::Kit;
 
-// A stand-in for the program's screens until the command loop is built on
-// the window kit: the first input page with its menu bar, a few fields that
-// take digits, the pull-down menus, and a message for every command that is
+// A stand-in for the program's start-up and command loop until the shell's
+// own are built on the kit: the menu bar, the two input pages with their
+// fields and choices, help on F1, and a message for every command that is
 // not there yet. Files / Exit ends it. RunInteractive calls the shell's
 // entry point in its place once that exists.
 class Preview {
  public:
-  explicit Preview(kit::Terminal& terminal) : terminal_(terminal) {}
+  explicit Preview(kit::Terminal& terminal) : kit_(terminal) {}
   int Run();
 
  private:
-  struct Menu {
-    const char* title;
-    char hot;
-    std::vector<std::pair<const char*, char>> entries;
-    int col = 0;  // screen column of the title
+  struct Text {
+    int row, col;  // col 0: centred
+    std::uint8_t attr;
+    const char* text;
   };
-  struct Field {
-    int row, col, width;  // inside the page frame
-    std::string text;
+  struct FieldSpec {
+    int number, row, col, width, decimals, help;
+    FieldType type;
+  };
+  struct RadioSpec {
+    int number, row, col, help, group;
   };
 
-  void Draw();
-  void DrawPage(Screen& s) const;
-  void DrawMenuBar(Screen& s) const;
-  void DrawPullDown(Screen& s) const;
-  void DrawDialog(Screen& s) const;
-  void Frame(Screen& s, int row, int col, int rows, int cols, std::uint8_t attr) const;
-  void Shadow(Screen& s, int row, int col, int rows, int cols) const;
-  // Returns false when the run ends.
-  bool Handle(const InputEvent& e);
-  bool Pick(int menu, int entry);
-  void OpenMenu(int menu);
-  int PullDownWidth(int menu) const;
-  int MenuWithHotLetter(char32_t ch) const;
+  void BuildMenuBar();
+  void BuildPage(int window, const std::vector<Text>& texts, const std::vector<FieldSpec>& fields,
+                 const std::vector<RadioSpec>& radios, std::vector<kit::Slot> slots);
+  void BuildPages();
+  void Line(int row, int col, unsigned char ch, int count);
+  void DrawFileLabel();
+  void ShowPage(int window);
+  void Message(const char* text);
 
-  kit::Terminal& terminal_;
-  std::vector<Menu> menus_ = {
-      {" Files ", 'F', {{"Get Input Data", 'G'}, {"Save Input Data", 'S'}, {"Save Input Data As..", 'A'},
-                        {"Erase Input File", 'E'}, {"Clear Workspace", 'C'}, {"Exit", 'x'}}},
-      {" Pattern Layout ", 'L', {{"Calculate Pattern", 'C'}, {"View Pattern", 'V'},
-                                 {"Sort Pattern", 'S'}, {"Make DXF", 'D'}}},
-      {" Print ", 'P', {{"X,Y Coordinates", 'C'}, {"Input Data", 'D'}}},
-      {" About PFG v1.5 ", 'A', {}},
-      {" Help ", 'H', {}},
-  };
-  std::vector<Field> fields_ = {
-      {7, 29, 9, ""}, {9, 29, 9, ""}, {11, 35, 3, ""}, {13, 30, 8, ""}, {15, 29, 9, ""},
-      {5, 71, 8, ""}, {8, 70, 9, ""}, {12, 70, 9, ""}, {14, 70, 9, ""},
-  };
-  int page_ = 1;
-  std::size_t focus_ = 0;
-  bool freshFocus_ = true;
-  int openMenu_ = -1;
-  int entry_ = 0;
-  bool dialog_ = false;
-  std::string dialogText_;
+  Kit kit_;
+  int page_ = 2;  // the window on top
+  // The values the pages edit, in control order.
+  std::int16_t temaClass_ = 1, patternType_ = 1, boltHoles_ = 0, tieRods_ = 0;
+  std::int16_t offsetMethod_ = 1, windowArea_ = 1, patternStart_ = 2;
+  double tubesheetOD_ = 0, boltCircle_ = 0, shellID_ = 0, baffle_ = 0, otl_ = 0, pitch_ = 0;
+  double offsetX_ = 0, offsetY_ = 0, windowSize_ = 0, laneH_ = 0, laneV_ = 0;
+  float boltHoleDia_ = 0, tubeOD_ = 0, tieRodDia_ = 0;
 };
 
 constexpr std::uint8_t kPage = 25, kTitle = 26, kPrompt = 27, kCaption = 28, kFocused = 120;
-constexpr std::uint8_t kBar = 112, kBarHot = 127, kOpenTitle = 15, kEntryHot = 126, kEntryBar = 7;
-constexpr std::uint8_t kDialog = 112, kButton = 31, kButtonHot = 30;
-constexpr int kPageTop = 2;  // the page window's frame row on the screen
-constexpr int kDialogRow = 9, kDialogCol = 20, kDialogRows = 7, kDialogCols = 40;
 
-// A screen position inside the page frame.
-int ScreenRow(int row) { return kPageTop + row; }
-int ScreenCol(int col) { return 1 + col; }
+void Preview::BuildMenuBar() {
+  struct Entry {
+    int menu, entry;
+    char hot;
+    const char* label;
+  };
+  const Entry entries[] = {
+      {1, 0, 'F', " Files "},
+      {1, 1, 'G', "Get Input Data"},
+      {1, 2, 'S', "Save Input Data"},
+      {1, 3, 'A', "Save Input Data As.."},
+      {1, 4, 'E', "Erase Input File"},
+      {1, 5, 'C', "Clear Workspace"},
+      {1, 6, 'x', "Exit"},
+      {2, 0, 'L', " Pattern Layout "},
+      {2, 1, 'C', "Calculate Pattern"},
+      {2, 2, 'V', "View Pattern"},
+      {2, 3, 'S', "Sort Pattern"},
+      {2, 4, 'D', "Make DXF"},
+      {3, 0, 'P', " Print "},
+      {3, 1, 'C', "X,Y Coordinates"},
+      {3, 2, 'D', "Input Data"},
+      {4, 0, 'A', " About PFG v1.5 "},
+      {5, 0, 'H', " Help "},
+  };
+  for (const Entry& e : entries)
+    kit_.AddMenuEntry(e.menu, e.entry, true, static_cast<char32_t>(e.hot), e.label);
+  kit_.SetMenuColours(kit::MenuColours{});
+  kit_.SetMenuBehaviour(kit::MenuBehaviour{});
+  kit_.DrawMenuBar();
+}
 
-int Length(const char* text) { return static_cast<int>(kit::DecodeUtf8(text).size()); }
+void Preview::Line(int row, int col, unsigned char ch, int count) {
+  kit_.WriteText(
+      row, col,
+      kit::Cp437ToUtf8(std::string(static_cast<std::size_t>(count), static_cast<char>(ch))), kPage);
+}
+
+void Preview::BuildPage(int window, const std::vector<Text>& texts,
+                        const std::vector<FieldSpec>& fields, const std::vector<RadioSpec>& radios,
+                        std::vector<kit::Slot> slots) {
+  kit_.CreateWindow(window, 23, 80, kPage, 2, 0, 0, 576);
+  for (const Text& t : texts) {
+    if (t.col == 0)
+      kit_.WriteCentred(t.row, t.text, t.attr);
+    else
+      kit_.WriteText(t.row, t.col, t.text, t.attr);
+  }
+  for (const FieldSpec& f : fields)
+    kit_.CreateField(f.number, f.row, f.col, f.width, f.decimals, kCaption, kFocused, f.help,
+                     f.type);
+  for (const RadioSpec& r : radios)
+    kit_.CreateRadio(r.number, r.row, r.col, kCaption, r.help, r.group);
+  kit_.BindControls(slots);
+  kit_.DrawControls();
+}
+
+void Preview::BuildPages() {
+  BuildPage(2,
+            {{1, 0, kTitle, "The Perfograph v1.5"},
+             {5, 2, kPrompt, "TEMA Class:"},
+             {5, 18, kCaption, "R"},
+             {5, 27, kCaption, "C"},
+             {5, 36, kCaption, "B"},
+             {7, 2, kPrompt, "Tubesheet Outside Diameter:"},
+             {9, 2, kPrompt, "Diameter of Bolt Circle:"},
+             {11, 2, kPrompt, "Number of Bolt Holes:"},
+             {13, 2, kPrompt, "Diameter of Bolt Holes:"},
+             {15, 2, kPrompt, "Shell Inside Diameter:"},
+             {5, 42, kPrompt, "Baffle Clearance on Diameter:"},
+             {6, 42, kTitle, "[0=TEMA Section 4.3]"},
+             {8, 42, kPrompt, "Outer Tube Limit Diameter:"},
+             {9, 42, kTitle, "[0=Let Program Calculate]"},
+             {12, 42, kPrompt, "Outside Diameter of Tubes:"},
+             {14, 42, kPrompt, "Tube Pitch:"},
+             {15, 42, kTitle, "[0=TEMA Section 2.5]"},
+             {17, 2, kPrompt, "Type of Tube Pattern:"},
+             {17, 28, kCaption, "Triangular"},
+             {17, 46, kCaption, "Triangular Rotated"},
+             {19, 28, kCaption, "Square"},
+             {19, 46, kCaption, "Square Rotated"},
+             {21, 2, kTitle, "ALT = Activate Menus"},
+             {21, 36, kTitle, "PgDn = Next Menu"},
+             {21, 67, kCaption, "Page 1 of 2"}},
+            {{4, 7, 29, 9, 4, 2, FieldType::Double},
+             {5, 9, 29, 9, 4, 3, FieldType::Double},
+             {6, 11, 35, 3, 0, 4, FieldType::Integer},
+             {7, 13, 30, 8, 4, 5, FieldType::Single},
+             {8, 15, 29, 9, 4, 6, FieldType::Double},
+             {9, 5, 71, 8, 4, 7, FieldType::Double},
+             {10, 8, 70, 9, 4, 8, FieldType::Double},
+             {11, 12, 70, 9, 4, 9, FieldType::Single},
+             {12, 14, 70, 9, 4, 10, FieldType::Double}},
+            {{1, 5, 14, 1, 1},
+             {2, 5, 23, 1, 1},
+             {3, 5, 32, 1, 1},
+             {13, 17, 24, 11, 2},
+             {14, 17, 42, 11, 2},
+             {15, 19, 24, 11, 2},
+             {16, 19, 42, 11, 2}},
+            {&temaClass_, &tubesheetOD_, &boltCircle_, &boltHoles_, &boltHoleDia_, &shellID_,
+             &baffle_, &otl_, &tubeOD_, &pitch_, &patternType_});
+  Line(3, 1, 0xCD, 78);
+  Line(3, 39, 0xCB, 1);
+  for (int row = 4; row <= 15; ++row) Line(row, 39, 0xBA, 1);
+  Line(16, 1, 0xCD, 78);
+  Line(16, 39, 0xCA, 1);
+  Line(20, 1, 0xCD, 78);
+
+  BuildPage(3,
+            {{1, 26, kTitle, "The Perfograph v1.5"},
+             {4, 2, kPrompt, "Number of Tie-Rods:"},
+             {5, 2, kTitle, "[0=TEMA Section 4.71]"},
+             {4, 42, kPrompt, "Diameter of Tie-Rods:"},
+             {5, 42, kTitle, "[0=TEMA Section 4.71]"},
+             {7, 32, kPrompt, "Pattern Offset"},
+             {9, 6, kCaption, "None:"},
+             {9, 22, kCaption, "Coordinates:"},
+             {9, 38, kPrompt, "X-Axis:"},
+             {9, 56, kPrompt, ",  Y-Axis:"},
+             {11, 6, kCaption, "Window:"},
+             {11, 21, kPrompt, "Area:"},
+             {11, 31, kPrompt, "1"},
+             {12, 31, kPrompt, "2"},
+             {11, 40, kPrompt, "3"},
+             {12, 40, kPrompt, "4"},
+             {11, 50, kPrompt, "Window Size:"},
+             {12, 50, kTitle, "[From Shell I.D.]"},
+             {14, 36, kPrompt, "1st Tube on C/L"},
+             {14, 62, kPrompt, "1st Tube off C/L"},
+             {14, 6, kPrompt, "Pass Partition Plate"},
+             {16, 2, kPrompt, "Horizontal Lane:"},
+             {18, 2, kPrompt, "Vertical Lane:"},
+             {21, 2, kTitle, "ALT = Activate Menus"},
+             {21, 36, kTitle, "PgUp = Next Menu"},
+             {21, 67, kCaption, "Page 2 of 2"}},
+            {{1, 4, 36, 2, 0, 12, FieldType::Integer},
+             {2, 4, 70, 9, 4, 12, FieldType::Single},
+             {6, 9, 45, 9, 4, 13, FieldType::Double},
+             {7, 9, 66, 9, 4, 13, FieldType::Double},
+             {12, 11, 66, 9, 4, 13, FieldType::Double},
+             {16, 16, 19, 8, 4, 14, FieldType::Double},
+             {17, 18, 19, 8, 4, 14, FieldType::Double}},
+            {{3, 9, 2, 13, 1},
+             {4, 9, 18, 13, 1},
+             {5, 11, 2, 13, 1},
+             {8, 11, 27, 13, 2},
+             {9, 12, 27, 13, 2},
+             {10, 11, 36, 13, 2},
+             {11, 12, 36, 13, 2},
+             {13, 14, 2, 14, 3},
+             {14, 14, 32, 14, 3},
+             {15, 14, 58, 14, 3}},
+            {&tieRods_, &tieRodDia_, &offsetMethod_, &offsetX_, &offsetY_, &windowArea_,
+             &windowSize_, &patternStart_, &laneH_, &laneV_});
+  Line(3, 1, 0xCD, 78);
+  Line(3, 39, 0xCB, 1);
+  Line(4, 39, 0xBA, 1);
+  Line(5, 39, 0xBA, 1);
+  Line(6, 1, 0xCD, 78);
+  Line(6, 39, 0xCA, 1);
+  Line(8, 1, 0xC4, 78);
+  Line(8, 14, 0xC2, 1);
+  Line(9, 14, 0xB3, 1);
+  Line(10, 1, 0xC4, 78);
+  Line(10, 14, 0xC1, 1);
+  Line(13, 1, 0xCD, 78);
+  Line(13, 28, 0xCB, 1);
+  for (int row = 14; row <= 19; ++row) Line(row, 28, 0xBA, 1);
+  Line(20, 1, 0xCD, 78);
+  Line(20, 28, 0xCA, 1);
+}
+
+void Preview::DrawFileLabel() {
+  kit_.SelectWindow(page_);
+  kit_.WriteText(2, 28, "DataFile:                ", kPrompt);
+  kit_.WriteText(2, 40, "*NoName*", kCaption);
+}
+
+void Preview::ShowPage(int window) {
+  kit_.CloseWindow(4);
+  kit_.HideWindow(window == 2 ? 3 : 2);
+  kit_.ShowWindow(window, 2, 1, 23, 80);
+  page_ = window;
+  kit_.DrawMenuBar();
+  DrawFileLabel();
+}
+
+void Preview::Message(const char* text) {
+  constexpr int kRows = 7, kCols = 46;
+  kit_.CreateWindow(4, kRows, kCols, 112, 2, 2, 1, 576);
+  kit_.WriteCentred(2, text, 112);
+  kit_.CreateButton(1, 4, kCols / 2 - 3, 31, 30, "Ok", U'O', 0, 1);
+  kit_.ShowWindow(4, 0, 0, kRows, kCols);
+  kit_.WaitForButton(true);
+  kit_.CloseWindow(4);
+}
 
 int Preview::Run() {
-  int col = 2;
-  for (Menu& m : menus_) {
-    m.col = col;
-    col += Length(m.title);
-  }
+  kit_.ClearScreen(kit::Attribute(0, 1));
+  kit_.CreateWindow(1, 23, 80, kPage, 0, 0, 0, 576);
+  kit_.ShowWindow(1, 2, 1, 23, 80);
+  BuildMenuBar();
+  BuildPages();
+  kit_.ShowWindow(2, 2, 1, 23, 80);
+  page_ = 2;
+  DrawFileLabel();
   for (;;) {
-    Draw();
-    if (!Handle(terminal_.NextInput(-1))) return 0;
-  }
-}
-
-void Preview::Draw() {
-  Screen s;
-  s.Fill(1, 1, kit::kScreenRows, kit::kScreenColumns, U' ', 16);  // black on blue
-  DrawPage(s);
-  DrawMenuBar(s);
-  if (openMenu_ >= 0 && !menus_[openMenu_].entries.empty()) DrawPullDown(s);
-  if (dialog_) DrawDialog(s);
-  terminal_.Present(s);
-}
-
-void Preview::Frame(Screen& s, int row, int col, int rows, int cols, std::uint8_t attr) const {
-  s.Fill(row, col, rows, cols, U' ', attr);
-  for (int c = col + 1; c < col + cols - 1; ++c) {
-    s.Put(row, c, kit::Cp437ToUnicode(0xCD), attr);
-    s.Put(row + rows - 1, c, kit::Cp437ToUnicode(0xCD), attr);
-  }
-  for (int r = row + 1; r < row + rows - 1; ++r) {
-    s.Put(r, col, kit::Cp437ToUnicode(0xBA), attr);
-    s.Put(r, col + cols - 1, kit::Cp437ToUnicode(0xBA), attr);
-  }
-  s.Put(row, col, kit::Cp437ToUnicode(0xC9), attr);
-  s.Put(row, col + cols - 1, kit::Cp437ToUnicode(0xBB), attr);
-  s.Put(row + rows - 1, col, kit::Cp437ToUnicode(0xC8), attr);
-  s.Put(row + rows - 1, col + cols - 1, kit::Cp437ToUnicode(0xBC), attr);
-}
-
-void Preview::Shadow(Screen& s, int row, int col, int rows, int cols) const {
-  for (int r = row + 1; r <= row + rows; ++r)
-    for (int c = col + cols; c <= col + cols + 1; ++c) s.Put(r, c, s.CharAt(r, c), 8);
-  for (int c = col + 2; c < col + cols; ++c) s.Put(row + rows, c, s.CharAt(row + rows, c), 8);
-}
-
-void Preview::DrawPage(Screen& s) const {
-  Frame(s, kPageTop, 1, 23, 80, kPage);
-  auto text = [&](int row, int col, std::uint8_t attr, const char* t) {
-    s.PutText(ScreenRow(row), ScreenCol(col), t, attr);
-  };
-  auto line = [&](int row, unsigned char ch, int count, int from = 1) {
-    for (int i = 0; i < count; ++i) s.Put(ScreenRow(row), ScreenCol(from + i), kit::Cp437ToUnicode(ch), kPage);
-  };
-  const char* title = "The Perfograph v1.5";
-  text(1, page_ == 1 ? 80 / 2 - Length(title) / 2 : 26, kTitle, title);
-  text(2, 28, kPrompt, "DataFile:                ");
-  text(2, 40, kCaption, "*NoName*");
-  if (page_ == 1) {
-    line(3, 0xCD, 78);
-    s.Put(ScreenRow(3), ScreenCol(39), kit::Cp437ToUnicode(0xCB), kPage);
-    for (int r = 4; r <= 15; ++r) s.Put(ScreenRow(r), ScreenCol(39), kit::Cp437ToUnicode(0xBA), kPage);
-    line(16, 0xCD, 78);
-    s.Put(ScreenRow(16), ScreenCol(39), kit::Cp437ToUnicode(0xCA), kPage);
-    line(20, 0xCD, 78);
-    text(5, 2, kPrompt, "TEMA Class:");
-    text(5, 18, kCaption, "R");
-    text(5, 27, kCaption, "C");
-    text(5, 36, kCaption, "B");
-    for (int col : {14, 23, 32}) text(5, col, kPage, col == 14 ? "(\u2022)" : "( )");
-    text(7, 2, kPrompt, "Tubesheet Outside Diameter:");
-    text(9, 2, kPrompt, "Diameter of Bolt Circle:");
-    text(11, 2, kPrompt, "Number of Bolt Holes:");
-    text(13, 2, kPrompt, "Diameter of Bolt Holes:");
-    text(15, 2, kPrompt, "Shell Inside Diameter:");
-    text(5, 42, kPrompt, "Baffle Clearance on Diameter:");
-    text(6, 42, kTitle, "[0=TEMA Section 4.3]");
-    text(8, 42, kPrompt, "Outer Tube Limit Diameter:");
-    text(9, 42, kTitle, "[0=Let Program Calculate]");
-    text(12, 42, kPrompt, "Outside Diameter of Tubes:");
-    text(14, 42, kPrompt, "Tube Pitch:");
-    text(15, 42, kTitle, "[0=TEMA Section 2.5]");
-    text(17, 2, kPrompt, "Type of Tube Pattern:");
-    text(17, 28, kCaption, "Triangular");
-    text(17, 46, kCaption, "Triangular Rotated");
-    text(19, 28, kCaption, "Square");
-    text(19, 46, kCaption, "Square Rotated");
-    text(17, 24, kPage, "(\u2022)");
-    text(17, 42, kPage, "( )");
-    text(19, 24, kPage, "( )");
-    text(19, 42, kPage, "( )");
-    text(21, 2, kTitle, "ALT = Activate Menus");
-    text(21, 36, kTitle, "PgDn = Next Menu");
-    text(21, 67, kCaption, "Page 1 of 2");
-    for (std::size_t i = 0; i < fields_.size(); ++i) {
-      const Field& f = fields_[i];
-      const std::uint8_t attr = i == focus_ && openMenu_ < 0 && !dialog_ ? kFocused : kCaption;
-      s.Fill(ScreenRow(f.row), ScreenCol(f.col), 1, f.width, U' ', attr);
-      const int start = f.width - static_cast<int>(f.text.size());
-      s.PutText(ScreenRow(f.row), ScreenCol(f.col + (start > 0 ? start : 0)), f.text, attr);
-    }
-  } else {
-    line(3, 0xCD, 78);
-    text(4, 2, kPrompt, "Number of Tie-Rods:");
-    text(4, 42, kPrompt, "Diameter of Tie-Rods:");
-    text(7, 32, kPrompt, "Pattern Offset");
-    text(21, 2, kTitle, "ALT = Activate Menus");
-    text(21, 36, kTitle, "PgUp = Next Menu");
-    text(21, 67, kCaption, "Page 2 of 2");
-  }
-}
-
-void Preview::DrawMenuBar(Screen& s) const {
-  s.Fill(1, 1, 1, kit::kScreenColumns, U' ', kBar);
-  for (std::size_t i = 0; i < menus_.size(); ++i) {
-    const Menu& m = menus_[i];
-    const bool open = static_cast<int>(i) == openMenu_;
-    s.PutText(1, m.col, m.title, open ? kOpenTitle : kBar);
-    const std::string title = m.title;
-    const std::size_t hot = title.find(m.hot);
-    if (!open && hot != std::string::npos)
-      s.Put(1, m.col + static_cast<int>(hot), static_cast<char32_t>(m.hot), kBarHot);
-  }
-}
-
-int Preview::PullDownWidth(int menu) const {
-  int width = 0;
-  for (const auto& e : menus_[menu].entries) width = std::max(width, Length(e.first));
-  return width + 4;
-}
-
-void Preview::DrawPullDown(Screen& s) const {
-  const Menu& m = menus_[openMenu_];
-  const int rows = static_cast<int>(m.entries.size()) + 2;
-  const int cols = PullDownWidth(openMenu_);
-  Frame(s, 2, m.col, rows, cols, kBar);
-  Shadow(s, 2, m.col, rows, cols);
-  for (int i = 0; i < static_cast<int>(m.entries.size()); ++i) {
-    const auto& [label, hot] = m.entries[i];
-    const bool lit = i == entry_;
-    s.Fill(3 + i, m.col + 1, 1, cols - 2, U' ', lit ? kEntryBar : kBar);
-    s.PutText(3 + i, m.col + 2, label, lit ? kEntryBar : kBar);
-    const std::string text = label;
-    const std::size_t at = text.find(hot);
-    if (at != std::string::npos)
-      s.Put(3 + i, m.col + 2 + static_cast<int>(at), static_cast<char32_t>(hot), lit ? kEntryBar : kEntryHot);
-  }
-}
-
-void Preview::DrawDialog(Screen& s) const {
-  Frame(s, kDialogRow, kDialogCol, kDialogRows, kDialogCols, kDialog);
-  Shadow(s, kDialogRow, kDialogCol, kDialogRows, kDialogCols);
-  const int len = Length(dialogText_.c_str());
-  s.PutText(kDialogRow + 2, kDialogCol + kDialogCols / 2 - len / 2, dialogText_, kDialog);
-  const int buttonCol = kDialogCol + kDialogCols / 2 - 2;
-  s.PutText(kDialogRow + 4, buttonCol, " Ok ", kButton);
-  s.Put(kDialogRow + 4, buttonCol + 1, U'O', kButtonHot);
-}
-
-int Preview::MenuWithHotLetter(char32_t ch) const {
-  for (std::size_t i = 0; i < menus_.size(); ++i) {
-    const char32_t hot = static_cast<char32_t>(menus_[i].hot);
-    if (ch == hot || (ch < 128 && hot < 128 && std::toupper(static_cast<int>(ch)) == std::toupper(static_cast<int>(hot))))
-      return static_cast<int>(i);
-  }
-  return -1;
-}
-
-void Preview::OpenMenu(int menu) {
-  openMenu_ = menu;
-  entry_ = 0;
-}
-
-bool Preview::Pick(int menu, int entry) {
-  openMenu_ = -1;
-  if (menu == 0 && entry == 5) return false;  // Files / Exit
-  dialogText_ = menu == 3   ? "Perfograph v1.5: tubesheet layouts"
-                : menu == 4 ? "Help comes with the full program."
-                            : "This command comes with the full program.";
-  dialog_ = true;
-  return true;
-}
-
-bool Preview::Handle(const InputEvent& e) {
-  if (e.kind == InputEvent::Kind::Mouse) {
-    if (dialog_) {
-      const int buttonCol = kDialogCol + kDialogCols / 2 - 2;
-      if (e.row == kDialogRow + 4 && e.col >= buttonCol && e.col < buttonCol + 4) dialog_ = false;
-      return true;
-    }
-    if (e.row == 1) {
-      for (std::size_t i = 0; i < menus_.size(); ++i) {
-        const int col = menus_[i].col;
-        if (e.col >= col && e.col < col + Length(menus_[i].title)) {
-          if (menus_[i].entries.empty()) return Pick(static_cast<int>(i), 0);
-          OpenMenu(static_cast<int>(i));
-          return true;
-        }
-      }
-      openMenu_ = -1;
-      return true;
-    }
-    if (openMenu_ >= 0) {
-      const Menu& m = menus_[openMenu_];
-      const int entry = e.row - 3;
-      if (e.col > m.col && e.col < m.col + PullDownWidth(openMenu_) - 1 && entry >= 0 &&
-          entry < static_cast<int>(m.entries.size()))
-        return Pick(openMenu_, entry);
-      openMenu_ = -1;
-      return true;
-    }
-    for (std::size_t i = 0; page_ == 1 && i < fields_.size(); ++i) {
-      const Field& f = fields_[i];
-      if (e.row == ScreenRow(f.row) && e.col >= ScreenCol(f.col) && e.col < ScreenCol(f.col + f.width)) {
-        focus_ = i;
-        freshFocus_ = true;
-      }
-    }
-    return true;
-  }
-  if (e.kind != InputEvent::Kind::Key) return true;
-  if (dialog_) {
-    if (e.key == Key::Enter || e.key == Key::Escape ||
-        (e.key == Key::Char && (e.ch == U'o' || e.ch == U'O' || e.ch == U' ')))
-      dialog_ = false;
-    return true;
-  }
-  if (e.key == Key::Char && e.alt) {
-    const int menu = MenuWithHotLetter(e.ch);
-    if (menu >= 0 && menus_[menu].entries.empty()) return Pick(menu, 0);
-    if (menu >= 0) OpenMenu(menu);
-    return true;
-  }
-  if (openMenu_ >= 0) {
-    const Menu& m = menus_[openMenu_];
-    const int count = static_cast<int>(m.entries.size());
-    switch (e.key) {
-      case Key::Escape: openMenu_ = -1; break;
-      case Key::Left: OpenMenu((openMenu_ + static_cast<int>(menus_.size()) - 1) % static_cast<int>(menus_.size())); break;
-      case Key::Right: OpenMenu((openMenu_ + 1) % static_cast<int>(menus_.size())); break;
-      case Key::Up: if (count > 0) entry_ = (entry_ + count - 1) % count; break;
-      case Key::Down: if (count > 0) entry_ = (entry_ + 1) % count; break;
-      case Key::Enter: return Pick(openMenu_, count > 0 ? entry_ : 0);
-      case Key::Char:
-        for (int i = 0; i < count; ++i)
-          if (std::toupper(static_cast<int>(e.ch)) == std::toupper(m.entries[i].second)) return Pick(openMenu_, i);
+    const int event = kit_.NextEvent();
+    switch (event) {
+      case kit::kEventHelp:
+        kit::ShowHelp(kit_, kit_.HelpTopic(), "PFG.HLP");
         break;
-      default: break;
+      case kit::kEventPageUp:
+        ShowPage(2);
+        break;
+      case kit::kEventPageDown:
+        ShowPage(3);
+        break;
+      case kit::kEventMenu:
+        switch (kit_.EventDetail()) {
+          case 106:
+            return 0;
+          case 400:
+            if (!kit::ShowHelp(kit_, 15, "PFG.HLP")) Message("Perfograph v1.5: tubesheet layouts");
+            break;
+          case 500:
+            kit::ShowHelp(kit_, 16, "PFG.HLP");
+            break;
+          default:
+            Message("This command comes with the full program.");
+            break;
+        }
+        break;
+      default:
+        break;
     }
-    return true;
   }
-  switch (e.key) {
-    case Key::F10: OpenMenu(0); break;
-    case Key::PageDown: page_ = 2; break;
-    case Key::PageUp: page_ = 1; break;
-    case Key::Tab:
-    case Key::Enter:
-      focus_ = (focus_ + 1) % fields_.size();
-      freshFocus_ = true;
-      break;
-    case Key::BackTab:
-      focus_ = (focus_ + fields_.size() - 1) % fields_.size();
-      freshFocus_ = true;
-      break;
-    case Key::Backspace:
-      if (!fields_[focus_].text.empty()) fields_[focus_].text.pop_back();
-      freshFocus_ = false;
-      break;
-    case Key::Char:
-      if (page_ == 1 && e.ch < 128 && std::string_view("1234567890-. ").find(static_cast<char>(e.ch)) != std::string_view::npos) {
-        Field& f = fields_[focus_];
-        if (freshFocus_) f.text.clear();
-        freshFocus_ = false;
-        if (static_cast<int>(f.text.size()) < f.width) f.text += static_cast<char>(e.ch);
-      }
-      break;
-    default: break;
-  }
-  return true;
 }
 
 }  // namespace
@@ -384,6 +317,7 @@ int RunInteractive() {
     return 2;
   }
   try {
+    // TODO(#5): the shell's start-up and command loop take the preview's place.
     return Preview(*terminal).Run();
   } catch (const std::exception& e) {
     terminal.reset();  // the terminal first, so that the message can be read
