@@ -342,6 +342,19 @@ bool VtermSession::ScreenContains(std::string_view text) const {
   return false;
 }
 
+std::pair<int, int> VtermSession::FindText(std::string_view text) const {
+  for (int row = 1; row <= rows_; ++row) {
+    const std::string line = RowText(row);
+    const std::size_t at = line.find(text);
+    if (at == std::string::npos) continue;
+    int col = 1;  // count characters, not bytes
+    for (std::size_t i = 0; i < at; ++i)
+      if ((static_cast<unsigned char>(line[i]) & 0xC0) != 0x80) ++col;
+    return {row, col};
+  }
+  return {0, 0};
+}
+
 termios VtermSession::Modes() const {
   termios modes{};
   if (master_ >= 0) tcgetattr(master_, &modes);

@@ -23,6 +23,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace perfo::test {
@@ -78,6 +79,9 @@ class VtermSession {
   std::string RowText(int row) const;  // UTF-8, every column
   std::string ScreenText() const;      // rows joined by '\n'
   bool ScreenContains(std::string_view text) const;
+  // Where a text first appears (row, column of its first character), or
+  // {0, 0} when it is not on the screen.
+  std::pair<int, int> FindText(std::string_view text) const;
 
   // State the program left in the terminal.
   bool CursorVisible() const { return cursorVisible_; }

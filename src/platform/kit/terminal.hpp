@@ -31,9 +31,12 @@ class Terminal {
   // WriteRaw. Empty when nothing came (always, without a real terminal).
   virtual std::string ReadRaw(int timeoutMs) { (void)timeoutMs; return {}; }
   // Waits for one key press and discards it; mouse clicks, resizes and the
-  // terminal's answers to queries do not count as a key.
+  // terminal's answers to queries do not count as a key. Returns as well
+  // when no input can come any more (an endless wait answered idle).
   virtual void WaitForKey() {
-    while (NextInput(-1).kind != InputEvent::Kind::Key) {
+    for (;;) {
+      const InputEvent::Kind kind = NextInput(-1).kind;
+      if (kind == InputEvent::Kind::Key || kind == InputEvent::Kind::Timeout) return;
     }
   }
   // Colour display adapter present (4) or none (0), as the viewer asks.

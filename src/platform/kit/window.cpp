@@ -546,7 +546,7 @@ void Window::DrawOn(Screen& screen) const {
 
 bool Window::CursorPosition(int& row, int& col) const {
   auto it = controls_.find(focus_);
-  if (it == controls_.end()) return false;
+  if (it == controls_.end()) return caretRow_ > 0 && ToScreen(caretRow_, caretCol_, row, col);
   const Control& c = it->second;
   int r = c.row, k = c.col;
   switch (c.kind) {

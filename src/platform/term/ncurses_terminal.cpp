@@ -87,13 +87,13 @@ void RestoreFromSignal(int sig) {
 }
 
 void OnTerminate() {
-  if (gActive != nullptr) gActive->~NcursesTerminal();
+  if (gActive != nullptr) gActive->Close();
   if (gPreviousTerminate != nullptr) gPreviousTerminate();
   std::abort();
 }
 
 void OnExit() {
-  if (gActive != nullptr) gActive->~NcursesTerminal();
+  if (gActive != nullptr) gActive->Close();
 }
 
 bool LocaleIsUtf8() {
@@ -260,9 +260,9 @@ bool NcursesTerminal::Start(const TerminalOptions& options, std::string& problem
   return true;
 }
 
-NcursesTerminal::~NcursesTerminal() { Stop(); }
+NcursesTerminal::~NcursesTerminal() { Close(); }
 
-void NcursesTerminal::Stop() {
+void NcursesTerminal::Close() {
   if (!curses_) return;
   set_term(curses_->screen);
   // Leave a blank screen in the program's own colours' place, then hand back.
@@ -364,6 +364,7 @@ void NcursesTerminal::OnResize() {
 }
 
 InputEvent NcursesTerminal::NextInput(int timeoutMs) {
+  if (!curses_) return InputEvent::Idle();
   if (suspended_) return ReadSuspended(timeoutMs);
   if (havePushback_) {
     havePushback_ = false;
@@ -511,6 +512,7 @@ int NcursesTerminal::ReadByte(int timeoutMs) {
 }
 
 std::string NcursesTerminal::ReadRaw(int timeoutMs) {
+  if (!curses_) return {};
   if (rawPending_.empty()) ReadByte(timeoutMs);
   while (ReadByte(0) > 0) {
   }
@@ -545,7 +547,7 @@ InputEvent NcursesTerminal::ReadSuspended(int timeoutMs) {
 }
 
 void NcursesTerminal::WaitForKey() {
-  for (;;) {
+  while (curses_) {
     const InputEvent e = NextInput(-1);
     if (e.kind == InputEvent::Kind::Key && e.key != Key::Resize) return;
     if (e.kind == InputEvent::Kind::Timeout && suspended_) return;  // input closed

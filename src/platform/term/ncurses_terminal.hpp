@@ -54,13 +54,15 @@ class NcursesTerminal final : public kit::Terminal {
 
   // Sends the latest presented screen to the terminal now.
   void Flush();
+  // Gives the terminal back now (as the destructor does); afterwards input
+  // is always idle and nothing is drawn.
+  void Close();
   bool Utf8() const { return utf8_; }
   ColourDepth Depth() const { return depth_; }
 
  private:
   NcursesTerminal() = default;
   bool Start(const TerminalOptions& options, std::string& problem);
-  void Stop();
   bool FitsScreen() const;
   void DrawCell(int row, int col, const kit::Cell& cell);
   void DrawTooSmall();

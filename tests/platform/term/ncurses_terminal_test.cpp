@@ -24,7 +24,13 @@ void StartProbe(VtermSession& s, const std::vector<std::string>& env = {}) {
 }
 
 // The probe's line for the n-th event it received.
-std::string EventLine(int n, const std::string& text) { return "#" + std::to_string(n) + " " + text; }
+std::string EventLine(int n, const std::string& text) {
+  std::string line = "#";
+  line += std::to_string(n);
+  line += ' ';
+  line += text;
+  return line;
+}
 
 void ExpectRestored(const VtermSession& s) {
   EXPECT_FALSE(s.AltScreen());
@@ -101,7 +107,9 @@ TEST(NcursesTerminal, DeliversKeysAndClicks) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     c.act(s);
-    EXPECT_TRUE(s.WaitForTextAt(5, 1, EventLine(++n, c.event) + " ")) << s.RowText(5);
+    std::string line = EventLine(++n, c.event);
+    line += ' ';
+    EXPECT_TRUE(s.WaitForTextAt(5, 1, line)) << s.RowText(5);
   }
   s.TypeText("q");
   EXPECT_EQ(s.WaitForExit(), 0);

@@ -27,13 +27,20 @@ const char* KeyName(Key k) {
 }
 
 std::string Describe(const InputEvent& e) {
-  if (e.kind == InputEvent::Kind::Mouse)
-    return "click " + std::to_string(e.row) + " " + std::to_string(e.col) + " " +
-           std::to_string(e.button);
+  if (e.kind == InputEvent::Kind::Mouse) {
+    std::string text = "click ";
+    for (int n : {e.row, e.col, e.button}) {
+      text += std::to_string(n);
+      text += ' ';
+    }
+    text.pop_back();
+    return text;
+  }
   if (e.key == Key::Char) {
     std::string text = "char ";
     perfo::kit::AppendUtf8(text, e.ch);
-    return text + (e.alt ? " alt" : "");
+    if (e.alt) text += " alt";
+    return text;
   }
   return std::string("key ") + KeyName(e.key);
 }
@@ -46,7 +53,9 @@ void DrawPattern(Screen& s, int adapter) {
   const unsigned char box[] = {0xC9, 0xCD, 0xCB, 0xBB, 0xBA, 0xC4, 0xB3, 0xC2, 0xC1, 0xC8, 0xBC, 0x07};
   for (int i = 0; i < 12; ++i) s.Put(2, 1 + i, perfo::kit::Cp437ToUnicode(box[i]), 31);
   s.PutText(3, 1, "Probe ready", 27);
-  s.PutText(8, 1, "adapter " + std::to_string(adapter), 7);
+  std::string line = "adapter ";
+  line += std::to_string(adapter);
+  s.PutText(8, 1, line, 7);
   s.Put(25, 80, U'Z', 112);
 }
 
@@ -64,7 +73,11 @@ int main() {
   int count = 0;
   auto show = [&](const std::string& text) {
     screen.Fill(5, 1, 1, 80, U' ', 7);
-    screen.PutText(5, 1, "#" + std::to_string(++count) + " " + text, 7);
+    std::string line = "#";
+    line += std::to_string(++count);
+    line += ' ';
+    line += text;
+    screen.PutText(5, 1, line, 7);
     terminal->Present(screen);
   };
   terminal->Present(screen);
@@ -90,7 +103,9 @@ int main() {
           continue;
         case 'm':
           for (int i = 1; i <= 100000; ++i) {
-            screen.PutText(7, 1, "m " + std::to_string(i), 7);
+            std::string burst = "m ";
+            burst += std::to_string(i);
+            screen.PutText(7, 1, burst, 7);
             terminal->Present(screen);
           }
           show("burst");
