@@ -7,6 +7,7 @@
 
 #include "platform/kit/help_viewer.hpp"
 #include "platform/sys/files.hpp"
+#include "platform/sys/printer.hpp"
 #include "shell/commands.hpp"
 #include "shell/dialogs.hpp"
 #include "shell/error_trap.hpp"
@@ -86,7 +87,10 @@ void WithFileBookkeeping(Shell& shell, Command command) {
 
 }  // namespace
 
-Shell::Shell(kit::Terminal& terminal) : kit(terminal), helpDirectories(ProgramDataDirectories()) {}
+Shell::Shell(kit::Terminal& terminal)
+    : kit(terminal),
+      helpDirectories(ProgramDataDirectories()),
+      openPrinter([](const std::string& port) { return sys::OpenPrinter(port); }) {}
 
 void StartUp(Shell& shell) {
   kit::Kit& kit = shell.kit;
