@@ -40,6 +40,7 @@ void Framebuffer::SetMode(GraphicsMode mode) {
   vx2_ = info_.width - 1;
   vy2_ = info_.height - 1;
   world_ = false;
+  borderColour_ = -1;
 }
 
 std::uint8_t Framebuffer::PixelAt(int x, int y) const {
@@ -47,7 +48,10 @@ std::uint8_t Framebuffer::PixelAt(int x, int y) const {
   return pixels_[static_cast<std::size_t>(y) * info_.width + x];
 }
 
-void Framebuffer::Clear() { std::fill(pixels_.begin(), pixels_.end(), 0); }
+void Framebuffer::Clear() {
+  std::fill(pixels_.begin(), pixels_.end(), 0);
+  borderColour_ = -1;
+}
 
 std::uint8_t Framebuffer::ShownColour(int colour) const {
   const int c = colour & 15;
@@ -60,11 +64,19 @@ void Framebuffer::SetViewport(int x1, int y1, int x2, int y2, int borderColour) 
   if (y1 > y2) std::swap(y1, y2);
   const int w = info_.width;
   const int h = info_.height;
-  vx1_ = std::clamp(x1, 0, w - 1);
-  vx2_ = std::clamp(x2, 0, w - 1);
-  vy1_ = std::clamp(y1, 0, h - 1);
-  vy2_ = std::clamp(y2, 0, h - 1);
+  x1 = std::clamp(x1, 0, w - 1);
+  x2 = std::clamp(x2, 0, w - 1);
+  y1 = std::clamp(y1, 0, h - 1);
+  y2 = std::clamp(y2, 0, h - 1);
   const std::uint8_t c = ShownColour(borderColour);
+  // The viewer sets the same viewport before every circle: the border
+  // already there is not drawn again.
+  if (borderColour_ == c && x1 == vx1_ && x2 == vx2_ && y1 == vy1_ && y2 == vy2_) return;
+  vx1_ = x1;
+  vx2_ = x2;
+  vy1_ = y1;
+  vy2_ = y2;
+  borderColour_ = c;
   const int bx1 = vx1_ - 1, bx2 = vx2_ + 1, by1 = vy1_ - 1, by2 = vy2_ + 1;
   const auto put = [&](int x, int y) {
     if (x >= 0 && y >= 0 && x < w && y < h) pixels_[static_cast<std::size_t>(y) * w + x] = c;
@@ -187,6 +199,7 @@ void Framebuffer::Line(double x1, double y1, double x2, double y2, int colour, s
 
 void Framebuffer::Text(int row, int column, std::string_view text, int colour, CellWidth width) {
   if (pixels_.empty()) return;
+  borderColour_ = -1;  // a text may cover the border
   const int cellW = width == CellWidth::Half ? info_.cellWidth / 2 : info_.cellWidth;
   const int cellH = info_.cellHeight;
   const std::uint8_t c = ShownColour(colour);

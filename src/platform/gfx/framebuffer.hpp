@@ -122,6 +122,9 @@ class Framebuffer {
   ModeInfo info_ = InfoOf(GraphicsMode::Text);
   std::vector<std::uint8_t> pixels_;
   int vx1_ = 0, vy1_ = 0, vx2_ = -1, vy2_ = -1;  // viewport, inclusive
+  // The border last drawn, while nothing but clipped drawing has happened
+  // since (so setting the same viewport again need not redraw it).
+  int borderColour_ = -1;
   bool world_ = false;
   double wx1_ = 0, wy1_ = 0, wx2_ = 0, wy2_ = 0;
   std::uint64_t work_ = 0;

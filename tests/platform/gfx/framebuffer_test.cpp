@@ -105,6 +105,18 @@ TEST(Framebuffer, ViewportBorderIsOnePixelOutsideAndClippedToTheScreen) {
   }
 }
 
+TEST(Framebuffer, BorderComesBackAfterATextOverIt) {
+  Framebuffer fb;
+  fb.SetMode(GraphicsMode::Vga640x480);
+  fb.SetViewport(0, 0, 500, 479, 1);
+  fb.Text(1, 63, "   ");  // cells over pixel column 501
+  EXPECT_EQ(fb.PixelAt(501, 5), 0);
+  fb.SetViewport(0, 0, 500, 479, 1);
+  EXPECT_EQ(fb.PixelAt(501, 5), 1);
+  fb.SetViewport(0, 0, 500, 479, 4);  // another colour is drawn over it
+  EXPECT_EQ(fb.PixelAt(501, 5), 4);
+}
+
 TEST(Framebuffer, EgaBorderAtColumn501AndRow197) {
   Framebuffer fb;
   fb.SetMode(GraphicsMode::Ega640x200);
