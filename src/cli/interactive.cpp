@@ -1,11 +1,17 @@
 #include "cli/interactive.hpp"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/term/ncurses_terminal.hpp"
+#include "platform/term/picture/capabilities.hpp"
+#include "platform/term/picture/picture.hpp"
 #include "shell/program.hpp"
 
 namespace perfo::cli {
@@ -21,7 +27,16 @@ int RunInteractive() {
     return 2;
   }
   try {
-    return shell::RunProgram(*terminal);
+    kit::Terminal& tty = *terminal;
+    // What the terminal can show is asked once, at the first picture.
+    std::optional<term::TerminalCapabilities> caps;
+    return shell::RunProgram(tty, [&](shell::Shell& s) {
+      s.showPicture = [&](const gfx::Framebuffer& screen, const std::vector<gfx::TextLine>& panel) {
+        if (!caps) caps = term::DetectCapabilities(tty, STDOUT_FILENO);
+        (void)term::ShowPicture(tty, screen, *caps, panel);
+      };
+      s.endPicture = [&] { term::EndPicture(tty); };
+    });
   } catch (const std::exception& e) {
     terminal.reset();  // the terminal first, so that the message can be read
     std::fprintf(stderr, "perfograph: stopped by an internal fault: %s\n", e.what());

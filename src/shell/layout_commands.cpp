@@ -1,11 +1,14 @@
 // The Pattern Layout menu: Calculate Pattern, View Pattern, Sort Pattern and
 // Make DXF.
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "layout/geometry_record.hpp"
 #include "layout/tube_pattern.hpp"
 #include "output/dxf_writer.hpp"
+#include "output/pattern_viewer.hpp"
 #include "output/pattern_sort.hpp"
 #include "platform/kit/file_selector.hpp"
 #include "platform/sys/files.hpp"
@@ -100,9 +103,30 @@ void CalculatePattern(Shell& shell) {
 
 void ViewPattern(Shell& shell) {
   if (!CheckSufficientData(shell)) return;
-  // TODO(#7): leave the window screen, ask the terminal for its display
-  // adapter, show the pattern view with its design-data panel, wait for a
-  // key and bring page 1 back.
+  LeaveWindowScreen(shell);
+  kit::Terminal& terminal = shell.kit.terminal();
+  const std::optional<gfx::GraphicsMode> mode = output::ModeForAdapter(terminal.DisplayAdapter());
+  if (!mode) {
+    terminal.WriteRaw(std::string(output::kNoAdapterLine1) + "\r\n" + output::kNoAdapterLine2 + "\r\n");
+    terminal.WaitForKey();
+    RebuildWindowScreen(shell);
+    return;
+  }
+  const ShellState& s = shell.state;
+  gfx::Framebuffer screen;
+  const sys::Status drawn =
+      output::DrawPatternFile(layout::kLayoutFileName, s.design, s.TubeCount, *mode, screen);
+  if (!drawn) {
+    // The window screen first, so that the error window can be read.
+    RebuildWindowScreen(shell);
+    OnError(shell, drawn.error(), FailedStep::Read, CommandKind::LayoutOrOutput);
+    return;
+  }
+  const sys::Result<std::vector<gfx::TextLine>> panel = output::DesignPanel(s.design, s.TubeCount);
+  if (shell.showPicture) shell.showPicture(screen, panel ? *panel : std::vector<gfx::TextLine>{});
+  terminal.WaitForKey();
+  if (shell.endPicture) shell.endPicture();
+  RebuildWindowScreen(shell);
 }
 
 void SortPattern(Shell& shell) {

@@ -51,26 +51,6 @@ class ScreenPause final : public output::ListingPause {
   ScreenOutput& screen_;
 };
 
-// Leaves the window screen for a full-screen output of its own.
-void LeaveWindowScreen(Shell& shell) {
-  kit::Kit& kit = shell.kit;
-  kit.HideWindow(kPage1Window);
-  kit.HideWindow(kPage2Window);
-  kit.ClearScreen(kit::Attribute(7, 0));
-  kit.Update();
-  kit.terminal().Suspend();
-}
-
-// Brings back the backdrop, page 1 and the menu bar.
-void RebuildWindowScreen(Shell& shell) {
-  kit::Kit& kit = shell.kit;
-  kit.terminal().Resume();
-  kit.ClearScreen(kit::Attribute(7, 1));
-  kit.BringToFront(kBackdropWindow);
-  kit.ShowWindow(kPage1Window, 2, 1, 23, 80);
-  kit.DrawMenuBar();
-}
-
 void ListToScreen(Shell& shell) {
   kit::Terminal& terminal = shell.kit.terminal();
   LeaveWindowScreen(shell);

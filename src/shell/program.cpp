@@ -122,6 +122,24 @@ void StartUp(Shell& shell) {
   DrawFileLabel(shell);
 }
 
+void LeaveWindowScreen(Shell& shell) {
+  kit::Kit& kit = shell.kit;
+  kit.HideWindow(kPage1Window);
+  kit.HideWindow(kPage2Window);
+  kit.ClearScreen(kit::Attribute(7, 0));
+  kit.Update();
+  kit.terminal().Suspend();
+}
+
+void RebuildWindowScreen(Shell& shell) {
+  kit::Kit& kit = shell.kit;
+  kit.terminal().Resume();
+  kit.ClearScreen(kit::Attribute(7, 1));
+  kit.BringToFront(kBackdropWindow);
+  kit.ShowWindow(kPage1Window, 2, 1, 23, 80);
+  kit.DrawMenuBar();
+}
+
 void SwitchPage(Shell& shell, int window) {
   kit::Kit& kit = shell.kit;
   kit.CloseWindow(kDialogWindow);
@@ -194,8 +212,9 @@ int RunEventLoop(Shell& shell) {
   return 0;
 }
 
-int RunProgram(kit::Terminal& terminal) {
+int RunProgram(kit::Terminal& terminal, const std::function<void(Shell&)>& configure) {
   Shell shell(terminal);
+  if (configure) configure(shell);
   StartUp(shell);
   return RunEventLoop(shell);
 }

@@ -10,7 +10,9 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "platform/gfx/framebuffer.hpp"
 #include "platform/kit/kit.hpp"
 #include "platform/sys/result.hpp"
 #include "platform/sys/text_channel.hpp"
@@ -33,6 +35,13 @@ constexpr std::uint8_t kFocusAttr = 120;   // the focused field
 using DeviceOpener =
     std::function<sys::Result<std::unique_ptr<sys::OutputChannel>>(const std::string& device)>;
 
+// Shows the graphics screen in the terminal while the window screen is away
+// (the design-data panel's lines given for terminals that print it as text),
+// and takes it off again.
+using PictureShower =
+    std::function<void(const gfx::Framebuffer& screen, const std::vector<gfx::TextLine>& panel)>;
+using PictureEnder = std::function<void()>;
+
 struct ShellState {
   DesignData design;          // the record
   EditCopy edit;              // what the input pages edit
@@ -50,6 +59,9 @@ struct Shell {
   // (the installed data directory and places beside the program).
   std::vector<std::string> helpDirectories;
   DeviceOpener openPrinter;
+  // The terminal's picture output; unset, View Pattern shows no picture.
+  PictureShower showPicture;
+  PictureEnder endPicture;
   bool exitRequested = false;
 };
 
@@ -67,8 +79,9 @@ void HandleEvent(Shell& shell, int event, int detail);
 // table do nothing.
 void RunMenuCommand(Shell& shell, int code);
 
-// The whole program on a terminal; returns the exit code.
-int RunProgram(kit::Terminal& terminal);
+// The whole program on a terminal; returns the exit code. `configure` (may
+// be empty) connects the shell to its devices before start-up.
+int RunProgram(kit::Terminal& terminal, const std::function<void(Shell&)>& configure = {});
 
 // The "DataFile:" label on the page on top: the name and extension of the
 // current data file, "*NoName*" when there is none; a name that does not fit
@@ -88,6 +101,11 @@ bool CheckSufficientData(Shell& shell);
 std::string FindHelpFile(const Shell& shell);
 // Opens help on a topic (nothing when there is no help file).
 void OpenHelp(Shell& shell, int topic);
+
+// Leaves the window screen for a full-screen output of its own (the
+// terminal suspended), and brings back the backdrop, page 1 and the menu bar.
+void LeaveWindowScreen(Shell& shell);
+void RebuildWindowScreen(Shell& shell);
 
 // Shows page 1 (or 2) on top, as PgUp and PgDn do.
 void SwitchPage(Shell& shell, int window);

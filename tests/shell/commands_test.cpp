@@ -404,6 +404,62 @@ TEST(CalculatePattern, RefusalInAMessageAndTheRecordUnchanged) {
   EXPECT_EQ(f.shell.kit.TopWindow(), kPage1Window);
 }
 
+TEST(ViewPattern, ShowsThePictureWaitsForAKeyAndBringsPageOneBack) {
+  ShellFixture f;
+  TypeSmallDesign(f.shell.state);
+  f.terminal.Press(kit::Key::Enter);  // the results' "Ok"
+  f.Command(201);
+  int shown = 0, ended = 0;
+  std::vector<gfx::TextLine> panel;
+  f.shell.showPicture = [&](const gfx::Framebuffer& screen, const std::vector<gfx::TextLine>& lines) {
+    ++shown;
+    panel = lines;
+    EXPECT_EQ(screen.Mode(), gfx::GraphicsMode::Vga640x480);
+    EXPECT_TRUE(f.terminal.suspended);
+    EXPECT_EQ(f.terminal.keyWaits, 0);
+  };
+  f.shell.endPicture = [&] { ++ended; };
+  HandleEvent(f.shell, kit::kEventPageDown, 0);
+  f.terminal.Type("q");
+  f.Command(202);
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(ended, 1);
+  EXPECT_EQ(f.terminal.keyWaits, 1);
+  EXPECT_EQ(f.terminal.resumes, 1);
+  EXPECT_EQ(f.shell.kit.TopWindow(), kPage1Window);
+  EXPECT_TRUE(f.shell.kit.IsShown(kBackdropWindow));
+  ASSERT_FALSE(panel.empty());
+  EXPECT_EQ(panel.front().column, 65);
+  EXPECT_EQ(panel.front().text, "Perfograph");
+}
+
+TEST(ViewPattern, NoGraphicsAdapterSaysSoAndWaitsForAKey) {
+  ShellFixture f;
+  TypeSmallDesign(f.shell.state);
+  f.terminal.adapter = 0;
+  bool shown = false;
+  f.shell.showPicture = [&](const gfx::Framebuffer&, const std::vector<gfx::TextLine>&) { shown = true; };
+  f.terminal.Type("q");
+  f.Command(202);
+  EXPECT_FALSE(shown);
+  EXPECT_EQ(f.terminal.raw, "ERROR: No Graphics Adaptor Found\r\nMust CGA, EGA or VGA for Display Mode\r\n");
+  EXPECT_EQ(f.terminal.keyWaits, 1);
+  EXPECT_EQ(f.shell.kit.TopWindow(), kPage1Window);
+}
+
+TEST(ViewPattern, MissingLayoutRebuildsTheScreenThenReportsIt) {
+  ShellFixture f;
+  TypeSmallDesign(f.shell.state);
+  bool report = false;
+  f.terminal.Check([&](const kit::Screen& s) {
+    report = Trim(DialogRow(s, 2)) == "ERROR (53): File Not Found" && !f.terminal.suspended;
+  });
+  f.terminal.Press(kit::Key::Enter);
+  f.Command(202);
+  EXPECT_TRUE(report);
+  EXPECT_EQ(f.shell.kit.TopWindow(), kPage1Window);
+}
+
 TEST(MakeDxf, WritesTheDrawingAndWarnsTheSecondTime) {
   ShellFixture f;
   WriteLayout(3);

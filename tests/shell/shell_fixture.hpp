@@ -29,6 +29,8 @@ class RecordingTerminal : public kit::ScriptedTerminal {
     rawAtKeyWait.push_back(raw);
     kit::ScriptedTerminal::WaitForKey();
   }
+  int DisplayAdapter() const override { return adapter; }
+  int adapter = 4;
   int suspends = 0;
   int resumes = 0;
   int keyWaits = 0;
