@@ -100,10 +100,14 @@ void ProgressWindow::Done() {
 
 std::string DestinationDevice(Destination destination) {
   switch (destination) {
-    case Destination::Lpt1: return "LPT1";
-    case Destination::Lpt2: return "LPT2";
-    case Destination::Screen: return "CON";
-    default: return {};
+    case Destination::Lpt1:
+      return "LPT1";
+    case Destination::Lpt2:
+      return "LPT2";
+    case Destination::Screen:
+      return "CON";
+    default:
+      return {};
   }
 }
 

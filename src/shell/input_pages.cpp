@@ -75,8 +75,8 @@ void BuildPage1(kit::Kit& kit, EditPage1& page) {
   Radio(kit, 15, 19, 24, 11, 2);
   Radio(kit, 16, 19, 42, 11, 2);
   kit.BindControls({&page.TemaClass, &page.TubesheetOD, &page.BoltCircleDia, &page.BoltHoleCount,
-                    &page.BoltHoleDia, &page.ShellID, &page.BaffleClearance,
-                    &page.OuterTubeLimit, &page.TubeOD, &page.TubePitch, &page.PatternType});
+                    &page.BoltHoleDia, &page.ShellID, &page.BaffleClearance, &page.OuterTubeLimit,
+                    &page.TubeOD, &page.TubePitch, &page.PatternType});
   kit.DrawControls();
 
   kit.WriteCentred(1, "The Perfograph v1.5", kTitleAttr);

@@ -8,8 +8,8 @@
 #include "layout/geometry_record.hpp"
 #include "layout/tube_pattern.hpp"
 #include "output/dxf_writer.hpp"
-#include "output/pattern_viewer.hpp"
 #include "output/pattern_sort.hpp"
+#include "output/pattern_viewer.hpp"
 #include "platform/kit/file_selector.hpp"
 #include "platform/sys/files.hpp"
 #include "shell/commands.hpp"
@@ -107,7 +107,8 @@ void ViewPattern(Shell& shell) {
   kit::Terminal& terminal = shell.kit.terminal();
   const std::optional<gfx::GraphicsMode> mode = output::ModeForAdapter(terminal.DisplayAdapter());
   if (!mode) {
-    terminal.WriteRaw(std::string(output::kNoAdapterLine1) + "\r\n" + output::kNoAdapterLine2 + "\r\n");
+    terminal.WriteRaw(std::string(output::kNoAdapterLine1) + "\r\n" + output::kNoAdapterLine2 +
+                      "\r\n");
     terminal.WaitForKey();
     RebuildWindowScreen(shell);
     return;

@@ -37,7 +37,8 @@ class ScreenOutput final : public sys::OutputChannel {
 
 class ScreenPause final : public output::ListingPause {
  public:
-  ScreenPause(kit::Terminal& terminal, ScreenOutput& screen) : terminal_(terminal), screen_(screen) {}
+  ScreenPause(kit::Terminal& terminal, ScreenOutput& screen)
+      : terminal_(terminal), screen_(screen) {}
   void AfterPage(sys::OutputChannel& out) override {
     out.Put(output::kPressAnyKey);
     out.Put("\r\n");
@@ -82,8 +83,8 @@ void ListToScreen(Shell& shell) {
 
 // Writes the listing to a printer or a file behind the progress window.
 void ListToDevice(Shell& shell, const std::string& destination, bool printer) {
-  ProgressWindow window(shell.kit,
-                        {{2, "Printing Tube Hole Coordinate"}, {3, "listing to:"}, {4, destination}});
+  ProgressWindow window(
+      shell.kit, {{2, "Printing Tube Hole Coordinate"}, {3, "listing to:"}, {4, destination}});
   output::OutputStatus status;
   if (!printer) {
     status = output::MakeCoordinateListingFile(layout::kLayoutFileName, destination);
@@ -98,7 +99,8 @@ void ListToDevice(Shell& shell, const std::string& destination, bool printer) {
       } else {
         status = output::WriteCoordinateListing(**scratch, **device, nullptr);
         const sys::Status closed = (*device)->Close();
-        if (status && !closed) status = output::OutputStatus::WriteFailure(closed.error(), destination);
+        if (status && !closed)
+          status = output::OutputStatus::WriteFailure(closed.error(), destination);
       }
       (void)(*scratch)->Close();
     }
@@ -114,8 +116,8 @@ void ListToDevice(Shell& shell, const std::string& destination, bool printer) {
 
 void ListCoordinates(Shell& shell) {
   kit::Kit& kit = shell.kit;
-  const Destination choice =
-      DestinationChooser(kit, "Tube Holes Coordinates Can Be", "Sent To Any Of The Following:", true);
+  const Destination choice = DestinationChooser(kit, "Tube Holes Coordinates Can Be",
+                                                "Sent To Any Of The Following:", true);
   switch (choice) {
     case Destination::Cancelled:
       return;

@@ -98,7 +98,8 @@ void StartUp(Shell& shell) {
   shell.state.CurrentDrive = sys::SplitPath(sys::CurrentDirectory()).drive;
 
   kit.CreateWindow(kBackdropWindow, 23, 80, kPageAttr, 0, 0, 0, 576);
-  for (const MenuItem& item : kMenu) kit.AddMenuEntry(item.menu, item.entry, true, item.hot, item.label);
+  for (const MenuItem& item : kMenu)
+    kit.AddMenuEntry(item.menu, item.entry, true, item.hot, item.label);
   kit::MenuColours colours;
   colours.bar = 112;
   colours.openTitle = 15;
@@ -187,18 +188,41 @@ void RunMenuCommand(Shell& shell, int code) {
     case 103:
       WithFileBookkeeping(shell, [&] { return SaveInputDataAs(shell); });
       break;
-    case 104: EraseInputFile(shell); break;
-    case 105: ClearWorkspace(shell); break;
-    case 106: shell.exitRequested = true; break;
-    case 201: CalculatePattern(shell); break;
-    case 202: ViewPattern(shell); break;
-    case 203: SortPattern(shell); break;
-    case 204: MakeDxf(shell); break;
-    case 301: ListCoordinates(shell); break;
-    case 302: PrintDesignData(shell); break;
-    case 400: OpenHelp(shell, 15); break;
-    case 500: OpenHelp(shell, 16); break;
-    default: break;
+    case 104:
+      EraseInputFile(shell);
+      break;
+    case 105:
+      ClearWorkspace(shell);
+      break;
+    case 106:
+      shell.exitRequested = true;
+      break;
+    case 201:
+      CalculatePattern(shell);
+      break;
+    case 202:
+      ViewPattern(shell);
+      break;
+    case 203:
+      SortPattern(shell);
+      break;
+    case 204:
+      MakeDxf(shell);
+      break;
+    case 301:
+      ListCoordinates(shell);
+      break;
+    case 302:
+      PrintDesignData(shell);
+      break;
+    case 400:
+      OpenHelp(shell, 15);
+      break;
+    case 500:
+      OpenHelp(shell, 16);
+      break;
+    default:
+      break;
   }
 }
 
@@ -239,9 +263,10 @@ void DrawFileLabel(Shell& shell) {
   const int previous = kit.CurrentWindow();
   kit.SelectWindow(page);
   // "DataFile:" and blanks over the name's whole place, to the frame.
-  kit.WriteText(kLabelRow, kLabelCol,
-                "DataFile:" + std::string(static_cast<std::size_t>(kPageInnerCols - kLabelCol - 8), ' '),
-                kLabelAttr);
+  kit.WriteText(
+      kLabelRow, kLabelCol,
+      "DataFile:" + std::string(static_cast<std::size_t>(kPageInnerCols - kLabelCol - 8), ' '),
+      kLabelAttr);
   kit.WriteText(kLabelRow, kLabelNameCol,
                 FileLabelName(shell.state.DataFileName, kPageInnerCols - kLabelNameCol + 1),
                 kLabelNameAttr);

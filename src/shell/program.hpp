@@ -43,12 +43,12 @@ using PictureShower =
 using PictureEnder = std::function<void()>;
 
 struct ShellState {
-  DesignData design;          // the record
-  EditCopy edit;              // what the input pages edit
-  std::string DataFileName;   // the current data file; empty or "*.PFG": none
+  DesignData design;         // the record
+  EditCopy edit;             // what the input pages edit
+  std::string DataFileName;  // the current data file; empty or "*.PFG": none
   std::string PreviousFileName;
-  std::string CurrentDrive;   // always empty: paths have no drive here
-  std::int32_t TubeCount = 0; // of the last calculation
+  std::string CurrentDrive;    // always empty: paths have no drive here
+  std::int32_t TubeCount = 0;  // of the last calculation
 };
 
 struct Shell {

@@ -159,8 +159,9 @@ TEST_F(NewUser, TypesCalculatesExportsSortsSavesClearsLoadsAndExits) {
   s.TypeText("s");
   for (int pause = 1; pause <= pauses; ++pause) {
     SCOPED_TRACE(pause);
-    ASSERT_TRUE(s.WaitUntil([&] { return Count(s.Output().substr(before), "Press any key") == pause; }))
-        << s.ScreenText();
+    ASSERT_TRUE(s.WaitUntil([&] {
+      return Count(s.Output().substr(before), "Press any key") == pause;
+    })) << s.ScreenText();
     s.Pump(50);
     EXPECT_FALSE(s.ScreenContains("Page 1 of 2"));  // still waiting
     s.TypeText(" ");
@@ -223,7 +224,8 @@ TEST_F(NewUser, TypesCalculatesExportsSortsSavesClearsLoadsAndExits) {
   // The results window said what the batch calculation prints.
   const std::string calc = ReadFile(batch + "/calc.txt");
   std::size_t from = 0;
-  for (std::size_t end = calc.find('\n'); end != std::string::npos; from = end + 1, end = calc.find('\n', from)) {
+  for (std::size_t end = calc.find('\n'); end != std::string::npos;
+       from = end + 1, end = calc.find('\n', from)) {
     const std::string line = calc.substr(from, end - from);
     SCOPED_TRACE(line);
     EXPECT_NE(results.find(line), std::string::npos) << results;

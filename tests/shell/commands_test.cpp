@@ -1,13 +1,14 @@
 // The menu commands on the scripted terminal: the file-name bookkeeping, the
 // error windows, Calculate Pattern's windows, and the outputs' dialogs.
 
+#include "shell/commands.hpp"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "layout/geometry_record.hpp"
 #include "platform/sys/files.hpp"
-#include "shell/commands.hpp"
 #include "shell/data_file.hpp"
 #include "shell/dialogs.hpp"
 #include "shell/error_trap.hpp"
@@ -20,7 +21,9 @@ using perfo::test::ReadFile;
 using perfo::test::WriteFile;
 
 // Chooses a name in the file selector: typed over the mask, then Enter.
-void Choose(kit::ScriptedTerminal& t, const std::string& name) { t.Type(name).Press(kit::Key::Enter); }
+void Choose(kit::ScriptedTerminal& t, const std::string& name) {
+  t.Type(name).Press(kit::Key::Enter);
+}
 
 std::string LabelName(ShellFixture& f) { return Trim(f.PageText(2, 40, 39)); }
 
@@ -184,9 +187,12 @@ TEST(GetInputData, IncompleteFileIsReported) {
     int stored;
   };
   const Case cases[] = {
-      {"ten values", " 2 \r\n 10 \r\n 9 \r\n 8 \r\n .5 \r\n 7 \r\n 0 \r\n 0 \r\n .75 \r\n 0 \r\n", 10},
-      {"one too large", " 2 \r\n 10 \r\n 9 \r\n 40000 \r\n .5 \r\n 7 \r\n 0 \r\n 0 \r\n .75 \r\n 0 \r\n"
-                        " 1 \r\n 0 \r\n 0 \r\n 1 \r\n 0 \r\n 0 \r\n 1 \r\n 0 \r\n 2 \r\n 0 \r\n 0 \r\n", 20},
+      {"ten values", " 2 \r\n 10 \r\n 9 \r\n 8 \r\n .5 \r\n 7 \r\n 0 \r\n 0 \r\n .75 \r\n 0 \r\n",
+       10},
+      {"one too large",
+       " 2 \r\n 10 \r\n 9 \r\n 40000 \r\n .5 \r\n 7 \r\n 0 \r\n 0 \r\n .75 \r\n 0 \r\n"
+       " 1 \r\n 0 \r\n 0 \r\n 1 \r\n 0 \r\n 0 \r\n 1 \r\n 0 \r\n 2 \r\n 0 \r\n 0 \r\n",
+       20},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -195,7 +201,8 @@ TEST(GetInputData, IncompleteFileIsReported) {
     f.shell.state.design.BoltHoleCount = 5;
     WriteFile(f.dir / "PART.PFG", c.text);
     Choose(f.terminal, "PART.PFG");
-    const std::string message = "Data file incomplete: " + std::to_string(c.stored) + " of 21 values read";
+    const std::string message =
+        "Data file incomplete: " + std::to_string(c.stored) + " of 21 values read";
     bool shown = false;
     f.terminal.Check([&](const kit::Screen& s) {
       shown = Trim(DialogRow(s, 3)) == message && DialogRow(s, 8, 23, 2) == "Ok";
@@ -243,9 +250,8 @@ TEST(EraseInputFile, MissingFileLeavesNoCurrentFile) {
   f.shell.state.DataFileName = "/jobs/A.PFG";
   Choose(f.terminal, "NOPE.PFG");
   f.terminal.Type("y");
-  f.terminal.Check([](const kit::Screen& s) {
-    EXPECT_EQ(Trim(DialogRow(s, 2)), "ERROR (53): File Not Found");
-  });
+  f.terminal.Check(
+      [](const kit::Screen& s) { EXPECT_EQ(Trim(DialogRow(s, 2)), "ERROR (53): File Not Found"); });
   f.terminal.Press(kit::Key::Enter);
   f.Command(104);
   EXPECT_EQ(f.shell.state.DataFileName, "*.PFG");
@@ -290,7 +296,8 @@ TEST(ErrorTrap, DriveNotReadyWindowRedrawsTheLabel) {
     EXPECT_EQ(s.RowText(14, 15, 1), "╚");
   });
   f.terminal.Press(kit::Key::Escape).Type("a");
-  EXPECT_FALSE(OnError(f.shell, sys::ErrorCode::DriveNotReady, FailedStep::Read, CommandKind::Shell));
+  EXPECT_FALSE(
+      OnError(f.shell, sys::ErrorCode::DriveNotReady, FailedStep::Read, CommandKind::Shell));
   EXPECT_FALSE(f.shell.kit.IsOpen(kDialogWindow));
   EXPECT_FALSE(f.shell.kit.IsOpen(kDriveWindow));
   EXPECT_EQ(LabelName(f), "B.PFG");
@@ -307,11 +314,16 @@ TEST(ErrorTrap, WhichFailuresShowAWindowAndEndTheCommand) {
     bool ends;
   };
   const Case cases[] = {
-      {"past end in a shell read", sys::ErrorCode::InputPastEnd, FailedStep::Read, CommandKind::Shell, nullptr, false},
-      {"overflow in an output read", sys::ErrorCode::Overflow, FailedStep::Read, CommandKind::LayoutOrOutput, nullptr, true},
-      {"disk full in a save", sys::ErrorCode::DiskFull, FailedStep::Write, CommandKind::Shell, "ERROR (61): Disk Full", false},
-      {"printer fault", sys::ErrorCode::DeviceFault, FailedStep::Write, CommandKind::LayoutOrOutput, "ERROR (25): Device Fault", true},
-      {"missing scratch file", sys::ErrorCode::FileNotFound, FailedStep::Read, CommandKind::LayoutOrOutput, "ERROR (53): File Not Found", true},
+      {"past end in a shell read", sys::ErrorCode::InputPastEnd, FailedStep::Read,
+       CommandKind::Shell, nullptr, false},
+      {"overflow in an output read", sys::ErrorCode::Overflow, FailedStep::Read,
+       CommandKind::LayoutOrOutput, nullptr, true},
+      {"disk full in a save", sys::ErrorCode::DiskFull, FailedStep::Write, CommandKind::Shell,
+       "ERROR (61): Disk Full", false},
+      {"printer fault", sys::ErrorCode::DeviceFault, FailedStep::Write, CommandKind::LayoutOrOutput,
+       "ERROR (25): Device Fault", true},
+      {"missing scratch file", sys::ErrorCode::FileNotFound, FailedStep::Read,
+       CommandKind::LayoutOrOutput, "ERROR (53): File Not Found", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -363,7 +375,8 @@ TEST(CalculatePattern, CountsShowsResultsAndRefreshesThePages) {
   EXPECT_EQ(d.BaffleClearance, 0.125);
   EXPECT_EQ(d.TubePitch, 0.9375);
   EXPECT_EQ(d.TieRodCount, 4);
-  EXPECT_NE(results.find("Tube Count: " + std::to_string(f.shell.state.TubeCount)), std::string::npos);
+  EXPECT_NE(results.find("Tube Count: " + std::to_string(f.shell.state.TubeCount)),
+            std::string::npos);
   EXPECT_NE(results.find("Tube Pitch: .9375"), std::string::npos);
   EXPECT_NE(results.find("Tube Pattern Type: Triangular"), std::string::npos);
   EXPECT_NE(results.find("Number of Tie Rods: 4"), std::string::npos);
@@ -411,7 +424,8 @@ TEST(ViewPattern, ShowsThePictureWaitsForAKeyAndBringsPageOneBack) {
   f.Command(201);
   int shown = 0, ended = 0;
   std::vector<gfx::TextLine> panel;
-  f.shell.showPicture = [&](const gfx::Framebuffer& screen, const std::vector<gfx::TextLine>& lines) {
+  f.shell.showPicture = [&](const gfx::Framebuffer& screen,
+                            const std::vector<gfx::TextLine>& lines) {
     ++shown;
     panel = lines;
     EXPECT_EQ(screen.Mode(), gfx::GraphicsMode::Vga640x480);
@@ -438,11 +452,14 @@ TEST(ViewPattern, NoGraphicsAdapterSaysSoAndWaitsForAKey) {
   TypeSmallDesign(f.shell.state);
   f.terminal.adapter = 0;
   bool shown = false;
-  f.shell.showPicture = [&](const gfx::Framebuffer&, const std::vector<gfx::TextLine>&) { shown = true; };
+  f.shell.showPicture = [&](const gfx::Framebuffer&, const std::vector<gfx::TextLine>&) {
+    shown = true;
+  };
   f.terminal.Type("q");
   f.Command(202);
   EXPECT_FALSE(shown);
-  EXPECT_EQ(f.terminal.raw, "ERROR: No Graphics Adaptor Found\r\nMust CGA, EGA or VGA for Display Mode\r\n");
+  EXPECT_EQ(f.terminal.raw,
+            "ERROR: No Graphics Adaptor Found\r\nMust CGA, EGA or VGA for Display Mode\r\n");
   EXPECT_EQ(f.terminal.keyWaits, 1);
   EXPECT_EQ(f.shell.kit.TopWindow(), kPage1Window);
 }
@@ -491,7 +508,8 @@ TEST(MakeDxf, MissingLayoutIsFileNotFound) {
   ShellFixture f;
   Choose(f.terminal, "PLATE.DXF");
   bool shown = false;
-  f.terminal.Check([&](const kit::Screen& s) { shown = Trim(DialogRow(s, 2)) == "ERROR (53): File Not Found"; });
+  f.terminal.Check(
+      [&](const kit::Screen& s) { shown = Trim(DialogRow(s, 2)) == "ERROR (53): File Not Found"; });
   f.terminal.Press(kit::Key::Enter);
   f.Command(204);
   EXPECT_TRUE(shown);
@@ -563,7 +581,8 @@ TEST(ListCoordinates, PrinterGetsTheListingOrTheFaultWindow) {
   f.printerWorks = false;
   bool fault = false;
   f.terminal.Type("1");
-  f.terminal.Check([&](const kit::Screen& s) { fault = Trim(DialogRow(s, 2)) == "ERROR (25): Device Fault"; });
+  f.terminal.Check(
+      [&](const kit::Screen& s) { fault = Trim(DialogRow(s, 2)) == "ERROR (25): Device Fault"; });
   f.terminal.Press(kit::Key::Enter);
   f.Command(301);
   EXPECT_TRUE(fault);

@@ -11,7 +11,9 @@ namespace perfo::shell::test {
 namespace {
 
 // Centred as the kit centres: column 50 \ 2 - length \ 2 inside the frame.
-int CentreCol(const std::string& text) { return 25 - static_cast<int>(kit::DecodeUtf8(text).size()) / 2; }
+int CentreCol(const std::string& text) {
+  return 25 - static_cast<int>(kit::DecodeUtf8(text).size()) / 2;
+}
 
 void ExpectCentred(const kit::Screen& s, int row, const std::string& text) {
   SCOPED_TRACE(text);
@@ -26,7 +28,8 @@ void ExpectButton(const kit::Screen& s, int row, int col, const std::string& lab
   SCOPED_TRACE(label);
   EXPECT_EQ(DialogRow(s, row, col + 1, static_cast<int>(label.size())), label);
   for (int i = 0; i < static_cast<int>(label.size()); ++i) {
-    EXPECT_EQ(s.AttributeAt(row + 5, col + 16 + i), i == hotIndex ? kButtonHotAttr : kButtonAttr) << i;
+    EXPECT_EQ(s.AttributeAt(row + 5, col + 16 + i), i == hotIndex ? kButtonHotAttr : kButtonAttr)
+        << i;
   }
 }
 
@@ -77,7 +80,8 @@ TEST(QuestionBox, AnswersByHotLetterArrowsAndClick) {
       {"hot letter Y", [](kit::ScriptedTerminal& t) { t.Type("y"); }, 1},
       {"hot letter N", [](kit::ScriptedTerminal& t) { t.Type("N"); }, 2},
       {"Enter on the first button", [](kit::ScriptedTerminal& t) { t.Press(kit::Key::Enter); }, 1},
-      {"Right then Enter", [](kit::ScriptedTerminal& t) { t.Press(kit::Key::Right).Press(kit::Key::Enter); }, 2},
+      {"Right then Enter",
+       [](kit::ScriptedTerminal& t) { t.Press(kit::Key::Right).Press(kit::Key::Enter); }, 2},
       {"click on NO", [](kit::ScriptedTerminal& t) { t.Click(15, 53); }, 2},
       {"Esc, F1 and PgDn are ignored",
        [](kit::ScriptedTerminal& t) {
@@ -89,7 +93,8 @@ TEST(QuestionBox, AnswersByHotLetterArrowsAndClick) {
     SCOPED_TRACE(c.name);
     ShellFixture f;
     Question q;
-    q.lines = {{2, "Tube Pitch will be calculated according"}, {3, "to TEMA Section R-2.5"},
+    q.lines = {{2, "Tube Pitch will be calculated according"},
+               {3, "to TEMA Section R-2.5"},
                {5, "Will a mechanical cleaning device be used?"}};
     q.first = "YES";
     q.firstHot = U'Y';
@@ -174,7 +179,8 @@ TEST(MessageBox, SufficiencyMessageInElevenRows) {
 
 TEST(ProgressWindow, PleaseWaitThenDoneAndOk) {
   ShellFixture f;
-  ProgressWindow window(f.shell.kit, {{2, "Printing Tube Hole Coordinate"}, {3, "listing to:"}, {4, "LPT1"}});
+  ProgressWindow window(f.shell.kit,
+                        {{2, "Printing Tube Hole Coordinate"}, {3, "listing to:"}, {4, "LPT1"}});
   {
     const kit::Screen& s = f.Screen();
     ExpectCentred(s, 2, "Printing Tube Hole Coordinate");

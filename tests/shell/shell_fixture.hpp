@@ -21,8 +21,14 @@ namespace perfo::shell::test {
 // the window screen was away.
 class RecordingTerminal : public kit::ScriptedTerminal {
  public:
-  void Suspend() override { ++suspends; suspended = true; }
-  void Resume() override { ++resumes; suspended = false; }
+  void Suspend() override {
+    ++suspends;
+    suspended = true;
+  }
+  void Resume() override {
+    ++resumes;
+    suspended = false;
+  }
   void WriteRaw(std::string_view text) override { raw.append(text); }
   void WaitForKey() override {
     ++keyWaits;
@@ -58,8 +64,8 @@ class CapturedPrinter final : public sys::OutputChannel {
 struct ShellFixture {
   ShellFixture() {
     shell.helpDirectories.clear();
-    shell.openPrinter = [this](const std::string& port)
-        -> sys::Result<std::unique_ptr<sys::OutputChannel>> {
+    shell.openPrinter =
+        [this](const std::string& port) -> sys::Result<std::unique_ptr<sys::OutputChannel>> {
       if (!printerWorks) return sys::Unexpected(sys::ErrorCode::DeviceFault);
       printedTo.push_back(port);
       return std::unique_ptr<sys::OutputChannel>(std::make_unique<CapturedPrinter>(printed));
