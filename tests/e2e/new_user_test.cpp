@@ -119,6 +119,17 @@ TEST_F(NewUser, TypesCalculatesExportsSortsSavesClearsLoadsAndExits) {
   ASSERT_TRUE(s.WaitForText("Page 1 of 2")) << s.ScreenText();
   EXPECT_TRUE(s.ScreenContains("   1.1875")) << s.ScreenText();
 
+  // View Pattern: the picture with its design-data panel until a key, then
+  // page 1 again.
+  Menu('l', "View Pattern");
+  s.TypeText("v");
+  ASSERT_TRUE(s.WaitForText("Press Any Key", 8000)) << s.ScreenText();
+  EXPECT_TRUE(s.ScreenContains("Design Data"));
+  EXPECT_FALSE(s.ScreenContains("Page 1 of 2"));
+  s.TypeText("q");
+  ASSERT_TRUE(s.WaitForText("Page 1 of 2")) << s.ScreenText();
+  EXPECT_FALSE(s.ScreenContains("Press Any Key"));
+
   // Make DXF through the file selector, twice.
   Menu('l', "Make DXF");
   s.TypeText("d");
