@@ -540,7 +540,9 @@ TEST(ListCoordinates, ScreenPausesEvery23LinesAndWaitsAfterTheLast) {
     int lines = 0;
     for (char ch : f.terminal.raw) lines += ch == '\n';
     EXPECT_EQ(lines, c.holes + c.keyWaits);
-    if (c.holes > 1) EXPECT_NE(f.terminal.raw.find(" 1.25 ,-.5 \r\n"), std::string::npos);
+    if (c.holes > 1) {
+      EXPECT_NE(f.terminal.raw.find(" 1.25 ,-.5 \r\n"), std::string::npos);
+    }
     // The window screen is back with page 1.
     EXPECT_EQ(f.shell.kit.TopWindow(), kPage1Window);
     EXPECT_TRUE(f.shell.kit.IsShown(kBackdropWindow));
