@@ -33,6 +33,13 @@ bool WriteEditCopy(Shell& shell, const std::string& path) {
   return false;
 }
 
+void IncompleteMessage(Shell& shell, int valuesStored) {
+  MessageBox(shell.kit, 11,
+             {{3, "Data file incomplete: " + std::to_string(valuesStored) + " of " +
+                      std::to_string(kDesignFieldCount) + " values read"}},
+             8);
+}
+
 }  // namespace
 
 void GetInputData(Shell& shell) {
@@ -50,8 +57,12 @@ void GetInputData(Shell& shell) {
   const DataFileReadResult read = ReadDataFile(path, s.design);
   if (read.openError != sys::ErrorCode::None) {
     // Nothing was read: the pages (with anything typed on them) stay as they
-    // are, and the error window leaves no current file.
+    // are and the previous file stays current, so that a later save cannot
+    // write this job over the file that failed to load.
+    const ErrorOutcome outcome = DecideError(read.openError, FailedStep::Read, CommandKind::Shell);
     OnError(shell, read.openError, FailedStep::Read, CommandKind::Shell);
+    if (outcome.window == ErrorWindow::None) IncompleteMessage(shell, 0);
+    s.DataFileName = kDataFileMask;
     shell.kit.SetEnterKey(kit::EnterKey::NextControl);
     return;
   }
@@ -61,14 +72,9 @@ void GetInputData(Shell& shell) {
   RefreshEditCopy(shell);
   CommitEditCopy(s.edit, s.design);
   DrawFileLabel(shell);
-  if (!read.Complete()) {
-    // The fields the file did not fill keep the previous job's values: say
-    // so before a save writes the mixture over the file.
-    MessageBox(shell.kit, 11,
-               {{3, "Data file incomplete: " + std::to_string(read.valuesStored) + " of " +
-                        std::to_string(kDesignFieldCount) + " values read"}},
-               8);
-  }
+  // The fields the file did not fill keep the previous job's values: say so
+  // before a save writes the mixture over the file.
+  if (!read.Complete()) IncompleteMessage(shell, read.valuesStored);
   shell.kit.SetEnterKey(kit::EnterKey::NextControl);
 }
 

@@ -160,6 +160,22 @@ TEST(GetInputData, MissingFileShowsFileNotFoundAndChangesNothing) {
   EXPECT_EQ(f.terminal.pending(), 0u);
 }
 
+TEST(GetInputData, UnreadableFileSaysNothingWasReadAndKeepsTheName) {
+  ShellFixture f;
+  f.shell.state.DataFileName = "/jobs/A.PFG";
+  DrawFileLabel(f.shell);
+  std::filesystem::create_symlink("LOOP.PFG", f.dir / "LOOP.PFG");  // opens with ELOOP
+  Choose(f.terminal, "LOOP.PFG");
+  std::string message;
+  f.terminal.Check([&](const kit::Screen& s) { message = Trim(DialogRow(s, 3)); });
+  f.terminal.Press(kit::Key::Enter);
+  f.Command(101);
+  EXPECT_EQ(message, "Data file incomplete: 0 of 21 values read");
+  EXPECT_EQ(f.shell.state.DataFileName, "/jobs/A.PFG");
+  EXPECT_EQ(LabelName(f), "A.PFG");
+  EXPECT_EQ(f.shell.state.design, DesignData{});
+}
+
 TEST(GetInputData, LoadsShowsAndRoundsTheWindowArea) {
   ShellFixture f;
   DesignData job = ClearedDesignData();
