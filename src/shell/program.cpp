@@ -1,7 +1,5 @@
 #include "shell/program.hpp"
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <system_error>
 

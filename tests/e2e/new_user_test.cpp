@@ -247,3 +247,26 @@ TEST_F(NewUser, TypesCalculatesExportsSortsSavesClearsLoadsAndExits) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(NewUserTerminal, AResizeRedrawsTheWholeScreen) {
+  perfo::test::TempDir dir;
+  VtermSession s;
+  ASSERT_TRUE(s.Start({kProgram}, {}, dir.path()));
+  ASSERT_TRUE(s.WaitForText("*NoName*")) << s.ScreenText();
+  s.PressKey(VTERM_KEY_PAGEDOWN);
+  ASSERT_TRUE(s.WaitForText("Page 2 of 2")) << s.ScreenText();
+  s.Resize(30, 100);
+  s.WaitForQuiet();
+  s.Resize(25, 80);
+  ASSERT_TRUE(s.WaitForTextAt(23, 68, "Page 2 of 2")) << s.ScreenText();
+  EXPECT_TRUE(s.WaitForTextAt(9, 33, "Pattern Offset")) << s.ScreenText();
+  EXPECT_EQ(s.CellChar(2, 1), U'╔');
+  s.Alt('f');
+  ASSERT_TRUE(s.WaitForText("Exit")) << s.ScreenText();
+  s.TypeText("x");
+  EXPECT_EQ(s.WaitForExit(), 0);
+}
+
+}  // namespace
