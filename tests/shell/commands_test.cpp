@@ -497,8 +497,17 @@ TEST(MakeDxf, WritesTheDrawingAndWarnsTheSecondTime) {
   ShellFixture f;
   WriteLayout(3);
   bool progress = false;
+  f.terminal.watch = {"Writting DXF file, Please Wait..."};
   Choose(f.terminal, "PLATE.DXF");
   f.Command(204);
+  ASSERT_FALSE(f.terminal.seen.empty());
+  {
+    // Window 6, ten rows, the line centred on its row 4.
+    const kit::Screen& s = f.terminal.seen.front().second;
+    EXPECT_EQ(DialogRow(s, 4, 9, 33), "Writting DXF file, Please Wait...");
+    EXPECT_EQ(s.RowText(14, 15, 1), "╚");
+    EXPECT_EQ(s.AttributeAt(9, 30), kDialogAttr);
+  }
   const std::string dxf = ReadFile(f.dir / "PLATE.DXF");
   EXPECT_EQ(dxf.substr(0, 12), "0\r\nSECTION\r\n");
   EXPECT_NE(dxf.find("Tube_Holes"), std::string::npos);

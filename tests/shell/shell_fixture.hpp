@@ -36,6 +36,19 @@ class RecordingTerminal : public kit::ScriptedTerminal {
     kit::ScriptedTerminal::WaitForKey();
   }
   int DisplayAdapter() const override { return adapter; }
+  // Texts looked for on every presented screen (windows that come and go
+  // without waiting for input), and the screens they were seen on.
+  void Present(const kit::Screen& screen) override {
+    kit::ScriptedTerminal::Present(screen);
+    for (const std::string& text : watch) {
+      if (screen.Text(1, 1, kit::kScreenRows, kit::kScreenColumns).find(text) !=
+          std::string::npos) {
+        seen.emplace_back(text, screen);
+      }
+    }
+  }
+  std::vector<std::string> watch;
+  std::vector<std::pair<std::string, kit::Screen>> seen;
   int adapter = 4;
   int suspends = 0;
   int resumes = 0;
