@@ -10,6 +10,7 @@
 #include "layout/geometry_record.hpp"
 #include "platform/sys/text_channel.hpp"
 #include "shell/data_file.hpp"
+#include "support/private_cups.hpp"
 #include "support/temp_dir.hpp"
 
 namespace perfo::cli {
@@ -158,9 +159,44 @@ TEST(OutputCommands, ReportOfADataFile) {
   EXPECT_EQ(r.out, "");
 }
 
+// The report without its date and time line, which changes between runs.
+std::string WithoutClock(std::string report) {
+  const auto date = report.find("Date: ");
+  if (date != std::string::npos) report.erase(date, report.find("\r\n", date) - date);
+  return report;
+}
+
+TEST(OutputCommands, PrintToCupsQueues) {
+  TempDir dir;
+  test::PrivateCups cups;
+  if (!cups.ready()) GTEST_SKIP() << cups.reason();
+  ASSERT_TRUE(cups.AddCaptureQueue("alpha"));
+  ASSERT_TRUE(cups.MakeDefault("alpha"));
+  WriteFile(layout::kLayoutFileName, Scratch(30));
+  ASSERT_TRUE(shell::WriteDataFile("JOB.PFG", shell::ClearedDesignData()));
+
+  // One queue only: LPT2 leads nowhere, and the command says so.
+  Outcome r = Perfograph("report JOB.PFG --printer LPT2");
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("LPT2: ERROR (25): Device Fault"), std::string::npos) << r.err;
+
+  ASSERT_TRUE(cups.AddCaptureQueue("LPT2"));
+  r = Perfograph("xy --printer LPT1");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(cups.WaitForJob("alpha"), Perfograph("xy -").out);
+  r = Perfograph("report JOB.PFG --printer LPT2");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  const std::optional<std::string> report = cups.WaitForJob("LPT2");
+  ASSERT_TRUE(report.has_value());
+  EXPECT_EQ(WithoutClock(*report), WithoutClock(Perfograph("report JOB.PFG").out));
+  EXPECT_EQ(report->find('\f'), std::string::npos);
+}
+
 TEST(OutputCommands, BadCommandLinesAreRefused) {
   TempDir dir;
-  for (const char* args : {"dxf", "xy", "report", "sort extra", "dxf A B", "report JOB.PFG -o"}) {
+  for (const char* args : {"dxf", "xy", "report", "sort extra", "dxf A B", "report JOB.PFG -o", "xy --printer LPT3",
+                           "xy A --printer LPT1", "report JOB.PFG -o A --printer LPT1"}) {
     SCOPED_TRACE(args);
     EXPECT_EQ(Perfograph(args).exitCode, 2);
   }
