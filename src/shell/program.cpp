@@ -137,6 +137,8 @@ void RebuildWindowScreen(Shell& shell) {
   kit.BringToFront(kBackdropWindow);
   kit.ShowWindow(kPage1Window, 2, 1, 23, 80);
   kit.DrawMenuBar();
+  // The terminal lost what it showed while it was away.
+  kit.Redraw();
 }
 
 void SwitchPage(Shell& shell, int window) {
