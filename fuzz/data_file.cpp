@@ -1,6 +1,7 @@
 // The data-file reader over any bytes. Properties: the read ends with every
 // field accounted for (stored or failed); the record read, written in the
-// data-file form and read again, gives the same record and the same text.
+// data-file form and read again, gives every field back (integers exactly,
+// reals to the digits their form keeps).
 
 #include <string>
 
@@ -28,14 +29,16 @@ void DataFile(const std::uint8_t* data, std::size_t size) {
   PERFO_FUZZ_CHECK(reread.valuesStored == shell::kDesignFieldCount);
   PERFO_FUZZ_CHECK(again.AtEnd());
 
-  sys::StringOutput rewritten;
-  shell::WriteDataValues(rewritten, shell::FieldValues(back));
-  PERFO_FUZZ_CHECK(rewritten.Text() == text);
-  // Integers and singles are exact in their forms; doubles may lose the
-  // seventeenth digit, which the text comparison above covers.
-  PERFO_FUZZ_CHECK(back.TemaClass == record.TemaClass && back.BoltHoleCount == record.BoltHoleCount &&
-                   back.PatternType == record.PatternType && back.TieRodCount == record.TieRodCount &&
-                   back.OffsetMethod == record.OffsetMethod && back.PatternStart == record.PatternStart);
+  const auto first = shell::FieldValues(record);
+  const auto second = shell::FieldValues(back);
+  for (int i = 0; i < shell::kDesignFieldCount; ++i) {
+    if (first[i].kind == shell::NumberKind::Integer) {
+      PERFO_FUZZ_CHECK(second[i].value == first[i].value);
+    } else {
+      PERFO_FUZZ_CHECK(SameToPrintedDigits(first[i].value, second[i].value,
+                                           first[i].kind == shell::NumberKind::Single));
+    }
+  }
 }
 
 }  // namespace perfo::fuzz

@@ -56,10 +56,22 @@ void GeometryReader(const std::uint8_t* data, std::size_t size) {
   PERFO_FUZZ_CHECK(!failedAgain);
   PERFO_FUZZ_CHECK(back.size() == records.size());
   for (std::size_t i = 0; i < back.size(); ++i) {
-    PERFO_FUZZ_CHECK(back[i].kind == records[i].kind);
-    PERFO_FUZZ_CHECK(back[i].colour == records[i].colour);
+    const GeometryRecord& a = records[i];
+    const GeometryRecord& b = back[i];
+    PERFO_FUZZ_CHECK(b.kind == a.kind);
+    PERFO_FUZZ_CHECK(b.colour == a.colour);
+    const bool origin = a.kind == layout::RecordKind::TubeSheetDia || a.kind == layout::RecordKind::BoltCircle ||
+                        a.kind == layout::RecordKind::OTL;
+    // The three circles about the centre are written with the literal centre 0, 0.
+    PERFO_FUZZ_CHECK(origin ? b.x == 0 && b.y == 0
+                            : SameToPrintedDigits(a.x, b.x, false) && SameToPrintedDigits(a.y, b.y, false));
+    if (a.kind == layout::RecordKind::CenterLine) {
+      PERFO_FUZZ_CHECK(SameToPrintedDigits(a.x2, b.x2, false) && SameToPrintedDigits(a.y2, b.y2, false));
+    } else {
+      // Circle diameters are doubles, the others singles.
+      PERFO_FUZZ_CHECK(SameToPrintedDigits(a.diameter, b.diameter, !origin));
+    }
   }
-  PERFO_FUZZ_CHECK(WriteAll(back) == text);
 }
 
 }  // namespace perfo::fuzz

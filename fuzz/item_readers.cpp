@@ -1,7 +1,7 @@
 // Number and text items read one after another from any bytes. Properties:
 // every read ends; a read that succeeds consumes at least one byte; the end
 // of the input stays the end; a number that was read has a number text that
-// reads back to the same text (the printed forms are a fixed point).
+// reads back to the same value, to the digits the form keeps.
 
 #include <string>
 
@@ -30,8 +30,7 @@ void CheckNumberTextIsFixedPoint(double value, Read read) {
   if (kind == NumberKind::Integer) {
     PERFO_FUZZ_CHECK(*back == value);
   } else {
-    sys::Result<std::string> text2 = shell::FormatNumber(*back, kind);
-    PERFO_FUZZ_CHECK(text2.has_value() && *text2 == *text);
+    PERFO_FUZZ_CHECK(SameToPrintedDigits(value, *back, kind == NumberKind::Single));
   }
   PERFO_FUZZ_CHECK(again.AtEnd());
 }

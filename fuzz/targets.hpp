@@ -5,6 +5,7 @@
 // executables call them, and the regression test runs every kept input
 // through the same functions in the normal test build.
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -32,6 +33,17 @@ inline constexpr Target kTargets[] = {
     {"data_file", DataFile},
     {"geometry_reader", GeometryReader},
 };
+
+// Whether a value read back from its printed form is the value printed, to
+// the digits the form keeps: 16 significant digits for a double and 7 for a
+// single do not always name one binary value, so a value may come back one
+// unit of its last printed digit away (1.0000000000000004E34 prints as
+// 1D+34, which reads back as 9.9999999999999995E33).
+inline bool SameToPrintedDigits(double printed, double readBack, bool single) {
+  const double scale = std::fmax(std::fabs(printed), std::fabs(readBack));
+  const double tolerance = single ? 1.5e-6 : 1.5e-15;
+  return std::fabs(printed - readBack) <= scale * tolerance + 1e-300;
+}
 
 // Reports a broken property and aborts (a crash to the fuzzer, a failed
 // test to CTest).
