@@ -1,10 +1,136 @@
+// perfograph calc JOB.PFG [--yes | --no] [--save]: Calculate Pattern for a
+// design file, in the current directory, for scripts and for users who lay
+// out many exchangers. Writes "PERFOGRA.TMP" as the interactive command does
+// and prints the results window's texts, one per line.
+
+#include <cstdio>
+#include <string>
+
+#include "cli/cli.hpp"
 #include "cli/commands.hpp"
+#include "layout/geometry_record.hpp"
+#include "layout/tema_defaults.hpp"
+#include "layout/tube_pattern.hpp"
+#include "shell/data_file.hpp"
+#include "shell/design_data.hpp"
 
 namespace perfo::cli {
+namespace {
+
+struct CalcOptions {
+  std::string path;
+  bool yes = false;
+  bool no = false;
+  bool save = false;
+};
+
+// Answers the pitch question from the command line.
+class OptionAnswers final : public layout::PatternQuestions {
+ public:
+  explicit OptionAnswers(bool yes) : yes_(yes) {}
+  bool Ask(const layout::PitchQuestion&) override { return yes_; }
+
+ private:
+  bool yes_;
+};
+
+void Complain(const std::string& name, const std::string& reason) {
+  std::fprintf(stderr, "perfograph calc: %s: %s\n", name.c_str(), reason.c_str());
+}
+
+// Loads a design as Get Input Data does: the values into a cleared record,
+// WindowArea rounded to a whole area through the edit copy, and a choice
+// left at 0 taken as the first choice, as the input pages show it.
+bool LoadDesign(const std::string& path, shell::DesignData& data) {
+  const shell::DataFileReadResult read = shell::ReadDataFile(path, data);
+  if (read.openError != sys::ErrorCode::None) {
+    Complain(path, sys::ErrorText(read.openError));
+    return false;
+  }
+  for (sys::ErrorCode e : read.failures) Complain(path, sys::ErrorText(e) + " (a value was left as it was)");
+  shell::EditCopy copy;
+  (void)shell::RefreshEditCopyData(data, copy);  // an area beyond range stays 0, as on the page
+  shell::CommitEditCopy(copy, data);
+  for (std::int16_t* choice : {&data.TemaClass, &data.PatternType, &data.OffsetMethod, &data.PatternStart}) {
+    if (*choice == 0) *choice = 1;
+  }
+  if (data.WindowArea == 0) data.WindowArea = 1;
+  return true;
+}
+
+int RunCalc(const CalcOptions& options) {
+  shell::DesignData data;
+  if (!LoadDesign(options.path, data)) return kExitFileError;
+  if (!shell::HasSufficientData(data)) {
+    Complain(options.path,
+             "Insufficient Data To Complete Selected Option. Add Required Data Before Selecting This Option Again.");
+    return kExitRefused;
+  }
+  if (std::optional<std::string> refusal = layout::PatternChoiceRefusal(data)) {
+    Complain(options.path, *refusal);
+    return kExitRefused;
+  }
+  if (std::optional<layout::PitchQuestion> q = layout::PitchQuestionFor(data); q && !options.yes && !options.no) {
+    std::fprintf(stderr, "perfograph calc: %s: the design asks a question; answer it with --yes or --no:\n",
+                 options.path.c_str());
+    for (std::string_view line : {q->intro, q->section, q->question})
+      std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+    return kExitRefused;
+  }
+
+  OptionAnswers answers(options.yes);
+  layout::NoProgress progress;
+  const layout::PatternResult result = layout::CalculatePattern(data, answers, progress);
+  switch (result.outcome) {
+    case layout::PatternOutcome::InsufficientData:
+      Complain(options.path, "Insufficient Data To Complete Selected Option.");
+      return kExitRefused;
+    case layout::PatternOutcome::Refused:
+      Complain(options.path, result.message);
+      return kExitRefused;
+    case layout::PatternOutcome::Failed:
+      switch (result.step) {
+        case layout::PatternStep::Calculation:
+          Complain(options.path, sys::ErrorText(result.error));
+          return kExitRefused;
+        case layout::PatternStep::LayoutFile:
+          Complain(layout::kLayoutFileName, sys::ErrorText(result.error) + " (the last layout is kept)");
+          return kExitFileError;
+        case layout::PatternStep::TieRodFile:
+          Complain(layout::kTieRodFileName, sys::ErrorText(result.error) + " (the last layout is kept)");
+          return kExitFileError;
+      }
+      return kExitFileError;
+    case layout::PatternOutcome::Done: break;
+  }
+  std::string text = layout::TubeCountText(result.tubeCount) + "\n";
+  for (const std::string& row : result.resultRows) text += row + "\n";
+  std::fputs(text.c_str(), stdout);
+  std::fflush(stdout);
+  if (options.save) {
+    if (sys::Status s = shell::WriteDataFile(options.path, data); !s) {
+      Complain(options.path, sys::ErrorText(s.error()) + " (the design was not saved; the layout is written)");
+      return kExitFileError;
+    }
+  }
+  return kExitDone;
+}
+
+}  // namespace
 
 void AddCalcCommand(CLI::App& app, int& exitCode) {
-  (void)app;
-  (void)exitCode;
+  auto options = std::make_shared<CalcOptions>();
+  CLI::App* calc = app.add_subcommand(
+      "calc",
+      "Calculate the tube pattern of a design file: writes the layout file PERFOGRA.TMP in the current "
+      "directory and prints the tube count and the results.");
+  calc->add_option("JOB", options->path, "the design data file (*.PFG)")->required();
+  CLI::Option* yes = calc->add_flag("--yes", options->yes, "answer YES to a TEMA pitch question");
+  CLI::Option* no = calc->add_flag("--no", options->no, "answer NO to a TEMA pitch question");
+  yes->excludes(no);
+  calc->add_flag("--save", options->save,
+                 "write the design as calculated (defaults filled in, reached outer tube limit) back to JOB");
+  calc->callback([options, &exitCode] { exitCode = RunCalc(*options); });
 }
 
 }  // namespace perfo::cli

@@ -1,10 +1,196 @@
+// perfograph dxf, xy, sort and report: the outputs of the last calculated
+// layout ("PERFOGRA.TMP" in the current directory) as batch commands. Each
+// reports a failure on standard error with the file and the reason, and
+// leaves every file it did not finish as it was.
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "cli/cli.hpp"
 #include "cli/commands.hpp"
+#include "layout/geometry_record.hpp"
+#include "output/coordinate_listing.hpp"
+#include "output/design_report.hpp"
+#include "output/dxf_writer.hpp"
+#include "output/output_files.hpp"
+#include "output/pattern_sort.hpp"
+#include "platform/sys/files.hpp"
+#include "shell/data_file.hpp"
 
 namespace perfo::cli {
+namespace {
+
+// Standard output as a text channel.
+class StandardOutput final : public sys::OutputChannel {
+ public:
+  ~StandardOutput() override { AbandonIfOpen(); }
+
+ protected:
+  sys::Status WriteBytes(std::string_view bytes) override {
+    while (!bytes.empty()) {
+      const ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return sys::Unexpected(sys::FromErrno(n < 0 ? errno : EIO, true));
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return {};
+  }
+};
+
+int Fail(const char* command, const std::string& what, sys::ErrorCode code) {
+  std::cerr << "perfograph " << command << ": " << what << ": " << sys::ErrorText(code) << "\n";
+  return kExitFileError;
+}
+
+// Exit code and message of a failed output step.
+int Report(const char* command, const output::OutputStatus& s) {
+  if (s) return kExitDone;
+  const std::string verb = s.step() == shell::FailedStep::Read ? "cannot read " : "cannot write ";
+  return Fail(command, verb + (s.path().empty() ? std::string("the output") : s.path()), s.error());
+}
+
+// A file that exists is replaced only when asked for.
+bool MayReplace(const char* command, const std::string& path, bool force) {
+  if (force || !sys::NameExists(path)) return true;
+  std::cerr << "perfograph " << command << ": " << path
+            << " exists; not replaced (use --force to replace it)\n";
+  return false;
+}
+
+int RunDxf(const std::string& path, bool force) {
+  if (!MayReplace("dxf", path, force)) return kExitRefused;
+  return Report("dxf", output::MakeDxfFile(layout::kLayoutFileName, path));
+}
+
+int RunListing(const std::string& path, bool force) {
+  if (path == "-") {
+    sys::Result<std::unique_ptr<sys::InputChannel>> in = sys::OpenForReading(layout::kLayoutFileName);
+    if (!in) return Fail("xy", std::string("cannot read ") + layout::kLayoutFileName, in.error());
+    StandardOutput out;
+    output::OutputStatus s = output::WriteCoordinateListing(**in, out, nullptr);
+    if (s) {
+      const sys::Status closed = out.Close();
+      if (!closed) s = output::OutputStatus::WriteFailure(closed.error(), "standard output");
+    } else {
+      s = s.step() == shell::FailedStep::Read
+              ? output::OutputStatus::ReadFailure(s.error(), layout::kLayoutFileName)
+              : output::OutputStatus::WriteFailure(s.error(), "standard output");
+    }
+    return Report("xy", s);
+  }
+  if (!MayReplace("xy", path, force)) return kExitRefused;
+  return Report("xy", output::MakeCoordinateListingFile(layout::kLayoutFileName, path));
+}
+
+int RunSort() {
+  output::SortSummary summary;
+  const output::OutputStatus s = output::SortPattern(&summary);
+  if (!s) return Report("sort", s);
+  if (!summary.rewritten) {
+    std::cerr << "perfograph sort: no tube holes in " << layout::kLayoutFileName
+              << "; left unchanged\n";
+  }
+  return kExitDone;
+}
+
+// The number of tube holes of the scratch file; 0 when there is none.
+sys::Result<std::int32_t> CountTubeHoles() {
+  if (!sys::NameExists(layout::kLayoutFileName)) return 0;
+  sys::Result<std::unique_ptr<sys::InputChannel>> in = sys::OpenForReading(layout::kLayoutFileName);
+  if (!in) return sys::Unexpected(in.error());
+  layout::GeometryReader reader(**in);
+  layout::GeometryRecord r;
+  std::int32_t count = 0;
+  for (;;) {
+    const sys::Result<bool> next = reader.Next(r);
+    if (!next) return sys::Unexpected(next.error());
+    if (!*next) break;
+    if (r.kind == layout::RecordKind::TubeHole && count < INT32_MAX) ++count;
+  }
+  return count;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat sa, sb;
+  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
+int RunReport(const std::string& dataPath, const std::string& outPath) {
+  shell::DesignData data = shell::ClearedDesignData();
+  const shell::DataFileReadResult read = shell::ReadDataFile(dataPath, data);
+  if (read.openError != sys::ErrorCode::None) {
+    return Fail("report", "cannot read " + dataPath, read.openError);
+  }
+  if (!read.failures.empty()) return Fail("report", "cannot read " + dataPath, read.failures.front());
+  const sys::Result<std::int32_t> tubes = CountTubeHoles();
+  if (!tubes) return Fail("report", std::string("cannot read ") + layout::kLayoutFileName, tubes.error());
+  const output::ClockReading clock = output::LocalClockNow();
+
+  if (outPath.empty() || outPath == "-") {
+    StandardOutput out;
+    const sys::Status written = output::WriteDesignReport(out, data, dataPath, *tubes, clock);
+    const sys::Status closed = out.Close();
+    if (!written || !closed) {
+      return Fail("report", "cannot write standard output", written ? closed.error() : written.error());
+    }
+    return kExitDone;
+  }
+  if (SameFile(outPath, dataPath)) {
+    std::cerr << "perfograph report: " << outPath << " is the data file; not replaced\n";
+    return kExitRefused;
+  }
+  sys::Result<std::unique_ptr<sys::OutputChannel>> out =
+      sys::CreateForWriting(outPath, sys::WriteMode::ReplaceNoSync);
+  if (!out) return Fail("report", "cannot write " + outPath, out.error());
+  const sys::Status written = output::WriteDesignReport(**out, data, dataPath, *tubes, clock);
+  if (!written) return Fail("report", "cannot write " + outPath, written.error());
+  const sys::Status closed = (*out)->Close();
+  if (!closed) return Fail("report", "cannot write " + outPath, closed.error());
+  return kExitDone;
+}
+
+}  // namespace
 
 void AddOutputCommands(CLI::App& app, int& exitCode) {
-  (void)app;
-  (void)exitCode;
+  // The option values live as long as the parser's callbacks that hold them.
+  struct Options {
+    std::string dxfPath, listingPath, dataPath, reportPath;
+    bool dxfForce = false, listingForce = false;
+  };
+  const auto o = std::make_shared<Options>();
+
+  CLI::App* dxf = app.add_subcommand(
+      "dxf", "Write the last calculated layout (PERFOGRA.TMP) as a DXF drawing.");
+  dxf->add_option("OUT", o->dxfPath, "The drawing file, named exactly as given (no extension added)")
+      ->required();
+  dxf->add_flag("--force", o->dxfForce, "Replace the file if it exists");
+  dxf->callback([o, &exitCode] { exitCode = RunDxf(o->dxfPath, o->dxfForce); });
+
+  CLI::App* xy = app.add_subcommand(
+      "xy", "List the X,Y coordinates of every tube hole of the last calculated layout.");
+  xy->add_option("OUT", o->listingPath, "The listing file, or - for standard output")->required();
+  xy->add_flag("--force", o->listingForce, "Replace the file if it exists");
+  xy->callback([o, &exitCode] { exitCode = RunListing(o->listingPath, o->listingForce); });
+
+  CLI::App* sort = app.add_subcommand(
+      "sort", "Reorder the tube holes of PERFOGRA.TMP row by row into a serpentine tool path.");
+  sort->callback([&exitCode] { exitCode = RunSort(); });
+
+  CLI::App* report = app.add_subcommand(
+      "report",
+      "Write the design-data report of a data file, with the tube count of PERFOGRA.TMP.");
+  report->add_option("JOB", o->dataPath, "The data file (*.PFG), shown in the report as given")
+      ->required();
+  report->add_option("-o,--output", o->reportPath,
+                     "Write the report to this file (replaced) instead of standard output");
+  report->callback([o, &exitCode] { exitCode = RunReport(o->dataPath, o->reportPath); });
 }
 
 }  // namespace perfo::cli

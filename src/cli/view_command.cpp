@@ -1,10 +1,83 @@
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include "cli/cli.hpp"
 #include "cli/commands.hpp"
+#include "layout/geometry_record.hpp"
+#include "output/pattern_viewer.hpp"
+#include "platform/gfx/framebuffer.hpp"
+#include "platform/gfx/png_writer.hpp"
+#include "platform/sys/files.hpp"
+#include "shell/data_file.hpp"
 
 namespace perfo::cli {
 
+namespace {
+
+struct ViewOptions {
+  std::string png;
+  std::string job;
+  std::string mode = "vga";
+};
+
+int Report(const std::string& what, sys::ErrorCode code) {
+  std::fprintf(stderr, "perfograph view: %s: %s\n", what.c_str(), sys::ErrorText(code).c_str());
+  return kExitFileError;
+}
+
+// The tube count of the layout: its TubeHole records.
+sys::Result<std::int32_t> CountTubeHoles(const std::string& path) {
+  sys::Result<std::unique_ptr<sys::InputChannel>> in = sys::OpenForReading(path);
+  if (!in) return sys::Unexpected(in.error());
+  layout::GeometryReader reader(**in);
+  layout::GeometryRecord record;
+  std::int32_t count = 0;
+  for (;;) {
+    sys::Result<bool> more = reader.Next(record);
+    if (!more) return sys::Unexpected(more.error());
+    if (!*more) break;
+    if (record.kind == layout::RecordKind::TubeHole) ++count;
+  }
+  if (sys::Status closed = (*in)->Close(); !closed) return sys::Unexpected(closed.error());
+  return count;
+}
+
+int RunView(const ViewOptions& options) {
+  shell::DesignData data;  // zeros without a job
+  if (!options.job.empty()) {
+    const shell::DataFileReadResult read = shell::ReadDataFile(options.job, data);
+    if (read.openError != sys::ErrorCode::None) return Report(options.job, read.openError);
+    if (!read.failures.empty()) return Report(options.job, read.failures.front());
+  }
+  const std::string layoutFile = layout::kLayoutFileName;
+  const sys::Result<std::int32_t> tubeCount = CountTubeHoles(layoutFile);
+  if (!tubeCount) return Report(layoutFile, tubeCount.error());
+  const std::map<std::string, gfx::GraphicsMode> modes = {{"cga", gfx::GraphicsMode::Cga320x200},
+                                                          {"ega", gfx::GraphicsMode::Ega640x200},
+                                                          {"vga", gfx::GraphicsMode::Vga640x480}};
+  gfx::Framebuffer screen;
+  if (sys::Status drawn = output::DrawPatternFile(layoutFile, data, *tubeCount, modes.at(options.mode), screen); !drawn)
+    return Report(layoutFile, drawn.error());
+  if (sys::Status written = gfx::WritePng(screen.View(), options.png); !written)
+    return Report(options.png, written.error());
+  return kExitDone;
+}
+
+}  // namespace
+
 void AddViewCommand(CLI::App& app, int& exitCode) {
-  (void)app;
-  (void)exitCode;
+  auto options = std::make_shared<ViewOptions>();
+  CLI::App* view = app.add_subcommand(
+      "view", "Draws the last calculated layout (PERFOGRA.TMP in the current directory) with the design-data "
+              "panel, as the pattern viewer shows it, into a PNG picture.");
+  view->add_option("--png", options->png, "The picture to write")->required();
+  view->add_option("job", options->job, "Data file of the design shown in the panel (default: all zeros)");
+  view->add_option("--mode", options->mode, "Graphics mode: cga 320 x 200, ega 640 x 200, vga 640 x 480")
+      ->transform(CLI::IsMember({"cga", "ega", "vga"}, CLI::ignore_case))
+      ->capture_default_str();
+  view->callback([options, &exitCode] { exitCode = RunView(*options); });
 }
 
 }  // namespace perfo::cli

@@ -1,5 +1,7 @@
 #include "layout/geometry_record.hpp"
 
+#include <cstring>
+
 #include "shell/number_text.hpp"
 
 namespace perfo::layout {
@@ -72,6 +74,79 @@ void WriteRecord(sys::OutputChannel& out, const GeometryRecord& r) {
       PrintNumber(out, r.colour, NumberKind::Integer);
       break;
   }
+}
+
+namespace {
+
+// " , <d> <colour> " without the line end: the part after Y of a field line.
+std::size_t FieldTail(char* out, float diameter, std::int16_t colour, bool& ok) {
+  char* p = out;
+  std::memcpy(p, " , ", 3);
+  p += 3;
+  const std::size_t nd = shell::FormatNumberTo(p, diameter, NumberKind::Single);
+  ok = nd != 0;
+  p += nd;
+  *p++ = ' ';
+  p += shell::FormatNumberTo(p, colour, NumberKind::Integer);
+  *p++ = ' ';
+  return static_cast<std::size_t>(p - out);
+}
+
+}  // namespace
+
+FieldLineWriter::FieldLineWriter(sys::OutputChannel& out, float tubeOD, float tieRodDia) : out_(out) {
+  holeTailSize_ = FieldTail(holeTail_, tubeOD, kColourTubeHole, tubeOk_);
+  rodTailSize_ = FieldTail(rodTail_, tieRodDia, kColourTieRod, rodOk_);
+}
+
+bool FieldLineWriter::Format(Number& n, double value) {
+  if (n.valid && n.value == value) return true;
+  const std::size_t size = shell::FormatNumberTo(n.text, value, NumberKind::Double);
+  if (size == 0) {
+    n.valid = false;
+    out_.Fail(sys::ErrorCode::Overflow);
+    return false;
+  }
+  n.text[size] = ' ';
+  n.size = size + 1;
+  n.value = value;
+  n.valid = true;
+  return true;
+}
+
+void FieldLineWriter::Line(std::string_view keyword, Number& x, Number& y, double xValue, double yValue,
+                           const char* tail, std::size_t tailSize) {
+  if (!Format(x, xValue) || !Format(y, yValue)) return;
+  char line[192];
+  char* p = line;
+  std::memcpy(p, keyword.data(), keyword.size());
+  p += keyword.size();
+  std::memcpy(p, x.text, x.size);
+  p += x.size;
+  std::memcpy(p, " , ", 3);
+  p += 3;
+  std::memcpy(p, y.text, y.size);
+  p += y.size;
+  std::memcpy(p, tail, tailSize);
+  p += tailSize;
+  out_.PutPlain(std::string_view(line, static_cast<std::size_t>(p - line)));
+  out_.Put("\r\n");
+}
+
+void FieldLineWriter::TubeHole(double x, double y) {
+  if (!tubeOk_) {
+    out_.Fail(sys::ErrorCode::Overflow);
+    return;
+  }
+  Line("TubeHole , ", x_, y_, x, y, holeTail_, holeTailSize_);
+}
+
+void FieldLineWriter::TieRod(double x, double y) {
+  if (!rodOk_) {
+    out_.Fail(sys::ErrorCode::Overflow);
+    return;
+  }
+  Line("TieRod, ", rodX_, rodY_, x, y, rodTail_, rodTailSize_);
 }
 
 namespace {

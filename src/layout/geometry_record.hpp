@@ -13,6 +13,7 @@
 //   TubeHole , <double X> , <double Y> , <single d> <int 5>
 //   OTL, 0, 0, <double D> <int 8>
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -53,6 +54,39 @@ bool IsCircle(RecordKind kind);
 
 // Writes one record in the calculation's line form.
 void WriteRecord(sys::OutputChannel& out, const GeometryRecord& record);
+
+// Writes the tube field's lines (tube holes and tie rods) of one
+// calculation, in the same line forms as WriteRecord, assembling each line in
+// a buffer of its own: this is the hot path of a large layout. A coordinate
+// equal to the previous line's (the Y of a row, the X of a column) reuses its
+// text. A value that is not finite fails the channel with Overflow.
+class FieldLineWriter {
+ public:
+  FieldLineWriter(sys::OutputChannel& out, float tubeOD, float tieRodDia);
+  void TubeHole(double x, double y);
+  void TieRod(double x, double y);
+
+ private:
+  struct Number {
+    double value = 0;
+    bool valid = false;
+    std::size_t size = 0;
+    char text[48];
+  };
+  // Returns false (and fails the channel) for a value without a text form.
+  bool Format(Number& number, double value);
+  void Line(std::string_view keyword, Number& x, Number& y, double xValue, double yValue,
+            const char* tail, std::size_t tailSize);
+
+  sys::OutputChannel& out_;
+  Number x_, y_, rodX_, rodY_;
+  char holeTail_[64];
+  std::size_t holeTailSize_ = 0;
+  char rodTail_[64];
+  std::size_t rodTailSize_ = 0;
+  bool tubeOk_ = true;
+  bool rodOk_ = true;
+};
 
 // Convenience constructors with the calculation's colours.
 GeometryRecord TubesheetRecord(double diameter);

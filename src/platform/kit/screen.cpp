@@ -132,4 +132,10 @@ void AppendUtf8(std::string& out, char32_t c) {
   }
 }
 
+std::string Cp437ToUtf8(std::string_view bytes) {
+  std::string out;
+  for (char b : bytes) AppendUtf8(out, Cp437ToUnicode(static_cast<unsigned char>(b)));
+  return out;
+}
+
 }  // namespace perfo::kit

@@ -40,10 +40,18 @@ class Screen {
     return Text(row, col, 1, cols);
   }
 
+  // The text cursor: the caret of the focused field, or row 0 when hidden.
+  void SetCursor(int row, int col) { cursorRow_ = row; cursorCol_ = col; }
+  int CursorRow() const { return cursorRow_; }
+  int CursorCol() const { return cursorCol_; }
+  bool CursorVisible() const { return cursorRow_ > 0; }
+
   friend bool operator==(const Screen&, const Screen&) = default;
 
  private:
   std::array<Cell, kScreenRows * kScreenColumns> cells_{};
+  int cursorRow_ = 0;
+  int cursorCol_ = 0;
 };
 
 // Code page 437 to Unicode (0x07 is the bullet U+2022).
@@ -54,5 +62,7 @@ char32_t VisibleChar(char32_t c);
 // Decodes UTF-8 (an invalid byte becomes U+FFFD) and appends to `out`.
 std::u32string DecodeUtf8(std::string_view bytes);
 void AppendUtf8(std::string& out, char32_t c);
+// Code page 437 bytes (the program's box lines and marks) as UTF-8 text.
+std::string Cp437ToUtf8(std::string_view bytes);
 
 }  // namespace perfo::kit

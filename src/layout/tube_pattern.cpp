@@ -1,0 +1,492 @@
+#include "layout/tube_pattern.hpp"
+
+#include <cmath>
+#include <memory>
+
+#include "layout/geometry_record.hpp"
+#include "layout/tie_rods.hpp"
+#include "platform/sys/files.hpp"
+#include "shell/number_text.hpp"
+
+namespace perfo::layout {
+namespace {
+
+using shell::DesignData;
+using shell::NumberKind;
+
+// 2 / sqrt(3) as a single-precision constant: the row spacing of a
+// triangular pattern is pitch / 1.1547.
+constexpr float kTriangleDivisor = 1.1547f;
+// How far past the no-tube window's aligned row a row may still lie.
+constexpr float kWindowTolerance = 0.125f;
+// Angles become radians with pi taken as 3.14159 in single precision.
+constexpr float kPi = 3.14159f;
+// A count far beyond any accepted estimate means the estimate was wrong;
+// the field stops there rather than fill the disk.
+constexpr std::int32_t kHoleCountLimit = 2 * static_cast<std::int32_t>(kMaxEstimatedHoles) + 1000;
+
+constexpr std::int16_t kSquare = static_cast<std::int16_t>(shell::PatternType::Square);
+constexpr std::int16_t kLanes = static_cast<std::int16_t>(shell::PatternStart::PassPartitionLanes);
+constexpr std::int16_t kOnCentreLines = static_cast<std::int16_t>(shell::PatternStart::OnCentreLines);
+constexpr std::int16_t kOffCentreLines = static_cast<std::int16_t>(shell::PatternStart::OffCentreLines);
+constexpr std::int16_t kOffsetNone = static_cast<std::int16_t>(shell::OffsetMethod::None);
+constexpr std::int16_t kOffsetCoordinates = static_cast<std::int16_t>(shell::OffsetMethod::Coordinates);
+constexpr std::int16_t kOffsetWindow = static_cast<std::int16_t>(shell::OffsetMethod::NoTubeWindow);
+
+double Wide(float f) { return static_cast<double>(f); }
+
+void WriteFixedRecords(sys::OutputChannel& out, const DesignData& d) {
+  WriteRecord(out, TubesheetRecord(d.TubesheetOD));
+  // Bolting only outside the outer tube limit as entered (0 when the
+  // program is to calculate it).
+  if (d.BoltHoleDia > 0 && d.BoltHoleCount > 0 && d.BoltCircleDia > d.OuterTubeLimit) {
+    WriteRecord(out, BoltCircleRecord(d.BoltCircleDia));
+    const double step = 360.0 / d.BoltHoleCount;
+    const double radius = d.BoltCircleDia / 2;
+    double angle = step / 2;  // half a step off the centre lines
+    for (int i = 0; i < d.BoltHoleCount && !out.Failed(); ++i) {
+      const double radians = angle * Wide(kPi) / 180;
+      WriteRecord(out, BoltHoleRecord(radius * std::cos(radians), radius * std::sin(radians), d.BoltHoleDia));
+      angle = angle + step;
+    }
+  }
+  // Centre lines reach one tube diameter beyond the tubesheet edge.
+  const double e = d.TubesheetOD / 2 + Wide(d.TubeOD);
+  WriteRecord(out, CenterLineRecord(0, -e, 0, e));
+  WriteRecord(out, CenterLineRecord(-e, 0, e, 0));
+}
+
+std::string WithNumber(std::string_view label, double value, NumberKind kind) {
+  std::string text(label);
+  char buf[shell::kMaxNumberText];
+  text.append(buf, shell::FormatNumberTo(buf, value, kind));
+  return text;
+}
+
+bool Finite(double v) { return std::isfinite(v); }
+
+// The tube field: the runs along the centre row and column and the quadrant
+// rows, writing every hole and tie rod as it is reached.
+class FieldGenerator {
+ public:
+  FieldGenerator(sys::OutputChannel& out, const DesignData& d, const Lattice& lattice, PatternProgress& progress)
+      : out_(out), lines_(out, d.TubeOD, d.TieRodDia), d_(d), progress_(progress) {
+    h_ = lattice.h;
+    v_ = lattice.v;
+    tube_ = Wide(d.TubeOD);
+    r_ = Wide(static_cast<float>(tube_ / 2));
+    R_ = d.OuterTubeLimit / 2;
+    ox_ = d.OffsetX;
+    oy_ = d.OffsetY;
+    square_ = d.PatternType == kSquare;
+    if (d.PatternStart == kLanes) {
+      if (d.VerticalLane != 0) gv_ = (tube_ + d.VerticalLane) / 2;
+      if (d.HorizontalLane != 0) gh_ = (tube_ + d.HorizontalLane) / 2;
+    }
+    laneEnd_ = LaneEndDistance(d.ShellID, d.BaffleClearance, d.TieRodDia);
+  }
+
+  void SetLimits(double xr, double xl, double yt, double yb) {
+    xr_ = xr;
+    xl_ = xl;
+    yt_ = yt;
+    yb_ = yb;
+  }
+
+  // Runs the whole field. Fails on a read of the ordinate file or a count
+  // beyond all reason; a failed layout channel just stops the runs.
+  sys::Status Generate() {
+    const std::int16_t start = d_.PatternStart;
+    const std::int16_t rods = d_.TieRodCount;
+    const bool rowEnds = CentreRowEndsHoldTieRods(rods);
+    const bool columnEnds = CentreColumnEndsHoldTieRods(rods);
+    // A square pattern off the centre lines has no hole on either line.
+    if (!(square_ && start == kOffCentreLines)) {
+      // The centre row to the right; a horizontal lane replaces it, with a
+      // tie rod at the lane's end.
+      if (gh_ != 0) {
+        if (gh_ > 0 && oy_ == 0 && rowEnds) Rod(laneEnd_, oy_);
+      } else {
+        double x = ox_;
+        if (gv_ > 0) x = gv_ + ox_;
+        if (start == kOffCentreLines) x = h_ / 2 + ox_;
+        AxisRun(x, oy_, h_, true, xr_, rowEnds);
+      }
+      // The centre row to the left.
+      if (d_.HorizontalLane != 0) {
+        if (gh_ > 0 && oy_ == 0 && rowEnds) Rod(-laneEnd_, oy_);
+      } else {
+        double x = -h_ + ox_;
+        if (gv_ > 0) x = -gv_ + ox_;
+        if (start == kOffCentreLines) x = -h_ / 2 + ox_;
+        AxisRun(x, oy_, -h_, true, xl_, rowEnds);
+      }
+      // A vertical lane replaces the centre column, with tie rods at its
+      // ends (on the vertical centre line whatever the X offset).
+      if (gv_ > 0 && oy_ == 0 && columnEnds) {
+        Rod(0, laneEnd_);
+        Rod(0, -laneEnd_);
+      }
+      if (gv_ == 0) {
+        // Staggered lattices: the column supplies the on-axis hole of
+        // every second row.
+        const double t = square_ ? v_ : 2 * v_;
+        double y = t + oy_;
+        if (start == kOffCentreLines) y = t / 2 + oy_;
+        if (gh_ > 0) y = gh_ + oy_;
+        AxisRun(ox_, y, t, false, yt_, columnEnds);
+        y = -t + oy_;
+        if (start == kOffCentreLines) y = -t / 2 + oy_;
+        if (gh_ > 0) y = -gh_ + oy_;
+        AxisRun(ox_, y, -t, false, yb_, columnEnds);
+      }
+    }
+    static constexpr int kSigns[4][2] = {{1, 1}, {-1, 1}, {-1, -1}, {1, -1}};
+    for (const auto& s : kSigns) {
+      sys::Status st = Quadrant(s[0], s[1]);
+      if (!st) return st;
+      if (overLimit_) return sys::Unexpected(sys::ErrorCode::Overflow);
+    }
+    if (overLimit_) return sys::Unexpected(sys::ErrorCode::Overflow);
+    return {};
+  }
+
+  std::int32_t Count() const { return n_; }
+  double ReachedLimit() const { return lmax_; }
+
+ private:
+  bool Outside(double x, double y) const { return !(std::sqrt(x * x + y * y) + r_ <= R_); }
+  bool Stop() const { return out_.Failed() || overLimit_; }
+
+  void Hole(double x, double y) {
+    lines_.TubeHole(x, y);
+    const double reach = 2 * std::fabs(std::sqrt(x * x + y * y)) + tube_;
+    if (reach > lmax_) lmax_ = reach;
+    ++n_;
+    if (n_ >= kHoleCountLimit) overLimit_ = true;
+    progress_.TubeCount(n_);
+  }
+  void Rod(double x, double y) { lines_.TieRod(x, y); }
+
+  // A run along the centre row (alongX) or the centre column: ends at the
+  // first position outside the limit circle or beyond the run's extent
+  // limit. With `endRods`, the last inside position before the run would
+  // leave (looking along the axis only) becomes a tie rod.
+  void AxisRun(double x, double y, double step, bool alongX, double limit, bool endRods) {
+    if (step == 0 || !Finite(step)) return;
+    for (;;) {
+      const double c = alongX ? x : y;
+      if (Outside(x, y) || !(std::fabs(c) <= limit)) return;
+      const double nextAbs = std::fabs(c + step);
+      if (endRods && (nextAbs + r_ > R_ || nextAbs > limit)) {
+        Rod(x, y);
+      } else {
+        Hole(x, y);
+      }
+      if (Stop()) return;
+      double& moving = alongX ? x : y;
+      const double next = moving + step;
+      if (next == moving) return;
+      moving = next;
+    }
+  }
+
+  sys::Status Quadrant(int sx, int sy) {
+    const double H = sx * h_;
+    const double V = sy * v_;
+    const double Gv = sx * gv_;
+    const double Gh = sy * gh_;
+    const double xLimit = sx > 0 ? xr_ : xl_;
+    const double yLimit = sy > 0 ? yt_ : yb_;
+    const std::int16_t start = d_.PatternStart;
+
+    // Where the first row starts and how far odd rows are shifted. A lane
+    // start with no positive lane width starts as on the centre lines.
+    double x0 = square_ ? H + ox_ : H / 2 + ox_;
+    double y0 = V + oy_;
+    double s0 = H / 2;
+    if (start == kLanes) {
+      if (d_.HorizontalLane > 0) {
+        x0 = H + ox_;
+        y0 = Gh + oy_;
+        s0 = -H / 2;
+      }
+      if (d_.VerticalLane > 0) {
+        x0 = square_ ? Gv + ox_ : H / 2 + Gv + ox_;
+        y0 = V + oy_;
+        s0 = -H / 2;
+      }
+      if (d_.HorizontalLane > 0 && d_.VerticalLane > 0) {
+        x0 = Gv + ox_;
+        y0 = Gh + oy_;
+        s0 = H / 2;
+      }
+    }
+    if (start == kOffCentreLines) {
+      x0 = square_ ? H / 2 + ox_ : H + ox_;
+      y0 = square_ ? V / 2 + oy_ : V + oy_;
+      s0 = -H / 2;
+    }
+    if (square_) s0 = 0;
+
+    // Each quadrant reads the ordinates afresh.
+    TieRodOrdinateReader ordinates;
+    sys::Status st = ordinates.Open();
+    if (!st) return st;
+    sys::Result<std::optional<double>> e = ordinates.Next();
+    if (!e) return sys::Unexpected(e.error());
+    std::optional<double> E = *e;
+
+    const bool rowsMove = V != 0 && Finite(V);
+    double previousY = 0;
+    for (std::int64_t j = 0;; ++j) {
+      const double y = y0 + static_cast<double>(j) * V;
+      const double xs = j % 2 == 0 ? x0 : x0 + s0;
+      if (Outside(xs, y) || !(std::fabs(y) <= yLimit)) break;
+      if (j > 0 && (!rowsMove || y == previousY)) break;
+      previousY = y;
+      if (H == 0 || !Finite(H)) {
+        if (!rowsMove) break;
+        continue;
+      }
+      const double ay = std::fabs(y);
+      for (double x = xs;;) {
+        if (Outside(x, y) || !(std::fabs(x) <= xLimit)) break;
+        const double next = x + H;
+        bool rod = false;
+        if (E && (std::fabs(*E - ay) < tube_ || ay == *E)) {
+          rod = Outside(next, y) || std::fabs(next) > xLimit;
+        }
+        if (rod) {
+          Rod(x, y);
+          e = ordinates.Next();
+          if (!e) return sys::Unexpected(e.error());
+          E = *e;
+        } else {
+          Hole(x, y);
+        }
+        if (Stop() || next == x) break;
+        x = next;
+      }
+      if (Stop() || !rowsMove) break;
+    }
+    return ordinates.Close();
+  }
+
+  sys::OutputChannel& out_;
+  FieldLineWriter lines_;
+  const DesignData& d_;
+  PatternProgress& progress_;
+  double h_ = 0, v_ = 0, tube_ = 0, r_ = 0, R_ = 0, ox_ = 0, oy_ = 0, gv_ = 0, gh_ = 0, laneEnd_ = 0;
+  double xr_ = 0, xl_ = 0, yt_ = 0, yb_ = 0;
+  bool square_ = false;
+  std::int32_t n_ = 0;
+  double lmax_ = 0;
+  bool overLimit_ = false;
+};
+
+// Removes the ordinate file when the calculation ends, however it ends.
+class TieRodFileGuard {
+ public:
+  ~TieRodFileGuard() {
+    if (armed_) sys::DeleteIfRegularFile(kTieRodFileName);
+  }
+  void Arm() { armed_ = true; }
+
+ private:
+  bool armed_ = false;
+};
+
+PatternResult Fail(sys::ErrorCode code, PatternStep step, shell::FailedStep io) {
+  PatternResult r;
+  r.outcome = PatternOutcome::Failed;
+  r.error = code;
+  r.step = code == sys::ErrorCode::Overflow ? PatternStep::Calculation : step;
+  r.failedStep = code == sys::ErrorCode::Overflow ? shell::FailedStep::Read : io;
+  return r;
+}
+
+PatternResult Refuse(std::string message) {
+  PatternResult r;
+  r.outcome = PatternOutcome::Refused;
+  r.message = std::move(message);
+  return r;
+}
+
+std::string TooLargeMessage(double estimate) {
+  if (!Finite(estimate)) return "Pattern too large: too many tube holes to count";
+  char buf[shell::kMaxNumberText];
+  std::size_t n = estimate < 9e18 ? shell::FormatNumberTo(buf, std::round(estimate), NumberKind::Integer)
+                                  : shell::FormatNumberTo(buf, estimate, NumberKind::Double);
+  // The number text's sign position is the blank after "about".
+  return "Pattern too large: about" + std::string(buf, n) + " tube holes";
+}
+
+}  // namespace
+
+std::optional<Lattice> LatticeFor(std::int16_t type, double p) {
+  switch (type) {
+    case 1: return Lattice{p, p / Wide(kTriangleDivisor), true};
+    case 2: return Lattice{2 * (p / Wide(kTriangleDivisor)), p / 2, true};
+    case 3: return Lattice{p, p, false};
+    case 4: {
+      // The square turned by 45 degrees: neighbours at the pitch along the
+      // diagonals, rows of holes sqrt(2) pitches apart.
+      const double h = p * std::sqrt(2.0);
+      return Lattice{h, h / 2, true};
+    }
+    default: return std::nullopt;
+  }
+}
+
+double NearestNeighbourDistance(std::int16_t type, const Lattice& l) {
+  switch (type) {
+    case 1: return std::fabs(l.h);
+    case 2: return std::sqrt(l.h * l.h / 4 + l.v * l.v);
+    case 3: return std::fabs(l.h);
+    case 4: return std::sqrt(l.h * l.h / 4 + l.v * l.v);
+    default: return 0;
+  }
+}
+
+double EstimatedHoleCount(double radius, const Lattice& l) {
+  return 3.141592653589793 * (radius / l.h) * (radius / l.v);
+}
+
+NoTubeWindow PlaceNoTubeWindow(const DesignData& d, const Lattice& l) {
+  NoTubeWindow w;
+  const double D = d.ShellID;
+  const double size = d.WindowSize;
+  const double tube = Wide(d.TubeOD);
+  const float area = d.WindowArea;
+  const double tolerance = Wide(kWindowTolerance);
+  if (area == 1 || area == 3) {
+    w.a = static_cast<float>(D / 2 - size - tube / 2);
+    if (d.HorizontalLane > 0) w.a = static_cast<float>(Wide(w.a) - d.HorizontalLane);
+    w.k = static_cast<float>(std::trunc(2 * Wide(w.a) / l.v));
+    w.b = static_cast<float>(Wide(w.a) - Wide(w.k) * l.v / 2);
+    w.limit = Wide(w.a) + tolerance;
+    if (d.HorizontalLane > 0) w.limit = w.limit + d.HorizontalLane;
+    w.side = area == 1 ? 1 : 3;
+    w.offsetY = area == 1 ? Wide(w.b) : -Wide(w.b);
+  } else if (area == 2 || area == 4) {
+    if (d.PatternStart == kOnCentreLines) {
+      w.a = static_cast<float>(D / 2 - size - tube / 2);
+    } else {
+      w.a = static_cast<float>(D / 2 - size - l.h / 2 - tube / 2);
+    }
+    if (d.VerticalLane > 0) w.a = static_cast<float>(Wide(w.a) - d.VerticalLane);
+    w.k = static_cast<float>(std::trunc(Wide(w.a) / l.h));
+    w.b = static_cast<float>(Wide(w.a) - Wide(w.k) * l.h);
+    w.limit = Wide(w.a) + tolerance;
+    if (d.VerticalLane > 0) w.limit = w.limit + d.VerticalLane + l.h / 2;
+    if (d.PatternStart == kOffCentreLines) w.limit = w.limit + l.h / 2;
+    w.side = area == 2 ? 2 : 4;
+    w.offsetX = area == 2 ? -Wide(w.b) : Wide(w.b);
+  }
+  return w;
+}
+
+std::optional<std::string> PatternChoiceRefusal(const DesignData& d) {
+  if (d.PatternType < 1 || d.PatternType > 4) return std::string("Type of Tube Pattern must be 1 to 4");
+  if (d.PatternStart < 1 || d.PatternStart > 3) return std::string("Pattern Start must be 1 to 3");
+  return std::nullopt;
+}
+
+std::string TubeCountText(std::int32_t count) {
+  return WithNumber("Tube Count:", static_cast<double>(count), NumberKind::Single);
+}
+
+std::array<std::string, 6> ResultRows(const DesignData& d) {
+  static constexpr const char* kTypes[] = {"Triangular", "Triangular Rotated", "Square", "Square Rotated"};
+  std::string type = "Tube Pattern Type: ";
+  if (d.PatternType >= 1 && d.PatternType <= 4) type += kTypes[d.PatternType - 1];
+  return {WithNumber("O.T.L.:", d.OuterTubeLimit, NumberKind::Double),
+          WithNumber("Tube OutSide Diameter:", d.TubeOD, NumberKind::Single),
+          WithNumber("Tube Pitch:", d.TubePitch, NumberKind::Double),
+          type,
+          WithNumber("Number of Tie Rods:", d.TieRodCount, NumberKind::Integer),
+          WithNumber("Diameter of Tie Rods:", d.TieRodDia, NumberKind::Single)};
+}
+
+PatternResult CalculatePattern(DesignData& data, PatternQuestions& questions, PatternProgress& progress) {
+  if (!shell::HasSufficientData(data)) {
+    PatternResult r;
+    r.outcome = PatternOutcome::InsufficientData;
+    return r;
+  }
+  // The calculation works on a copy; the record takes it only at the end.
+  DesignData d = data;
+  // A lane start without lanes is a start on the centre lines.
+  if (d.PatternStart == kLanes && d.HorizontalLane == 0 && d.VerticalLane == 0) d.PatternStart = kOnCentreLines;
+  if (std::optional<std::string> refusal = PatternChoiceRefusal(d)) return Refuse(std::move(*refusal));
+
+  // Written aside and put in place only when complete: a failure leaves the
+  // last layout.
+  auto opened = sys::CreateForWriting(kLayoutFileName, sys::WriteMode::Replace);
+  if (!opened) return Fail(opened.error(), PatternStep::LayoutFile, shell::FailedStep::Write);
+  sys::OutputChannel& out = **opened;
+  WriteFixedRecords(out, d);
+
+  if (d.OffsetMethod == kOffsetNone || d.OffsetMethod == kOffsetWindow) {
+    d.OffsetX = 0;
+    d.OffsetY = 0;
+  }
+  if (d.OffsetMethod == kOffsetNone || d.OffsetMethod == kOffsetCoordinates) {
+    d.WindowArea = 1;
+    d.WindowSize = 0;
+  }
+  if (d.PatternStart != kLanes) {
+    d.HorizontalLane = 0;
+    d.VerticalLane = 0;
+  }
+
+  ApplyTemaDefaults(d, questions);
+
+  const std::optional<Lattice> lattice = LatticeFor(d.PatternType, d.TubePitch);
+  if (!lattice) return Refuse("Type of Tube Pattern must be 1 to 4");
+  const double R = d.OuterTubeLimit / 2;
+  const double r = Wide(static_cast<float>(Wide(d.TubeOD) / 2));
+  // A tube of negative size reaches beyond the limit circle: estimate over
+  // the farther of the two.
+  const double estimate = EstimatedHoleCount(std::fmax(std::fabs(R), R - r), *lattice);
+  if (!Finite(estimate) || estimate > kMaxEstimatedHoles) return Refuse(TooLargeMessage(estimate));
+  if (!Finite(lattice->h) || !Finite(lattice->v) || !Finite(R))
+    return Fail(sys::ErrorCode::Overflow, PatternStep::Calculation, shell::FailedStep::Read);
+
+  double xr = R, xl = R, yt = R, yb = R;
+  if (d.OffsetMethod == kOffsetWindow) {
+    const NoTubeWindow w = PlaceNoTubeWindow(d, *lattice);
+    if (!Finite(w.a) || !Finite(w.k) || !Finite(w.b) || !Finite(w.limit))
+      return Fail(sys::ErrorCode::Overflow, PatternStep::Calculation, shell::FailedStep::Read);
+    switch (w.side) {
+      case 1: yt = w.limit; d.OffsetY = w.offsetY; break;
+      case 2: xl = w.limit; d.OffsetX = w.offsetX; break;
+      case 3: yb = w.limit; d.OffsetY = w.offsetY; break;
+      case 4: xr = w.limit; d.OffsetX = w.offsetX; break;
+      default: break;
+    }
+  }
+
+  TieRodFileGuard tieRodFile;
+  tieRodFile.Arm();
+  if (sys::Status s = WriteTieRodFile(d.TieRodCount, d.OuterTubeLimit); !s)
+    return Fail(s.error(), PatternStep::TieRodFile, shell::FailedStep::Write);
+
+  FieldGenerator field(out, d, *lattice, progress);
+  field.SetLimits(xr, xl, yt, yb);
+  if (sys::Status s = field.Generate(); !s) return Fail(s.error(), PatternStep::TieRodFile, shell::FailedStep::Read);
+
+  d.OuterTubeLimit = field.ReachedLimit();
+  WriteRecord(out, OtlRecord(d.OuterTubeLimit));
+  if (sys::Status s = out.Close(); !s) return Fail(s.error(), PatternStep::LayoutFile, shell::FailedStep::Write);
+
+  data = d;
+  PatternResult result;
+  result.outcome = PatternOutcome::Done;
+  result.tubeCount = field.Count();
+  result.resultRows = ResultRows(d);
+  return result;
+}
+
+}  // namespace perfo::layout

@@ -1,0 +1,121 @@
+#pragma once
+// Calculate Pattern: from the design data, every tube hole of the tubesheet
+// inside the outer tube limit, for the triangular, rotated triangular, square
+// and rotated square lattices, on or off the centre lines or split by
+// pass-partition lanes, shifted by coordinates or aligned to a no-tube
+// window, with the tie rods in place of some holes. The whole geometry goes
+// to the layout scratch file "PERFOGRA.TMP" in generation order: the centre
+// row to the right and to the left, the centre column up and down, then the
+// four quadrants row by row. Lengths are inches.
+//
+// The engine knows no screen: it asks its pitch question through
+// PatternQuestions and reports the growing tube count through
+// PatternProgress. The design data are changed only when the calculation
+// completes; a refusal or a failure leaves them, and the last layout file, as
+// they were.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "layout/tema_defaults.hpp"
+#include "platform/sys/error_code.hpp"
+#include "shell/design_data.hpp"
+#include "shell/error_decision.hpp"
+
+namespace perfo::layout {
+
+// Told the tube count after every tube hole (the count only grows).
+class PatternProgress {
+ public:
+  virtual ~PatternProgress() = default;
+  virtual void TubeCount(std::int32_t count) = 0;
+};
+
+// A progress sink that shows nothing.
+class NoProgress final : public PatternProgress {
+ public:
+  void TubeCount(std::int32_t) override {}
+};
+
+// The lattice of a pattern type: h between neighbouring holes of a row, v
+// between neighbouring rows, every second row shifted by h / 2 when
+// staggered. The rotated square is the square turned by 45 degrees, with the
+// pitch between neighbouring holes.
+struct Lattice {
+  double h = 0;
+  double v = 0;
+  bool staggered = false;
+};
+// Nothing for a pattern type outside 1 to 4.
+std::optional<Lattice> LatticeFor(std::int16_t patternType, double pitch);
+
+// The distance between nearest neighbours of a lattice (inches).
+double NearestNeighbourDistance(std::int16_t patternType, const Lattice& lattice);
+
+// About how many holes a limit radius holds: pi R^2 / (h v).
+double EstimatedHoleCount(double radius, const Lattice& lattice);
+
+// Above this estimate (or when it is not finite) a pattern is refused.
+constexpr double kMaxEstimatedHoles = 10'000'000;
+
+// The placing of a no-tube window: a band of the window size inside the
+// shell on one side (area 1 top, 2 left, 3 bottom, 4 right), to which the
+// field's outermost row or column is aligned. a, k and b are held in single
+// precision.
+struct NoTubeWindow {
+  float a = 0;       // centre of the outermost row or column allowed
+  float k = 0;       // whole half-rows (rows: 2a / v) or columns (a / h) to it
+  float b = 0;       // the offset that puts a lattice line through a
+  double limit = 0;  // the extent limit on that side
+  double offsetX = 0;
+  double offsetY = 0;
+  int side = 0;      // 1 top, 2 left, 3 bottom, 4 right; 0 for another area
+};
+// `data` as normalised for the calculation (pattern start, lanes).
+NoTubeWindow PlaceNoTubeWindow(const shell::DesignData& data, const Lattice& lattice);
+
+enum class PatternOutcome {
+  Done,              // the layout file is written, the record updated
+  InsufficientData,  // tubesheet, shell or tube diameter 0: nothing done
+  Refused,           // the design has no pattern (message says why)
+  Failed,            // a file or number error ended the command
+};
+
+// Where a failed calculation stopped.
+enum class PatternStep { Calculation, LayoutFile, TieRodFile };
+
+struct PatternResult {
+  PatternOutcome outcome = PatternOutcome::Done;
+  // Refused: "Pattern too large: about N tube holes", "Type of Tube Pattern
+  // must be 1 to 4", "Pattern Start must be 1 to 3".
+  std::string message;
+  // Failed: the error number, the step, and whether that step read or wrote
+  // (for the error trap's decision).
+  sys::ErrorCode error = sys::ErrorCode::None;
+  PatternStep step = PatternStep::Calculation;
+  shell::FailedStep failedStep = shell::FailedStep::Read;
+  // Done: the tube count and the results window's rows 4 to 9 ("O.T.L.:" ...).
+  std::int32_t tubeCount = 0;
+  std::array<std::string, 6> resultRows;
+};
+
+// The refusal of a design whose choices name no pattern (pattern type, pattern
+// start after the lane normalisation), or nothing.
+std::optional<std::string> PatternChoiceRefusal(const shell::DesignData& data);
+
+// Runs the whole calculation on `data` in the current directory: writes
+// "PERFOGRA.TMP" (under a temporary name, put in place only when complete)
+// and, for its duration, "TRDATA.TMP". On Done, `data` holds the record as
+// the calculation leaves it: the filled-in defaults, the normalised choices,
+// the window's offset and the reached outer tube limit.
+PatternResult CalculatePattern(shell::DesignData& data, PatternQuestions& questions,
+                               PatternProgress& progress);
+
+// "Tube Count:" and the count's single-precision text form.
+std::string TubeCountText(std::int32_t count);
+// The results rows 4 to 9 for a calculated record.
+std::array<std::string, 6> ResultRows(const shell::DesignData& data);
+
+}  // namespace perfo::layout

@@ -1,0 +1,44 @@
+#include "output/coordinate_listing.hpp"
+
+#include "layout/geometry_record.hpp"
+#include "output/output_files.hpp"
+#include "shell/number_text.hpp"
+
+namespace perfo::output {
+
+using shell::NumberKind;
+using shell::Separator;
+
+OutputStatus WriteCoordinateListing(sys::InputChannel& scratch, sys::OutputChannel& out,
+                                    ListingPause* pause) {
+  layout::GeometryReader reader(scratch);
+  layout::GeometryRecord record;
+  int lines = 0;
+  for (;;) {
+    const sys::Result<bool> next = reader.Next(record);
+    if (!next) return OutputStatus::ReadFailure(next.error());
+    if (!*next) break;
+    if (record.kind != layout::RecordKind::TubeHole) continue;
+    shell::PrintNumber(out, record.x, NumberKind::Double, Separator::Semicolon);
+    shell::PrintText(out, ",", Separator::Semicolon);
+    shell::PrintNumber(out, record.y, NumberKind::Double);
+    if (out.Failed()) return OutputStatus::WriteFailure(out.error());
+    if (pause != nullptr && ++lines == kListingLinesPerPause) {
+      pause->AfterPage(out);
+      lines = 0;
+      if (out.Failed()) return OutputStatus::WriteFailure(out.error());
+    }
+  }
+  const sys::Status flushed = out.Flush();
+  if (!flushed) return OutputStatus::WriteFailure(flushed.error());
+  return {};
+}
+
+OutputStatus MakeCoordinateListingFile(const std::string& scratchPath, const std::string& listingPath) {
+  return WriteFileFromScratch(scratchPath, listingPath,
+                              [](sys::InputChannel& in, sys::OutputChannel& out) {
+                                return WriteCoordinateListing(in, out, nullptr);
+                              });
+}
+
+}  // namespace perfo::output

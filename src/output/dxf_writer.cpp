@@ -1,0 +1,125 @@
+#include "output/dxf_writer.hpp"
+
+#include <array>
+
+#include "layout/geometry_record.hpp"
+#include "output/output_files.hpp"
+#include "shell/number_text.hpp"
+
+namespace perfo::output {
+namespace {
+
+using layout::GeometryRecord;
+using layout::RecordKind;
+using shell::NumberKind;
+
+// Some group codes are right-aligned in a field of three and some integer
+// values in a field of six, as older drawing programs wrote them; readers
+// take the numbers either way.
+constexpr std::array<std::string_view, 134> kHeaderLines = {
+    // An empty HEADER section.
+    "0", "SECTION", "2", "HEADER", "0", "ENDSEC",
+    "0", "SECTION", "2", "TABLES",
+    // Linetypes: solid, and the centre line's long dash, gap, short dash, gap.
+    "0", "TABLE", "2", "LTYPE", "70", "2",
+    "0", "LTYPE", "2", "CONTINUOUS", "70", "64", "3", "Solid line", "72", "65", "73", "0", "40", "0.0",
+    "0", "LTYPE", "2", "CENTER", "70", "64", "3", "____ _ ____ _ ____", "72", "65", "73", "4", "40",
+    "2.0", "49", "1.25", "49", "-0.25", "49", "0.25", "49", "-0.25",
+    "0", "ENDTAB",
+    // Layers with their colours and linetypes.
+    "0", "TABLE", "2", "LAYER", "70", "6",
+    "0", "LAYER", "  2", "0", " 70", "     0", "62", "7", "6", "CONTINUOUS",
+    "  0", "LAYER", "  2", "MAIN", " 70", "     0", " 62", "     7", "  6", "CONTINUOUS",
+    "  0", "LAYER", "  2", "TIE_RODS", "70", "     0", " 62", "1", "  6", "CONTINUOUS",
+    "  0", "LAYER", "  2", "BOLT_HOLES", "70", "     0", " 62", "1", "  6", "CONTINUOUS",
+    "  0", "LAYER", "  2", "TUBE_HOLES", "70", "     0", " 62", "5", "  6", "CONTINUOUS",
+    "0", "LAYER", "  2", "CENTER", " 70", "     0", " 62", "     2", "  6", "CENTER",
+    "  0", "ENDTAB",
+    "0", "ENDSEC",
+    "0", "SECTION", "2", "BLOCKS", "0", "ENDSEC",
+    "0", "SECTION", "2", "ENTITIES",
+};
+
+std::string JoinLines(const std::string_view* lines, std::size_t count) {
+  std::string text;
+  for (std::size_t i = 0; i < count; ++i) {
+    text += lines[i];
+    text += "\r\n";
+  }
+  return text;
+}
+
+std::string_view LayerOf(RecordKind kind) {
+  switch (kind) {
+    case RecordKind::TubeHole: return "Tube_Holes";
+    case RecordKind::TieRod: return "Tie_Rods";
+    case RecordKind::BoltHole: return "Bolt_Holes";
+    case RecordKind::BoltCircle: return "Center";
+    case RecordKind::TubeSheetDia:
+    case RecordKind::OTL: return "Main";
+    case RecordKind::CenterLine: return "CENTER";
+  }
+  return "";
+}
+
+// One value line: the number's print item with E as the exponent letter.
+void Value(sys::OutputChannel& out, double value, NumberKind kind) {
+  shell::PrintNumberWithLetter(out, value, kind, 'E');
+}
+
+void WriteEntity(sys::OutputChannel& out, const GeometryRecord& r) {
+  if (r.kind == RecordKind::CenterLine) {
+    out.Put("0\r\nLINE\r\n8\r\nCENTER\r\n10\r\n");
+    Value(out, r.x, NumberKind::Double);
+    out.Put("20\r\n");
+    Value(out, r.y, NumberKind::Double);
+    out.Put("30\r\n0.0\r\n11\r\n");
+    Value(out, r.x2, NumberKind::Double);
+    out.Put("21\r\n");
+    Value(out, r.y2, NumberKind::Double);
+    out.Put("31\r\n0.0\r\n");
+    return;
+  }
+  out.Put("0\r\nCIRCLE\r\n8\r\n");
+  out.Put(LayerOf(r.kind));
+  out.Put("\r\n10\r\n");
+  Value(out, r.x, NumberKind::Double);
+  out.Put("20\r\n");
+  Value(out, r.y, NumberKind::Double);
+  out.Put("30\r\n0.0\r\n40\r\n");
+  // The radius is halved in single precision, as the diameter is held.
+  const float radius = static_cast<float>(r.diameter) / 2.0f;
+  Value(out, radius, NumberKind::Single);
+}
+
+}  // namespace
+
+std::string_view DxfHeader() {
+  static const std::string text = JoinLines(kHeaderLines.data(), kHeaderLines.size());
+  return text;
+}
+
+std::string_view DxfTrailer() { return "0\r\nENDSEC\r\n  0\r\nEOF\r\n"; }
+
+OutputStatus WriteDxf(sys::InputChannel& scratch, sys::OutputChannel& dxf) {
+  dxf.Put(DxfHeader());
+  layout::GeometryReader reader(scratch);
+  GeometryRecord record;
+  for (;;) {
+    const sys::Result<bool> next = reader.Next(record);
+    if (!next) return OutputStatus::ReadFailure(next.error());
+    if (!*next) break;
+    WriteEntity(dxf, record);
+    if (dxf.Failed()) return OutputStatus::WriteFailure(dxf.error());
+  }
+  dxf.Put(DxfTrailer());
+  const sys::Status flushed = dxf.Flush();
+  if (!flushed) return OutputStatus::WriteFailure(flushed.error());
+  return {};
+}
+
+OutputStatus MakeDxfFile(const std::string& scratchPath, const std::string& dxfPath) {
+  return WriteFileFromScratch(scratchPath, dxfPath, WriteDxf);
+}
+
+}  // namespace perfo::output

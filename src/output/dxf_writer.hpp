@@ -1,0 +1,36 @@
+#pragma once
+// The DXF drawing of a calculated tubesheet: one CIRCLE for every circle of
+// the layout scratch file (tube holes, tie rods, bolt holes, bolt circle,
+// tubesheet, outer tube limit) on its layer, one LINE for each centre line,
+// after a fixed header that defines the layers and linetypes and before the
+// trailer. Entities take colour and linetype from their layer.
+//
+// Numbers are written in the program's number text forms, each on a line of
+// its own with its sign position and trailing blank; an exponent is written
+// with the letter E, the only one DXF readers know (the scratch file, data
+// files and listings keep the double form's D).
+
+#include <string>
+#include <string_view>
+
+#include "output/output_status.hpp"
+#include "platform/sys/text_channel.hpp"
+
+namespace perfo::output {
+
+// The header: 134 lines from the HEADER section to the start of ENTITIES,
+// each ended by CR LF (some group codes are right-aligned with blanks).
+std::string_view DxfHeader();
+// The trailer: the end of ENTITIES and EOF.
+std::string_view DxfTrailer();
+
+// Writes the whole drawing from the scratch file's records to `dxf` (not
+// closed). A failed read of the scratch file is a read failure, a failed
+// channel a write failure.
+OutputStatus WriteDxf(sys::InputChannel& scratch, sys::OutputChannel& dxf);
+
+// Writes the drawing of the scratch file `scratchPath` to `dxfPath`: the
+// file is replaced only when complete (the name is used exactly as given).
+OutputStatus MakeDxfFile(const std::string& scratchPath, const std::string& dxfPath);
+
+}  // namespace perfo::output

@@ -1,0 +1,239 @@
+#include "output/pattern_sort.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "layout/geometry_record.hpp"
+#include "platform/sys/files.hpp"
+#include "shell/number_text.hpp"
+
+namespace perfo::output {
+namespace {
+
+using layout::GeometryRecord;
+using layout::RecordKind;
+using shell::NumberKind;
+using shell::PrintNumber;
+using shell::PrintText;
+using shell::Separator;
+
+struct Point {
+  float x;
+  float y;
+};
+static_assert(sizeof(Point) == 8);
+
+// Rows are ordered by the bit pattern of the single Y taken as an unsigned
+// number: rows at Y >= 0 ascending first, then the rows below the centre
+// line by increasing distance from it.
+std::uint32_t RowKey(float y) { return std::bit_cast<std::uint32_t>(y); }
+
+// Removes the intermediate files however the sort ends.
+class IntermediateFiles {
+ public:
+  ~IntermediateFiles() {
+    for (const char* name : {kSortFileRest, kSortFileHoles, kSortFileRows}) {
+      sys::DeleteIfRegularFile(name);
+    }
+  }
+};
+
+// A record that is not a tube hole, in the sort's form: every item followed
+// by a comma.
+void WriteRestRecord(sys::OutputChannel& out, const GeometryRecord& r) {
+  PrintText(out, layout::Keyword(r.kind), Separator::Semicolon);
+  PrintText(out, ",", Separator::Semicolon);
+  PrintNumber(out, r.x, NumberKind::Double, Separator::Semicolon);
+  PrintText(out, ",", Separator::Semicolon);
+  PrintNumber(out, r.y, NumberKind::Double, Separator::Semicolon);
+  PrintText(out, ",", Separator::Semicolon);
+  if (r.kind == RecordKind::CenterLine) {
+    PrintNumber(out, r.x2, NumberKind::Double, Separator::Semicolon);
+    PrintText(out, ",", Separator::Semicolon);
+    PrintNumber(out, r.y2, NumberKind::Double, Separator::Semicolon);
+  } else {
+    PrintNumber(out, r.diameter, NumberKind::Single, Separator::Semicolon);
+  }
+  PrintText(out, ",", Separator::Semicolon);
+  PrintNumber(out, r.colour, NumberKind::Integer);
+}
+
+// A tube hole of the rewritten scratch file; the coordinates in the double
+// form of their single values, or in the single form.
+void WriteHoleRecord(sys::OutputChannel& out, const Point& p, NumberKind form, float diameter,
+                     std::int16_t colour) {
+  PrintText(out, "TubeHole ,", Separator::Semicolon);
+  PrintNumber(out, p.x, form, Separator::Semicolon);
+  PrintText(out, ",", Separator::Semicolon);
+  PrintNumber(out, p.y, form, Separator::Semicolon);
+  PrintText(out, ",", Separator::Semicolon);
+  PrintNumber(out, diameter, NumberKind::Single, Separator::Semicolon);
+  PrintText(out, ",", Separator::Semicolon);
+  PrintNumber(out, colour, NumberKind::Integer);
+}
+
+struct Opened {
+  std::unique_ptr<sys::OutputChannel> out;
+  OutputStatus status;
+};
+
+Opened Create(const char* path, sys::WriteMode mode) {
+  sys::Result<std::unique_ptr<sys::OutputChannel>> out = sys::CreateForWriting(path, mode);
+  if (!out) return {nullptr, OutputStatus::WriteFailure(out.error(), path)};
+  return {std::move(*out), {}};
+}
+
+OutputStatus CloseOutput(sys::OutputChannel& out, const char* path) {
+  const sys::Status s = out.Close();
+  if (!s) return OutputStatus::WriteFailure(s.error(), path);
+  return {};
+}
+
+OutputStatus CloseInput(sys::InputChannel& in, const char* path) {
+  const sys::Status s = in.Close();
+  if (!s) return OutputStatus::ReadFailure(s.error(), path);
+  return {};
+}
+
+// Reads `count` points, X then Y as singles, from an intermediate file.
+OutputStatus LoadPoints(const char* path, std::vector<Point>& points, std::size_t count) {
+  sys::Result<std::unique_ptr<sys::InputChannel>> in = sys::OpenForReading(path, false);
+  if (!in) return OutputStatus::ReadFailure(in.error(), path);
+  points.clear();
+  for (std::size_t i = 0; i < count; ++i) {
+    const sys::Result<double> x = shell::ReadNumber(**in, NumberKind::Single);
+    if (!x) return OutputStatus::ReadFailure(x.error(), path);
+    const sys::Result<double> y = shell::ReadNumber(**in, NumberKind::Single);
+    if (!y) return OutputStatus::ReadFailure(y.error(), path);
+    points.push_back({static_cast<float>(*x), static_cast<float>(*y)});
+  }
+  return CloseInput(**in, path);
+}
+
+// The holes in row order: a row of one hole as it is; a longer row from the
+// largest X down, or the other way when the row before ran that way.
+OutputStatus WriteRows(const std::vector<Point>& points) {
+  Opened rows = Create(kSortFileRows, sys::WriteMode::FixedName);
+  if (!rows.out) return std::move(rows.status);
+  sys::OutputChannel& out = *rows.out;
+  const auto writePoint = [&out](const Point& p) {
+    PrintNumber(out, p.x, NumberKind::Single, Separator::Comma);
+    PrintNumber(out, p.y, NumberKind::Single);
+  };
+  std::vector<Point> row;
+  bool leftToRight = false;
+  for (std::size_t first = 0; first < points.size();) {
+    std::size_t end = first + 1;
+    while (end < points.size() && points[end].y == points[first].y) ++end;
+    if (end - first == 1) {
+      writePoint(points[first]);
+    } else {
+      row.assign(points.begin() + static_cast<std::ptrdiff_t>(first),
+                 points.begin() + static_cast<std::ptrdiff_t>(end));
+      std::sort(row.begin(), row.end(), [](const Point& a, const Point& b) { return a.x > b.x; });
+      if (leftToRight) {
+        for (auto it = row.rbegin(); it != row.rend(); ++it) writePoint(*it);
+      } else {
+        for (const Point& p : row) writePoint(p);
+      }
+      leftToRight = !leftToRight;
+    }
+    if (out.Failed()) return OutputStatus::WriteFailure(out.error(), kSortFileRows);
+    first = end;
+  }
+  return CloseOutput(out, kSortFileRows);
+}
+
+}  // namespace
+
+OutputStatus SortPattern(SortSummary* summary) {
+  const IntermediateFiles cleanup;
+  const char* const scratchPath = layout::kLayoutFileName;
+  std::int64_t holes = 0;
+  std::int64_t others = 0;
+  float diameter = 0;
+  std::int16_t colour = 0;
+
+  // Split the scratch file: the other records to one file, the holes to
+  // another.
+  {
+    sys::Result<std::unique_ptr<sys::InputChannel>> in = sys::OpenForReading(scratchPath);
+    if (!in) return OutputStatus::ReadFailure(in.error(), scratchPath);
+    Opened rest = Create(kSortFileRest, sys::WriteMode::FixedName);
+    if (!rest.out) return std::move(rest.status);
+    Opened holeFile = Create(kSortFileHoles, sys::WriteMode::FixedName);
+    if (!holeFile.out) return std::move(holeFile.status);
+    layout::GeometryReader reader(**in);
+    GeometryRecord r;
+    for (;;) {
+      const sys::Result<bool> next = reader.Next(r);
+      if (!next) return OutputStatus::ReadFailure(next.error(), scratchPath);
+      if (!*next) break;
+      if (r.kind == RecordKind::TubeHole) {
+        PrintNumber(*holeFile.out, r.x, NumberKind::Single, Separator::Semicolon);
+        PrintText(*holeFile.out, ",", Separator::Semicolon);
+        PrintNumber(*holeFile.out, r.y, NumberKind::Single);
+        diameter = static_cast<float>(r.diameter);
+        colour = r.colour;
+        ++holes;
+        if (holeFile.out->Failed()) return OutputStatus::WriteFailure(holeFile.out->error(), kSortFileHoles);
+      } else {
+        WriteRestRecord(*rest.out, r);
+        ++others;
+        if (rest.out->Failed()) return OutputStatus::WriteFailure(rest.out->error(), kSortFileRest);
+      }
+    }
+    if (OutputStatus s = CloseInput(**in, scratchPath); !s) return s;
+    if (OutputStatus s = CloseOutput(*rest.out, kSortFileRest); !s) return s;
+    if (OutputStatus s = CloseOutput(*holeFile.out, kSortFileHoles); !s) return s;
+  }
+  if (summary != nullptr) *summary = SortSummary{holes, false};
+  // Nothing to sort: the scratch file stays as it is.
+  if (holes == 0) return {};
+
+  std::vector<Point> points;
+  points.reserve(static_cast<std::size_t>(holes));
+  if (OutputStatus s = LoadPoints(kSortFileHoles, points, static_cast<std::size_t>(holes)); !s) return s;
+  std::sort(points.begin(), points.end(),
+            [](const Point& a, const Point& b) { return RowKey(a.y) < RowKey(b.y); });
+  if (OutputStatus s = WriteRows(points); !s) return s;
+  if (OutputStatus s = LoadPoints(kSortFileRows, points, points.size()); !s) return s;
+
+  // Rewrite the scratch file: the other records, then the holes from the
+  // lowest row up. The part below the centre line is taken backwards.
+  Opened scratch = Create(scratchPath, sys::WriteMode::ReplaceNoSync);
+  if (!scratch.out) return std::move(scratch.status);
+  sys::OutputChannel& out = *scratch.out;
+  if (others > 0) {
+    sys::Result<std::unique_ptr<sys::InputChannel>> in = sys::OpenForReading(kSortFileRest, false);
+    if (!in) return OutputStatus::ReadFailure(in.error(), kSortFileRest);
+    layout::GeometryReader reader(**in);
+    GeometryRecord r;
+    for (;;) {
+      const sys::Result<bool> next = reader.Next(r);
+      if (!next) return OutputStatus::ReadFailure(next.error(), kSortFileRest);
+      if (!*next) break;
+      WriteRestRecord(out, r);
+    }
+    if (OutputStatus s = CloseInput(**in, kSortFileRest); !s) return s;
+  }
+  const std::size_t n = points.size();
+  std::size_t k = 0;
+  while (k < n && !(points[k].y < 0)) ++k;
+  for (std::size_t i = n; i > k; --i) {
+    WriteHoleRecord(out, points[i - 1], NumberKind::Double, diameter, colour);
+    if (out.Failed()) return OutputStatus::WriteFailure(out.error(), scratchPath);
+  }
+  for (std::size_t i = 0; i < k; ++i) {
+    WriteHoleRecord(out, points[i], NumberKind::Single, diameter, colour);
+    if (out.Failed()) return OutputStatus::WriteFailure(out.error(), scratchPath);
+  }
+  if (OutputStatus s = CloseOutput(out, scratchPath); !s) return s;
+  if (summary != nullptr) summary->rewritten = true;
+  return {};
+}
+
+}  // namespace perfo::output

@@ -1,0 +1,39 @@
+#pragma once
+// The pattern sort: reorders the tube holes of the layout scratch file
+// "PERFOGRA.TMP" in the current directory into rows, each row run in the
+// opposite direction to the row before, so that a drilling tool or plotter
+// travels a serpentine path. The other records keep their order ahead of the
+// tube holes; records of unknown kinds are dropped. Coordinates leave the
+// sort rounded to single precision.
+//
+// The sort works through three intermediate files in the current directory,
+// "PATTERN.001" (the records that are not tube holes), "PATTERN.002" (the
+// holes in file order) and "PATTERN.003" (the holes in row order), and
+// removes exactly these three files (regular files only) when it ends, done
+// or failed. The scratch file is replaced only when it was written whole; a
+// failing sort leaves it as it was. A layout without tube holes leaves it
+// unchanged too.
+//
+// Memory: 8 bytes a hole (two singles) and one row array.
+
+#include <cstdint>
+
+#include "output/output_status.hpp"
+
+namespace perfo::output {
+
+inline constexpr const char* kSortFileRest = "PATTERN.001";
+inline constexpr const char* kSortFileHoles = "PATTERN.002";
+inline constexpr const char* kSortFileRows = "PATTERN.003";
+
+struct SortSummary {
+  std::int64_t tubeHoles = 0;  // tube-hole records sorted
+  bool rewritten = false;      // false: no tube hole, the scratch file unchanged
+};
+
+// Sorts "PERFOGRA.TMP" in the current directory. `summary` (may be null)
+// receives the hole count. Reads and writes that fail are reported with
+// their step; the scratch file is then untouched.
+OutputStatus SortPattern(SortSummary* summary = nullptr);
+
+}  // namespace perfo::output

@@ -1,0 +1,136 @@
+#include "output/pattern_viewer.hpp"
+
+#include "layout/geometry_record.hpp"
+#include "platform/sys/files.hpp"
+#include "shell/number_text.hpp"
+
+namespace perfo::output {
+
+using gfx::GraphicsMode;
+using shell::NumberKind;
+using shell::Separator;
+
+namespace {
+
+// The world window's margin around the tubesheet circle.
+constexpr float kWorldMargin = 1.005f;
+constexpr const char* kRule = "________________";
+
+}  // namespace
+
+ViewerMode ViewerModeOf(GraphicsMode mode) {
+  switch (mode) {
+    case GraphicsMode::Cga320x200: return {mode, 250, 196, 0.833f};
+    case GraphicsMode::Ega640x200: return {mode, 500, 196, 0.4166f};
+    case GraphicsMode::Vga640x480:
+    case GraphicsMode::Text: break;
+  }
+  return {GraphicsMode::Vga640x480, 500, 479, 0.96f};
+}
+
+std::optional<GraphicsMode> ModeForAdapter(int adapterCode) {
+  switch (adapterCode) {
+    case 1:
+    case 3: return GraphicsMode::Cga320x200;
+    case 2: return GraphicsMode::Ega640x200;
+    case 4:
+    case 5: return GraphicsMode::Vga640x480;
+    default: return std::nullopt;
+  }
+}
+
+sys::Result<std::vector<gfx::TextLine>> DesignPanel(const shell::DesignData& d, std::int32_t tubeCount) {
+  struct Item {
+    double value;
+    NumberKind kind;
+  };
+  std::vector<gfx::TextLine> lines;
+  sys::ErrorCode failure = sys::ErrorCode::None;
+  const auto text = [&](int row, std::string t) { lines.push_back({row, kPanelColumn, std::move(t)}); };
+  // One number's print item, or two joined by "/".
+  const auto numbers = [&](int row, Item first, std::optional<Item> second = std::nullopt) {
+    sys::StringOutput out;
+    shell::PrintNumber(out, first.value, first.kind, Separator::Semicolon);
+    if (second) {
+      shell::PrintText(out, "/", Separator::Semicolon);
+      shell::PrintNumber(out, second->value, second->kind, Separator::Semicolon);
+    }
+    if (out.Failed() && failure == sys::ErrorCode::None) failure = out.error();
+    text(row, out.Text());
+  };
+  text(1, "Perfograph");
+  text(2, "  Design Data");
+  text(3, kRule);
+  text(4, "TubeSheet O.D.");
+  numbers(5, {d.TubesheetOD, NumberKind::Double});
+  text(6, kRule);
+  text(7, "Bolt Circle");
+  numbers(8, {d.BoltCircleDia, NumberKind::Double});
+  text(9, "Qty / Size");
+  numbers(10, {static_cast<double>(d.BoltHoleCount), NumberKind::Integer}, Item{d.BoltHoleDia, NumberKind::Single});
+  text(11, kRule);
+  text(12, "Shell Inside Dia");
+  numbers(13, {d.ShellID, NumberKind::Double});
+  text(14, "O.T.L.");
+  numbers(15, {static_cast<float>(d.OuterTubeLimit), NumberKind::Single});
+  text(16, kRule);
+  text(17, "Tube Count");
+  numbers(18, {static_cast<double>(tubeCount), NumberKind::Integer});
+  text(19, "Size / Pitch");
+  numbers(20, {d.TubeOD, NumberKind::Single}, Item{d.TubePitch, NumberKind::Double});
+  text(21, "Tube Pattern");
+  switch (d.PatternType) {
+    case 1: text(22, "Triangular"); break;
+    case 2: text(22, "Triangular (R)"); break;
+    case 3: text(22, "Square"); break;
+    case 4: text(22, "Square (R)"); break;
+    default: break;  // any other value: an empty row
+  }
+  text(24, "Press Any Key");
+  if (failure != sys::ErrorCode::None) return sys::Unexpected(failure);
+  return lines;
+}
+
+sys::Status DrawPatternView(sys::InputChannel& scratch, const shell::DesignData& data, std::int32_t tubeCount,
+                            GraphicsMode mode, gfx::Framebuffer& screen) {
+  const ViewerMode view = ViewerModeOf(mode);
+  layout::GeometryReader reader(scratch);
+  layout::GeometryRecord record;
+  double halfSize = 0;  // of the world window
+  for (;;) {
+    sys::Result<bool> more = reader.Next(record);
+    if (!more) return sys::Unexpected(more.error());
+    if (!*more) break;
+    if (layout::IsCircle(record.kind)) {
+      if (record.kind == layout::RecordKind::TubeSheetDia) halfSize = record.diameter * kWorldMargin / 2;
+      screen.SetMode(view.mode);
+      const float h = static_cast<float>(halfSize);
+      screen.SetWorldWindow(-h, -h, h, h);
+      screen.SetViewport(0, 0, view.viewportRight, view.viewportBottom, 1);
+      screen.Circle(record.x, record.y, record.diameter / 2, record.colour, view.aspect);
+    } else {
+      screen.Line(record.x, record.y, record.x2, record.y2, record.colour, gfx::kDotPatternA0A0);
+    }
+  }
+  // The origin dot some viewers plot after the last record is left out: it
+  // would only hide the centre lines' crossing.
+  sys::Result<std::vector<gfx::TextLine>> panel = DesignPanel(data, tubeCount);
+  if (!panel) return sys::Unexpected(panel.error());
+  screen.SetMode(view.mode);
+  const gfx::CellWidth cells =
+      screen.Info().columns < kPanelColumn ? gfx::CellWidth::Half : gfx::CellWidth::Full;
+  for (const gfx::TextLine& line : *panel) screen.Text(line.row, line.column, line.text, gfx::kTextColour, cells);
+  return {};
+}
+
+sys::Status DrawPatternFile(const std::string& path, const shell::DesignData& data, std::int32_t tubeCount,
+                            GraphicsMode mode, gfx::Framebuffer& screen) {
+  sys::Result<std::unique_ptr<sys::InputChannel>> in = sys::OpenForReading(path);
+  if (!in) return sys::Unexpected(in.error());
+  const sys::Status drawn = DrawPatternView(**in, data, tubeCount, mode, screen);
+  const sys::Status closed = (*in)->Close();
+  if (!drawn) return drawn;
+  return closed;
+}
+
+}  // namespace perfo::output

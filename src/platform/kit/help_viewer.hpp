@@ -1,0 +1,32 @@
+#pragma once
+// The help viewer: shows one topic of the help file in a window (the kit's
+// window 12) until the user leaves it with Esc. Long topics scroll with the
+// arrows, PgUp, PgDn, Home and End.
+//
+// The help file is plain UTF-8 text. A line "@topic N" starts topic N; the
+// lines after it, up to the next "@topic" line or the end, are its text; the
+// first of them that starts with "@title " gives the window's title. Lines
+// before the first topic are comments. Long lines are wrapped at blanks.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace perfo::kit {
+
+class Kit;
+
+struct HelpTopic {
+  std::string title;               // UTF-8, may be empty
+  std::vector<std::string> lines;  // UTF-8, as in the file
+};
+
+// Reads topic `topic` from the help file at `path`. False when the file
+// cannot be read or has no such topic.
+bool ReadHelpTopic(const std::string& path, int topic, HelpTopic& out);
+
+// Shows the topic and returns when the user leaves it. A missing file or
+// topic shows nothing and returns at once (false).
+bool ShowHelp(Kit& kit, int topic, const std::string& helpFile);
+
+}  // namespace perfo::kit

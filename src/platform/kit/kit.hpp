@@ -1,0 +1,190 @@
+#pragma once
+// The text-window kit the program's screens are built with: numbered
+// overlapping windows with their own buffers, controls bound to program
+// variables, the pull-down menu bar on row 1, and the one event reader. The
+// kit composes backdrop, windows (in z-order, with frames and shadows) and
+// menu bar into a cell screen and hands it to its terminal whenever the
+// picture changes and always before it waits for input; the terminal decides
+// how often it really draws.
+//
+// Texts, controls, binding and drawing of controls act on the current window:
+// the one last created, shown, brought to front or selected.
+//
+// Event numbers returned by NextEvent, with the detail that EventDetail()
+// then gives:
+//   12  a push or radio button was chosen     detail: its control number
+//   14  a menu entry was picked                detail: menu x 100 + entry
+//   15  Enter (only with EnterKey::Report)     16  Esc
+//   17  idle: nothing happened for one clock tick (about 55 ms)
+//   18  F1 (main loop only)                    detail: the help topic
+//   105 PgUp, 106 PgDn (main loop only)
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/kit/control.hpp"
+#include "platform/kit/menu_bar.hpp"
+#include "platform/kit/screen.hpp"
+#include "platform/kit/terminal.hpp"
+#include "platform/kit/window.hpp"
+
+namespace perfo::kit {
+
+constexpr int kEventButton = 12;
+constexpr int kEventMenu = 14;
+constexpr int kEventEnter = 15;
+constexpr int kEventEscape = 16;
+constexpr int kEventIdle = 17;
+constexpr int kEventHelp = 18;
+constexpr int kEventPageUp = 105;
+constexpr int kEventPageDown = 106;
+
+// Windows 1 to 10 are the program's; the file selector and the help viewer
+// use the two above them.
+constexpr int kMaxWindows = 10;
+constexpr int kFileSelectorWindow = 11;
+constexpr int kHelpWindow = 12;
+constexpr int kMaxControls = 40;
+constexpr int kIdleTickMs = 55;
+
+constexpr std::uint8_t Attribute(int foreground, int background) {
+  return static_cast<std::uint8_t>((background & 0x0F) * 16 + (foreground & 0x0F));
+}
+
+// Who waits for an event. The main loop gets everything; a modal dialog's
+// wait never sees F1, PgUp, PgDn or the menu bar (they are swallowed).
+enum class EventScope : std::uint8_t { MainLoop, Dialog };
+
+class Kit {
+ public:
+  explicit Kit(Terminal& terminal);
+  ~Kit();
+  Kit(const Kit&) = delete;
+  Kit& operator=(const Kit&) = delete;
+
+  Terminal& terminal() { return terminal_; }
+
+  // Fills the screen behind all windows with blanks in `attr`, and takes the
+  // menu bar and every window off the screen (a clear screen).
+  void ClearScreen(std::uint8_t attr);
+
+  // Windows. Numbers outside 1..12 and windows that are not open are ignored.
+  // Create: a blank buffer (rows and columns include the frame) that becomes
+  // the current window; an open window of that number is closed first. The
+  // screen does not change.
+  void CreateWindow(int number, int rows, int cols, std::uint8_t attr, int border, int shadow,
+                    int effect, int flags);
+  // Puts the window on top at (row, col), cut to its own size; a row or
+  // column below 1 centres it. Showing a shown window does nothing.
+  void ShowWindow(int number, int row, int col, int rows, int cols);
+  // Takes the window off the screen, keeping buffer, controls and focus.
+  void HideWindow(int number);
+  // Takes it off the screen and frees it with its controls.
+  void CloseWindow(int number);
+  // Puts a window on top: a hidden one at its stored place (centred at full
+  // size if it never had one).
+  void BringToFront(int number);
+  // Redraws the window from its buffer.
+  void RepaintWindow(int number);
+  // Makes an open window the current one for texts and controls.
+  void SelectWindow(int number);
+  int CurrentWindow() const { return current_; }
+  bool IsOpen(int number) const;
+  bool IsShown(int number) const;
+  // Shown windows from the bottom to the top.
+  const std::vector<int>& ZOrder() const { return zOrder_; }
+  int TopWindow() const { return zOrder_.empty() ? 0 : zOrder_.back(); }
+  Window* FindWindow(int number);
+
+  // Texts in the current window, inside its frame, 1-based; UTF-8 (see
+  // Cp437ToUtf8 for the code page 437 lines).
+  void WriteText(int row, int col, std::string_view utf8, std::uint8_t attr);
+  // First column = window width \ 2 - length \ 2, the width counting the frame.
+  void WriteCentred(int row, std::string_view utf8, std::uint8_t attr);
+
+  // Controls of the current window (numbers 0 to 40; the number is the focus
+  // order). `width` and `decimals` place the point at width - decimals.
+  void CreateField(int number, int row, int col, int width, int decimals, std::uint8_t attr,
+                   std::uint8_t focusAttr, int helpTopic, FieldType type);
+  // Shown as "( )" in the window's colour, the chosen one with a bullet.
+  void CreateRadio(int number, int row, int col, std::uint8_t hotAttr, int helpTopic, int group);
+  // Drawn as the label with a blank on each side and a shadow; `hotLetter`
+  // 0 for none. Buttons of one group above 0 share a tab stop.
+  void CreateButton(int number, int row, int col, std::uint8_t attr, std::uint8_t hotAttr,
+                    std::string_view label, char32_t hotLetter, int helpTopic, int group);
+  // Binds the current window's controls in control-number order: each field
+  // one slot of its type, each radio group one int16_t slot, buttons none.
+  void BindControls(const std::vector<Slot>& slots);
+  // Draws the current window's controls from their variables.
+  void DrawControls();
+  // Puts the focus of the current window on a control (a dialog that opens
+  // on its second button).
+  void SetFocus(int control);
+
+  // Menu bar.
+  void AddMenuEntry(int menu, int entry, bool selectable, char32_t hotLetter,
+                    std::string_view label);
+  void SetMenuColours(const MenuColours& colours);
+  void SetMenuBehaviour(const MenuBehaviour& behaviour);
+  void DrawMenuBar();
+  MenuBar& menuBar() { return menu_; }
+
+  void SetEnterKey(EnterKey setting) { enterKey_ = setting; }
+  EnterKey enterKey() const { return enterKey_; }
+
+  // The help topic of the focused control of the top window; 0 while a menu
+  // entry is highlighted (and after an F1 pressed in the open menu).
+  int HelpTopic() const;
+
+  // Waits for the next event and returns its number (see the top of this
+  // header). A field whose text changed is stored before PgUp, PgDn, a menu
+  // pick and a reported Enter are returned.
+  int NextEvent(EventScope scope = EventScope::MainLoop);
+  int EventDetail() const { return detail_; }
+  // A dialog's wait: returns the control number of the chosen push or radio
+  // button, or 0 for Esc when `escapeCancels` (Esc is ignored otherwise).
+  int WaitForButton(bool escapeCancels);
+  // Waits for one key and returns it (clicks and idle ticks do not count).
+  InputEvent WaitForKey();
+
+  // Composes the screen and hands it to the terminal if anything changed.
+  void Update();
+  // The screen as it was last composed.
+  const Screen& screen();
+  // One input for the kit's own dialogs (file selector, help viewer): shows
+  // the screen first; idle after one tick.
+  InputEvent ReadInput();
+
+  // Remembered by the file selector between its openings.
+  std::string& fileSelectorDirectory() { return selectorDirectory_; }
+
+ private:
+  Window* Current();
+  void Raise(int number);
+  void Unlink(int number);
+  // After a change: recompose and present when it shows on the screen.
+  void Touched(bool visible);
+  void Compose();
+  int RunMenu(int menu, bool pickBare);
+  int Finish(int event, int detail);
+
+  Terminal& terminal_;
+  std::array<std::unique_ptr<Window>, kHelpWindow + 1> windows_{};
+  std::vector<int> zOrder_;
+  int current_ = 0;
+  MenuBar menu_;
+  EnterKey enterKey_ = EnterKey::NextControl;
+  std::uint8_t backdrop_ = 7;
+  Screen screen_;
+  bool dirty_ = true;
+  bool presented_ = false;
+  int detail_ = 0;
+  int lastEvent_ = 0;
+  std::string selectorDirectory_;
+};
+
+}  // namespace perfo::kit

@@ -1,0 +1,559 @@
+#include "platform/term/ncurses_terminal.hpp"
+
+#ifndef NCURSES_WIDECHAR
+#define NCURSES_WIDECHAR 1
+#endif
+#include <curses.h>
+#include <term.h>
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <exception>
+#include <optional>
+
+#include "platform/term/raw_input.hpp"
+
+namespace perfo::term {
+
+using kit::InputEvent;
+using kit::Key;
+
+struct NcursesTerminal::Curses {
+  SCREEN* screen = nullptr;
+};
+
+namespace {
+
+constexpr auto kFlushInterval = std::chrono::milliseconds(16);
+// Within an escape sequence the rest of its bytes come at once; a lone Esc
+// is decided after this long.
+constexpr int kEscapeDelayMs = 25;
+constexpr int kSequenceGapMs = 100;
+
+// The one open terminal and what a signal handler needs to give the tty back
+// without calling anything that is not async-signal-safe.
+NcursesTerminal* gActive = nullptr;
+int gRestoreFd = -1;
+termios gSavedModes{};
+bool gHaveSavedModes = false;
+std::array<char, 512> gRestoreBytes{};
+std::size_t gRestoreLength = 0;
+struct sigaction gPreviousActions[3]{};
+constexpr int kGuardedSignals[3] = {SIGTERM, SIGHUP, SIGINT};
+std::terminate_handler gPreviousTerminate = nullptr;
+bool gExitHookInstalled = false;
+
+void AppendCapability(const char* name) {
+  char* cap = tigetstr(const_cast<char*>(name));
+  if (cap == nullptr || cap == reinterpret_cast<char*>(-1)) return;
+  const std::size_t len = std::strlen(cap);
+  if (gRestoreLength + len > gRestoreBytes.size()) return;
+  std::memcpy(gRestoreBytes.data() + gRestoreLength, cap, len);
+  gRestoreLength += len;
+}
+
+void AppendBytes(const char* bytes) {
+  const std::size_t len = std::strlen(bytes);
+  if (gRestoreLength + len > gRestoreBytes.size()) return;
+  std::memcpy(gRestoreBytes.data() + gRestoreLength, bytes, len);
+  gRestoreLength += len;
+}
+
+// Gives the tty back from a signal handler: mouse reporting off, colours and
+// cursor back, the normal screen, the modes the program found.
+void RestoreFromSignal(int sig) {
+  if (gRestoreFd >= 0) {
+    std::size_t done = 0;
+    while (done < gRestoreLength) {
+      const ssize_t n = write(gRestoreFd, gRestoreBytes.data() + done, gRestoreLength - done);
+      if (n <= 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+    if (gHaveSavedModes) tcsetattr(gRestoreFd, TCSANOW, &gSavedModes);
+  }
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+void OnTerminate() {
+  if (gActive != nullptr) gActive->Close();
+  if (gPreviousTerminate != nullptr) gPreviousTerminate();
+  std::abort();
+}
+
+void OnExit() {
+  if (gActive != nullptr) gActive->Close();
+}
+
+bool LocaleIsUtf8() {
+  const char* codeset = nl_langinfo(CODESET);
+  return codeset != nullptr &&
+         (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+}
+
+std::optional<InputEvent> TranslateCode(wint_t code) {
+  switch (code) {
+    case KEY_PPAGE:
+    case KEY_A3: return InputEvent::KeyPress(Key::PageUp);
+    case KEY_NPAGE:
+    case KEY_C3: return InputEvent::KeyPress(Key::PageDown);
+    case KEY_UP: return InputEvent::KeyPress(Key::Up);
+    case KEY_DOWN: return InputEvent::KeyPress(Key::Down);
+    case KEY_LEFT: return InputEvent::KeyPress(Key::Left);
+    case KEY_RIGHT: return InputEvent::KeyPress(Key::Right);
+    case KEY_HOME:
+    case KEY_FIND:
+    case KEY_A1: return InputEvent::KeyPress(Key::Home);
+    case KEY_END:
+    case KEY_SELECT:
+    case KEY_C1: return InputEvent::KeyPress(Key::End);
+    case KEY_DC: return InputEvent::KeyPress(Key::Delete);
+    case KEY_BACKSPACE: return InputEvent::KeyPress(Key::Backspace);
+    case KEY_BTAB: return InputEvent::KeyPress(Key::BackTab);
+    case KEY_ENTER: return InputEvent::KeyPress(Key::Enter);
+    default: break;
+  }
+  if (code >= static_cast<wint_t>(KEY_F(1)) && code <= static_cast<wint_t>(KEY_F(12))) {
+    const int n = static_cast<int>(code) - KEY_F(1);
+    return InputEvent::KeyPress(static_cast<Key>(static_cast<int>(Key::F1) + n));
+  }
+  return std::nullopt;
+}
+
+std::optional<InputEvent> TranslateChar(wint_t ch) {
+  switch (ch) {
+    case '\r':
+    case '\n': return InputEvent::KeyPress(Key::Enter);
+    case '\t': return InputEvent::KeyPress(Key::Tab);
+    case 0x7F:
+    case 0x08: return InputEvent::KeyPress(Key::Backspace);
+    case 0x1B: return InputEvent::KeyPress(Key::Escape);
+    default: break;
+  }
+  // Ctrl+C and the other control characters are no keys of the program.
+  if (ch < 0x20 || (ch >= 0x80 && ch < 0xA0)) return std::nullopt;
+  return InputEvent::Character(static_cast<char32_t>(ch));
+}
+
+}  // namespace
+
+std::unique_ptr<NcursesTerminal> NcursesTerminal::Open(const TerminalOptions& options,
+                                                       std::string& problem) {
+  if (gActive != nullptr) {
+    problem = "a terminal is already open";
+    return nullptr;
+  }
+  std::unique_ptr<NcursesTerminal> terminal(new NcursesTerminal());
+  if (!terminal->Start(options, problem)) return nullptr;
+  return terminal;
+}
+
+bool NcursesTerminal::Start(const TerminalOptions& options, std::string& problem) {
+  std::FILE* in = options.in != nullptr ? options.in : stdin;
+  std::FILE* out = options.out != nullptr ? options.out : stdout;
+  inFd_ = fileno(in);
+  outFd_ = fileno(out);
+  if (inFd_ < 0 || outFd_ < 0 || isatty(inFd_) == 0 || isatty(outFd_) == 0) {
+    problem = "standard input and output are not a terminal";
+    return false;
+  }
+  std::string type = options.type;
+  if (type.empty()) {
+    const char* env = std::getenv("TERM");
+    if (env == nullptr || *env == '\0') {
+      problem = "TERM is not set";
+      return false;
+    }
+    type = env;
+  }
+  std::setlocale(LC_ALL, "");
+  utf8_ = LocaleIsUtf8();
+
+  termios saved{};
+  const bool haveSaved = tcgetattr(inFd_, &saved) == 0;
+  fflush(out);
+  SCREEN* screen = newterm(type.c_str(), out, in);
+  if (screen == nullptr) {
+    problem = "curses cannot drive the terminal type \"" + type + "\"";
+    return false;
+  }
+  curses_ = std::make_unique<Curses>();
+  curses_->screen = screen;
+  set_term(screen);
+  if (tigetstr(const_cast<char*>("cup")) == nullptr ||
+      tigetstr(const_cast<char*>("cup")) == reinterpret_cast<char*>(-1)) {
+    endwin();
+    delscreen(screen);
+    curses_.reset();
+    problem = "the terminal type \"" + type + "\" cannot place the cursor";
+    return false;
+  }
+  raw();
+  noecho();
+  nonl();
+  keypad(stdscr, TRUE);
+  intrflush(stdscr, FALSE);
+  meta(stdscr, TRUE);
+  curs_set(0);
+  set_escdelay(kEscapeDelayMs);
+  leaveok(stdscr, TRUE);
+
+  depth_ = ColourDepth::None;
+  if (has_colors() && start_color() == OK) {
+    if (COLORS >= 16 && COLOR_PAIRS > 128) depth_ = ColourDepth::Sixteen;
+    else if (COLORS >= 8 && COLOR_PAIRS > 64) depth_ = ColourDepth::Eight;
+    for (int i = 0; i < PairCount(depth_); ++i) {
+      const PairColours p = PairAt(i, depth_);
+      init_pair(p.pair, p.fg, p.bg);
+    }
+    if (depth_ == ColourDepth::Sixteen && can_change_color()) {
+      for (short c = 0; c < 16; ++c) {
+        const Rgb1000 rgb = DosPaletteEntry(c);
+        init_color(c, rgb.r, rgb.g, rgb.b);
+      }
+    }
+  }
+  const mmask_t wanted = BUTTON1_PRESSED | BUTTON2_PRESSED | BUTTON3_PRESSED;
+  const bool mouse = mousemask(wanted, nullptr) != 0;
+  mouseinterval(0);
+
+  latest_ = std::make_unique<kit::Screen>();
+  shown_ = std::make_unique<kit::Screen>();
+  gActive = this;
+  guards_ = options.installGuards;
+  if (guards_) {
+    gRestoreFd = outFd_;
+    gSavedModes = saved;
+    gHaveSavedModes = haveSaved;
+    gRestoreLength = 0;
+    if (mouse) AppendBytes("\x1b[?1006l\x1b[?1002l\x1b[?1000l");
+    AppendCapability("sgr0");
+    AppendCapability("oc");
+    AppendCapability("cnorm");
+    AppendCapability("rmkx");
+    AppendCapability("rmcup");
+    for (int i = 0; i < 3; ++i) {
+      struct sigaction action {};
+      action.sa_handler = RestoreFromSignal;
+      sigemptyset(&action.sa_mask);
+      sigaction(kGuardedSignals[i], &action, &gPreviousActions[i]);
+    }
+    gPreviousTerminate = std::set_terminate(OnTerminate);
+    if (!gExitHookInstalled) {
+      std::atexit(OnExit);
+      gExitHookInstalled = true;
+    }
+  }
+  tooSmall_ = !FitsScreen();
+  if (tooSmall_) DrawTooSmall();
+  return true;
+}
+
+NcursesTerminal::~NcursesTerminal() { Close(); }
+
+void NcursesTerminal::Close() {
+  if (!curses_) return;
+  set_term(curses_->screen);
+  // Leave a blank screen in the program's own colours' place, then hand back.
+  werase(stdscr);
+  wnoutrefresh(stdscr);
+  doupdate();
+  mousemask(0, nullptr);
+  curs_set(1);
+  endwin();
+  delscreen(curses_->screen);
+  curses_.reset();
+  if (guards_) {
+    for (int i = 0; i < 3; ++i) sigaction(kGuardedSignals[i], &gPreviousActions[i], nullptr);
+    std::set_terminate(gPreviousTerminate);
+    gRestoreFd = -1;
+  }
+  if (gActive == this) gActive = nullptr;
+}
+
+bool NcursesTerminal::FitsScreen() const {
+  return LINES >= kit::kScreenRows && COLS >= kit::kScreenColumns;
+}
+
+void NcursesTerminal::Present(const kit::Screen& screen) {
+  *latest_ = screen;
+  dirty_ = true;
+  if (std::chrono::steady_clock::now() - lastFlush_ >= kFlushInterval) Flush();
+}
+
+void NcursesTerminal::Flush() {
+  if (!curses_ || suspended_ || tooSmall_) return;
+  if (!dirty_ && shownValid_) return;
+  if (!shownValid_) {
+    werase(stdscr);
+    clearok(curscr, TRUE);
+  }
+  for (int row = 1; row <= kit::kScreenRows; ++row) {
+    const kit::Cell* now = &latest_->At(row, 1);
+    const kit::Cell* before = &shown_->At(row, 1);
+    if (shownValid_ && std::equal(now, now + kit::kScreenColumns, before)) continue;
+    for (int col = 1; col <= kit::kScreenColumns; ++col) {
+      if (shownValid_ && now[col - 1] == before[col - 1]) continue;
+      DrawCell(row, col, now[col - 1]);
+    }
+  }
+  wnoutrefresh(stdscr);
+  doupdate();
+  *shown_ = *latest_;
+  shownValid_ = true;
+  dirty_ = false;
+  lastFlush_ = std::chrono::steady_clock::now();
+}
+
+void NcursesTerminal::DrawCell(int row, int col, const kit::Cell& cell) {
+  wchar_t text[2] = {L' ', L'\0'};
+  char32_t ch = cell.ch;
+  if (!utf8_) {
+    ch = static_cast<char32_t>(AsciiFallback(ch));
+  } else if (ch >= 0x80 && wcwidth(static_cast<wchar_t>(ch)) != 1) {
+    ch = 0xFFFD;  // keep every character one cell wide
+  }
+  text[0] = static_cast<wchar_t>(ch);
+  const CellLook look = LookOf(cell.attr, depth_);
+  attr_t attrs = A_NORMAL;
+  if (look.bold) attrs |= A_BOLD;
+  if (look.reverse) attrs |= A_REVERSE;
+  cchar_t cc;
+  setcchar(&cc, text, attrs, look.pair, nullptr);
+  mvwadd_wch(stdscr, row - 1, col - 1, &cc);
+}
+
+void NcursesTerminal::DrawTooSmall() {
+  werase(stdscr);
+  const std::string request[] = {
+      "Please make this window larger:",
+      "Perfograph needs 80 x 25 characters,",
+      "this window has " + std::to_string(COLS) + " x " + std::to_string(LINES) + ".",
+  };
+  const int top = LINES / 2 - 1;
+  for (int i = 0; i < 3; ++i) {
+    const int len = static_cast<int>(request[i].size());
+    const int col = len < COLS ? (COLS - len) / 2 : 0;
+    mvwaddnstr(stdscr, top + i < 0 ? 0 : top + i, col, request[i].c_str(), COLS);
+  }
+  wnoutrefresh(stdscr);
+  doupdate();
+  shownValid_ = false;
+}
+
+void NcursesTerminal::OnResize() {
+  tooSmall_ = !FitsScreen();
+  shownValid_ = false;
+  if (tooSmall_) {
+    DrawTooSmall();
+  } else {
+    dirty_ = true;
+    Flush();
+  }
+}
+
+InputEvent NcursesTerminal::NextInput(int timeoutMs) {
+  if (!curses_) return InputEvent::Idle();
+  if (suspended_) return ReadSuspended(timeoutMs);
+  if (havePushback_) {
+    havePushback_ = false;
+    return pushback_;
+  }
+  Flush();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    int wait = -1;
+    if (timeoutMs >= 0) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now());
+      wait = left.count() > 0 ? static_cast<int>(left.count()) : 0;
+    }
+    wtimeout(stdscr, wait);
+    wint_t ch = 0;
+    const int got = wget_wch(stdscr, &ch);
+    if (got == ERR) {
+      if (timeoutMs >= 0 && std::chrono::steady_clock::now() >= deadline) return InputEvent::Idle();
+      if (TerminalGone()) raise(SIGHUP);  // the user is gone: give back and end as on a hang-up
+      continue;
+    }
+    std::optional<InputEvent> event;
+    if (got == KEY_CODE_YES) {
+      if (ch == KEY_RESIZE) {
+        OnResize();
+        continue;
+      }
+      event = ch == KEY_MOUSE ? ReadMouse() : TranslateCode(ch);
+    } else if (ch == 0x1B) {
+      // Alt+key arrives as Esc and the key; curses has already waited the
+      // short escape delay, so the key, if any, is here now.
+      event = InputEvent::KeyPress(Key::Escape);
+      wtimeout(stdscr, 0);
+      wint_t next = 0;
+      const int more = wget_wch(stdscr, &next);
+      std::optional<InputEvent> second;
+      if (more == OK && next >= 0x20 && next != 0x7F && !(next >= 0x80 && next < 0xA0)) {
+        event = InputEvent::Character(static_cast<char32_t>(next), true);
+      } else if (more == OK) {
+        second = TranslateChar(next);
+      } else if (more == KEY_CODE_YES && next == KEY_RESIZE) {
+        OnResize();
+      } else if (more == KEY_CODE_YES && next == KEY_MOUSE) {
+        second = ReadMouse();
+      } else if (more == KEY_CODE_YES) {
+        second = TranslateCode(next);
+      }
+      if (second) {
+        pushback_ = *second;
+        havePushback_ = true;
+      }
+    } else {
+      event = TranslateChar(ch);
+    }
+    if (!event || tooSmall_) continue;
+    return *event;
+  }
+}
+
+std::optional<InputEvent> NcursesTerminal::ReadMouse() {
+  MEVENT mouse{};
+  if (getmouse(&mouse) != OK) return std::nullopt;
+  int button = 0;
+  if (mouse.bstate & (BUTTON1_PRESSED | BUTTON1_CLICKED)) button = 1;
+  else if (mouse.bstate & (BUTTON2_PRESSED | BUTTON2_CLICKED)) button = 2;
+  else if (mouse.bstate & (BUTTON3_PRESSED | BUTTON3_CLICKED)) button = 3;
+  if (button == 0 || mouse.y < 0 || mouse.x < 0 || mouse.y >= kit::kScreenRows ||
+      mouse.x >= kit::kScreenColumns)
+    return std::nullopt;
+  return InputEvent::Click(mouse.y + 1, mouse.x + 1, button);
+}
+
+bool NcursesTerminal::TerminalGone() const {
+  pollfd p{inFd_, POLLIN, 0};
+  if (poll(&p, 1, 0) <= 0) return false;
+  return (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
+void NcursesTerminal::Suspend() {
+  if (!curses_ || suspended_) return;
+  suspended_ = true;
+  rawPending_.clear();
+  fflush(stdout);
+  // Clear behind curses' back; Resume repaints everything.
+  char* clearScreen = tigetstr(const_cast<char*>("clear"));
+  if (clearScreen != nullptr && clearScreen != reinterpret_cast<char*>(-1)) WriteAll(clearScreen);
+}
+
+void NcursesTerminal::Resume() {
+  if (!curses_ || !suspended_) return;
+  suspended_ = false;
+  rawPending_.clear();
+  shownValid_ = false;
+  dirty_ = true;
+  tooSmall_ = !FitsScreen();
+  if (tooSmall_) {
+    DrawTooSmall();
+    return;
+  }
+  Flush();
+}
+
+void NcursesTerminal::WriteRaw(std::string_view text) {
+  if (!curses_ || !suspended_) return;
+  // The tty may not turn line feeds into new lines in raw mode.
+  std::string bytes;
+  bytes.reserve(text.size() + text.size() / 16);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) bytes += '\r';
+    bytes += text[i];
+  }
+  WriteAll(bytes);
+}
+
+void NcursesTerminal::WriteAll(std::string_view bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(outFd_, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) {
+      pollfd p{outFd_, POLLOUT, 0};
+      poll(&p, 1, 100);
+      continue;
+    }
+    if (n <= 0) return;  // the terminal is gone; nothing to tell it
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+// Reads what is there, waiting at most `timeoutMs` for the first byte.
+int NcursesTerminal::ReadByte(int timeoutMs) {
+  pollfd p{inFd_, POLLIN, 0};
+  for (;;) {
+    const int ready = poll(&p, 1, timeoutMs);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) return 0;
+    char buf[256];
+    const ssize_t n = read(inFd_, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return -1;
+    rawPending_.append(buf, static_cast<std::size_t>(n));
+    return static_cast<int>(n);
+  }
+}
+
+std::string NcursesTerminal::ReadRaw(int timeoutMs) {
+  if (!curses_) return {};
+  if (rawPending_.empty()) ReadByte(timeoutMs);
+  while (ReadByte(0) > 0) {
+  }
+  std::string bytes;
+  bytes.swap(rawPending_);
+  return bytes;
+}
+
+InputEvent NcursesTerminal::ReadSuspended(int timeoutMs) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    RawDecoded d = DecodeRawInput(rawPending_, false);
+    if (d.kind == RawDecoded::Kind::Incomplete && !rawPending_.empty()) {
+      const int gap = rawPending_ == "\x1b" ? kEscapeDelayMs : kSequenceGapMs;
+      if (ReadByte(gap) <= 0) d = DecodeRawInput(rawPending_, true);
+      else continue;
+    }
+    if (d.kind != RawDecoded::Kind::Incomplete) {
+      rawPending_.erase(0, d.used);
+      if (d.kind == RawDecoded::Kind::Key) return d.key;
+      continue;
+    }
+    int wait = -1;
+    if (timeoutMs >= 0) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return InputEvent::Idle();
+      wait = static_cast<int>(left.count());
+    }
+    if (ReadByte(wait) < 0) return InputEvent::Idle();  // the terminal is gone
+  }
+}
+
+void NcursesTerminal::WaitForKey() {
+  while (curses_) {
+    const InputEvent e = NextInput(-1);
+    if (e.kind == InputEvent::Kind::Key && e.key != Key::Resize) return;
+    if (e.kind == InputEvent::Kind::Timeout && suspended_) return;  // input closed
+  }
+}
+
+int NcursesTerminal::DisplayAdapter() const { return depth_ == ColourDepth::None ? 0 : 4; }
+
+}  // namespace perfo::term

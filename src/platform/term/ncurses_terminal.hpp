@@ -1,0 +1,96 @@
+#pragma once
+// The kit's terminal on a real text terminal, through ncursesw. It draws the
+// cell screen with the exact text-mode colours where the terminal allows it,
+// delivers keys and mouse clicks as kit input events, and coalesces output:
+// the terminal is brought up to date at most every 16 ms and always before
+// the program waits for input, and only changed cells are sent. It reads the
+// keyboard in raw mode (Ctrl+C is an ordinary key) and always gives the
+// terminal back usable: on destruction, at exit, on SIGTERM, SIGHUP and
+// SIGINT from outside, and when an exception escapes. Only one instance may
+// be open at a time.
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/kit/terminal.hpp"
+#include "platform/term/cell_style.hpp"
+
+namespace perfo::term {
+
+struct TerminalOptions {
+  // The terminal's files; by default standard input and output.
+  std::FILE* in = nullptr;
+  std::FILE* out = nullptr;
+  // The terminal type; by default $TERM.
+  std::string type;
+  // Whether to install the signal handlers, the exit hook and the terminate
+  // handler that give the terminal back (off for several terminals in one
+  // process, as in benchmarks).
+  bool installGuards = true;
+};
+
+class NcursesTerminal final : public kit::Terminal {
+ public:
+  // Opens the terminal. Returns null and sets `problem` to a sentence for
+  // the user when there is no usable terminal (input or output not a tty,
+  // TERM unset, or a terminal curses cannot drive).
+  static std::unique_ptr<NcursesTerminal> Open(const TerminalOptions& options, std::string& problem);
+  ~NcursesTerminal() override;
+  NcursesTerminal(const NcursesTerminal&) = delete;
+  NcursesTerminal& operator=(const NcursesTerminal&) = delete;
+
+  void Present(const kit::Screen& screen) override;
+  kit::InputEvent NextInput(int timeoutMs) override;
+  void Suspend() override;
+  void Resume() override;
+  void WriteRaw(std::string_view text) override;
+  std::string ReadRaw(int timeoutMs) override;
+  void WaitForKey() override;
+  int DisplayAdapter() const override;
+
+  // Sends the latest presented screen to the terminal now.
+  void Flush();
+  // Gives the terminal back now (as the destructor does); afterwards input
+  // is always idle and nothing is drawn.
+  void Close();
+  bool Utf8() const { return utf8_; }
+  ColourDepth Depth() const { return depth_; }
+
+ private:
+  NcursesTerminal() = default;
+  bool Start(const TerminalOptions& options, std::string& problem);
+  bool FitsScreen() const;
+  void DrawCell(int row, int col, const kit::Cell& cell);
+  void DrawTooSmall();
+  void RedrawAll();
+  void OnResize();
+  kit::InputEvent ReadSuspended(int timeoutMs);
+  std::optional<kit::InputEvent> ReadMouse();
+  bool TerminalGone() const;
+  int ReadByte(int timeoutMs);
+  void WriteAll(std::string_view bytes);
+
+  struct Curses;
+  std::unique_ptr<Curses> curses_;
+  int inFd_ = -1;
+  int outFd_ = -1;
+  bool utf8_ = false;
+  ColourDepth depth_ = ColourDepth::None;
+  bool guards_ = false;
+  bool suspended_ = false;
+  bool dirty_ = false;       // latest_ differs from what the terminal shows
+  bool shownValid_ = false;  // shown_ mirrors the terminal
+  bool tooSmall_ = false;
+  std::unique_ptr<kit::Screen> latest_;
+  std::unique_ptr<kit::Screen> shown_;
+  std::chrono::steady_clock::time_point lastFlush_{};
+  std::string rawPending_;  // undecoded bytes read while suspended
+  bool havePushback_ = false;
+  kit::InputEvent pushback_;
+};
+
+}  // namespace perfo::term

@@ -1,0 +1,246 @@
+// perfograph calc, run as a child process in a fresh directory.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "layout/geometry_record.hpp"
+#include "shell/data_file.hpp"
+#include "support/temp_dir.hpp"
+
+namespace perfo::cli {
+namespace {
+
+using shell::DesignData;
+using test::ReadFile;
+using test::TempDir;
+
+struct ChildRun {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+
+ChildRun Perfograph(const std::vector<std::string>& args) {
+  std::vector<std::string> all{PERFOGRAPH_BIN};
+  all.insert(all.end(), args.begin(), args.end());
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    FILE* out = std::freopen("child.out", "w", stdout);
+    FILE* err = std::freopen("child.err", "w", stderr);
+    (void)out;
+    (void)err;
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  ChildRun run;
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.out = ReadFile("child.out");
+  run.err = ReadFile("child.err");
+  std::filesystem::remove("child.out");
+  std::filesystem::remove("child.err");
+  return run;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+DesignData Triangular() {
+  DesignData d = shell::ClearedDesignData();
+  d.TubesheetOD = 25;
+  d.ShellID = 20;
+  d.TubeOD = 0.75f;
+  d.TubePitch = 1;
+  d.PatternStart = 2;
+  return d;
+}
+
+void WriteDesign(const DesignData& d, const std::string& path = "JOB.PFG") {
+  ASSERT_TRUE(shell::WriteDataFile(path, d).has_value());
+}
+
+std::vector<std::string> Names() {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(".")) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(CalcCommand, PrintsTheResultsAndWritesTheLayout) {
+  TempDir dir;
+  WriteDesign(Triangular());
+  const std::string before = ReadFile("JOB.PFG");
+  const ChildRun run = Perfograph({"calc", "JOB.PFG"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  const std::vector<std::string> lines = Lines(run.out);
+  ASSERT_EQ(lines.size(), 7u);
+  const std::string layout = ReadFile(layout::kLayoutFileName);
+  std::size_t holes = 0;
+  for (std::size_t at = 0; (at = layout.find("TubeHole , ", at)) != std::string::npos; ++at) ++holes;
+  EXPECT_EQ(lines[0], "Tube Count: " + std::to_string(holes));
+  // The reached limit, as the layout file's last record has it.
+  const std::string otl = layout.substr(layout.rfind("OTL, 0, 0, ") + 11);
+  EXPECT_EQ(lines[1], "O.T.L.:" + otl.substr(0, otl.find("  8 \r\n")));
+  EXPECT_EQ(lines[2], "Tube OutSide Diameter: .75");
+  EXPECT_EQ(lines[3], "Tube Pitch: 1");
+  EXPECT_EQ(lines[4], "Tube Pattern Type: Triangular");
+  EXPECT_EQ(lines[5], "Number of Tie Rods: 6");
+  EXPECT_EQ(lines[6], "Diameter of Tie Rods: .375");
+  EXPECT_EQ(ReadFile("JOB.PFG"), before);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"JOB.PFG", "PERFOGRA.TMP"}));
+}
+
+TEST(CalcCommand, SaveWritesTheRecordAsCalculated) {
+  TempDir dir;
+  WriteDesign(Triangular());
+  const ChildRun run = Perfograph({"calc", "JOB.PFG", "--save"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  DesignData saved;
+  ASSERT_TRUE(shell::ReadDataFile("JOB.PFG", saved).Complete());
+  EXPECT_EQ(saved.BaffleClearance, 0.1875);
+  EXPECT_EQ(saved.TieRodCount, 6);
+  EXPECT_EQ(saved.TieRodDia, 0.375f);
+  EXPECT_GT(saved.OuterTubeLimit, 18);
+  EXPECT_LT(saved.OuterTubeLimit, 19.4375);
+  EXPECT_EQ(Lines(run.out)[1], "O.T.L.:" + *shell::FormatNumber(saved.OuterTubeLimit, shell::NumberKind::Double));
+}
+
+TEST(CalcCommand, PitchQuestionIsAnsweredByTheOptions) {
+  struct Case {
+    std::vector<std::string> options;
+    int exitCode;
+    const char* pitchLine;
+  };
+  const Case cases[] = {{{}, 2, nullptr},
+                        {{"--yes"}, 0, "Tube Pitch: 1.1875"},
+                        {{"--no"}, 0, "Tube Pitch: .9375"},
+                        {{"--yes", "--no"}, 2, nullptr}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options.empty() ? "none" : c.options.back());
+    TempDir dir;
+    DesignData d = Triangular();
+    d.PatternType = 3;  // class R square: the cleaning question
+    d.TubePitch = 0;
+    WriteDesign(d);
+    std::vector<std::string> args{"calc", "JOB.PFG"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const ChildRun run = Perfograph(args);
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+    if (c.pitchLine) {
+      ASSERT_EQ(Lines(run.out).size(), 7u);
+      EXPECT_EQ(Lines(run.out)[3], c.pitchLine);
+    } else {
+      EXPECT_EQ(run.out, "");
+      EXPECT_EQ(Names(), std::vector<std::string>{"JOB.PFG"});
+    }
+    if (c.options.empty()) {
+      EXPECT_NE(run.err.find("Tube Pitch will be calculated according\nto TEMA Section R-2.5\n"
+                             "Will a mechanical cleaning device be used?\n"),
+                std::string::npos)
+          << run.err;
+    }
+  }
+}
+
+TEST(CalcCommand, RefusalsAndFileErrors) {
+  struct Case {
+    const char* name;
+    void (*change)(DesignData&);
+    int exitCode;
+    const char* inError;
+  };
+  const Case cases[] = {
+      {"insufficient data", [](DesignData& d) { d.TubeOD = 0; }, 2, "JOB.PFG: Insufficient Data To Complete"},
+      {"pattern type 99", [](DesignData& d) { d.PatternType = 99; }, 2, "Type of Tube Pattern must be 1 to 4"},
+      {"pattern start 7", [](DesignData& d) { d.PatternStart = 7; }, 2, "Pattern Start must be 1 to 3"},
+      {"too large", [](DesignData& d) { d.TubeOD = 0.001f; d.TubePitch = 0.002; }, 2, "Pattern too large: about "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    DesignData d = Triangular();
+    c.change(d);
+    WriteDesign(d);
+    const ChildRun run = Perfograph({"calc", "JOB.PFG"});
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    EXPECT_NE(run.err.find(c.inError), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(Names(), std::vector<std::string>{"JOB.PFG"});
+  }
+  {
+    SCOPED_TRACE("missing design file");
+    TempDir dir;
+    const ChildRun run = Perfograph({"calc", "NONE.PFG"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("NONE.PFG: ERROR (53): File Not Found"), std::string::npos) << run.err;
+    EXPECT_TRUE(Names().empty());
+  }
+  {
+    SCOPED_TRACE("layout file cannot be written");
+    TempDir dir;
+    WriteDesign(Triangular());
+    std::filesystem::create_directory(layout::kLayoutFileName);
+    const ChildRun run = Perfograph({"calc", "JOB.PFG", "--save"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("PERFOGRA.TMP: ERROR ("), std::string::npos) << run.err;
+    EXPECT_EQ(Names(), (std::vector<std::string>{"JOB.PFG", "PERFOGRA.TMP"}));
+    DesignData unchanged;
+    ASSERT_TRUE(shell::ReadDataFile("JOB.PFG", unchanged).Complete());
+    EXPECT_EQ(unchanged, Triangular());
+  }
+  {
+    SCOPED_TRACE("usage");
+    TempDir dir;
+    EXPECT_EQ(Perfograph({"calc"}).exitCode, 2);
+    EXPECT_EQ(Perfograph({"calc", "A.PFG", "--bogus"}).exitCode, 2);
+  }
+}
+
+TEST(CalcCommand, LoadsAsGetInputDataDoes) {
+  TempDir dir;
+  DesignData d = Triangular();
+  d.TemaClass = 0;
+  d.PatternType = 0;
+  d.PatternStart = 0;  // becomes lanes, and without lanes a start on the centre lines
+  d.OffsetMethod = 3;
+  d.WindowArea = 2.5f;  // area 2
+  d.WindowSize = 4;
+  WriteDesign(d);
+  const ChildRun run = Perfograph({"calc", "JOB.PFG", "--save"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  DesignData saved;
+  ASSERT_TRUE(shell::ReadDataFile("JOB.PFG", saved).Complete());
+  EXPECT_EQ(saved.TemaClass, 1);
+  EXPECT_EQ(saved.PatternType, 1);
+  EXPECT_EQ(saved.PatternStart, 2);
+  EXPECT_EQ(saved.WindowArea, 2.0f);
+  EXPECT_LT(saved.OffsetX, 0);  // the window on the left shifts the field left
+}
+
+TEST(CalcCommand, HelpDescribesTheCommands) {
+  TempDir dir;
+  const ChildRun top = Perfograph({"--help"});
+  EXPECT_EQ(top.exitCode, 0);
+  EXPECT_NE(top.out.find("calc"), std::string::npos);
+  const ChildRun calc = Perfograph({"calc", "--help"});
+  EXPECT_EQ(calc.exitCode, 0);
+  for (const char* word : {"--yes", "--no", "--save", "PERFOGRA.TMP"})
+    EXPECT_NE(calc.out.find(word), std::string::npos) << word;
+}
+
+}  // namespace
+}  // namespace perfo::cli

@@ -1,0 +1,96 @@
+// The interactive program in tmux, the terminal most users run it in: it
+// starts, shows its first screen and ends through Files / Exit. Each test
+// has a tmux server of its own (a fresh socket name), killed at the end.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <thread>
+
+namespace {
+
+constexpr const char* kProgram = PERFO_PROGRAM;
+
+std::string Quote(const std::string& s) {
+  std::string out = "'";
+  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+// Runs a command; returns its standard output, or nothing when it failed.
+bool RunCommand(const std::string& command, std::string* output = nullptr) {
+  FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
+  if (pipe == nullptr) return false;
+  std::string text;
+  char buf[4096];
+  while (std::fgets(buf, sizeof buf, pipe) != nullptr) text += buf;
+  const bool ok = pclose(pipe) == 0;
+  if (output != nullptr) *output = text;
+  return ok;
+}
+
+class TmuxSession {
+ public:
+  TmuxSession() {
+    static int count = 0;
+    socket_ = "perfo-smoke-" + std::to_string(getpid()) + "-" + std::to_string(++count);
+  }
+  ~TmuxSession() { RunCommand(Tmux("kill-server")); }
+
+  std::string Tmux(const std::string& args) const {
+    return "tmux -L " + socket_ + " -f /dev/null " + args;
+  }
+  bool Start(const std::string& program) {
+    const std::string command = "env TERM=tmux-256color LANG=C.UTF-8 ASAN_OPTIONS=detect_leaks=0 " + Quote(program);
+    return RunCommand(Tmux("new-session -d -s smoke -x 80 -y 25 " + Quote(command) +
+                    " \\; set-option -t smoke remain-on-exit on"));
+  }
+  std::string Capture() const {
+    std::string text;
+    RunCommand(Tmux("capture-pane -p -t smoke"), &text);
+    return text;
+  }
+  bool WaitFor(const std::function<bool()>& done, int timeoutMs = 10000) const {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return done();
+  }
+  bool WaitForText(const std::string& text) const {
+    return WaitFor([&] { return Capture().find(text) != std::string::npos; });
+  }
+  void Keys(const std::string& keys) const { RunCommand(Tmux("send-keys -t smoke " + keys)); }
+  // "1 <status>" once the program has ended.
+  std::string PaneState() const {
+    std::string text;
+    RunCommand(Tmux("display-message -p -t smoke '#{pane_dead} #{pane_dead_status}'"), &text);
+    return text;
+  }
+
+ private:
+  std::string socket_;
+};
+
+TEST(TmuxSmoke, StartsShowsTheFirstScreenAndExits) {
+  if (!RunCommand("tmux -V")) GTEST_SKIP() << "tmux is not installed (scripts/setup installs it)";
+  TmuxSession tmux;
+  ASSERT_TRUE(tmux.Start(kProgram));
+  ASSERT_TRUE(tmux.WaitForText("*NoName*")) << tmux.Capture();
+  const std::string screen = tmux.Capture();
+  EXPECT_NE(screen.find("Files"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("DataFile:"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("═"), std::string::npos) << screen;
+  tmux.Keys("M-f");
+  ASSERT_TRUE(tmux.WaitForText("Exit")) << tmux.Capture();
+  tmux.Keys("x");
+  EXPECT_TRUE(tmux.WaitFor([&] { return tmux.PaneState().rfind("1 ", 0) == 0; })) << tmux.Capture();
+  EXPECT_EQ(tmux.PaneState(), "1 0\n");
+}
+
+}  // namespace

@@ -1,0 +1,303 @@
+#include "platform/kit/control.hpp"
+
+#include <gtest/gtest.h>
+
+#include "platform/kit/kit.hpp"
+#include "platform/kit/scripted_terminal.hpp"
+
+namespace perfo::kit {
+namespace {
+
+TEST(FormatFieldText, PointAtWidthLessDecimals) {
+  struct Case { const char* name; double value; int width, decimals; const char* text; };
+  const Case cases[] = {
+      {"two digits before the point", 12.5, 9, 4, "  12.5000"},
+      {"zero", 0, 9, 4, "   0.0000"},
+      {"negative in 8 wide", -3.25, 8, 4, " -3.2500"},
+      {"rounded to the decimals", 1234.56789, 9, 4, "1234.5679"},
+      {"three wide integer", 7, 3, 0, "  7"},
+      {"two wide integer full", 12, 2, 0, "12"},
+      {"too many digits drop decimals", 12345.5, 9, 4, "12345.500"},
+      {"whole part too wide", 123456789012.0, 9, 4, "*********"},
+      {"tiny negative shows no sign", -0.00001, 9, 4, "   0.0000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(FormatFieldText(c.value, c.width, c.decimals), c.text);
+  }
+}
+
+TEST(ReadFieldText, RoundsIntegersAndNarrowsSingles) {
+  struct Case { const char* text; FieldType type; std::optional<double> value; };
+  const Case cases[] = {
+      {"12.6", FieldType::Integer, 13.0},
+      {"2.5", FieldType::Integer, 2.0},  // halves to even
+      {"-3.5", FieldType::Integer, -4.0},
+      {"32767.4", FieldType::Integer, 32767.0},
+      {"40000", FieldType::Integer, std::nullopt},
+      {"-32769", FieldType::Integer, std::nullopt},
+      {"0.1", FieldType::Single, static_cast<double>(0.1f)},
+      {"0.1", FieldType::Double, 0.1},
+      {" 1 2.5 ", FieldType::Double, 12.5},
+      {"", FieldType::Double, 0.0},
+      {"-", FieldType::Double, 0.0},
+      {".", FieldType::Single, 0.0},
+      {"1-2", FieldType::Double, 1.0},
+      {"1e400", FieldType::Double, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(ReadFieldText(c.text, c.type), c.value);
+  }
+}
+
+// A page of fields and choice groups like an input page, on a scripted terminal.
+class KitControls : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    kit.CreateWindow(2, 23, 80, 25, 2, 0, 0, 576);
+    kit.CreateRadio(1, 5, 14, 28, 1, 1);
+    kit.CreateRadio(2, 5, 23, 28, 1, 1);
+    kit.CreateRadio(3, 5, 32, 28, 1, 1);
+    kit.CreateField(4, 7, 29, 9, 4, 28, 120, 2, FieldType::Double);
+    kit.CreateField(5, 11, 35, 3, 0, 28, 120, 4, FieldType::Integer);
+    kit.CreateField(6, 13, 30, 8, 4, 28, 120, 5, FieldType::Single);
+    kit.CreateRadio(7, 17, 24, 28, 11, 2);
+    kit.CreateRadio(8, 17, 42, 28, 11, 2);
+    kit.BindControls({&tema, &diameter, &count, &holeDia, &pattern});
+    kit.DrawControls();
+    kit.ShowWindow(2, 2, 1, 23, 80);
+  }
+  // Runs the queued keys up to an idle tick.
+  void Run() {
+    term.Idle();
+    ASSERT_EQ(kit.NextEvent(), kEventIdle);
+  }
+  int Focus() { return kit.FindWindow(2)->focus(); }
+  std::string FieldText(int row, int col, int width) {
+    return kit.screen().RowText(row + 2, col + 1, width);
+  }
+
+  ScriptedTerminal term;
+  Kit kit{term};
+  std::int16_t tema = 0;
+  double diameter = 12.5;
+  std::int16_t count = 8;
+  float holeDia = 0.75f;
+  std::int16_t pattern = 2;
+};
+
+TEST_F(KitControls, FieldsShowTheirSlotsInTheirColours) {
+  EXPECT_EQ(FieldText(7, 29, 9), "  12.5000");
+  EXPECT_EQ(FieldText(11, 35, 3), "  8");
+  EXPECT_EQ(FieldText(13, 30, 8), "  0.7500");
+  EXPECT_EQ(kit.screen().AttributeAt(7 + 2, 29 + 1), 28);
+  // The focus is on the first control: the choice group, not a field.
+  EXPECT_EQ(Focus(), 1);
+  term.Press(Key::Tab);
+  Run();
+  EXPECT_EQ(Focus(), 4);
+  EXPECT_EQ(kit.screen().AttributeAt(7 + 2, 29 + 1), 120);
+  EXPECT_EQ(kit.HelpTopic(), 2);
+}
+
+TEST_F(KitControls, RadioGroupHoldingZeroShowsAndStoresTheFirst) {
+  EXPECT_EQ(tema, 1);
+  const Screen& s = kit.screen();
+  EXPECT_EQ(s.RowText(5 + 2, 14 + 1, 3), "(•)");
+  EXPECT_EQ(s.RowText(5 + 2, 23 + 1, 3), "( )");
+  EXPECT_EQ(s.AttributeAt(5 + 2, 15 + 1), 25);
+  EXPECT_EQ(s.RowText(17 + 2, 42 + 1, 3), "(•)");  // pattern 2
+}
+
+TEST_F(KitControls, ArrowsMoveTheChoiceAndReportIt) {
+  term.Press(Key::Down);
+  EXPECT_EQ(kit.NextEvent(), kEventButton);
+  EXPECT_EQ(kit.EventDetail(), 2);
+  EXPECT_EQ(tema, 2);
+  EXPECT_EQ(kit.screen().RowText(5 + 2, 23 + 1, 3), "(•)");
+  term.Press(Key::Up).Press(Key::Up);
+  EXPECT_EQ(kit.NextEvent(), kEventButton);
+  EXPECT_EQ(kit.NextEvent(), kEventButton);
+  EXPECT_EQ(kit.EventDetail(), 3);  // wrapped round within the group
+  EXPECT_EQ(tema, 3);
+  term.Click(17 + 2, 24 + 2);
+  EXPECT_EQ(kit.NextEvent(), kEventButton);
+  EXPECT_EQ(kit.EventDetail(), 7);
+  EXPECT_EQ(pattern, 1);
+}
+
+TEST_F(KitControls, FocusOrderWrapsAndAGroupIsOneStop) {
+  const int forward[] = {4, 5, 6, 8, 1, 4};  // group 2 holds its choice, button 8
+  for (int expected : forward) {
+    term.Press(Key::Tab);
+    Run();
+    EXPECT_EQ(Focus(), expected);
+  }
+  term.Press(Key::BackTab).Press(Key::BackTab);
+  Run();
+  EXPECT_EQ(Focus(), 8);
+  term.Press(Key::Enter);  // Enter moves on as Tab does by default
+  Run();
+  EXPECT_EQ(Focus(), 1);
+}
+
+TEST_F(KitControls, LeavingAChangedFieldStoresIt) {
+  struct Case { const char* name; const char* keys; double diameter; int count; float holeDia; };
+  const Case cases[] = {
+      {"typed values", "7\t6.5\t0.1\t", 7.0, 6, 0.1f},  // 6.5 rounds to even
+      {"not a number stores zero", "-\t\t.\t", 0.0, 8, 0.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    diameter = 12.5;
+    count = 8;
+    holeDia = 0.75f;
+    kit.SelectWindow(2);
+    kit.DrawControls();
+    kit.SetFocus(4);
+    for (const char* k = c.keys; *k; ++k) {
+      if (*k == '\t') term.Press(Key::Tab);
+      else term.Type(std::string(1, *k));
+    }
+    Run();
+    EXPECT_EQ(diameter, c.diameter);
+    EXPECT_EQ(count, c.count);
+    EXPECT_EQ(holeDia, c.holeDia);
+  }
+  EXPECT_EQ(FieldText(7, 29, 9), "   0.0000");
+}
+
+TEST_F(KitControls, PassingThroughAFieldChangesNothing) {
+  diameter = 1.23456789;
+  kit.DrawControls();
+  for (int i = 0; i < 6; ++i) term.Press(Key::Tab);
+  Run();
+  EXPECT_EQ(diameter, 1.23456789);
+}
+
+TEST_F(KitControls, TypingReplacesAFreshFieldAndEditingKeysEdit) {
+  struct Case { const char* name; std::vector<InputEvent> keys; double diameter; };
+  auto ch = [](char c) { return InputEvent::Character(static_cast<char32_t>(c)); };
+  auto key = [](Key k) { return InputEvent::KeyPress(k); };
+  const Case cases[] = {
+      {"typing replaces", {ch('3'), ch('.'), ch('5')}, 3.5},
+      {"backspace keeps the rest", {key(Key::Backspace), ch('1')}, 12.5001},
+      {"home and delete", {key(Key::Home), key(Key::Delete)}, 2.5},
+      {"left and insert", {key(Key::End), key(Key::Left), key(Key::Left), key(Key::Left),
+                           key(Key::Left), key(Key::Left), ch('9')}, 129.5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    diameter = 12.5;
+    kit.DrawControls();
+    kit.SetFocus(4);
+    for (const InputEvent& k : c.keys) term.Push(k);
+    term.Press(Key::Tab);
+    Run();
+    EXPECT_DOUBLE_EQ(diameter, c.diameter);
+  }
+}
+
+TEST_F(KitControls, EnterReportedStoresTheFieldAndKeepsTheFocus) {
+  kit.SetEnterKey(EnterKey::Report);
+  kit.SetFocus(5);
+  term.Type("42").Press(Key::Enter);
+  EXPECT_EQ(kit.NextEvent(), kEventEnter);
+  EXPECT_EQ(count, 42);
+  EXPECT_EQ(Focus(), 5);
+}
+
+TEST_F(KitControls, EachWindowKeepsItsOwnFocus) {
+  kit.CreateWindow(3, 23, 80, 25, 2, 0, 0, 576);
+  double x = 0, y = 0;
+  kit.CreateField(1, 4, 36, 9, 4, 28, 120, 12, FieldType::Double);
+  kit.CreateField(2, 4, 70, 9, 4, 28, 120, 12, FieldType::Double);
+  kit.BindControls({&x, &y});
+  kit.DrawControls();
+  kit.SelectWindow(2);
+  kit.SetFocus(5);
+  kit.HideWindow(2);
+  kit.ShowWindow(3, 2, 1, 23, 80);
+  term.Press(Key::Tab);
+  Run();
+  EXPECT_EQ(kit.FindWindow(3)->focus(), 2);
+  kit.HideWindow(3);
+  kit.ShowWindow(2, 2, 1, 23, 80);
+  EXPECT_EQ(Focus(), 5);
+  EXPECT_EQ(kit.HelpTopic(), 4);
+}
+
+TEST(KitBindControls, SlotOfTheWrongTypeIsRefused) {
+  ScriptedTerminal term;
+  Kit kit{term};
+  kit.CreateWindow(2, 10, 40, 25, 2, 0, 0, 576);
+  kit.CreateField(1, 1, 1, 9, 4, 28, 120, 0, FieldType::Single);
+  double wrong = 0;
+  EXPECT_THROW(kit.BindControls({&wrong}), std::invalid_argument);
+}
+
+// A question dialog as the commands build it.
+class KitDialog : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    kit.CreateWindow(4, 14, 50, 112, 2, 2, 1, 576);
+    kit.ShowWindow(4, 5, 15, 23, 80);
+    kit.WriteCentred(2, "*** OVERWRITE WARNING ***", 112);
+    kit.CreateButton(1, 10, 9, 31, 30, "Overwrite", U'O', 0, 1);
+    kit.CreateButton(2, 10, 36, 31, 30, "Abort", U'A', 0, 1);
+    kit.DrawControls();
+  }
+  ScriptedTerminal term;
+  Kit kit{term};
+};
+
+TEST_F(KitDialog, ButtonsShowLabelHotLetterAndShadow) {
+  const Screen& s = kit.screen();
+  // Inside cell (10, 9) is screen (15, 24).
+  EXPECT_EQ(s.RowText(15, 24, 11), "►Overwrite◄");
+  EXPECT_EQ(s.RowText(15, 51, 7), " Abort ");
+  EXPECT_EQ(s.AttributeAt(15, 52), 30);  // hot letter "A"
+  EXPECT_EQ(s.AttributeAt(15, 53), 31);
+  EXPECT_EQ(s.CharAt(15, 58), U'▄');
+  EXPECT_EQ(s.RowText(16, 52, 7), "▀▀▀▀▀▀▀");
+  EXPECT_EQ(s.AttributeAt(16, 52), 112 & 0xF0);
+}
+
+TEST_F(KitDialog, HotLettersAndKeysChooseButtons) {
+  struct Case { const char* name; std::vector<InputEvent> keys; int button; };
+  const Case cases[] = {
+      {"hot letter", {InputEvent::Character(U'a')}, 2},
+      {"Alt and hot letter", {InputEvent::Character(U'O', true)}, 1},
+      {"Esc is ignored", {InputEvent::KeyPress(Key::Escape), InputEvent::Character(U'A')}, 2},
+      {"arrow then Enter", {InputEvent::KeyPress(Key::Right), InputEvent::KeyPress(Key::Enter)}, 2},
+      {"space on the focused one", {InputEvent::Character(U' ')}, 1},
+      {"click", {InputEvent::Click(15, 53)}, 2},
+      {"F1 and PgDn are not the dialog's",
+       {InputEvent::KeyPress(Key::F1), InputEvent::KeyPress(Key::PageDown),
+        InputEvent::KeyPress(Key::F10), InputEvent::Character(U'o')},
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    kit.SetFocus(1);
+    for (const InputEvent& k : c.keys) term.Push(k);
+    EXPECT_EQ(kit.WaitForButton(false), c.button);
+    EXPECT_EQ(term.pending(), 0u);
+  }
+}
+
+TEST_F(KitDialog, OpensWithTheFocusOnANamedButton) {
+  kit.SetFocus(2);
+  EXPECT_EQ(kit.screen().RowText(15, 51, 7), "►Abort◄");
+  term.Press(Key::Enter);
+  EXPECT_EQ(kit.WaitForButton(false), 2);
+}
+
+TEST_F(KitDialog, EscCancelsWhereTheDialogAllowsIt) {
+  term.Press(Key::Escape);
+  EXPECT_EQ(kit.WaitForButton(true), 0);
+}
+
+}  // namespace
+}  // namespace perfo::kit

@@ -1,0 +1,67 @@
+#include "platform/kit/help_viewer.hpp"
+
+#include <gtest/gtest.h>
+
+#include "platform/kit/kit.hpp"
+#include "platform/kit/scripted_terminal.hpp"
+#include "support/temp_dir.hpp"
+
+namespace perfo::kit {
+namespace {
+
+class HelpViewerTest : public ::testing::Test {
+ protected:
+  std::string Screenful(const Screen& s) { return s.Text(1, 1, kScreenRows, kScreenColumns); }
+  test::TempDir dir;
+  ScriptedTerminal term;
+  Kit kit{term};
+};
+
+TEST_F(HelpViewerTest, MissingFileOrTopicShowsNothing) {
+  kit.ClearScreen(16);
+  const Screen before = kit.screen();
+  const int presents = term.presentCount();
+  test::WriteFile(dir / "PFG.HLP", "@topic 1\r\nTEMA class\r\n");
+  EXPECT_FALSE(ShowHelp(kit, 1, dir / "MISSING.HLP"));
+  EXPECT_FALSE(ShowHelp(kit, 2, dir / "PFG.HLP"));
+  EXPECT_FALSE(ShowHelp(kit, 0, dir / "PFG.HLP"));
+  EXPECT_EQ(term.presentCount(), presents);
+  EXPECT_EQ(kit.screen(), before);
+}
+
+TEST_F(HelpViewerTest, ShowsOneTopicUntilEsc) {
+  test::WriteFile(dir / "PFG.HLP",
+                  "comment before the first topic\n"
+                  "@topic 4\n@title Number of Bolt Holes\nHow many bolt holes.\n"
+                  "@topic 5\nDiameter of the bolt holes.\n");
+  term.Check([this](const Screen& s) {
+    const std::string all = Screenful(s);
+    EXPECT_NE(all.find("Number of Bolt Holes"), std::string::npos);
+    EXPECT_NE(all.find("How many bolt holes."), std::string::npos);
+    EXPECT_EQ(all.find("Diameter"), std::string::npos);
+    EXPECT_EQ(all.find("comment"), std::string::npos);
+  });
+  term.Press(Key::Enter).Press(Key::Escape);
+  EXPECT_TRUE(ShowHelp(kit, 4, dir / "PFG.HLP"));
+  EXPECT_EQ(term.pending(), 0u);
+  EXPECT_FALSE(kit.IsOpen(kHelpWindow));
+}
+
+TEST_F(HelpViewerTest, LongTopicScrolls) {
+  std::string text = "@topic 16\n";
+  for (int i = 1; i <= 40; ++i) text += "line " + std::to_string(i) + "\n";
+  test::WriteFile(dir / "PFG.HLP", text);
+  term.Check([this](const Screen& s) {
+    EXPECT_NE(Screenful(s).find("line 1 "), std::string::npos);
+    EXPECT_EQ(Screenful(s).find("line 40"), std::string::npos);
+  });
+  term.Press(Key::End).Check([this](const Screen& s) {
+    EXPECT_NE(Screenful(s).find("line 40"), std::string::npos);
+    EXPECT_EQ(Screenful(s).find("line 1 "), std::string::npos);
+  });
+  term.Press(Key::Escape);
+  EXPECT_TRUE(ShowHelp(kit, 16, dir / "PFG.HLP"));
+}
+
+}  // namespace
+}  // namespace perfo::kit
