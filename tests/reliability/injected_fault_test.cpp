@@ -70,7 +70,14 @@ void CheckSurvives(Tally& tally, const WriteCommand& command, const std::string&
   EXPECT_FALSE(r.timedOut) << r.Describe();
   EXPECT_EQ(r.signal, 0) << r.Describe();
   EXPECT_EQ(r.exitCode, 1) << r.Describe();
-  EXPECT_NE(r.err.find(command.target), std::string::npos) << "the message names the file: " << r.Describe();
+  // The message names the file whose step failed: the target, or a file
+  // the command makes on the way (the tie-rod ordinate file, the sort's
+  // intermediate files, the layout file before the data file of calc --save).
+  bool named = r.err.find(command.target) != std::string::npos;
+  for (const char* step : {"PERFOGRA.TMP", "TRDATA.TMP", "PATTERN.001", "PATTERN.002", "PATTERN.003"}) {
+    named = named || r.err.find(step) != std::string::npos;
+  }
+  EXPECT_TRUE(named) << "the message names the file: " << r.Describe();
   if (!command.batch) {
     EXPECT_NE(r.err.find(sys::ErrorText(expected)), std::string::npos) << r.Describe();
   }
