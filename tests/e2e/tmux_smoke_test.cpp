@@ -89,7 +89,12 @@ TEST(TmuxSmoke, StartsShowsTheFirstScreenAndExits) {
   tmux.Keys("M-f");
   ASSERT_TRUE(tmux.WaitForText("Exit")) << tmux.Capture();
   tmux.Keys("x");
-  EXPECT_TRUE(tmux.WaitFor([&] { return tmux.PaneState().rfind("1 ", 0) == 0; })) << tmux.Capture();
+  // tmux marks the pane dead when the terminal closes, a moment before it
+  // has the exit status: wait for the status too.
+  EXPECT_TRUE(tmux.WaitFor([&] {
+    const std::string state = tmux.PaneState();
+    return state.rfind("1 ", 0) == 0 && state != "1 \n";
+  })) << tmux.Capture();
   EXPECT_EQ(tmux.PaneState(), "1 0\n");
 }
 
