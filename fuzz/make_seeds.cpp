@@ -101,6 +101,7 @@ int main(int argc, char** argv) {
 
   Save(root + "/geometry_reader", "small.TMP", layout);
   Save(root + "/geometry_reader", "no_holes.TMP", LayoutText(0));
+  Save(root + "/pattern_sort", "small.TMP", layout);
 
   // The item readers take two schedule bytes first: all doubles, a mix, and
   // text then numbers as a scratch-file reader takes them.

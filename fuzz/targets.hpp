@@ -21,6 +21,9 @@ void ItemReaders(const std::uint8_t* data, std::size_t size);
 void DataFile(const std::uint8_t* data, std::size_t size);
 // Every record of a layout scratch file.
 void GeometryReader(const std::uint8_t* data, std::size_t size);
+// The pattern sort over a layout scratch file, in a private directory (the
+// process's current directory changes to it on the first call).
+void PatternSort(const std::uint8_t* data, std::size_t size);
 
 struct Target {
   std::string_view name;  // also the folder name under fuzz/corpus and fuzz/regressions
@@ -32,6 +35,7 @@ inline constexpr Target kTargets[] = {
     {"item_readers", ItemReaders},
     {"data_file", DataFile},
     {"geometry_reader", GeometryReader},
+    {"pattern_sort", PatternSort},
 };
 
 // Whether a value read back from its printed form is the value printed, to
