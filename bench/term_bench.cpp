@@ -153,8 +153,9 @@ int main(int argc, char** argv) {
   const double redraw = Median(gRedrawUs);
   const double coalesced = Median(gCoalescedUs);
   const double flushed = Median(gFlushedUs);
-  std::printf("\nmedians: full redraw %.1f us; write coalesced %.3f us (1,000,000 in %.0f ms); "
-              "write flushed each %.2f us; flushed / coalesced per write %.0fx\n",
-              redraw, coalesced, coalesced * 1000, flushed, coalesced > 0 ? flushed / coalesced : 0.0);
+  std::printf(
+      "\nmedians: full redraw %.1f us; write coalesced %.3f us (1,000,000 in %.0f ms); "
+      "write flushed each %.2f us; flushed / coalesced per write %.0fx\n",
+      redraw, coalesced, coalesced * 1000, flushed, coalesced > 0 ? flushed / coalesced : 0.0);
   return 0;
 }

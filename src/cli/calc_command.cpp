@@ -3,7 +3,11 @@
 // out many exchangers. Writes "PERFOGRA.TMP" as the interactive command does
 // and prints the results window's texts, one per line.
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "cli/cli.hpp"
@@ -47,11 +51,18 @@ bool LoadDesign(const std::string& path, shell::DesignData& data) {
     Complain(path, sys::ErrorText(read.openError));
     return false;
   }
-  for (sys::ErrorCode e : read.failures) Complain(path, sys::ErrorText(e) + " (a value was left as it was)");
+  // A value that cannot be read would leave its field 0 and be filled in
+  // from the defaults: a script is told instead, and nothing is written.
+  if (!read.failures.empty()) {
+    Complain(path, sys::ErrorText(read.failures.front()) + " (after " +
+                       std::to_string(read.valuesStored) + " of the 21 design values)");
+    return false;
+  }
   shell::EditCopy copy;
   (void)shell::RefreshEditCopyData(data, copy);  // an area beyond range stays 0, as on the page
   shell::CommitEditCopy(copy, data);
-  for (std::int16_t* choice : {&data.TemaClass, &data.PatternType, &data.OffsetMethod, &data.PatternStart}) {
+  for (std::int16_t* choice :
+       {&data.TemaClass, &data.PatternType, &data.OffsetMethod, &data.PatternStart}) {
     if (*choice == 0) *choice = 1;
   }
   if (data.WindowArea == 0) data.WindowArea = 1;
@@ -63,15 +74,18 @@ int RunCalc(const CalcOptions& options) {
   if (!LoadDesign(options.path, data)) return kExitFileError;
   if (!shell::HasSufficientData(data)) {
     Complain(options.path,
-             "Insufficient Data To Complete Selected Option. Add Required Data Before Selecting This Option Again.");
+             "Insufficient Data To Complete Selected Option. Add Required Data Before Selecting "
+             "This Option Again.");
     return kExitRefused;
   }
   if (std::optional<std::string> refusal = layout::PatternChoiceRefusal(data)) {
     Complain(options.path, *refusal);
     return kExitRefused;
   }
-  if (std::optional<layout::PitchQuestion> q = layout::PitchQuestionFor(data); q && !options.yes && !options.no) {
-    std::fprintf(stderr, "perfograph calc: %s: the design asks a question; answer it with --yes or --no:\n",
+  if (std::optional<layout::PitchQuestion> q = layout::PitchQuestionFor(data);
+      q && !options.yes && !options.no) {
+    std::fprintf(stderr,
+                 "perfograph calc: %s: the design asks a question; answer it with --yes or --no:\n",
                  options.path.c_str());
     for (std::string_view line : {q->intro, q->section, q->question})
       std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
@@ -94,22 +108,28 @@ int RunCalc(const CalcOptions& options) {
           Complain(options.path, sys::ErrorText(result.error));
           return kExitRefused;
         case layout::PatternStep::LayoutFile:
-          Complain(layout::kLayoutFileName, sys::ErrorText(result.error) + " (the last layout is kept)");
+          Complain(layout::kLayoutFileName,
+                   sys::ErrorText(result.error) + " (the last layout is kept)");
           return kExitFileError;
         case layout::PatternStep::TieRodFile:
-          Complain(layout::kTieRodFileName, sys::ErrorText(result.error) + " (the last layout is kept)");
+          Complain(layout::kTieRodFileName,
+                   sys::ErrorText(result.error) + " (the last layout is kept)");
           return kExitFileError;
       }
       return kExitFileError;
-    case layout::PatternOutcome::Done: break;
+    case layout::PatternOutcome::Done:
+      break;
   }
   std::string text = layout::TubeCountText(result.tubeCount) + "\n";
   for (const std::string& row : result.resultRows) text += row + "\n";
-  std::fputs(text.c_str(), stdout);
-  std::fflush(stdout);
+  if (std::fputs(text.c_str(), stdout) == EOF || std::fflush(stdout) != 0) {
+    Complain("standard output", std::strerror(errno));
+    return kExitFileError;
+  }
   if (options.save) {
     if (sys::Status s = shell::WriteDataFile(options.path, data); !s) {
-      Complain(options.path, sys::ErrorText(s.error()) + " (the design was not saved; the layout is written)");
+      Complain(options.path,
+               sys::ErrorText(s.error()) + " (the design was not saved; the layout is written)");
       return kExitFileError;
     }
   }
@@ -120,16 +140,17 @@ int RunCalc(const CalcOptions& options) {
 
 void AddCalcCommand(CLI::App& app, int& exitCode) {
   auto options = std::make_shared<CalcOptions>();
-  CLI::App* calc = app.add_subcommand(
-      "calc",
-      "Calculate the tube pattern of a design file: writes the layout file PERFOGRA.TMP in the current "
-      "directory and prints the tube count and the results.");
+  CLI::App* calc = app.add_subcommand("calc",
+                                      "Calculate the tube pattern of a design file: writes the "
+                                      "layout file PERFOGRA.TMP in the current "
+                                      "directory and prints the tube count and the results.");
   calc->add_option("JOB", options->path, "the design data file (*.PFG)")->required();
   CLI::Option* yes = calc->add_flag("--yes", options->yes, "answer YES to a TEMA pitch question");
   CLI::Option* no = calc->add_flag("--no", options->no, "answer NO to a TEMA pitch question");
   yes->excludes(no);
-  calc->add_flag("--save", options->save,
-                 "write the design as calculated (defaults filled in, reached outer tube limit) back to JOB");
+  calc->add_flag(
+      "--save", options->save,
+      "write the design as calculated (defaults filled in, reached outer tube limit) back to JOB");
   calc->callback([options, &exitCode] { exitCode = RunCalc(*options); });
 }
 

@@ -21,6 +21,7 @@
 #include "output/output_files.hpp"
 #include "output/pattern_sort.hpp"
 #include "platform/sys/files.hpp"
+#include "platform/sys/printer.hpp"
 #include "shell/data_file.hpp"
 
 namespace perfo::cli {
@@ -68,19 +69,26 @@ int RunDxf(const std::string& path, bool force) {
   return Report("dxf", output::MakeDxfFile(layout::kLayoutFileName, path));
 }
 
-int RunListing(const std::string& path, bool force) {
-  if (path == "-") {
+// `printer` is a printer port ("LPT1", "LPT2") or empty.
+int RunListing(const std::string& path, const std::string& printer, bool force) {
+  if (path == "-" || !printer.empty()) {
     sys::Result<std::unique_ptr<sys::InputChannel>> in = sys::OpenForReading(layout::kLayoutFileName);
     if (!in) return Fail("xy", std::string("cannot read ") + layout::kLayoutFileName, in.error());
-    StandardOutput out;
-    output::OutputStatus s = output::WriteCoordinateListing(**in, out, nullptr);
+    std::unique_ptr<sys::OutputChannel> out = std::make_unique<StandardOutput>();
+    const std::string name = printer.empty() ? "standard output" : printer;
+    if (!printer.empty()) {
+      sys::Result<std::unique_ptr<sys::OutputChannel>> port = sys::OpenPrinter(printer);
+      if (!port) return Fail("xy", "cannot print to " + printer, port.error());
+      out = std::move(*port);
+    }
+    output::OutputStatus s = output::WriteCoordinateListing(**in, *out, nullptr);
     if (s) {
-      const sys::Status closed = out.Close();
-      if (!closed) s = output::OutputStatus::WriteFailure(closed.error(), "standard output");
+      const sys::Status closed = out->Close();
+      if (!closed) s = output::OutputStatus::WriteFailure(closed.error(), name);
     } else {
       s = s.step() == shell::FailedStep::Read
               ? output::OutputStatus::ReadFailure(s.error(), layout::kLayoutFileName)
-              : output::OutputStatus::WriteFailure(s.error(), "standard output");
+              : output::OutputStatus::WriteFailure(s.error(), name);
     }
     return Report("xy", s);
   }
@@ -122,7 +130,8 @@ bool SameFile(const std::string& a, const std::string& b) {
          sa.st_ino == sb.st_ino;
 }
 
-int RunReport(const std::string& dataPath, const std::string& outPath) {
+// `printer` is a printer port ("LPT1", "LPT2") or empty.
+int RunReport(const std::string& dataPath, const std::string& outPath, const std::string& printer) {
   shell::DesignData data = shell::ClearedDesignData();
   const shell::DataFileReadResult read = shell::ReadDataFile(dataPath, data);
   if (read.openError != sys::ErrorCode::None) {
@@ -133,6 +142,14 @@ int RunReport(const std::string& dataPath, const std::string& outPath) {
   if (!tubes) return Fail("report", std::string("cannot read ") + layout::kLayoutFileName, tubes.error());
   const output::ClockReading clock = output::LocalClockNow();
 
+  if (!printer.empty()) {
+    sys::Result<std::unique_ptr<sys::OutputChannel>> port = sys::OpenPrinter(printer);
+    if (!port) return Fail("report", "cannot print to " + printer, port.error());
+    const sys::Status written = output::WriteDesignReport(**port, data, dataPath, *tubes, clock);
+    const sys::Status closed = written ? (*port)->Close() : written;
+    if (!closed) return Fail("report", "cannot print to " + printer, closed.error());
+    return kExitDone;
+  }
   if (outPath.empty() || outPath == "-") {
     StandardOutput out;
     const sys::Status written = output::WriteDesignReport(out, data, dataPath, *tubes, clock);
@@ -161,7 +178,7 @@ int RunReport(const std::string& dataPath, const std::string& outPath) {
 void AddOutputCommands(CLI::App& app, int& exitCode) {
   // The option values live as long as the parser's callbacks that hold them.
   struct Options {
-    std::string dxfPath, listingPath, dataPath, reportPath;
+    std::string dxfPath, listingPath, listingPrinter, dataPath, reportPath, reportPrinter;
     bool dxfForce = false, listingForce = false;
   };
   const auto o = std::make_shared<Options>();
@@ -175,9 +192,16 @@ void AddOutputCommands(CLI::App& app, int& exitCode) {
 
   CLI::App* xy = app.add_subcommand(
       "xy", "List the X,Y coordinates of every tube hole of the last calculated layout.");
-  xy->add_option("OUT", o->listingPath, "The listing file, or - for standard output")->required();
+  CLI::Option_group* listingTo =
+      xy->add_option_group("destination", "Where the listing goes (one of)");
+  listingTo->add_option("OUT", o->listingPath, "The listing file, or - for standard output");
+  listingTo->add_option("--printer", o->listingPrinter, "Print to the printer port LPT1 or LPT2")
+      ->check(CLI::IsMember({"LPT1", "LPT2"}));
+  listingTo->require_option(1);
   xy->add_flag("--force", o->listingForce, "Replace the file if it exists");
-  xy->callback([o, &exitCode] { exitCode = RunListing(o->listingPath, o->listingForce); });
+  xy->callback([o, &exitCode] {
+    exitCode = RunListing(o->listingPath, o->listingPrinter, o->listingForce);
+  });
 
   CLI::App* sort = app.add_subcommand(
       "sort", "Reorder the tube holes of PERFOGRA.TMP row by row into a serpentine tool path.");
@@ -188,9 +212,16 @@ void AddOutputCommands(CLI::App& app, int& exitCode) {
       "Write the design-data report of a data file, with the tube count of PERFOGRA.TMP.");
   report->add_option("JOB", o->dataPath, "The data file (*.PFG), shown in the report as given")
       ->required();
-  report->add_option("-o,--output", o->reportPath,
-                     "Write the report to this file (replaced) instead of standard output");
-  report->callback([o, &exitCode] { exitCode = RunReport(o->dataPath, o->reportPath); });
+  CLI::Option* reportFile =
+      report->add_option("-o,--output", o->reportPath,
+                         "Write the report to this file (replaced) instead of standard output");
+  report
+      ->add_option("--printer", o->reportPrinter,
+                   "Print the report to the printer port LPT1 or LPT2")
+      ->check(CLI::IsMember({"LPT1", "LPT2"}))
+      ->excludes(reportFile);
+  report->callback(
+      [o, &exitCode] { exitCode = RunReport(o->dataPath, o->reportPath, o->reportPrinter); });
 }
 
 }  // namespace perfo::cli

@@ -58,7 +58,9 @@ int RunView(const ViewOptions& options) {
                                                           {"ega", gfx::GraphicsMode::Ega640x200},
                                                           {"vga", gfx::GraphicsMode::Vga640x480}};
   gfx::Framebuffer screen;
-  if (sys::Status drawn = output::DrawPatternFile(layoutFile, data, *tubeCount, modes.at(options.mode), screen); !drawn)
+  if (sys::Status drawn =
+          output::DrawPatternFile(layoutFile, data, *tubeCount, modes.at(options.mode), screen);
+      !drawn)
     return Report(layoutFile, drawn.error());
   if (sys::Status written = gfx::WritePng(screen.View(), options.png); !written)
     return Report(options.png, written.error());
@@ -69,12 +71,15 @@ int RunView(const ViewOptions& options) {
 
 void AddViewCommand(CLI::App& app, int& exitCode) {
   auto options = std::make_shared<ViewOptions>();
-  CLI::App* view = app.add_subcommand(
-      "view", "Draws the last calculated layout (PERFOGRA.TMP in the current directory) with the design-data "
-              "panel, as the pattern viewer shows it, into a PNG picture.");
+  CLI::App* view = app.add_subcommand("view",
+                                      "Draws the last calculated layout (PERFOGRA.TMP in the "
+                                      "current directory) with the design-data "
+                                      "panel, as the pattern viewer shows it, into a PNG picture.");
   view->add_option("--png", options->png, "The picture to write")->required();
-  view->add_option("job", options->job, "Data file of the design shown in the panel (default: all zeros)");
-  view->add_option("--mode", options->mode, "Graphics mode: cga 320 x 200, ega 640 x 200, vga 640 x 480")
+  view->add_option("job", options->job,
+                   "Data file of the design shown in the panel (default: all zeros)");
+  view->add_option("--mode", options->mode,
+                   "Graphics mode: cga 320 x 200, ega 640 x 200, vga 640 x 480")
       ->transform(CLI::IsMember({"cga", "ega", "vga"}, CLI::ignore_case))
       ->capture_default_str();
   view->callback([options, &exitCode] { exitCode = RunView(*options); });

@@ -1,7 +1,11 @@
 #include "layout/geometry_record.hpp"
 
+#include <charconv>
+#include <cmath>
 #include <cstring>
+#include <system_error>
 
+#include "layout/single.hpp"
 #include "shell/number_text.hpp"
 
 namespace perfo::layout {
@@ -13,20 +17,28 @@ using shell::Separator;
 
 std::string_view Keyword(RecordKind kind) {
   switch (kind) {
-    case RecordKind::TubeSheetDia: return "TubeSheetDia";
-    case RecordKind::BoltCircle: return "BoltCircle";
-    case RecordKind::BoltHole: return "BoltHole";
-    case RecordKind::CenterLine: return "CenterLine";
-    case RecordKind::TieRod: return "TieRod";
-    case RecordKind::TubeHole: return "TubeHole";
-    case RecordKind::OTL: return "OTL";
+    case RecordKind::TubeSheetDia:
+      return "TubeSheetDia";
+    case RecordKind::BoltCircle:
+      return "BoltCircle";
+    case RecordKind::BoltHole:
+      return "BoltHole";
+    case RecordKind::CenterLine:
+      return "CenterLine";
+    case RecordKind::TieRod:
+      return "TieRod";
+    case RecordKind::TubeHole:
+      return "TubeHole";
+    case RecordKind::OTL:
+      return "OTL";
   }
   return "";
 }
 
 bool KindOfKeyword(std::string_view keyword, RecordKind& kind) {
-  static constexpr RecordKind kAll[] = {RecordKind::TubeSheetDia, RecordKind::BoltCircle, RecordKind::BoltHole,
-                                        RecordKind::CenterLine,   RecordKind::TieRod,     RecordKind::TubeHole,
+  static constexpr RecordKind kAll[] = {RecordKind::TubeSheetDia, RecordKind::BoltCircle,
+                                        RecordKind::BoltHole,     RecordKind::CenterLine,
+                                        RecordKind::TieRod,       RecordKind::TubeHole,
                                         RecordKind::OTL};
   for (RecordKind k : kAll) {
     if (Keyword(k) == keyword) {
@@ -94,7 +106,8 @@ std::size_t FieldTail(char* out, float diameter, std::int16_t colour, bool& ok) 
 
 }  // namespace
 
-FieldLineWriter::FieldLineWriter(sys::OutputChannel& out, float tubeOD, float tieRodDia) : out_(out) {
+FieldLineWriter::FieldLineWriter(sys::OutputChannel& out, float tubeOD, float tieRodDia)
+    : out_(out) {
   holeTailSize_ = FieldTail(holeTail_, tubeOD, kColourTubeHole, tubeOk_);
   rodTailSize_ = FieldTail(rodTail_, tieRodDia, kColourTieRod, rodOk_);
 }
@@ -114,8 +127,8 @@ bool FieldLineWriter::Format(Number& n, double value) {
   return true;
 }
 
-void FieldLineWriter::Line(std::string_view keyword, Number& x, Number& y, double xValue, double yValue,
-                           const char* tail, std::size_t tailSize) {
+void FieldLineWriter::Line(std::string_view keyword, Number& x, Number& y, double xValue,
+                           double yValue, const char* tail, std::size_t tailSize) {
   if (!Format(x, xValue) || !Format(y, yValue)) return;
   char line[192];
   char* p = line;
@@ -161,8 +174,12 @@ GeometryRecord Circle(RecordKind kind, double x, double y, double diameter, std:
 }
 }  // namespace
 
-GeometryRecord TubesheetRecord(double d) { return Circle(RecordKind::TubeSheetDia, 0, 0, d, kColourTubesheet); }
-GeometryRecord BoltCircleRecord(double d) { return Circle(RecordKind::BoltCircle, 0, 0, d, kColourBoltCircle); }
+GeometryRecord TubesheetRecord(double d) {
+  return Circle(RecordKind::TubeSheetDia, 0, 0, d, kColourTubesheet);
+}
+GeometryRecord BoltCircleRecord(double d) {
+  return Circle(RecordKind::BoltCircle, 0, 0, d, kColourBoltCircle);
+}
 GeometryRecord BoltHoleRecord(double x, double y, float d) {
   return Circle(RecordKind::BoltHole, x, y, d, kColourBoltHole);
 }
@@ -176,11 +193,131 @@ GeometryRecord CenterLineRecord(double x1, double y1, double x2, double y2) {
   r.colour = kColourCenterLine;
   return r;
 }
-GeometryRecord TieRodRecord(double x, double y, float d) { return Circle(RecordKind::TieRod, x, y, d, kColourTieRod); }
+GeometryRecord TieRodRecord(double x, double y, float d) {
+  return Circle(RecordKind::TieRod, x, y, d, kColourTieRod);
+}
 GeometryRecord TubeHoleRecord(double x, double y, float d) {
   return Circle(RecordKind::TubeHole, x, y, d, kColourTubeHole);
 }
 GeometryRecord OtlRecord(double d) { return Circle(RecordKind::OTL, 0, 0, d, kColourOtl); }
+
+namespace {
+
+// The fast reading of a record whose items lie whole in the channel's
+// buffer in their plain forms, as the program writes them. Anything else
+// (an item across a buffer refill, a quoted text, a line feed inside an
+// item, "&H" numbers, a leading "+", digits beyond a plain conversion) is
+// left untouched for the general item readers, so both read alike.
+
+constexpr char kCtrlZ = sys::InputChannel::kCtrlZ;
+
+bool EndsNumberItem(char c) {
+  return c == ' ' || c == ',' || c == '\r' || c == '\n' || c == kCtrlZ;
+}
+
+// Blanks, then one comma, or a CR and a line feed after it.
+void SkipSeparator(sys::InputChannel& in) {
+  while (in.Peek() == ' ') in.Get();
+  const int c = in.Peek();
+  if (c == ',') {
+    in.Get();
+  } else if (c == '\r') {
+    in.Get();
+    if (in.Peek() == '\n') in.Get();
+  }
+}
+
+// A keyword found whole in the buffer: its kind (known false for another
+// text). False, with nothing consumed, when the general reader must take it.
+bool FastKeyword(sys::InputChannel& in, RecordKind& kind, bool& known) {
+  const char* p = in.Current();
+  const char* end = in.BufferEnd();
+  const char* s = p;
+  while (s < end && *s == ' ') ++s;
+  if (s == end || *s == '"') return false;
+  const char* q = s;
+  while (q < end && *q != ',' && *q != '\r') {
+    if (*q == '\n' || *q == kCtrlZ) return false;
+    ++q;
+  }
+  if (q == end) return false;
+  const char* t = q;
+  while (t > s && t[-1] == ' ') --t;
+  known = KindOfKeyword(std::string_view(s, static_cast<std::size_t>(t - s)), kind);
+  in.Advance(static_cast<std::size_t>(q - p));
+  SkipSeparator(in);
+  return true;
+}
+
+// A number item found whole in the buffer in plain decimal form (optional
+// minus, digits with an optional point, optional E or D exponent). False,
+// with nothing consumed, when the general reader must take it.
+bool FastNumber(sys::InputChannel& in, NumberKind kind, sys::Result<double>& result) {
+  const char* p = in.Current();
+  const char* end = in.BufferEnd();
+  const char* s = p;
+  while (s < end && (*s == ' ' || *s == '\n')) ++s;
+  const char* q = s;
+  while (q < end && !EndsNumberItem(*q)) ++q;
+  if (q == end || q == s || *q == '\n' || *q == kCtrlZ) return false;
+  const std::size_t n = static_cast<std::size_t>(q - s);
+  char text[64];
+  if (n >= sizeof text) return false;
+  std::size_t i = 0;
+  int digits = 0;
+  if (s[i] == '-') text[i] = s[i], ++i;
+  for (; i < n && s[i] >= '0' && s[i] <= '9'; ++i) text[i] = s[i], ++digits;
+  if (i < n && s[i] == '.') {
+    text[i] = '.';
+    for (++i; i < n && s[i] >= '0' && s[i] <= '9'; ++i) text[i] = s[i], ++digits;
+  }
+  if (digits == 0) return false;
+  if (i < n && (s[i] == 'E' || s[i] == 'e' || s[i] == 'D' || s[i] == 'd')) {
+    text[i++] = 'e';
+    if (i < n && (s[i] == '+' || s[i] == '-')) text[i] = s[i], ++i;
+    const std::size_t first = i;
+    for (; i < n && s[i] >= '0' && s[i] <= '9'; ++i) text[i] = s[i];
+    if (i == first) return false;
+  }
+  if (i != n) return false;
+  double v = 0;
+  const auto res = std::from_chars(text, text + n, v);
+  if (res.ec != std::errc() || res.ptr != text + n || !std::isfinite(v)) return false;
+  in.Advance(static_cast<std::size_t>(q - p));
+  SkipSeparator(in);
+  switch (kind) {
+    case NumberKind::Integer: {
+      const double r = std::nearbyint(v);
+      if (r < -32768.0 || r > 32767.0) {
+        result = sys::Unexpected(sys::ErrorCode::Overflow);
+      } else {
+        result = r == 0 ? 0.0 : r;
+      }
+      break;
+    }
+    case NumberKind::Single: {
+      const float f = ToSingle(v);
+      if (!std::isfinite(f)) {
+        result = sys::Unexpected(sys::ErrorCode::Overflow);
+      } else {
+        result = static_cast<double>(f);
+      }
+      break;
+    }
+    case NumberKind::Double:
+      result = v;
+      break;
+  }
+  return true;
+}
+
+sys::Result<double> ReadItem(sys::InputChannel& in, NumberKind kind) {
+  sys::Result<double> v = 0.0;
+  if (FastNumber(in, kind, v)) return v;
+  return shell::ReadNumber(in, kind);
+}
+
+}  // namespace
 
 sys::Result<bool> GeometryReader::Next(GeometryRecord& r) {
   for (;;) {
@@ -189,14 +326,18 @@ sys::Result<bool> GeometryReader::Next(GeometryRecord& r) {
       return false;
     }
     first_ = false;
-    sys::Result<std::string> keyword = shell::ReadText(in_);
-    if (!keyword) return sys::Unexpected(keyword.error());
-    RecordKind kind;
-    if (!KindOfKeyword(*keyword, kind)) continue;
+    RecordKind kind = RecordKind::TubeHole;
+    bool known = false;
+    if (!FastKeyword(in_, kind, known)) {
+      sys::Result<std::string> keyword = shell::ReadText(in_);
+      if (!keyword) return sys::Unexpected(keyword.error());
+      known = KindOfKeyword(*keyword, kind);
+    }
+    if (!known) continue;
     r = GeometryRecord{};
     r.kind = kind;
     const auto number = [this](NumberKind k, double& into) -> sys::ErrorCode {
-      sys::Result<double> v = shell::ReadNumber(in_, k);
+      sys::Result<double> v = ReadItem(in_, k);
       if (!v) return v.error();
       into = *v;
       return sys::ErrorCode::None;

@@ -25,7 +25,15 @@ namespace perfo::layout {
 inline constexpr const char* kLayoutFileName = "PERFOGRA.TMP";
 inline constexpr const char* kTieRodFileName = "TRDATA.TMP";
 
-enum class RecordKind : std::uint8_t { TubeSheetDia, BoltCircle, BoltHole, CenterLine, TieRod, TubeHole, OTL };
+enum class RecordKind : std::uint8_t {
+  TubeSheetDia,
+  BoltCircle,
+  BoltHole,
+  CenterLine,
+  TieRod,
+  TubeHole,
+  OTL
+};
 
 // The colours the calculation gives each kind.
 constexpr std::int16_t kColourTubesheet = 8;
@@ -38,9 +46,9 @@ constexpr std::int16_t kColourOtl = 8;
 
 struct GeometryRecord {
   RecordKind kind = RecordKind::TubeHole;
-  double x = 0;         // centre, or first end of a centre line
+  double x = 0;  // centre, or first end of a centre line
   double y = 0;
-  double x2 = 0;        // second end of a centre line
+  double x2 = 0;  // second end of a centre line
   double y2 = 0;
   double diameter = 0;  // circles; as read back, rounded to single precision
   std::int16_t colour = 0;

@@ -27,7 +27,9 @@ constexpr std::int16_t kClassR = static_cast<std::int16_t>(shell::TemaClass::R);
 constexpr std::int16_t kClassC = static_cast<std::int16_t>(shell::TemaClass::C);
 constexpr std::int16_t kClassB = static_cast<std::int16_t>(shell::TemaClass::B);
 
-double DefaultPitch(float tubeOD) { return static_cast<double>(kPitchFactor) * static_cast<double>(tubeOD); }
+double DefaultPitch(float tubeOD) {
+  return static_cast<double>(kPitchFactor) * static_cast<double>(tubeOD);
+}
 
 }  // namespace
 
@@ -44,11 +46,16 @@ void ApplyTemaDefaults(shell::DesignData& d, PatternQuestions& questions) {
 
   // TEMA 4.3: baffle clearance on diameter by shell inside diameter.
   if (d.BaffleClearance == 0) {
-    if (shell <= 17) d.BaffleClearance = 0.125;
-    else if (shell <= 39) d.BaffleClearance = 0.1875;
-    else if (shell <= 54) d.BaffleClearance = 0.25;
-    else if (shell <= 60) d.BaffleClearance = 0.3125;
-    else d.BaffleClearance = 0.375;
+    if (shell <= 17)
+      d.BaffleClearance = 0.125;
+    else if (shell <= 39)
+      d.BaffleClearance = 0.1875;
+    else if (shell <= 54)
+      d.BaffleClearance = 0.25;
+    else if (shell <= 60)
+      d.BaffleClearance = 0.3125;
+    else
+      d.BaffleClearance = 0.375;
   }
 
   // Three clearances inside the shell.
@@ -89,15 +96,22 @@ void ApplyTemaDefaults(shell::DesignData& d, PatternQuestions& questions) {
 
   // TEMA 4.71: tie rods by shell inside diameter (10 also above 60 in.).
   if (d.TieRodCount == 0) {
-    if (shell <= 15) d.TieRodCount = 4;
-    else if (shell <= 33) d.TieRodCount = 6;
-    else if (shell <= 48) d.TieRodCount = 8;
-    else d.TieRodCount = 10;
+    if (shell <= 15)
+      d.TieRodCount = 4;
+    else if (shell <= 33)
+      d.TieRodCount = 6;
+    else if (shell <= 48)
+      d.TieRodCount = 8;
+    else
+      d.TieRodCount = 10;
   }
   if (d.TieRodDia == 0) {
-    if (shell <= 15) d.TieRodDia = d.TemaClass == kClassR ? 0.375f : 0.25f;
-    else if (shell <= 27) d.TieRodDia = 0.375f;
-    else d.TieRodDia = 0.5f;
+    if (shell <= 15)
+      d.TieRodDia = d.TemaClass == kClassR ? 0.375f : 0.25f;
+    else if (shell <= 27)
+      d.TieRodDia = 0.375f;
+    else
+      d.TieRodDia = 0.5f;
   }
   // A count of -1 asks for no real tie rods: the placeholder has diameter 0.
   if (d.TieRodCount == -1) d.TieRodDia = 0;

@@ -17,9 +17,9 @@ namespace perfo::layout {
 
 // The three lines of a pitch question window, in the program's words.
 struct PitchQuestion {
-  std::string_view intro;    // "Tube Pitch will be calculated according"
-  std::string_view section;  // "to TEMA Section R-2.5" (C-2.5, B-2.5)
-  std::string_view question; // "Will a mechanical cleaning device be used?" ...
+  std::string_view intro;     // "Tube Pitch will be calculated according"
+  std::string_view section;   // "to TEMA Section R-2.5" (C-2.5, B-2.5)
+  std::string_view question;  // "Will a mechanical cleaning device be used?" ...
 };
 
 // Asks a yes/no question; true is YES.

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "layout/geometry_record.hpp"
+#include "layout/single.hpp"
 #include "platform/sys/files.hpp"
 #include "shell/number_text.hpp"
 
@@ -16,7 +17,9 @@ constexpr float k67_5 = 1.1780963f;
 constexpr float k30 = 0.5235984f;
 constexpr float k60 = 1.0471967f;
 
-double Ordinate(float angle, double radius) { return std::sin(static_cast<double>(angle)) * radius; }
+double Ordinate(float angle, double radius) {
+  return std::sin(static_cast<double>(angle)) * radius;
+}
 
 }  // namespace
 
@@ -25,18 +28,24 @@ bool CentreColumnEndsHoldTieRods(std::int16_t n) { return n == 12; }
 
 std::vector<double> TieRodOrdinates(std::int16_t n, double radius) {
   switch (n) {
-    case -1: return {0.0};
+    case -1:
+      return {0.0};
     case 4:
-    case 6: return {Ordinate(k45, radius)};
-    case 8: return {Ordinate(k22_5, radius), Ordinate(k67_5, radius)};
-    case 10: return {Ordinate(k30, radius), Ordinate(k67_5, radius)};
-    case 12: return {Ordinate(k30, radius), Ordinate(k60, radius)};
-    default: return {};
+    case 6:
+      return {Ordinate(k45, radius)};
+    case 8:
+      return {Ordinate(k22_5, radius), Ordinate(k67_5, radius)};
+    case 10:
+      return {Ordinate(k30, radius), Ordinate(k67_5, radius)};
+    case 12:
+      return {Ordinate(k30, radius), Ordinate(k60, radius)};
+    default:
+      return {};
   }
 }
 
 double LaneEndDistance(double shellID, double baffleClearance, float tieRodDia) {
-  const float baffleEdge = static_cast<float>(shellID - baffleClearance);
+  const float baffleEdge = ToSingle(shellID - baffleClearance);
   return static_cast<double>(baffleEdge) / 2 - static_cast<double>(tieRodDia);
 }
 

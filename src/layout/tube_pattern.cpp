@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "layout/geometry_record.hpp"
+#include "layout/single.hpp"
 #include "layout/tie_rods.hpp"
 #include "platform/sys/files.hpp"
 #include "shell/number_text.hpp"
@@ -27,10 +28,13 @@ constexpr std::int32_t kHoleCountLimit = 2 * static_cast<std::int32_t>(kMaxEstim
 
 constexpr std::int16_t kSquare = static_cast<std::int16_t>(shell::PatternType::Square);
 constexpr std::int16_t kLanes = static_cast<std::int16_t>(shell::PatternStart::PassPartitionLanes);
-constexpr std::int16_t kOnCentreLines = static_cast<std::int16_t>(shell::PatternStart::OnCentreLines);
-constexpr std::int16_t kOffCentreLines = static_cast<std::int16_t>(shell::PatternStart::OffCentreLines);
+constexpr std::int16_t kOnCentreLines =
+    static_cast<std::int16_t>(shell::PatternStart::OnCentreLines);
+constexpr std::int16_t kOffCentreLines =
+    static_cast<std::int16_t>(shell::PatternStart::OffCentreLines);
 constexpr std::int16_t kOffsetNone = static_cast<std::int16_t>(shell::OffsetMethod::None);
-constexpr std::int16_t kOffsetCoordinates = static_cast<std::int16_t>(shell::OffsetMethod::Coordinates);
+constexpr std::int16_t kOffsetCoordinates =
+    static_cast<std::int16_t>(shell::OffsetMethod::Coordinates);
 constexpr std::int16_t kOffsetWindow = static_cast<std::int16_t>(shell::OffsetMethod::NoTubeWindow);
 
 double Wide(float f) { return static_cast<double>(f); }
@@ -46,7 +50,8 @@ void WriteFixedRecords(sys::OutputChannel& out, const DesignData& d) {
     double angle = step / 2;  // half a step off the centre lines
     for (int i = 0; i < d.BoltHoleCount && !out.Failed(); ++i) {
       const double radians = angle * Wide(kPi) / 180;
-      WriteRecord(out, BoltHoleRecord(radius * std::cos(radians), radius * std::sin(radians), d.BoltHoleDia));
+      WriteRecord(out, BoltHoleRecord(radius * std::cos(radians), radius * std::sin(radians),
+                                      d.BoltHoleDia));
       angle = angle + step;
     }
   }
@@ -69,12 +74,13 @@ bool Finite(double v) { return std::isfinite(v); }
 // rows, writing every hole and tie rod as it is reached.
 class FieldGenerator {
  public:
-  FieldGenerator(sys::OutputChannel& out, const DesignData& d, const Lattice& lattice, PatternProgress& progress)
+  FieldGenerator(sys::OutputChannel& out, const DesignData& d, const Lattice& lattice,
+                 PatternProgress& progress)
       : out_(out), lines_(out, d.TubeOD, d.TieRodDia), d_(d), progress_(progress) {
     h_ = lattice.h;
     v_ = lattice.v;
     tube_ = Wide(d.TubeOD);
-    r_ = Wide(static_cast<float>(tube_ / 2));
+    r_ = Wide(ToSingle(tube_ / 2));
     R_ = d.OuterTubeLimit / 2;
     ox_ = d.OffsetX;
     oy_ = d.OffsetY;
@@ -143,11 +149,11 @@ class FieldGenerator {
     }
     static constexpr int kSigns[4][2] = {{1, 1}, {-1, 1}, {-1, -1}, {1, -1}};
     for (const auto& s : kSigns) {
+      if (out_.Failed()) break;
       sys::Status st = Quadrant(s[0], s[1]);
       if (!st) return st;
       if (overLimit_) return sys::Unexpected(sys::ErrorCode::Overflow);
     }
-    if (overLimit_) return sys::Unexpected(sys::ErrorCode::Overflow);
     return {};
   }
 
@@ -277,7 +283,8 @@ class FieldGenerator {
   FieldLineWriter lines_;
   const DesignData& d_;
   PatternProgress& progress_;
-  double h_ = 0, v_ = 0, tube_ = 0, r_ = 0, R_ = 0, ox_ = 0, oy_ = 0, gv_ = 0, gh_ = 0, laneEnd_ = 0;
+  double h_ = 0, v_ = 0, tube_ = 0, r_ = 0, R_ = 0, ox_ = 0, oy_ = 0, gv_ = 0, gh_ = 0,
+         laneEnd_ = 0;
   double xr_ = 0, xl_ = 0, yt_ = 0, yb_ = 0;
   bool square_ = false;
   std::int32_t n_ = 0;
@@ -316,8 +323,9 @@ PatternResult Refuse(std::string message) {
 std::string TooLargeMessage(double estimate) {
   if (!Finite(estimate)) return "Pattern too large: too many tube holes to count";
   char buf[shell::kMaxNumberText];
-  std::size_t n = estimate < 9e18 ? shell::FormatNumberTo(buf, std::round(estimate), NumberKind::Integer)
-                                  : shell::FormatNumberTo(buf, estimate, NumberKind::Double);
+  std::size_t n = estimate < 9e18
+                      ? shell::FormatNumberTo(buf, std::round(estimate), NumberKind::Integer)
+                      : shell::FormatNumberTo(buf, estimate, NumberKind::Double);
   // The number text's sign position is the blank after "about".
   return "Pattern too large: about" + std::string(buf, n) + " tube holes";
 }
@@ -326,26 +334,20 @@ std::string TooLargeMessage(double estimate) {
 
 std::optional<Lattice> LatticeFor(std::int16_t type, double p) {
   switch (type) {
-    case 1: return Lattice{p, p / Wide(kTriangleDivisor), true};
-    case 2: return Lattice{2 * (p / Wide(kTriangleDivisor)), p / 2, true};
-    case 3: return Lattice{p, p, false};
+    case 1:
+      return Lattice{p, p / Wide(kTriangleDivisor), true};
+    case 2:
+      return Lattice{2 * (p / Wide(kTriangleDivisor)), p / 2, true};
+    case 3:
+      return Lattice{p, p, false};
     case 4: {
       // The square turned by 45 degrees: neighbours at the pitch along the
       // diagonals, rows of holes sqrt(2) pitches apart.
       const double h = p * std::sqrt(2.0);
       return Lattice{h, h / 2, true};
     }
-    default: return std::nullopt;
-  }
-}
-
-double NearestNeighbourDistance(std::int16_t type, const Lattice& l) {
-  switch (type) {
-    case 1: return std::fabs(l.h);
-    case 2: return std::sqrt(l.h * l.h / 4 + l.v * l.v);
-    case 3: return std::fabs(l.h);
-    case 4: return std::sqrt(l.h * l.h / 4 + l.v * l.v);
-    default: return 0;
+    default:
+      return std::nullopt;
   }
 }
 
@@ -361,23 +363,23 @@ NoTubeWindow PlaceNoTubeWindow(const DesignData& d, const Lattice& l) {
   const float area = d.WindowArea;
   const double tolerance = Wide(kWindowTolerance);
   if (area == 1 || area == 3) {
-    w.a = static_cast<float>(D / 2 - size - tube / 2);
-    if (d.HorizontalLane > 0) w.a = static_cast<float>(Wide(w.a) - d.HorizontalLane);
-    w.k = static_cast<float>(std::trunc(2 * Wide(w.a) / l.v));
-    w.b = static_cast<float>(Wide(w.a) - Wide(w.k) * l.v / 2);
+    w.a = ToSingle(D / 2 - size - tube / 2);
+    if (d.HorizontalLane > 0) w.a = ToSingle(Wide(w.a) - d.HorizontalLane);
+    w.k = ToSingle(std::trunc(2 * Wide(w.a) / l.v));
+    w.b = ToSingle(Wide(w.a) - Wide(w.k) * l.v / 2);
     w.limit = Wide(w.a) + tolerance;
     if (d.HorizontalLane > 0) w.limit = w.limit + d.HorizontalLane;
     w.side = area == 1 ? 1 : 3;
     w.offsetY = area == 1 ? Wide(w.b) : -Wide(w.b);
   } else if (area == 2 || area == 4) {
     if (d.PatternStart == kOnCentreLines) {
-      w.a = static_cast<float>(D / 2 - size - tube / 2);
+      w.a = ToSingle(D / 2 - size - tube / 2);
     } else {
-      w.a = static_cast<float>(D / 2 - size - l.h / 2 - tube / 2);
+      w.a = ToSingle(D / 2 - size - l.h / 2 - tube / 2);
     }
-    if (d.VerticalLane > 0) w.a = static_cast<float>(Wide(w.a) - d.VerticalLane);
-    w.k = static_cast<float>(std::trunc(Wide(w.a) / l.h));
-    w.b = static_cast<float>(Wide(w.a) - Wide(w.k) * l.h);
+    if (d.VerticalLane > 0) w.a = ToSingle(Wide(w.a) - d.VerticalLane);
+    w.k = ToSingle(std::trunc(Wide(w.a) / l.h));
+    w.b = ToSingle(Wide(w.a) - Wide(w.k) * l.h);
     w.limit = Wide(w.a) + tolerance;
     if (d.VerticalLane > 0) w.limit = w.limit + d.VerticalLane + l.h / 2;
     if (d.PatternStart == kOffCentreLines) w.limit = w.limit + l.h / 2;
@@ -388,7 +390,8 @@ NoTubeWindow PlaceNoTubeWindow(const DesignData& d, const Lattice& l) {
 }
 
 std::optional<std::string> PatternChoiceRefusal(const DesignData& d) {
-  if (d.PatternType < 1 || d.PatternType > 4) return std::string("Type of Tube Pattern must be 1 to 4");
+  if (d.PatternType < 1 || d.PatternType > 4)
+    return std::string("Type of Tube Pattern must be 1 to 4");
   if (d.PatternStart < 1 || d.PatternStart > 3) return std::string("Pattern Start must be 1 to 3");
   return std::nullopt;
 }
@@ -398,7 +401,8 @@ std::string TubeCountText(std::int32_t count) {
 }
 
 std::array<std::string, 6> ResultRows(const DesignData& d) {
-  static constexpr const char* kTypes[] = {"Triangular", "Triangular Rotated", "Square", "Square Rotated"};
+  static constexpr const char* kTypes[] = {"Triangular", "Triangular Rotated", "Square",
+                                           "Square Rotated"};
   std::string type = "Tube Pattern Type: ";
   if (d.PatternType >= 1 && d.PatternType <= 4) type += kTypes[d.PatternType - 1];
   return {WithNumber("O.T.L.:", d.OuterTubeLimit, NumberKind::Double),
@@ -409,7 +413,8 @@ std::array<std::string, 6> ResultRows(const DesignData& d) {
           WithNumber("Diameter of Tie Rods:", d.TieRodDia, NumberKind::Single)};
 }
 
-PatternResult CalculatePattern(DesignData& data, PatternQuestions& questions, PatternProgress& progress) {
+PatternResult CalculatePattern(DesignData& data, PatternQuestions& questions,
+                               PatternProgress& progress) {
   if (!shell::HasSufficientData(data)) {
     PatternResult r;
     r.outcome = PatternOutcome::InsufficientData;
@@ -418,8 +423,10 @@ PatternResult CalculatePattern(DesignData& data, PatternQuestions& questions, Pa
   // The calculation works on a copy; the record takes it only at the end.
   DesignData d = data;
   // A lane start without lanes is a start on the centre lines.
-  if (d.PatternStart == kLanes && d.HorizontalLane == 0 && d.VerticalLane == 0) d.PatternStart = kOnCentreLines;
-  if (std::optional<std::string> refusal = PatternChoiceRefusal(d)) return Refuse(std::move(*refusal));
+  if (d.PatternStart == kLanes && d.HorizontalLane == 0 && d.VerticalLane == 0)
+    d.PatternStart = kOnCentreLines;
+  if (std::optional<std::string> refusal = PatternChoiceRefusal(d))
+    return Refuse(std::move(*refusal));
 
   // Written aside and put in place only when complete: a failure leaves the
   // last layout.
@@ -446,7 +453,7 @@ PatternResult CalculatePattern(DesignData& data, PatternQuestions& questions, Pa
   const std::optional<Lattice> lattice = LatticeFor(d.PatternType, d.TubePitch);
   if (!lattice) return Refuse("Type of Tube Pattern must be 1 to 4");
   const double R = d.OuterTubeLimit / 2;
-  const double r = Wide(static_cast<float>(Wide(d.TubeOD) / 2));
+  const double r = Wide(ToSingle(Wide(d.TubeOD) / 2));
   // A tube of negative size reaches beyond the limit circle: estimate over
   // the farther of the two.
   const double estimate = EstimatedHoleCount(std::fmax(std::fabs(R), R - r), *lattice);
@@ -460,11 +467,24 @@ PatternResult CalculatePattern(DesignData& data, PatternQuestions& questions, Pa
     if (!Finite(w.a) || !Finite(w.k) || !Finite(w.b) || !Finite(w.limit))
       return Fail(sys::ErrorCode::Overflow, PatternStep::Calculation, shell::FailedStep::Read);
     switch (w.side) {
-      case 1: yt = w.limit; d.OffsetY = w.offsetY; break;
-      case 2: xl = w.limit; d.OffsetX = w.offsetX; break;
-      case 3: yb = w.limit; d.OffsetY = w.offsetY; break;
-      case 4: xr = w.limit; d.OffsetX = w.offsetX; break;
-      default: break;
+      case 1:
+        yt = w.limit;
+        d.OffsetY = w.offsetY;
+        break;
+      case 2:
+        xl = w.limit;
+        d.OffsetX = w.offsetX;
+        break;
+      case 3:
+        yb = w.limit;
+        d.OffsetY = w.offsetY;
+        break;
+      case 4:
+        xr = w.limit;
+        d.OffsetX = w.offsetX;
+        break;
+      default:
+        break;
     }
   }
 
@@ -473,13 +493,16 @@ PatternResult CalculatePattern(DesignData& data, PatternQuestions& questions, Pa
   if (sys::Status s = WriteTieRodFile(d.TieRodCount, d.OuterTubeLimit); !s)
     return Fail(s.error(), PatternStep::TieRodFile, shell::FailedStep::Write);
 
+  progress.FieldStarts();
   FieldGenerator field(out, d, *lattice, progress);
   field.SetLimits(xr, xl, yt, yb);
-  if (sys::Status s = field.Generate(); !s) return Fail(s.error(), PatternStep::TieRodFile, shell::FailedStep::Read);
+  if (sys::Status s = field.Generate(); !s)
+    return Fail(s.error(), PatternStep::TieRodFile, shell::FailedStep::Read);
 
   d.OuterTubeLimit = field.ReachedLimit();
   WriteRecord(out, OtlRecord(d.OuterTubeLimit));
-  if (sys::Status s = out.Close(); !s) return Fail(s.error(), PatternStep::LayoutFile, shell::FailedStep::Write);
+  if (sys::Status s = out.Close(); !s)
+    return Fail(s.error(), PatternStep::LayoutFile, shell::FailedStep::Write);
 
   data = d;
   PatternResult result;

@@ -26,10 +26,13 @@
 
 namespace perfo::layout {
 
-// Told the tube count after every tube hole (the count only grows).
+// Told when the tube field begins (after the pitch question; the shell opens
+// its progress window here) and the tube count after every tube hole (the
+// count only grows, by one).
 class PatternProgress {
  public:
   virtual ~PatternProgress() = default;
+  virtual void FieldStarts() {}
   virtual void TubeCount(std::int32_t count) = 0;
 };
 
@@ -51,9 +54,6 @@ struct Lattice {
 // Nothing for a pattern type outside 1 to 4.
 std::optional<Lattice> LatticeFor(std::int16_t patternType, double pitch);
 
-// The distance between nearest neighbours of a lattice (inches).
-double NearestNeighbourDistance(std::int16_t patternType, const Lattice& lattice);
-
 // About how many holes a limit radius holds: pi R^2 / (h v).
 double EstimatedHoleCount(double radius, const Lattice& lattice);
 
@@ -71,7 +71,7 @@ struct NoTubeWindow {
   double limit = 0;  // the extent limit on that side
   double offsetX = 0;
   double offsetY = 0;
-  int side = 0;      // 1 top, 2 left, 3 bottom, 4 right; 0 for another area
+  int side = 0;  // 1 top, 2 left, 3 bottom, 4 right; 0 for another area
 };
 // `data` as normalised for the calculation (pattern start, lanes).
 NoTubeWindow PlaceNoTubeWindow(const shell::DesignData& data, const Lattice& lattice);

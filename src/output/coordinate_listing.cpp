@@ -34,7 +34,8 @@ OutputStatus WriteCoordinateListing(sys::InputChannel& scratch, sys::OutputChann
   return {};
 }
 
-OutputStatus MakeCoordinateListingFile(const std::string& scratchPath, const std::string& listingPath) {
+OutputStatus MakeCoordinateListingFile(const std::string& scratchPath,
+                                       const std::string& listingPath) {
   return WriteFileFromScratch(scratchPath, listingPath,
                               [](sys::InputChannel& in, sys::OutputChannel& out) {
                                 return WriteCoordinateListing(in, out, nullptr);

@@ -34,6 +34,7 @@ OutputStatus WriteCoordinateListing(sys::InputChannel& scratch, sys::OutputChann
 
 // Writes the listing of `scratchPath` to the file `listingPath`, replacing it
 // only when complete.
-OutputStatus MakeCoordinateListingFile(const std::string& scratchPath, const std::string& listingPath);
+OutputStatus MakeCoordinateListingFile(const std::string& scratchPath,
+                                       const std::string& listingPath);
 
 }  // namespace perfo::output

@@ -46,24 +46,35 @@ std::string TwoDigits(int v) {
 
 std::string_view ClassLetter(std::int16_t temaClass) {
   switch (temaClass) {
-    case 1: return "R";
-    case 2: return "C";
-    case 3: return "B";
-    default: return "";
+    case 1:
+      return "R";
+    case 2:
+      return "C";
+    case 3:
+      return "B";
+    default:
+      return "";
   }
 }
 
 std::string_view PatternName(std::int16_t patternType) {
   switch (patternType) {
-    case 1: return "Triangular";
-    case 2: return "Triangular (R)";
-    case 3: return "Square";
-    case 4: return "Square (R)";
-    default: return "";
+    case 1:
+      return "Triangular";
+    case 2:
+      return "Triangular (R)";
+    case 3:
+      return "Square";
+    case 4:
+      return "Square (R)";
+    default:
+      return "";
   }
 }
 
-void Text(sys::OutputChannel& out, std::string_view text) { PrintText(out, text, Separator::Semicolon); }
+void Text(sys::OutputChannel& out, std::string_view text) {
+  PrintText(out, text, Separator::Semicolon);
+}
 void Line(sys::OutputChannel& out, std::string_view text = {}) { PrintText(out, text); }
 void Number(sys::OutputChannel& out, double value, NumberKind kind) {
   PrintNumber(out, value, kind, Separator::Semicolon);
@@ -115,7 +126,8 @@ std::string ReportDate(const ClockReading& r) {
 }
 
 std::string ReportTime(const ClockReading& r) {
-  return TwoDigits(r.hour) + ":" + TwoDigits(r.minute) + ":" + TwoDigits(static_cast<int>(r.second));
+  return TwoDigits(r.hour) + ":" + TwoDigits(r.minute) + ":" +
+         TwoDigits(static_cast<int>(r.second));
 }
 
 sys::Status WriteDesignReport(sys::OutputChannel& out, const shell::DesignData& d,

@@ -16,6 +16,7 @@ using shell::NumberKind;
 // Some group codes are right-aligned in a field of three and some integer
 // values in a field of six, as older drawing programs wrote them; readers
 // take the numbers either way.
+// clang-format off
 constexpr std::array<std::string_view, 134> kHeaderLines = {
     // An empty HEADER section.
     "0", "SECTION", "2", "HEADER", "0", "ENDSEC",
@@ -39,6 +40,7 @@ constexpr std::array<std::string_view, 134> kHeaderLines = {
     "0", "SECTION", "2", "BLOCKS", "0", "ENDSEC",
     "0", "SECTION", "2", "ENTITIES",
 };
+// clang-format on
 
 std::string JoinLines(const std::string_view* lines, std::size_t count) {
   std::string text;
@@ -51,45 +53,80 @@ std::string JoinLines(const std::string_view* lines, std::size_t count) {
 
 std::string_view LayerOf(RecordKind kind) {
   switch (kind) {
-    case RecordKind::TubeHole: return "Tube_Holes";
-    case RecordKind::TieRod: return "Tie_Rods";
-    case RecordKind::BoltHole: return "Bolt_Holes";
-    case RecordKind::BoltCircle: return "Center";
+    case RecordKind::TubeHole:
+      return "Tube_Holes";
+    case RecordKind::TieRod:
+      return "Tie_Rods";
+    case RecordKind::BoltHole:
+      return "Bolt_Holes";
+    case RecordKind::BoltCircle:
+      return "Center";
     case RecordKind::TubeSheetDia:
-    case RecordKind::OTL: return "Main";
-    case RecordKind::CenterLine: return "CENTER";
+    case RecordKind::OTL:
+      return "Main";
+    case RecordKind::CenterLine:
+      return "CENTER";
   }
   return "";
 }
 
-// One value line: the number's print item with E as the exponent letter.
-void Value(sys::OutputChannel& out, double value, NumberKind kind) {
-  shell::PrintNumberWithLetter(out, value, kind, 'E');
-}
+// Builds one entity's lines in place, so that it reaches the channel in
+// one piece.
+class EntityText {
+ public:
+  void Text(std::string_view text) {
+    text.copy(end_, text.size());
+    end_ += text.size();
+  }
+  // One value line: the number's print item, with E as the exponent letter.
+  // False for a value that has no number text.
+  bool Value(double value, NumberKind kind) {
+    const std::size_t n = shell::FormatNumberTo(end_, value, kind, 'E');
+    if (n == 0) return false;
+    end_ += n;
+    Text(" \r\n");
+    return true;
+  }
+  std::string_view View() const {
+    return std::string_view(buffer_, static_cast<std::size_t>(end_ - buffer_));
+  }
+
+ private:
+  // Four values and the fixed lines of the longest entity.
+  char buffer_[4 * (shell::kMaxNumberText + 3) + 128];
+  char* end_ = buffer_;
+};
 
 void WriteEntity(sys::OutputChannel& out, const GeometryRecord& r) {
+  EntityText e;
+  bool ok = true;
   if (r.kind == RecordKind::CenterLine) {
-    out.Put("0\r\nLINE\r\n8\r\nCENTER\r\n10\r\n");
-    Value(out, r.x, NumberKind::Double);
-    out.Put("20\r\n");
-    Value(out, r.y, NumberKind::Double);
-    out.Put("30\r\n0.0\r\n11\r\n");
-    Value(out, r.x2, NumberKind::Double);
-    out.Put("21\r\n");
-    Value(out, r.y2, NumberKind::Double);
-    out.Put("31\r\n0.0\r\n");
+    e.Text("0\r\nLINE\r\n8\r\nCENTER\r\n10\r\n");
+    ok = e.Value(r.x, NumberKind::Double);
+    e.Text("20\r\n");
+    ok = ok && e.Value(r.y, NumberKind::Double);
+    e.Text("30\r\n0.0\r\n11\r\n");
+    ok = ok && e.Value(r.x2, NumberKind::Double);
+    e.Text("21\r\n");
+    ok = ok && e.Value(r.y2, NumberKind::Double);
+    e.Text("31\r\n0.0\r\n");
+  } else {
+    e.Text("0\r\nCIRCLE\r\n8\r\n");
+    e.Text(LayerOf(r.kind));
+    e.Text("\r\n10\r\n");
+    ok = e.Value(r.x, NumberKind::Double);
+    e.Text("20\r\n");
+    ok = ok && e.Value(r.y, NumberKind::Double);
+    e.Text("30\r\n0.0\r\n40\r\n");
+    // The radius is halved in single precision, as the diameter is held.
+    const float radius = static_cast<float>(r.diameter) / 2.0f;
+    ok = ok && e.Value(radius, NumberKind::Single);
+  }
+  if (!ok) {
+    out.Fail(sys::ErrorCode::Overflow);
     return;
   }
-  out.Put("0\r\nCIRCLE\r\n8\r\n");
-  out.Put(LayerOf(r.kind));
-  out.Put("\r\n10\r\n");
-  Value(out, r.x, NumberKind::Double);
-  out.Put("20\r\n");
-  Value(out, r.y, NumberKind::Double);
-  out.Put("30\r\n0.0\r\n40\r\n");
-  // The radius is halved in single precision, as the diameter is held.
-  const float radius = static_cast<float>(r.diameter) / 2.0f;
-  Value(out, radius, NumberKind::Single);
+  out.Put(e.View());
 }
 
 }  // namespace

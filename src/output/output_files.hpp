@@ -15,7 +15,8 @@ namespace perfo::output {
 
 // Writes one output from the scratch file to a channel; the channel is not
 // closed by the writer.
-using ScratchWriter = std::function<OutputStatus(sys::InputChannel& scratch, sys::OutputChannel& out)>;
+using ScratchWriter =
+    std::function<OutputStatus(sys::InputChannel& scratch, sys::OutputChannel& out)>;
 
 // Opens `scratchPath` for reading, then creates `targetPath` (written aside
 // and renamed into place on success, without flushing to disk: these files

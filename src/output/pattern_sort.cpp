@@ -31,14 +31,36 @@ static_assert(sizeof(Point) == 8);
 // line by increasing distance from it.
 std::uint32_t RowKey(float y) { return std::bit_cast<std::uint32_t>(y); }
 
-// Removes the intermediate files however the sort ends.
+// Removes the intermediate files that this sort made, however it ends.
 class IntermediateFiles {
  public:
+  IntermediateFiles(const IntermediateFiles&) = delete;
+  IntermediateFiles& operator=(const IntermediateFiles&) = delete;
+  IntermediateFiles() = default;
   ~IntermediateFiles() {
-    for (const char* name : {kSortFileRest, kSortFileHoles, kSortFileRows}) {
-      sys::DeleteIfRegularFile(name);
+    for (const char* name : made_) {
+      if (name != nullptr) sys::DeleteIfRegularFile(name);
     }
   }
+  // Creates one of the three files in place and notes it for removal.
+  std::unique_ptr<sys::OutputChannel> Create(const char* name, OutputStatus& status) {
+    sys::Result<std::unique_ptr<sys::OutputChannel>> out =
+        sys::CreateForWriting(name, sys::WriteMode::FixedName);
+    if (!out) {
+      status = OutputStatus::WriteFailure(out.error(), name);
+      return nullptr;
+    }
+    for (const char*& slot : made_) {
+      if (slot == nullptr || slot == name) {
+        slot = name;
+        break;
+      }
+    }
+    return std::move(*out);
+  }
+
+ private:
+  const char* made_[3] = {nullptr, nullptr, nullptr};
 };
 
 // A record that is not a tube hole, in the sort's form: every item followed
@@ -115,10 +137,11 @@ OutputStatus LoadPoints(const char* path, std::vector<Point>& points, std::size_
 
 // The holes in row order: a row of one hole as it is; a longer row from the
 // largest X down, or the other way when the row before ran that way.
-OutputStatus WriteRows(const std::vector<Point>& points) {
-  Opened rows = Create(kSortFileRows, sys::WriteMode::FixedName);
-  if (!rows.out) return std::move(rows.status);
-  sys::OutputChannel& out = *rows.out;
+OutputStatus WriteRows(const std::vector<Point>& points, IntermediateFiles& files) {
+  OutputStatus status;
+  const std::unique_ptr<sys::OutputChannel> rows = files.Create(kSortFileRows, status);
+  if (!rows) return status;
+  sys::OutputChannel& out = *rows;
   const auto writePoint = [&out](const Point& p) {
     PrintNumber(out, p.x, NumberKind::Single, Separator::Comma);
     PrintNumber(out, p.y, NumberKind::Single);
@@ -150,7 +173,7 @@ OutputStatus WriteRows(const std::vector<Point>& points) {
 }  // namespace
 
 OutputStatus SortPattern(SortSummary* summary) {
-  const IntermediateFiles cleanup;
+  IntermediateFiles files;
   const char* const scratchPath = layout::kLayoutFileName;
   std::int64_t holes = 0;
   std::int64_t others = 0;
@@ -162,10 +185,11 @@ OutputStatus SortPattern(SortSummary* summary) {
   {
     sys::Result<std::unique_ptr<sys::InputChannel>> in = sys::OpenForReading(scratchPath);
     if (!in) return OutputStatus::ReadFailure(in.error(), scratchPath);
-    Opened rest = Create(kSortFileRest, sys::WriteMode::FixedName);
-    if (!rest.out) return std::move(rest.status);
-    Opened holeFile = Create(kSortFileHoles, sys::WriteMode::FixedName);
-    if (!holeFile.out) return std::move(holeFile.status);
+    OutputStatus created;
+    Opened rest{files.Create(kSortFileRest, created), {}};
+    if (!rest.out) return created;
+    Opened holeFile{files.Create(kSortFileHoles, created), {}};
+    if (!holeFile.out) return created;
     layout::GeometryReader reader(**in);
     GeometryRecord r;
     for (;;) {
@@ -179,7 +203,8 @@ OutputStatus SortPattern(SortSummary* summary) {
         diameter = static_cast<float>(r.diameter);
         colour = r.colour;
         ++holes;
-        if (holeFile.out->Failed()) return OutputStatus::WriteFailure(holeFile.out->error(), kSortFileHoles);
+        if (holeFile.out->Failed())
+          return OutputStatus::WriteFailure(holeFile.out->error(), kSortFileHoles);
       } else {
         WriteRestRecord(*rest.out, r);
         ++others;
@@ -196,10 +221,11 @@ OutputStatus SortPattern(SortSummary* summary) {
 
   std::vector<Point> points;
   points.reserve(static_cast<std::size_t>(holes));
-  if (OutputStatus s = LoadPoints(kSortFileHoles, points, static_cast<std::size_t>(holes)); !s) return s;
+  if (OutputStatus s = LoadPoints(kSortFileHoles, points, static_cast<std::size_t>(holes)); !s)
+    return s;
   std::sort(points.begin(), points.end(),
             [](const Point& a, const Point& b) { return RowKey(a.y) < RowKey(b.y); });
-  if (OutputStatus s = WriteRows(points); !s) return s;
+  if (OutputStatus s = WriteRows(points, files); !s) return s;
   if (OutputStatus s = LoadPoints(kSortFileRows, points, points.size()); !s) return s;
 
   // Rewrite the scratch file: the other records, then the holes from the

@@ -20,10 +20,13 @@ constexpr const char* kRule = "________________";
 
 ViewerMode ViewerModeOf(GraphicsMode mode) {
   switch (mode) {
-    case GraphicsMode::Cga320x200: return {mode, 250, 196, 0.833f};
-    case GraphicsMode::Ega640x200: return {mode, 500, 196, 0.4166f};
+    case GraphicsMode::Cga320x200:
+      return {mode, 250, 196, 0.833f};
+    case GraphicsMode::Ega640x200:
+      return {mode, 500, 196, 0.4166f};
     case GraphicsMode::Vga640x480:
-    case GraphicsMode::Text: break;
+    case GraphicsMode::Text:
+      break;
   }
   return {GraphicsMode::Vga640x480, 500, 479, 0.96f};
 }
@@ -31,22 +34,29 @@ ViewerMode ViewerModeOf(GraphicsMode mode) {
 std::optional<GraphicsMode> ModeForAdapter(int adapterCode) {
   switch (adapterCode) {
     case 1:
-    case 3: return GraphicsMode::Cga320x200;
-    case 2: return GraphicsMode::Ega640x200;
+    case 3:
+      return GraphicsMode::Cga320x200;
+    case 2:
+      return GraphicsMode::Ega640x200;
     case 4:
-    case 5: return GraphicsMode::Vga640x480;
-    default: return std::nullopt;
+    case 5:
+      return GraphicsMode::Vga640x480;
+    default:
+      return std::nullopt;
   }
 }
 
-sys::Result<std::vector<gfx::TextLine>> DesignPanel(const shell::DesignData& d, std::int32_t tubeCount) {
+sys::Result<std::vector<gfx::TextLine>> DesignPanel(const shell::DesignData& d,
+                                                    std::int32_t tubeCount) {
   struct Item {
     double value;
     NumberKind kind;
   };
   std::vector<gfx::TextLine> lines;
   sys::ErrorCode failure = sys::ErrorCode::None;
-  const auto text = [&](int row, std::string t) { lines.push_back({row, kPanelColumn, std::move(t)}); };
+  const auto text = [&](int row, std::string t) {
+    lines.push_back({row, kPanelColumn, std::move(t)});
+  };
   // One number's print item, or two joined by "/".
   const auto numbers = [&](int row, Item first, std::optional<Item> second = std::nullopt) {
     sys::StringOutput out;
@@ -67,7 +77,8 @@ sys::Result<std::vector<gfx::TextLine>> DesignPanel(const shell::DesignData& d, 
   text(7, "Bolt Circle");
   numbers(8, {d.BoltCircleDia, NumberKind::Double});
   text(9, "Qty / Size");
-  numbers(10, {static_cast<double>(d.BoltHoleCount), NumberKind::Integer}, Item{d.BoltHoleDia, NumberKind::Single});
+  numbers(10, {static_cast<double>(d.BoltHoleCount), NumberKind::Integer},
+          Item{d.BoltHoleDia, NumberKind::Single});
   text(11, kRule);
   text(12, "Shell Inside Dia");
   numbers(13, {d.ShellID, NumberKind::Double});
@@ -80,19 +91,28 @@ sys::Result<std::vector<gfx::TextLine>> DesignPanel(const shell::DesignData& d, 
   numbers(20, {d.TubeOD, NumberKind::Single}, Item{d.TubePitch, NumberKind::Double});
   text(21, "Tube Pattern");
   switch (d.PatternType) {
-    case 1: text(22, "Triangular"); break;
-    case 2: text(22, "Triangular (R)"); break;
-    case 3: text(22, "Square"); break;
-    case 4: text(22, "Square (R)"); break;
-    default: break;  // any other value: an empty row
+    case 1:
+      text(22, "Triangular");
+      break;
+    case 2:
+      text(22, "Triangular (R)");
+      break;
+    case 3:
+      text(22, "Square");
+      break;
+    case 4:
+      text(22, "Square (R)");
+      break;
+    default:
+      break;  // any other value: an empty row
   }
   text(24, "Press Any Key");
   if (failure != sys::ErrorCode::None) return sys::Unexpected(failure);
   return lines;
 }
 
-sys::Status DrawPatternView(sys::InputChannel& scratch, const shell::DesignData& data, std::int32_t tubeCount,
-                            GraphicsMode mode, gfx::Framebuffer& screen) {
+sys::Status DrawPatternView(sys::InputChannel& scratch, const shell::DesignData& data,
+                            std::int32_t tubeCount, GraphicsMode mode, gfx::Framebuffer& screen) {
   const ViewerMode view = ViewerModeOf(mode);
   layout::GeometryReader reader(scratch);
   layout::GeometryRecord record;
@@ -102,7 +122,8 @@ sys::Status DrawPatternView(sys::InputChannel& scratch, const shell::DesignData&
     if (!more) return sys::Unexpected(more.error());
     if (!*more) break;
     if (layout::IsCircle(record.kind)) {
-      if (record.kind == layout::RecordKind::TubeSheetDia) halfSize = record.diameter * kWorldMargin / 2;
+      if (record.kind == layout::RecordKind::TubeSheetDia)
+        halfSize = record.diameter * kWorldMargin / 2;
       screen.SetMode(view.mode);
       const float h = static_cast<float>(halfSize);
       screen.SetWorldWindow(-h, -h, h, h);
@@ -119,12 +140,13 @@ sys::Status DrawPatternView(sys::InputChannel& scratch, const shell::DesignData&
   screen.SetMode(view.mode);
   const gfx::CellWidth cells =
       screen.Info().columns < kPanelColumn ? gfx::CellWidth::Half : gfx::CellWidth::Full;
-  for (const gfx::TextLine& line : *panel) screen.Text(line.row, line.column, line.text, gfx::kTextColour, cells);
+  for (const gfx::TextLine& line : *panel)
+    screen.Text(line.row, line.column, line.text, gfx::kTextColour, cells);
   return {};
 }
 
-sys::Status DrawPatternFile(const std::string& path, const shell::DesignData& data, std::int32_t tubeCount,
-                            GraphicsMode mode, gfx::Framebuffer& screen) {
+sys::Status DrawPatternFile(const std::string& path, const shell::DesignData& data,
+                            std::int32_t tubeCount, GraphicsMode mode, gfx::Framebuffer& screen) {
   sys::Result<std::unique_ptr<sys::InputChannel>> in = sys::OpenForReading(path);
   if (!in) return sys::Unexpected(in.error());
   const sys::Status drawn = DrawPatternView(**in, data, tubeCount, mode, screen);

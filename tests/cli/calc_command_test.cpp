@@ -25,12 +25,13 @@ struct ChildRun {
   std::string err;
 };
 
-ChildRun Perfograph(const std::vector<std::string>& args) {
+ChildRun Perfograph(const std::vector<std::string>& args,
+                    const char* standardOutput = "child.out") {
   std::vector<std::string> all{PERFOGRAPH_BIN};
   all.insert(all.end(), args.begin(), args.end());
   const pid_t pid = ::fork();
   if (pid == 0) {
-    FILE* out = std::freopen("child.out", "w", stdout);
+    FILE* out = std::freopen(standardOutput, "w", stdout);
     FILE* err = std::freopen("child.err", "w", stderr);
     (void)out;
     (void)err;
@@ -44,7 +45,7 @@ ChildRun Perfograph(const std::vector<std::string>& args) {
   int status = 0;
   ::waitpid(pid, &status, 0);
   run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.out = ReadFile("child.out");
+  run.out = std::filesystem::exists("child.out") ? ReadFile("child.out") : "";
   run.err = ReadFile("child.err");
   std::filesystem::remove("child.out");
   std::filesystem::remove("child.err");
@@ -74,7 +75,8 @@ void WriteDesign(const DesignData& d, const std::string& path = "JOB.PFG") {
 
 std::vector<std::string> Names() {
   std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(".")) names.push_back(e.path().filename().string());
+  for (const auto& e : std::filesystem::directory_iterator("."))
+    names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -90,7 +92,8 @@ TEST(CalcCommand, PrintsTheResultsAndWritesTheLayout) {
   ASSERT_EQ(lines.size(), 7u);
   const std::string layout = ReadFile(layout::kLayoutFileName);
   std::size_t holes = 0;
-  for (std::size_t at = 0; (at = layout.find("TubeHole , ", at)) != std::string::npos; ++at) ++holes;
+  for (std::size_t at = 0; (at = layout.find("TubeHole , ", at)) != std::string::npos; ++at)
+    ++holes;
   EXPECT_EQ(lines[0], "Tube Count: " + std::to_string(holes));
   // The reached limit, as the layout file's last record has it.
   const std::string otl = layout.substr(layout.rfind("OTL, 0, 0, ") + 11);
@@ -116,7 +119,8 @@ TEST(CalcCommand, SaveWritesTheRecordAsCalculated) {
   EXPECT_EQ(saved.TieRodDia, 0.375f);
   EXPECT_GT(saved.OuterTubeLimit, 18);
   EXPECT_LT(saved.OuterTubeLimit, 19.4375);
-  EXPECT_EQ(Lines(run.out)[1], "O.T.L.:" + *shell::FormatNumber(saved.OuterTubeLimit, shell::NumberKind::Double));
+  EXPECT_EQ(Lines(run.out)[1],
+            "O.T.L.:" + *shell::FormatNumber(saved.OuterTubeLimit, shell::NumberKind::Double));
 }
 
 TEST(CalcCommand, PitchQuestionIsAnsweredByTheOptions) {
@@ -164,10 +168,18 @@ TEST(CalcCommand, RefusalsAndFileErrors) {
     const char* inError;
   };
   const Case cases[] = {
-      {"insufficient data", [](DesignData& d) { d.TubeOD = 0; }, 2, "JOB.PFG: Insufficient Data To Complete"},
-      {"pattern type 99", [](DesignData& d) { d.PatternType = 99; }, 2, "Type of Tube Pattern must be 1 to 4"},
-      {"pattern start 7", [](DesignData& d) { d.PatternStart = 7; }, 2, "Pattern Start must be 1 to 3"},
-      {"too large", [](DesignData& d) { d.TubeOD = 0.001f; d.TubePitch = 0.002; }, 2, "Pattern too large: about "},
+      {"insufficient data", [](DesignData& d) { d.TubeOD = 0; }, 2,
+       "JOB.PFG: Insufficient Data To Complete"},
+      {"pattern type 99", [](DesignData& d) { d.PatternType = 99; }, 2,
+       "Type of Tube Pattern must be 1 to 4"},
+      {"pattern start 7", [](DesignData& d) { d.PatternStart = 7; }, 2,
+       "Pattern Start must be 1 to 3"},
+      {"too large",
+       [](DesignData& d) {
+         d.TubeOD = 0.001f;
+         d.TubePitch = 0.002;
+       },
+       2, "Pattern too large: about "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -190,6 +202,19 @@ TEST(CalcCommand, RefusalsAndFileErrors) {
     EXPECT_TRUE(Names().empty());
   }
   {
+    SCOPED_TRACE("design file cut short");
+    TempDir dir;
+    WriteDesign(Triangular());
+    std::string text = ReadFile("JOB.PFG");
+    text.resize(text.size() / 2);
+    test::WriteFile("JOB.PFG", text);
+    const ChildRun run = Perfograph({"calc", "JOB.PFG", "--save"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("JOB.PFG: ERROR (62): Input Past End"), std::string::npos) << run.err;
+    EXPECT_EQ(ReadFile("JOB.PFG"), text);
+    EXPECT_EQ(Names(), std::vector<std::string>{"JOB.PFG"});
+  }
+  {
     SCOPED_TRACE("layout file cannot be written");
     TempDir dir;
     WriteDesign(Triangular());
@@ -201,6 +226,14 @@ TEST(CalcCommand, RefusalsAndFileErrors) {
     DesignData unchanged;
     ASSERT_TRUE(shell::ReadDataFile("JOB.PFG", unchanged).Complete());
     EXPECT_EQ(unchanged, Triangular());
+  }
+  {
+    SCOPED_TRACE("standard output cannot be written");
+    TempDir dir;
+    WriteDesign(Triangular());
+    const ChildRun run = Perfograph({"calc", "JOB.PFG"}, "/dev/full");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("standard output: "), std::string::npos) << run.err;
   }
   {
     SCOPED_TRACE("usage");

@@ -4,12 +4,17 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 
 #include "layout/geometry_record.hpp"
+#include "output_fixtures.hpp"
 #include "platform/sys/text_channel.hpp"
 #include "shell/data_file.hpp"
+#include "shell/number_text.hpp"
+#include "support/private_cups.hpp"
 #include "support/temp_dir.hpp"
 
 namespace perfo::cli {
@@ -31,10 +36,11 @@ Outcome Perfograph(const std::string& args) {
   static int counter = 0;
   const std::string base = std::filesystem::temp_directory_path().string() + "/perfo-cli-" +
                            std::to_string(::getpid()) + "-" + std::to_string(++counter);
-  const std::string command =
-      std::string("'") + PERFO_PROGRAM + "' " + args + " >'" + base + ".out' 2>'" + base + ".err' </dev/null";
+  const std::string command = std::string("'") + PERFO_PROGRAM + "' " + args + " >'" + base +
+                              ".out' 2>'" + base + ".err' </dev/null";
   const int status = std::system(command.c_str());
-  Outcome r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(base + ".out"), ReadFile(base + ".err")};
+  Outcome r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(base + ".out"),
+            ReadFile(base + ".err")};
   std::filesystem::remove(base + ".out");
   std::filesystem::remove(base + ".err");
   return r;
@@ -44,7 +50,8 @@ std::string Scratch(int holes) {
   sys::StringOutput out;
   layout::WriteRecord(out, layout::TubesheetRecord(30));
   layout::WriteRecord(out, layout::CenterLineRecord(0, -15.75, 0, 15.75));
-  for (int i = 0; i < holes; ++i) layout::WriteRecord(out, layout::TubeHoleRecord(i * 0.5, -1.25, 0.75f));
+  for (int i = 0; i < holes; ++i)
+    layout::WriteRecord(out, layout::TubeHoleRecord(i * 0.5, -1.25, 0.75f));
   layout::WriteRecord(out, layout::TieRodRecord(7, 7, 0.375f));
   layout::WriteRecord(out, layout::OtlRecord(26));
   return out.Text();
@@ -110,7 +117,9 @@ TEST(OutputCommands, SortRewritesTheLayout) {
   Outcome r = Perfograph("sort");
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(Perfograph("xy -").out, " 0 ,-1.25 \r\n .5 ,-1.25 \r\n 1 ,-1.25 \r\n");
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), std::filesystem::directory_iterator()), 1);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."),
+                          std::filesystem::directory_iterator()),
+            1);
 
   const std::string empty = Scratch(0);
   WriteFile(layout::kLayoutFileName, empty);
@@ -158,13 +167,118 @@ TEST(OutputCommands, ReportOfADataFile) {
   EXPECT_EQ(r.out, "");
 }
 
+// The report without its date and time line, which changes between runs.
+std::string WithoutClock(std::string report) {
+  const auto date = report.find("Date: ");
+  if (date != std::string::npos) report.erase(date, report.find("\r\n", date) - date);
+  return report;
+}
+
+TEST(OutputCommands, PrintToCupsQueues) {
+  TempDir dir;
+  test::PrivateCups cups;
+  if (!cups.ready()) GTEST_SKIP() << cups.reason();
+  ASSERT_TRUE(cups.AddCaptureQueue("alpha"));
+  ASSERT_TRUE(cups.MakeDefault("alpha"));
+  WriteFile(layout::kLayoutFileName, Scratch(30));
+  ASSERT_TRUE(shell::WriteDataFile("JOB.PFG", shell::ClearedDesignData()));
+
+  // One queue only: LPT2 leads nowhere, and the command says so.
+  Outcome r = Perfograph("report JOB.PFG --printer LPT2");
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("LPT2: ERROR (25): Device Fault"), std::string::npos) << r.err;
+
+  ASSERT_TRUE(cups.AddCaptureQueue("LPT2"));
+  r = Perfograph("xy --printer LPT1");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(cups.WaitForJob("alpha"), Perfograph("xy -").out);
+  r = Perfograph("report JOB.PFG --printer LPT2");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  const std::optional<std::string> report = cups.WaitForJob("LPT2");
+  ASSERT_TRUE(report.has_value());
+  EXPECT_EQ(WithoutClock(*report), WithoutClock(Perfograph("report JOB.PFG").out));
+  EXPECT_EQ(report->find('\f'), std::string::npos);
+}
+
 TEST(OutputCommands, BadCommandLinesAreRefused) {
   TempDir dir;
-  for (const char* args : {"dxf", "xy", "report", "sort extra", "dxf A B", "report JOB.PFG -o"}) {
+  for (const char* args : {"dxf", "xy", "report", "sort extra", "dxf A B", "report JOB.PFG -o", "xy --printer LPT3",
+                           "xy A --printer LPT1", "report JOB.PFG -o A --printer LPT1"}) {
     SCOPED_TRACE(args);
     EXPECT_EQ(Perfograph(args).exitCode, 2);
   }
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+// A layout made by perfograph calc, run through the listing, the drawing and
+// the sort, and the drawings read by ezdxf.
+TEST(OutputCommands, CalculatedLayoutThroughListingDrawingAndSort) {
+  TempDir dir;
+  std::vector<std::pair<std::string, std::string>> drawings;
+  for (std::int16_t type = 1; type <= 4; ++type) {
+    SCOPED_TRACE("pattern type " + std::to_string(type));
+    shell::DesignData d = shell::ClearedDesignData();
+    d.TubesheetOD = 25;
+    d.BoltCircleDia = 23;
+    d.BoltHoleCount = 8;
+    d.BoltHoleDia = 0.75f;
+    d.ShellID = 20;
+    d.TubeOD = 0.75f;
+    d.TubePitch = 1;
+    d.PatternType = type;
+    d.PatternStart = type % 2 ? 2 : 3;
+    ASSERT_TRUE(shell::WriteDataFile("JOB.PFG", d));
+    Outcome r = Perfograph("calc JOB.PFG");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::size_t at = r.out.find("Tube Count: ");
+    ASSERT_NE(at, std::string::npos) << r.out;
+    const long tubes = std::stol(r.out.substr(at + 12));
+    ASSERT_GT(tubes, 50);
+
+    const auto listed = [] {
+      const Outcome xy = Perfograph("xy -");
+      EXPECT_EQ(xy.exitCode, 0) << xy.err;
+      std::vector<std::pair<float, float>> holes;
+      sys::StringInput in(xy.out);
+      while (!in.AtEnd()) {
+        const auto x = shell::ReadNumber(in, shell::NumberKind::Double);
+        const auto y = shell::ReadNumber(in, shell::NumberKind::Double);
+        if (!x || !y) break;
+        holes.emplace_back(static_cast<float>(*x), static_cast<float>(*y));
+      }
+      std::sort(holes.begin(), holes.end());
+      return holes;
+    };
+    const auto before = listed();
+    EXPECT_EQ(static_cast<long>(before.size()), tubes);
+    const std::string name = "TYPE" + std::to_string(type);
+    ASSERT_EQ(Perfograph("dxf " + name + ".DXF").exitCode, 0);
+    std::filesystem::copy_file(layout::kLayoutFileName, name + ".TMP");
+    drawings.emplace_back(dir / (name + ".TMP"), dir / (name + ".DXF"));
+
+    r = Perfograph("sort");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto after = listed();
+    EXPECT_EQ(after.size(), before.size());
+    std::size_t same = 0;
+    for (std::size_t i = 0; i < std::min(after.size(), before.size()); ++i) {
+      same += std::fabs(after[i].first - before[i].first) < 1e-5 &&
+              std::fabs(after[i].second - before[i].second) < 1e-5;
+    }
+    EXPECT_EQ(same, before.size()) << "the sorted listing holds other holes";
+    ASSERT_EQ(Perfograph("dxf " + name + "_SORTED.DXF").exitCode, 0);
+    std::filesystem::copy_file(layout::kLayoutFileName, name + "_SORTED.TMP");
+    drawings.emplace_back(dir / (name + "_SORTED.TMP"), dir / (name + "_SORTED.DXF"));
+
+    r = Perfograph("report JOB.PFG");
+    EXPECT_NE(r.out.find("\r\n( " + std::to_string(tubes) + " ) .75 \" Diameter Tubes on a "),
+              std::string::npos)
+        << r.out;
+    std::filesystem::remove(layout::kLayoutFileName);
+  }
+  std::string report;
+  EXPECT_EQ(output::test::CheckWithEzdxf(drawings, report), 0) << report;
 }
 
 }  // namespace

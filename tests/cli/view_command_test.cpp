@@ -26,8 +26,9 @@ void WriteLayout(const std::string& path) {
   auto out = sys::CreateForWriting(path, sys::WriteMode::Replace);
   ASSERT_TRUE(out);
   for (const layout::GeometryRecord& r :
-       {layout::TubesheetRecord(20), layout::CenterLineRecord(-10, 0, 10, 0), layout::CenterLineRecord(0, -10, 0, 10),
-        layout::TubeHoleRecord(5, 5, 1.0f), layout::TubeHoleRecord(-5, 5, 1.0f), layout::OtlRecord(18)})
+       {layout::TubesheetRecord(20), layout::CenterLineRecord(-10, 0, 10, 0),
+        layout::CenterLineRecord(0, -10, 0, 10), layout::TubeHoleRecord(5, 5, 1.0f),
+        layout::TubeHoleRecord(-5, 5, 1.0f), layout::OtlRecord(18)})
     layout::WriteRecord(**out, r);
   ASSERT_TRUE((*out)->Close());
 }

@@ -42,7 +42,12 @@ TEST(Interactive, FirstScreenShowsMenuBarAndTheFirstInputPage) {
   EXPECT_EQ(s.CellBg(1, filesCol + 1), kGrey);  // the bar: black on grey
   EXPECT_EQ(s.CellFg(1, filesCol + 1), kBlack);
   EXPECT_EQ(s.CellFg(1, filesCol), kWhite);  // its hot letter
-  struct Case { const char* text; int row; int col; int fg; };
+  struct Case {
+    const char* text;
+    int row;
+    int col;
+    int fg;
+  };
   const Case cases[] = {
       {"The Perfograph v1.5", 3, 32, kLightGreen},
       {"DataFile:", 4, 29, kLightCyan},

@@ -7,9 +7,12 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
+
+#include "support/temp_dir.hpp"
 
 namespace {
 
@@ -44,10 +47,13 @@ class TmuxSession {
   std::string Tmux(const std::string& args) const {
     return "tmux -L " + socket_ + " -f /dev/null " + args;
   }
-  bool Start(const std::string& program) {
-    const std::string command = "env TERM=tmux-256color LANG=C.UTF-8 ASAN_OPTIONS=detect_leaks=0 " + Quote(program);
-    return RunCommand(Tmux("new-session -d -s smoke -x 80 -y 25 " + Quote(command) +
-                    " \\; set-option -t smoke remain-on-exit on"));
+  // Runs the program in a shell that writes its exit status to `statusFile`.
+  bool Start(const std::string& program, const std::string& statusFile) {
+    const std::string command = "env TERM=tmux-256color LANG=C.UTF-8 ASAN_OPTIONS=detect_leaks=0 " +
+                                Quote(program) + "; echo $? >" + Quote(statusFile);
+    return RunCommand(Tmux("new-session -d -s smoke -x 80 -y 25 " +
+                           Quote("sh -c " + Quote(command)) +
+                           " \\; set-option -t smoke remain-on-exit on"));
   }
   std::string Capture() const {
     std::string text;
@@ -66,12 +72,6 @@ class TmuxSession {
     return WaitFor([&] { return Capture().find(text) != std::string::npos; });
   }
   void Keys(const std::string& keys) const { RunCommand(Tmux("send-keys -t smoke " + keys)); }
-  // "1 <status>" once the program has ended.
-  std::string PaneState() const {
-    std::string text;
-    RunCommand(Tmux("display-message -p -t smoke '#{pane_dead} #{pane_dead_status}'"), &text);
-    return text;
-  }
 
  private:
   std::string socket_;
@@ -79,8 +79,10 @@ class TmuxSession {
 
 TEST(TmuxSmoke, StartsShowsTheFirstScreenAndExits) {
   if (!RunCommand("tmux -V")) GTEST_SKIP() << "tmux is not installed (scripts/setup installs it)";
+  perfo::test::TempDir dir;
+  const std::string statusFile = dir / "status";
   TmuxSession tmux;
-  ASSERT_TRUE(tmux.Start(kProgram));
+  ASSERT_TRUE(tmux.Start(kProgram, statusFile));
   ASSERT_TRUE(tmux.WaitForText("*NoName*")) << tmux.Capture();
   const std::string screen = tmux.Capture();
   EXPECT_NE(screen.find("Files"), std::string::npos) << screen;
@@ -89,13 +91,12 @@ TEST(TmuxSmoke, StartsShowsTheFirstScreenAndExits) {
   tmux.Keys("M-f");
   ASSERT_TRUE(tmux.WaitForText("Exit")) << tmux.Capture();
   tmux.Keys("x");
-  // tmux marks the pane dead when the terminal closes, a moment before it
-  // has the exit status: wait for the status too.
+  std::string status;
   EXPECT_TRUE(tmux.WaitFor([&] {
-    const std::string state = tmux.PaneState();
-    return state.rfind("1 ", 0) == 0 && state != "1 \n";
+    status = std::filesystem::exists(statusFile) ? perfo::test::ReadFile(statusFile) : "";
+    return !status.empty();
   })) << tmux.Capture();
-  EXPECT_EQ(tmux.PaneState(), "1 0\n");
+  EXPECT_EQ(status, "0\n");
 }
 
 }  // namespace

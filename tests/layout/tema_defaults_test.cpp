@@ -41,10 +41,11 @@ TEST(ApplyTemaDefaults, ClearanceLimitAndTieRodsByShellDiameter) {
     double clearance;
     std::int16_t rods;
   };
-  const Case cases[] = {{10, 0.125, 4},   {15, 0.125, 4},    {15.5, 0.125, 6}, {17, 0.125, 6},
-                        {17.01, 0.1875, 6}, {33, 0.1875, 6}, {39, 0.1875, 8},  {39.5, 0.25, 8},
-                        {48, 0.25, 8},     {54, 0.25, 10},   {54.5, 0.3125, 10}, {60, 0.3125, 10},
-                        {60.5, 0.375, 10}, {72, 0.375, 10},  {-5, 0.125, 4},   {1e300, 0.375, 10}};
+  const Case cases[] = {
+      {10, 0.125, 4},     {15, 0.125, 4},  {15.5, 0.125, 6},   {17, 0.125, 6},
+      {17.01, 0.1875, 6}, {33, 0.1875, 6}, {39, 0.1875, 8},    {39.5, 0.25, 8},
+      {48, 0.25, 8},      {54, 0.25, 10},  {54.5, 0.3125, 10}, {60, 0.3125, 10},
+      {60.5, 0.375, 10},  {72, 0.375, 10}, {-5, 0.125, 4},     {1e300, 0.375, 10}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shell);
     DesignData d = Design(1, c.shell, 0.75f, 1);
@@ -83,8 +84,9 @@ TEST(ApplyTemaDefaults, TieRodDiameterByClassAndShell) {
     double shell;
     float dia;
   };
-  const Case cases[] = {{1, 15, 0.375f}, {2, 15, 0.25f}, {3, 15, 0.25f},  {1, 27, 0.375f},
-                        {2, 27, 0.375f}, {3, 16, 0.375f}, {1, 27.5, 0.5f}, {2, 60, 0.5f}, {3, 61, 0.5f}};
+  const Case cases[] = {{1, 15, 0.375f}, {2, 15, 0.25f},  {3, 15, 0.25f},
+                        {1, 27, 0.375f}, {2, 27, 0.375f}, {3, 16, 0.375f},
+                        {1, 27.5, 0.5f}, {2, 60, 0.5f},   {3, 61, 0.5f}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.temaClass) + " " + std::to_string(c.shell));
     DesignData d = Design(c.temaClass, c.shell, 0.75f, 1);
@@ -133,7 +135,8 @@ TEST(ApplyTemaDefaults, PitchRulesOfTheClasses) {
       {"B square shell 12 yes", 3, 12, 0.5f, 4, 0, true, 0.8129999935626984, kCleanB},
       {"B square large shell yes", 3, 20, 0.5f, 3, 0, true, 0.875, kCleanB},
       {"B square no", 3, 20, 0.5f, 3, 2, false, 0.625, kCleanB},
-      {"B square small shell big tube", 3, 10, 0.76f, 3, 0, true, 1.25 * static_cast<double>(0.76f), kCleanB},
+      {"B square small shell big tube", 3, 10, 0.76f, 3, 0, true, 1.25 * static_cast<double>(0.76f),
+       kCleanB},
       {"B triangular entered", 3, 20, 0.5f, 1, 2, true, 2, ""},
       {"B triangular default", 3, 20, 0.5f, 2, 0, true, 0.625, ""},
   };

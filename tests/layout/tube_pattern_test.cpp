@@ -41,11 +41,22 @@ class Answers final : public PatternQuestions {
 
 class CountingProgress final : public PatternProgress {
  public:
+  explicit CountingProgress(const Answers& answers) : answers_(answers) {}
+  void FieldStarts() override {
+    ++starts;
+    askedBefore = answers_.asked.size();
+  }
   void TubeCount(std::int32_t n) override {
+    EXPECT_EQ(starts, 1);
     EXPECT_EQ(n, last + 1);
     last = n;
   }
   std::int32_t last = 0;
+  int starts = 0;
+  std::size_t askedBefore = 0;
+
+ private:
+  const Answers& answers_;
 };
 
 struct Layout {
@@ -73,7 +84,8 @@ std::vector<GeometryRecord> ReadLayout() {
 // The names in the current directory.
 std::vector<std::string> DirectoryNames() {
   std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(".")) names.push_back(e.path().filename().string());
+  for (const auto& e : std::filesystem::directory_iterator("."))
+    names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -82,12 +94,14 @@ Layout Calculate(const DesignData& before, bool yes = false) {
   Layout l;
   l.after = before;
   Answers answers(yes);
-  CountingProgress progress;
+  CountingProgress progress(answers);
   l.result = CalculatePattern(l.after, answers, progress);
   l.asked = answers.asked;
   if (l.result.outcome == PatternOutcome::Done) {
     l.records = ReadLayout();
     EXPECT_EQ(progress.last, l.result.tubeCount);
+    EXPECT_EQ(progress.starts, 1);
+    EXPECT_EQ(progress.askedBefore, l.asked.size());
   }
   return l;
 }
@@ -156,7 +170,10 @@ void CheckLayout(const DesignData& before, const Layout& l, bool yes, bool expec
   if (a.OffsetMethod == 3) {
     const double edge = a.ShellID / 2 - a.WindowSize + 0.125 + 1e-6;
     for (const GeometryRecord& h : holes) {
-      const double reach = a.WindowArea == 1 ? h.y : a.WindowArea == 2 ? -h.x : a.WindowArea == 3 ? -h.y : h.x;
+      const double reach = a.WindowArea == 1   ? h.y
+                           : a.WindowArea == 2 ? -h.x
+                           : a.WindowArea == 3 ? -h.y
+                                               : h.x;
       EXPECT_LE(reach + r, edge) << h.x << " " << h.y;
     }
   }
@@ -179,9 +196,11 @@ void CheckLayout(const DesignData& before, const Layout& l, bool yes, bool expec
     const double p = a.TubePitch;
     std::unordered_map<long long, std::vector<std::size_t>> grid;
     const auto key = [p](double x, double y, long long di, long long dj) {
-      return (static_cast<long long>(std::floor(x / p)) + di) * 1000003LL + static_cast<long long>(std::floor(y / p)) + dj;
+      return (static_cast<long long>(std::floor(x / p)) + di) * 1000003LL +
+             static_cast<long long>(std::floor(y / p)) + dj;
     };
-    for (std::size_t i = 0; i < holes.size(); ++i) grid[key(holes[i].x, holes[i].y, 0, 0)].push_back(i);
+    for (std::size_t i = 0; i < holes.size(); ++i)
+      grid[key(holes[i].x, holes[i].y, 0, 0)].push_back(i);
     double closest = 1e300;
     for (std::size_t i = 0; i < holes.size(); ++i) {
       for (long long di = -1; di <= 1; ++di)
@@ -202,10 +221,20 @@ void CheckLayout(const DesignData& before, const Layout& l, bool yes, bool expec
     double h = p, v = p;
     bool staggered = true;
     switch (a.PatternType) {
-      case 1: v = p / static_cast<double>(1.1547f); break;
-      case 2: h = 2 * (p / static_cast<double>(1.1547f)); v = p / 2; break;
-      case 3: staggered = false; break;
-      case 4: h = p * std::sqrt(2.0); v = h / 2; break;
+      case 1:
+        v = p / static_cast<double>(1.1547f);
+        break;
+      case 2:
+        h = 2 * (p / static_cast<double>(1.1547f));
+        v = p / 2;
+        break;
+      case 3:
+        staggered = false;
+        break;
+      case 4:
+        h = p * std::sqrt(2.0);
+        v = h / 2;
+        break;
     }
     const bool off = a.PatternStart == 3;
     const double ax = off ? 0.5 : 0, ay = off && !staggered ? 0.5 : 0;
@@ -213,7 +242,8 @@ void CheckLayout(const DesignData& before, const Layout& l, bool yes, bool expec
       const double j = (hole.y - oy) / v - ay;
       ASSERT_TRUE(NearInteger(j)) << hole.x << " " << hole.y;
       const bool odd = static_cast<long long>(std::llround(j)) % 2 != 0;
-      EXPECT_TRUE(NearInteger((hole.x - ox) / h - ax - (staggered && odd ? 0.5 : 0))) << hole.x << " " << hole.y;
+      EXPECT_TRUE(NearInteger((hole.x - ox) / h - ax - (staggered && odd ? 0.5 : 0)))
+          << hole.x << " " << hole.y;
     }
   }
 
@@ -243,16 +273,19 @@ void CheckLayout(const DesignData& before, const Layout& l, bool yes, bool expec
     EXPECT_EQ(static_cast<float>(t.diameter), a.TieRodDia);
     const auto outermost = [&](bool alongRow) {
       for (const GeometryRecord& h : holes) {
-        if (alongRow && h.y == t.y && Sign(h.x - ox) == Sign(t.x - ox) && std::fabs(h.x - ox) > std::fabs(t.x - ox))
+        if (alongRow && h.y == t.y && Sign(h.x - ox) == Sign(t.x - ox) &&
+            std::fabs(h.x - ox) > std::fabs(t.x - ox))
           return false;
-        if (!alongRow && h.x == t.x && Sign(h.y - oy) == Sign(t.y - oy) && std::fabs(h.y - oy) > std::fabs(t.y - oy))
+        if (!alongRow && h.x == t.x && Sign(h.y - oy) == Sign(t.y - oy) &&
+            std::fabs(h.y - oy) > std::fabs(t.y - oy))
           return false;
       }
       return true;
     };
     // Coordinates read back carry 16 digits.
     const auto same = [](double p, double q) { return std::fabs(p - q) < 1e-9; };
-    if (lanes && ((same(std::fabs(t.x), laneEnd) && t.y == 0) || (t.x == 0 && same(std::fabs(t.y), laneEnd)))) {
+    if (lanes && ((same(std::fabs(t.x), laneEnd) && t.y == 0) ||
+                  (t.x == 0 && same(std::fabs(t.y), laneEnd)))) {
       ++laneEndRods;
     } else if (same(t.y, oy)) {
       EXPECT_TRUE(CentreRowEndsHoldTieRods(count));
@@ -274,12 +307,16 @@ void CheckLayout(const DesignData& before, const Layout& l, bool yes, bool expec
   if (expectAllRods) {
     EXPECT_EQ(quadrantRods.size(), 4u);
     for (const auto& [quadrant, n] : quadrantRods) EXPECT_EQ(n, ordinates.size());
-    // A square pattern off the centre lines has no centre row or column.
+    // A square pattern off the centre lines has no centre row or column; a
+    // lane takes the place of the row or column, with rods at its ends.
     const bool centreLines = !(a.PatternType == 3 && a.PatternStart == 3);
-    if (!lanes) {
-      EXPECT_EQ(rowEndRods, centreLines && CentreRowEndsHoldTieRods(count) ? 2 : 0);
-      EXPECT_EQ(columnEndRods, centreLines && CentreColumnEndsHoldTieRods(count) ? 2 : 0);
-    }
+    const bool rowLane = lanes && a.HorizontalLane > 0, columnLane = lanes && a.VerticalLane > 0;
+    const bool rowEnds = CentreRowEndsHoldTieRods(count),
+               columnEnds = CentreColumnEndsHoldTieRods(count);
+    EXPECT_EQ(rowEndRods, centreLines && !rowLane && rowEnds ? 2 : 0);
+    EXPECT_EQ(columnEndRods, centreLines && !columnLane && columnEnds ? 2 : 0);
+    EXPECT_EQ(laneEndRods, (rowLane && oy == 0 && rowEnds ? 2 : 0) +
+                               (columnLane && oy == 0 && columnEnds ? 2 : 0));
   }
   if (!lanes) {
     EXPECT_EQ(laneEndRods, 0);
@@ -307,7 +344,8 @@ std::vector<DesignCase> DesignTable() {
           d.OffsetX = 0.25;
           d.OffsetY = -0.375;
         }
-        cases.push_back({std::string(kTypes[type]) + " start " + std::to_string(start) + (offset ? " offset" : ""),
+        cases.push_back({std::string(kTypes[type]) + " start " + std::to_string(start) +
+                             (offset ? " offset" : ""),
                          d, false, offset == 0});
       }
       for (std::int16_t area = 1; area <= 4; ++area) {
@@ -317,8 +355,8 @@ std::vector<DesignCase> DesignTable() {
         d.OffsetMethod = 3;
         d.WindowArea = area;
         d.WindowSize = 3.5;
-        cases.push_back({std::string(kTypes[type]) + " start " + std::to_string(start) + " window " +
-                             std::to_string(area),
+        cases.push_back({std::string(kTypes[type]) + " start " + std::to_string(start) +
+                             " window " + std::to_string(area),
                          d});
       }
     }
@@ -330,8 +368,9 @@ std::vector<DesignCase> DesignTable() {
       d.HorizontalLane = lane[0];
       d.VerticalLane = lane[1];
       d.TieRodCount = 12;
-      cases.push_back({std::string(kTypes[type]) + " lanes " + std::to_string(lane[0]) + " " + std::to_string(lane[1]),
-                       d});
+      cases.push_back({std::string(kTypes[type]) + " lanes " + std::to_string(lane[0]) + " " +
+                           std::to_string(lane[1]),
+                       d, false, true});
     }
     DesignData w = Base();
     w.PatternType = type;
@@ -350,7 +389,8 @@ std::vector<DesignCase> DesignTable() {
       d.TieRodCount = rods;
       d.TieRodDia = 0.5f;
       d.OuterTubeLimit = 19;
-      cases.push_back({"tie rods " + std::to_string(rods) + " " + kTypes[type], d, false, rods > 0 && rods != 5});
+      cases.push_back({"tie rods " + std::to_string(rods) + " " + kTypes[type], d, false,
+                       rods > 0 && rods != 5});
     }
   }
   DesignData noRods = Base();
@@ -418,10 +458,13 @@ TEST(CalculatePattern, WorkedTriangularExampleBeginsWithCentreRowColumnAndFirstR
   EXPECT_EQ(field[firstDown - 1].kind, RecordKind::TubeHole);
   // The file's first lines, as text.
   const std::string text = ReadFile(kLayoutFileName);
-  EXPECT_EQ(text.substr(0, text.find("BoltHole")), "TubeSheetDia, 0, 0,  25  8 \r\nBoltCircle, 0, 0,  23  5 \r\n");
-  EXPECT_NE(text.find("CenterLine, -13.25 ,  0 ,  13.25 ,  0 ,  10 \r\nTubeHole ,  0  ,  0  ,  .75  5 \r\n"
-                      "TubeHole ,  1  ,  0  ,  .75  5 \r\n"),
-            std::string::npos);
+  EXPECT_EQ(text.substr(0, text.find("BoltHole")),
+            "TubeSheetDia, 0, 0,  25  8 \r\nBoltCircle, 0, 0,  23  5 \r\n");
+  EXPECT_NE(
+      text.find(
+          "CenterLine, -13.25 ,  0 ,  13.25 ,  0 ,  10 \r\nTubeHole ,  0  ,  0  ,  .75  5 \r\n"
+          "TubeHole ,  1  ,  0  ,  .75  5 \r\n"),
+      std::string::npos);
 }
 
 TEST(CalculatePattern, SquareOffTheCentreLinesStartsHalfAPitchOff) {
@@ -485,7 +528,8 @@ TEST(CalculatePattern, WindowOnTheRightMirrorsTheWindowOnTheLeft) {
     EXPECT_EQ(left.after.OffsetX, -right.after.OffsetX);
     std::multiset<std::pair<double, double>> mirrored, rightHoles;
     for (const GeometryRecord& h : OfKind(left, RecordKind::TubeHole)) mirrored.insert({-h.x, h.y});
-    for (const GeometryRecord& h : OfKind(right, RecordKind::TubeHole)) rightHoles.insert({h.x, h.y});
+    for (const GeometryRecord& h : OfKind(right, RecordKind::TubeHole))
+      rightHoles.insert({h.x, h.y});
     EXPECT_EQ(mirrored, rightHoles);
     EXPECT_GT(rightHoles.size(), 100u);
   }
@@ -509,7 +553,8 @@ TEST(CalculatePattern, HorizontalLaneEndsHoldTieRods) {
   d.OffsetMethod = 2;
   d.OffsetY = 0.25;
   const Layout shifted = Calculate(d);
-  for (const GeometryRecord& t : OfKind(shifted, RecordKind::TieRod)) EXPECT_NE(std::fabs(t.x), 9.53125);
+  for (const GeometryRecord& t : OfKind(shifted, RecordKind::TieRod))
+    EXPECT_NE(std::fabs(t.x), 9.53125);
 }
 
 TEST(CalculatePattern, BoltHolesHalfAStepOffTheCentreLines) {
@@ -556,7 +601,7 @@ TEST(CalculatePattern, NormalisesTheRecordAndReportsTheResults) {
   DesignData d = Base();
   d.PatternStart = 1;  // no lane widths: a start on the centre lines
   d.OffsetX = 3;
-  d.OffsetY = 4;       // no offset chosen: cleared
+  d.OffsetY = 4;  // no offset chosen: cleared
   d.WindowSize = 2;
   d.WindowArea = 3;
   const Layout l = Calculate(d);
@@ -601,10 +646,14 @@ TEST(CalculatePattern, RefusalsLeaveRecordAndLastLayout) {
     const char* message;
   };
   const Case cases[] = {
-      {"pattern type 0", [](DesignData& d) { d.PatternType = 0; }, "Type of Tube Pattern must be 1 to 4"},
-      {"pattern type 99", [](DesignData& d) { d.PatternType = 99; }, "Type of Tube Pattern must be 1 to 4"},
-      {"pattern start 0", [](DesignData& d) { d.PatternStart = 0; }, "Pattern Start must be 1 to 3"},
-      {"pattern start 99", [](DesignData& d) { d.PatternStart = 99; }, "Pattern Start must be 1 to 3"},
+      {"pattern type 0", [](DesignData& d) { d.PatternType = 0; },
+       "Type of Tube Pattern must be 1 to 4"},
+      {"pattern type 99", [](DesignData& d) { d.PatternType = 99; },
+       "Type of Tube Pattern must be 1 to 4"},
+      {"pattern start 0", [](DesignData& d) { d.PatternStart = 0; },
+       "Pattern Start must be 1 to 3"},
+      {"pattern start 99", [](DesignData& d) { d.PatternStart = 99; },
+       "Pattern Start must be 1 to 3"},
       {"132 in. shell of .01 in. tubes",
        [](DesignData& d) {
          d.ShellID = 132;
@@ -616,7 +665,8 @@ TEST(CalculatePattern, RefusalsLeaveRecordAndLastLayout) {
        nullptr},
       {"pitch 1E-30", [](DesignData& d) { d.TubePitch = 1e-30; }, nullptr},
       {"outer tube limit 1E30", [](DesignData& d) { d.OuterTubeLimit = 1e30; }, nullptr},
-      {"shell 1E300", [](DesignData& d) { d.ShellID = 1e300; }, "Pattern too large: too many tube holes to count"},
+      {"shell 1E300", [](DesignData& d) { d.ShellID = 1e300; },
+       "Pattern too large: too many tube holes to count"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -636,6 +686,20 @@ TEST(CalculatePattern, RefusalsLeaveRecordAndLastLayout) {
     EXPECT_EQ(ReadFile(kLayoutFileName), "last layout\r\n");
     EXPECT_EQ(DirectoryNames(), std::vector<std::string>{"PERFOGRA.TMP"});
   }
+}
+
+TEST(CalculatePattern, CountsBeyondSixteenBits) {
+  TempDir dir;
+  DesignData d = Base();
+  d.ShellID = 40;
+  d.TubesheetOD = 44;
+  d.TubeOD = 0.15f;
+  d.TubePitch = 0.1875;
+  const Layout l = Calculate(d);
+  ASSERT_EQ(l.result.outcome, PatternOutcome::Done);
+  EXPECT_GT(l.result.tubeCount, 32767);
+  EXPECT_EQ(static_cast<std::int32_t>(OfKind(l, RecordKind::TubeHole).size()), l.result.tubeCount);
+  EXPECT_EQ(TubeCountText(l.result.tubeCount), "Tube Count: " + std::to_string(l.result.tubeCount));
 }
 
 TEST(CalculatePattern, TooLargeTellsTheEstimate) {
@@ -681,25 +745,72 @@ TEST(CalculatePattern, AbsurdDesignsEndWithAnOutcome) {
   const Case cases[] = {
       {"negative tube", [](DesignData& d) { d.TubeOD = -0.75f; }},
       {"negative shell", [](DesignData& d) { d.ShellID = -20; }},
-      {"negative tubesheet and pitch", [](DesignData& d) { d.TubesheetOD = -25; d.TubePitch = -1; }},
-      {"negative lanes", [](DesignData& d) { d.PatternStart = 1; d.HorizontalLane = -0.5; d.VerticalLane = -2; }},
+      {"negative tubesheet and pitch",
+       [](DesignData& d) {
+         d.TubesheetOD = -25;
+         d.TubePitch = -1;
+       }},
+      {"negative lanes",
+       [](DesignData& d) {
+         d.PatternStart = 1;
+         d.HorizontalLane = -0.5;
+         d.VerticalLane = -2;
+       }},
       {"pitch 1E-30", [](DesignData& d) { d.TubePitch = 1e-30; }},
-      {"pitch 1E300", [](DesignData& d) { d.TubePitch = 1e300; d.PatternType = 2; }},
+      {"pitch 1E300",
+       [](DesignData& d) {
+         d.TubePitch = 1e300;
+         d.PatternType = 2;
+       }},
       {"outer tube limit 1E30", [](DesignData& d) { d.OuterTubeLimit = 1e30; }},
       {"tubesheet .0001", [](DesignData& d) { d.TubesheetOD = 0.0001; }},
       {"shell 1E300", [](DesignData& d) { d.ShellID = 1e300; }},
       {"shell 1E300 with a window",
-       [](DesignData& d) { d.ShellID = 1e300; d.OuterTubeLimit = 19; d.OffsetMethod = 3; d.WindowArea = 2; }},
+       [](DesignData& d) {
+         d.ShellID = 1e300;
+         d.OuterTubeLimit = 19;
+         d.OffsetMethod = 3;
+         d.WindowArea = 2;
+       }},
       {"tube larger than the shell", [](DesignData& d) { d.TubeOD = 30; }},
-      {"window larger than the shell", [](DesignData& d) { d.OffsetMethod = 3; d.WindowSize = 50; }},
-      {"window area 7", [](DesignData& d) { d.OffsetMethod = 3; d.WindowSize = 2; d.WindowArea = 7; }},
-      {"choices 0", [](DesignData& d) { d.TemaClass = 0; d.OffsetMethod = 0; d.WindowArea = 0; }},
-      {"choices 99", [](DesignData& d) { d.TemaClass = 99; d.OffsetMethod = 99; d.OffsetX = 1e300; }},
+      {"window larger than the shell",
+       [](DesignData& d) {
+         d.OffsetMethod = 3;
+         d.WindowSize = 50;
+       }},
+      {"window area 7",
+       [](DesignData& d) {
+         d.OffsetMethod = 3;
+         d.WindowSize = 2;
+         d.WindowArea = 7;
+       }},
+      {"choices 0",
+       [](DesignData& d) {
+         d.TemaClass = 0;
+         d.OffsetMethod = 0;
+         d.WindowArea = 0;
+       }},
+      {"choices 99",
+       [](DesignData& d) {
+         d.TemaClass = 99;
+         d.OffsetMethod = 99;
+         d.OffsetX = 1e300;
+       }},
       {"tie rods -1 with lanes",
-       [](DesignData& d) { d.TieRodCount = -1; d.PatternStart = 1; d.HorizontalLane = 0.1; d.VerticalLane = 0.1; }},
+       [](DesignData& d) {
+         d.TieRodCount = -1;
+         d.PatternStart = 1;
+         d.HorizontalLane = 0.1;
+         d.VerticalLane = 0.1;
+       }},
       {"tie rods 32767", [](DesignData& d) { d.TieRodCount = 32767; }},
       {"bolt holes 32767", [](DesignData& d) { d.BoltHoleCount = 32767; }},
-      {"offset far away", [](DesignData& d) { d.OffsetMethod = 2; d.OffsetX = 1e20; d.OffsetY = -1e20; }},
+      {"offset far away",
+       [](DesignData& d) {
+         d.OffsetMethod = 2;
+         d.OffsetX = 1e20;
+         d.OffsetY = -1e20;
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -711,7 +822,8 @@ TEST(CalculatePattern, AbsurdDesignsEndWithAnOutcome) {
     const std::vector<std::string> names = DirectoryNames();
     EXPECT_EQ(names, std::vector<std::string>{"PERFOGRA.TMP"});
     if (l.result.outcome == PatternOutcome::Done) {
-      EXPECT_EQ(static_cast<std::int32_t>(OfKind(l, RecordKind::TubeHole).size()), l.result.tubeCount);
+      EXPECT_EQ(static_cast<std::int32_t>(OfKind(l, RecordKind::TubeHole).size()),
+                l.result.tubeCount);
       EXPECT_EQ(l.records.back().kind, RecordKind::OTL);
     } else {
       EXPECT_EQ(l.after, d);

@@ -55,11 +55,13 @@ TEST(WriteCoordinateListing, LineForms) {
 }
 
 TEST(WriteCoordinateListing, ListsOnlyTubeHolesInFileOrder) {
-  const std::vector<GeometryRecord> records = {
-      layout::TubesheetRecord(30),          layout::BoltHoleRecord(14, 1, 0.75f),
-      layout::CenterLineRecord(0, -1, 0, 1), layout::TubeHoleRecord(1, 2, 0.75f),
-      layout::TieRodRecord(3, 4, 0.375f),   layout::TubeHoleRecord(-5, -6, 0.75f),
-      layout::OtlRecord(26)};
+  const std::vector<GeometryRecord> records = {layout::TubesheetRecord(30),
+                                               layout::BoltHoleRecord(14, 1, 0.75f),
+                                               layout::CenterLineRecord(0, -1, 0, 1),
+                                               layout::TubeHoleRecord(1, 2, 0.75f),
+                                               layout::TieRodRecord(3, 4, 0.375f),
+                                               layout::TubeHoleRecord(-5, -6, 0.75f),
+                                               layout::OtlRecord(26)};
   EXPECT_EQ(ListingOf(ScratchText(records)), " 1 , 2 \r\n-5 ,-6 \r\n");
   EXPECT_EQ(ListingOf(ScratchText({layout::TubesheetRecord(30), layout::OtlRecord(0)})), "");
 }

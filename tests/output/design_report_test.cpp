@@ -112,14 +112,21 @@ TEST(WriteDesignReport, OffsetAndPatternStartBlocks) {
     std::vector<std::string> tail;
   };
   const Case cases[] = {
-      {"no offset, on the centre lines", 1, 2,
+      {"no offset, on the centre lines",
+       1,
+       2,
        {"Pattern IS NOT offset", "", "Tube Pattern Started ON C/L"}},
-      {"coordinates, off the centre lines", 2, 3,
+      {"coordinates, off the centre lines",
+       2,
+       3,
        {"", "Pattern IS offset by Coordinate method!", "", "X-Axis: -.5 \", Y-Axis .25 \"", "",
         "Tube Pattern Started OFF C/L"}},
-      {"no-tube window, lanes", 3, 1,
-       {"", "Pattern IS offset by No Tube In Window method!", "", "Window Size:  2.5 \" in Area:  3 ", "",
-        "Horizontal Pass Partition Lane: .625 \"", "", "Vertical Pass Partition Lane:  .5 \"", ""}},
+      {"no-tube window, lanes",
+       3,
+       1,
+       {"", "Pattern IS offset by No Tube In Window method!", "",
+        "Window Size:  2.5 \" in Area:  3 ", "", "Horizontal Pass Partition Lane: .625 \"", "",
+        "Vertical Pass Partition Lane:  .5 \"", ""}},
       {"neither choice set", 0, 0, {""}},
   };
   for (const Case& c : cases) {

@@ -44,6 +44,7 @@ void ExpectEzdxfReads(const TempDir& dir, const std::string& name, const std::st
 TEST(DxfHeader, IsTheFixedTable) {
   // The header as drawing programs expect it, line by line, with the
   // right-aligned group codes and values.
+  // clang-format off
   const char* const kExpected[134] = {
       "0", "SECTION", "2", "HEADER", "0", "ENDSEC",                                     // 1-6
       "0", "SECTION", "2", "TABLES",                                                    // 7-10
@@ -65,6 +66,7 @@ TEST(DxfHeader, IsTheFixedTable) {
       "0", "SECTION", "2", "BLOCKS", "0", "ENDSEC",                                     // 125-130
       "0", "SECTION", "2", "ENTITIES",                                                  // 131-134
   };
+  // clang-format on
   const std::string header(DxfHeader());
   ASSERT_EQ(header.substr(header.size() - 2), "\r\n");
   const std::vector<std::string> lines = Lines(header);
@@ -76,11 +78,12 @@ TEST(DxfHeader, IsTheFixedTable) {
 }
 
 TEST(WriteDxf, OneCircleGivesHeaderTwelveLinesAndTrailer) {
-  const std::vector<std::string> lines = Lines(DxfOf(ScratchText({layout::TubesheetRecord(25.625)})));
+  const std::vector<std::string> lines =
+      Lines(DxfOf(ScratchText({layout::TubesheetRecord(25.625)})));
   ASSERT_EQ(lines.size(), 134u + 12 + 4);
   const std::vector<std::string> entity(lines.begin() + 134, lines.begin() + 146);
-  EXPECT_EQ(entity, (std::vector<std::string>{"0", "CIRCLE", "8", "Main", "10", " 0 ", "20", " 0 ", "30",
-                                              "0.0", "40", " 12.8125 "}));
+  EXPECT_EQ(entity, (std::vector<std::string>{"0", "CIRCLE", "8", "Main", "10", " 0 ", "20", " 0 ",
+                                              "30", "0.0", "40", " 12.8125 "}));
   EXPECT_EQ(std::vector<std::string>(lines.end() - 4, lines.end()),
             (std::vector<std::string>{"0", "ENDSEC", "  0", "EOF"}));
 }
@@ -95,14 +98,14 @@ TEST(WriteDxf, CircleValueLines) {
     const char* radius;
   };
   const Case cases[] = {
-      {"tube hole at 12.5, -3.25", layout::TubeHoleRecord(12.5, -3.25, 0.75f), "Tube_Holes", " 12.5 ",
-       "-3.25 ", " .375 "},
+      {"tube hole at 12.5, -3.25", layout::TubeHoleRecord(12.5, -3.25, 0.75f), "Tube_Holes",
+       " 12.5 ", "-3.25 ", " .375 "},
       {"offset near zero takes E", layout::TubeHoleRecord(0.02169894985854626, -1e-5, 0.75f),
        "Tube_Holes", " 2.169894985854626E-02 ", "-.00001 ", " .375 "},
-      {"double exponent above the fixed range", layout::TieRodRecord(1e16, -2.5e-17, 0.5f), "Tie_Rods",
-       " 1E+16 ", "-2.5E-17 ", " .25 "},
-      {"single radius with an exponent", layout::BoltHoleRecord(1, 2, 3e-7f), "Bolt_Holes", " 1 ", " 2 ",
-       " 1.5E-07 "},
+      {"double exponent above the fixed range", layout::TieRodRecord(1e16, -2.5e-17, 0.5f),
+       "Tie_Rods", " 1E+16 ", "-2.5E-17 ", " .25 "},
+      {"single radius with an exponent", layout::BoltHoleRecord(1, 2, 3e-7f), "Bolt_Holes", " 1 ",
+       " 2 ", " 1.5E-07 "},
       {"bolt circle", layout::BoltCircleRecord(28.5), "Center", " 0 ", " 0 ", " 14.25 "},
       {"outer tube limit", layout::OtlRecord(25.3), "Main", " 0 ", " 0 ", " 12.65 "},
   };
@@ -129,8 +132,8 @@ TEST(WriteDxf, CentreLineIsLineOnCenterLayer) {
       Lines(DxfOf(ScratchText({layout::CenterLineRecord(0, -15.75, -2.5e-3, 15.75)})));
   ASSERT_EQ(lines.size(), 134u + 16 + 4);
   EXPECT_EQ(std::vector<std::string>(lines.begin() + 134, lines.begin() + 150),
-            (std::vector<std::string>{"0", "LINE", "8", "CENTER", "10", " 0 ", "20", "-15.75 ", "30", "0.0",
-                                      "11", "-.0025 ", "21", " 15.75 ", "31", "0.0"}));
+            (std::vector<std::string>{"0", "LINE", "8", "CENTER", "10", " 0 ", "20", "-15.75 ",
+                                      "30", "0.0", "11", "-.0025 ", "21", " 15.75 ", "31", "0.0"}));
 }
 
 TEST(WriteDxf, UnknownKeywordsAndColoursLeaveNoTrace) {
@@ -226,7 +229,9 @@ TEST(MakeDxfFile, FailureHalfWayKeepsThePreviousDrawing) {
   ASSERT_GE(pid, 0);
   if (pid == 0) {
     ::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit lim{20000, 20000};
+    struct rlimit lim {
+      20000, 20000
+    };
     ::setrlimit(RLIMIT_FSIZE, &lim);
     const OutputStatus s = MakeDxfFile("PERFOGRA.TMP", "JOB.DXF");
     ::_exit(s ? 0 : static_cast<int>(s.error()));

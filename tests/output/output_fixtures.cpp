@@ -55,7 +55,8 @@ std::vector<GeometryRecord> LatticeLayout(const LatticeSpec& s) {
   const auto inside = [&](double x, double y) { return std::sqrt(x * x + y * y) <= limit; };
   const auto hole = [&](double x, double y, bool tieRod) {
     reached = std::max(reached, 2 * std::sqrt(x * x + y * y) + s.tube);
-    records.push_back(tieRod ? layout::TieRodRecord(x, y, 0.375f) : layout::TubeHoleRecord(x, y, s.tube));
+    records.push_back(tieRod ? layout::TieRodRecord(x, y, 0.375f)
+                             : layout::TubeHoleRecord(x, y, s.tube));
   };
   // The rows of one half, from the centre row outwards; the centre row once.
   const int rows = static_cast<int>(limit / rowStep) + 1;
@@ -87,7 +88,8 @@ sys::Status FailingOutput::WriteBytes(std::string_view bytes) {
   return {};
 }
 
-int CheckWithEzdxf(const std::vector<std::pair<std::string, std::string>>& pairs, std::string& report) {
+int CheckWithEzdxf(const std::vector<std::pair<std::string, std::string>>& pairs,
+                   std::string& report) {
   std::string command = std::string("/usr/bin/python3 '") + PERFO_DXF_CHECK + "'";
   for (const auto& [scratch, dxf] : pairs) command += " '" + scratch + "' '" + dxf + "'";
   command += " 2>&1";

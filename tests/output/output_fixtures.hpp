@@ -52,7 +52,8 @@ class FailingOutput final : public sys::OutputChannel {
 // Runs the ezdxf checker on pairs of files (scratch file, its drawing);
 // returns its exit code (0: every drawing read, audited clean and matched
 // its records) and puts what it printed into `report`.
-int CheckWithEzdxf(const std::vector<std::pair<std::string, std::string>>& pairs, std::string& report);
+int CheckWithEzdxf(const std::vector<std::pair<std::string, std::string>>& pairs,
+                   std::string& report);
 
 // The lines of a text, CR LF ended (the last line break ends the last line).
 std::vector<std::string> Lines(const std::string& text);

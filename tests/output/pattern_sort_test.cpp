@@ -83,13 +83,28 @@ TEST(SortPattern, RowOrderExamples) {
   single.push_back(layout::TubeHoleRecord(5, 1, 0.75f));
   for (double x : {-1, 0, 1}) single.push_back(layout::TubeHoleRecord(x, 2, 0.75f));
   const Case cases[] = {
-      {"rows at -1, 0, 1", Grid({1, -1, 0}, {0, 1, -1}),
+      {"rows at -1, 0, 1",
+       Grid({1, -1, 0}, {0, 1, -1}),
        {{-1, -1}, {0, -1}, {1, -1}, {1, 0}, {0, 0}, {-1, 0}, {-1, 1}, {0, 1}, {1, 1}}},
-      {"rows at -2 to 1", Grid({-2, -1, 0, 1}, {-1, 0, 1}),
-       {{1, -2}, {0, -2}, {-1, -2}, {-1, -1}, {0, -1}, {1, -1}, {1, 0}, {0, 0}, {-1, 0}, {-1, 1}, {0, 1}, {1, 1}}},
-      {"single hole between longer rows", single,
+      {"rows at -2 to 1",
+       Grid({-2, -1, 0, 1}, {-1, 0, 1}),
+       {{1, -2},
+        {0, -2},
+        {-1, -2},
+        {-1, -1},
+        {0, -1},
+        {1, -1},
+        {1, 0},
+        {0, 0},
+        {-1, 0},
+        {-1, 1},
+        {0, 1},
+        {1, 1}}},
+      {"single hole between longer rows",
+       single,
        {{1, 0}, {0, 0}, {-1, 0}, {5, 1}, {-1, 2}, {0, 2}, {1, 2}}},
-      {"all at X >= 0 and no row below the centre line", Grid({0.5, 0}, {0, 2, 1}),
+      {"all at X >= 0 and no row below the centre line",
+       Grid({0.5, 0}, {0, 2, 1}),
        {{2, 0}, {1, 0}, {0, 0}, {0, 0.5}, {1, 0.5}, {2, 0.5}}},
   };
   for (const Case& c : cases) {
@@ -104,9 +119,10 @@ TEST(SortPattern, RewrittenLineForms) {
   TempDir dir;
   WriteFile(layout::kLayoutFileName,
             ScratchText({layout::TubesheetRecord(30), layout::CenterLineRecord(0, -15.75, 0, 15.75),
-                         layout::TieRodRecord(-2.5, 1.1, 0.375f), layout::TubeHoleRecord(1.25, -0.75, 0.75f),
-                         layout::TubeHoleRecord(2, -1.1, 0.75f), layout::TubeHoleRecord(-3, 1.1, 0.75f),
-                         layout::OtlRecord(26.125)}));
+                         layout::TieRodRecord(-2.5, 1.1, 0.375f),
+                         layout::TubeHoleRecord(1.25, -0.75, 0.75f),
+                         layout::TubeHoleRecord(2, -1.1, 0.75f),
+                         layout::TubeHoleRecord(-3, 1.1, 0.75f), layout::OtlRecord(26.125)}));
   ASSERT_TRUE(SortPattern());
   EXPECT_EQ(Lines(ReadFile(layout::kLayoutFileName)),
             (std::vector<std::string>{
@@ -153,9 +169,10 @@ TEST(SortPattern, DropsUnknownKeywordsAndKeepsOtherRecordsAhead) {
 
 TEST(SortPattern, LayoutWithoutTubeHolesStaysAsItWas) {
   TempDir dir;
-  const std::string scratch = ScratchText({layout::TubesheetRecord(30), layout::TieRodRecord(1, 1, 0.5f),
-                                           layout::OtlRecord(0)}) +
-                              "Baffle\r\n";
+  const std::string scratch =
+      ScratchText(
+          {layout::TubesheetRecord(30), layout::TieRodRecord(1, 1, 0.5f), layout::OtlRecord(0)}) +
+      "Baffle\r\n";
   WriteFile(layout::kLayoutFileName, scratch);
   SortSummary summary;
   summary.rewritten = true;
@@ -179,6 +196,16 @@ TEST(SortPattern, RemovesOnlyItsOwnFiles) {
   EXPECT_EQ(FilesIn(dir.path()), 4u);
 }
 
+TEST(SortPattern, WithoutAScratchFileTouchesNothing) {
+  TempDir dir;
+  WriteFile(kSortFileRest, "the user's\r\n");
+  const OutputStatus s = SortPattern();
+  EXPECT_EQ(s.error(), sys::ErrorCode::FileNotFound);
+  EXPECT_EQ(s.path(), layout::kLayoutFileName);
+  EXPECT_EQ(ReadFile(kSortFileRest), "the user's\r\n");
+  EXPECT_EQ(FilesIn(dir.path()), 1u);
+}
+
 TEST(SortPattern, FailingStepsLeaveTheScratchFile) {
   struct Case {
     const char* name;
@@ -186,7 +213,8 @@ TEST(SortPattern, FailingStepsLeaveTheScratchFile) {
     shell::FailedStep step;
   };
   const Case cases[] = {
-      {"no scratch file", [] { std::filesystem::remove(layout::kLayoutFileName); }, shell::FailedStep::Read},
+      {"no scratch file", [] { std::filesystem::remove(layout::kLayoutFileName); },
+       shell::FailedStep::Read},
       {"a directory in the way", [] { std::filesystem::create_directory(kSortFileRows); },
        shell::FailedStep::Write},
       {"a link in the way",
@@ -196,7 +224,10 @@ TEST(SortPattern, FailingStepsLeaveTheScratchFile) {
        },
        shell::FailedStep::Write},
       {"a record cut short",
-       [] { WriteFile(layout::kLayoutFileName, ReadFile(layout::kLayoutFileName) + "TubeHole ,  1  , "); },
+       [] {
+         WriteFile(layout::kLayoutFileName,
+                   ReadFile(layout::kLayoutFileName) + "TubeHole ,  1  , ");
+       },
        shell::FailedStep::Read},
   };
   for (const Case& c : cases) {
@@ -210,8 +241,12 @@ TEST(SortPattern, FailingStepsLeaveTheScratchFile) {
     EXPECT_FALSE(s);
     EXPECT_EQ(s.step(), c.step);
     EXPECT_EQ(std::filesystem::exists(layout::kLayoutFileName), hadScratch);
-    if (hadScratch) EXPECT_EQ(ReadFile(layout::kLayoutFileName), before);
-    if (std::filesystem::exists("ELSEWHERE")) EXPECT_EQ(ReadFile("ELSEWHERE"), "keep\r\n");
+    if (hadScratch) {
+      EXPECT_EQ(ReadFile(layout::kLayoutFileName), before);
+    }
+    if (std::filesystem::exists("ELSEWHERE")) {
+      EXPECT_EQ(ReadFile("ELSEWHERE"), "keep\r\n");
+    }
     for (const char* name : {kSortFileRest, kSortFileHoles, kSortFileRows}) {
       EXPECT_FALSE(std::filesystem::is_regular_file(std::filesystem::symlink_status(name))) << name;
     }
@@ -230,10 +265,14 @@ TEST(SortPattern, FailureHalfWayKeepsTheScratchFile) {
   if (pid == 0) {
     ::signal(SIGXFSZ, SIG_IGN);
     const rlim_t limit = static_cast<rlim_t>(before.size() * 7 / 10);
-    struct rlimit lim{limit, limit};
+    struct rlimit lim {
+      limit, limit
+    };
     ::setrlimit(RLIMIT_FSIZE, &lim);
     const OutputStatus s = SortPattern();
-    ::_exit(s ? 0 : s.step() == shell::FailedStep::Write && s.path() == layout::kLayoutFileName ? 61 : 1);
+    ::_exit(s                                                                             ? 0
+            : s.step() == shell::FailedStep::Write && s.path() == layout::kLayoutFileName ? 61
+                                                                                          : 1);
   }
   int status = 0;
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);
@@ -247,8 +286,8 @@ TEST(SortPattern, FailureHalfWayKeepsTheScratchFile) {
 // other records first and in their order, rows from the lowest up, the
 // holes of a row one pitch apart, and the rows of each half of the
 // tubesheet running in turn one way and the other.
-void ExpectSortedLayout(const std::vector<GeometryRecord>& before, const std::vector<GeometryRecord>& after,
-                        double pitch) {
+void ExpectSortedLayout(const std::vector<GeometryRecord>& before,
+                        const std::vector<GeometryRecord>& after, double pitch) {
   std::vector<GeometryRecord> restBefore, restAfter;
   for (const GeometryRecord& r : before) {
     if (r.kind != RecordKind::TubeHole) restBefore.push_back(r);
@@ -289,7 +328,9 @@ void ExpectSortedLayout(const std::vector<GeometryRecord>& before, const std::ve
   for (std::size_t i = 0; i < order.size();) {
     std::size_t end = i + 1;
     while (end < order.size() && order[end].y == order[i].y) ++end;
-    if (end < order.size()) EXPECT_LT(order[i].y, order[end].y) << "rows out of order";
+    if (end < order.size()) {
+      EXPECT_LT(order[i].y, order[end].y) << "rows out of order";
+    }
     if (end - i >= 2) {
       const int direction = order[i + 1].x > order[i].x ? 1 : -1;
       for (std::size_t j = i + 1; j < end; ++j) {
@@ -318,7 +359,8 @@ TEST(SortPattern, LatticeLayoutsKeepEveryHoleInSerpentineRows) {
   for (const Case& c : {Case{"triangular", {}}, Case{"offset", offset}, Case{"square", square}}) {
     SCOPED_TRACE(c.name);
     TempDir dir;
-    const std::vector<GeometryRecord> before = ReadRecords(ScratchText(test::LatticeLayout(c.spec)));
+    const std::vector<GeometryRecord> before =
+        ReadRecords(ScratchText(test::LatticeLayout(c.spec)));
     WriteFile(layout::kLayoutFileName, ScratchText(before));
     SortSummary summary;
     ASSERT_TRUE(SortPattern(&summary));

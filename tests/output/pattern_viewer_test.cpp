@@ -23,9 +23,10 @@ std::string Scratch(const std::vector<GeometryRecord>& records) {
 // A 10 in. tubesheet with a bolt circle, a bolt hole, the centre lines, one
 // tube hole and a tie rod.
 std::string SmallLayout() {
-  return Scratch({layout::TubesheetRecord(10), layout::BoltCircleRecord(9), layout::BoltHoleRecord(0, 4.5, 0.5f),
-                  layout::CenterLineRecord(-5, 0, 5, 0), layout::CenterLineRecord(0, -5, 0, 5),
-                  layout::TubeHoleRecord(2, 2, 0.75f), layout::TieRodRecord(-2, -2, 0.375f), layout::OtlRecord(8)});
+  return Scratch({layout::TubesheetRecord(10), layout::BoltCircleRecord(9),
+                  layout::BoltHoleRecord(0, 4.5, 0.5f), layout::CenterLineRecord(-5, 0, 5, 0),
+                  layout::CenterLineRecord(0, -5, 0, 5), layout::TubeHoleRecord(2, 2, 0.75f),
+                  layout::TieRodRecord(-2, -2, 0.375f), layout::OtlRecord(8)});
 }
 
 shell::DesignData Design() {
@@ -92,7 +93,7 @@ TEST(DesignPanel, PatternNamesAndEmptyRow22) {
     const char* name;  // nullptr: row 22 empty
   };
   const Case cases[] = {{1, "Triangular"}, {2, "Triangular (R)"}, {3, "Square"}, {4, "Square (R)"},
-                        {0, nullptr},      {5, nullptr},        {-1, nullptr}};
+                        {0, nullptr},      {5, nullptr},          {-1, nullptr}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.pattern);
     shell::DesignData d = Design();
@@ -165,7 +166,8 @@ TEST(DrawPatternView, EgaDrawingBorderAndPanel) {
 }
 
 TEST(DrawPatternView, KnownPixelsInEveryMode) {
-  for (GraphicsMode mode : {GraphicsMode::Cga320x200, GraphicsMode::Ega640x200, GraphicsMode::Vga640x480}) {
+  for (GraphicsMode mode :
+       {GraphicsMode::Cga320x200, GraphicsMode::Ega640x200, GraphicsMode::Vga640x480}) {
     SCOPED_TRACE(static_cast<int>(mode));
     Framebuffer fb;
     ASSERT_TRUE(Draw(SmallLayout(), mode, fb));
@@ -193,7 +195,8 @@ TEST(DrawPatternView, KnownPixelsInEveryMode) {
     PixelOf(m, 10, -5, 0, px, py);
     EXPECT_TRUE(near(px, py - 2, shown(8)));
     PixelOf(m, 10, -2, -2, px, py);
-    const int tieTop = py - static_cast<int>(std::lround(0.1875 * m.viewportRight / 10.05 * m.aspect));
+    const int tieTop =
+        py - static_cast<int>(std::lround(0.1875 * m.viewportRight / 10.05 * m.aspect));
     EXPECT_TRUE(near(px, tieTop, shown(12)));
     // The horizontal centre line, from its left end: its dots fall on two
     // pixels in every eight, two apart (where no other figure covers them).
@@ -239,7 +242,8 @@ TEST(DrawPatternView, UnknownKeywordsArePassedOverAlone) {
   ASSERT_TRUE(Draw(SmallLayout(), GraphicsMode::Vga640x480, plain));
   const std::string layout = SmallLayout();
   const std::size_t second = layout.find("BoltCircle");
-  const std::string withJunk = layout.substr(0, second) + "Junk\r\nCircle, 3 4, More\r\n" + layout.substr(second);
+  const std::string withJunk =
+      layout.substr(0, second) + "Junk\r\nCircle, 3 4, More\r\n" + layout.substr(second);
   ASSERT_TRUE(Draw(withJunk, GraphicsMode::Vga640x480, junk));
   EXPECT_EQ(std::vector<std::uint8_t>(junk.View().pixels, junk.View().pixels + 640 * 480),
             std::vector<std::uint8_t>(plain.View().pixels, plain.View().pixels + 640 * 480));
@@ -247,14 +251,17 @@ TEST(DrawPatternView, UnknownKeywordsArePassedOverAlone) {
 
 TEST(DrawPatternView, ReadFailuresAndMissingFile) {
   Framebuffer fb;
-  EXPECT_EQ(Draw("TubeSheetDia, 0, 0, 10", GraphicsMode::Vga640x480, fb).error(), sys::ErrorCode::InputPastEnd);
+  EXPECT_EQ(Draw("TubeSheetDia, 0, 0, 10", GraphicsMode::Vga640x480, fb).error(),
+            sys::ErrorCode::InputPastEnd);
   EXPECT_EQ(Draw("", GraphicsMode::Vga640x480, fb).error(), sys::ErrorCode::InputPastEnd);
   test::TempDir dir;
   Framebuffer other;
-  EXPECT_EQ(DrawPatternFile(layout::kLayoutFileName, Design(), 0, GraphicsMode::Vga640x480, other).error(),
+  EXPECT_EQ(DrawPatternFile(layout::kLayoutFileName, Design(), 0, GraphicsMode::Vga640x480, other)
+                .error(),
             sys::ErrorCode::FileNotFound);
   test::WriteFile(dir / layout::kLayoutFileName, SmallLayout());
-  EXPECT_TRUE(DrawPatternFile(layout::kLayoutFileName, Design(), 0, GraphicsMode::Vga640x480, other));
+  EXPECT_TRUE(
+      DrawPatternFile(layout::kLayoutFileName, Design(), 0, GraphicsMode::Vga640x480, other));
   EXPECT_EQ(other.PixelAt(501, 0), 1);
 }
 
@@ -262,7 +269,8 @@ TEST(DrawPatternView, TinyTubesheetDrawsInBoundedWork) {
   // A tubesheet of .0001 in. makes each tube circle millions of pixels
   // across; the drawing still costs at most a few viewport rows a circle.
   std::vector<GeometryRecord> records = {layout::TubesheetRecord(0.0001)};
-  for (int i = 0; i < 1000; ++i) records.push_back(layout::TubeHoleRecord(0.001 * (i % 40), 0.001 * (i / 40), 0.75f));
+  for (int i = 0; i < 1000; ++i)
+    records.push_back(layout::TubeHoleRecord(0.001 * (i % 40), 0.001 * (i / 40), 0.75f));
   Framebuffer fb;
   ASSERT_TRUE(Draw(Scratch(records), GraphicsMode::Vga640x480, fb));
   EXPECT_LE(fb.Work(), 1001u * 4 * 480);
@@ -270,8 +278,9 @@ TEST(DrawPatternView, TinyTubesheetDrawsInBoundedWork) {
 
 TEST(DrawPatternView, NonFiniteRecordsDrawNothing) {
   Framebuffer fb;
-  ASSERT_TRUE(Draw("TubeSheetDia, 0, 0, 0 8\r\nTubeHole , 1 , 1 , .75 5\r\nCenterLine, -1, 0, 1, 0, 10\r\n",
-                   GraphicsMode::Vga640x480, fb));
+  ASSERT_TRUE(
+      Draw("TubeSheetDia, 0, 0, 0 8\r\nTubeHole , 1 , 1 , .75 5\r\nCenterLine, -1, 0, 1, 0, 10\r\n",
+           GraphicsMode::Vga640x480, fb));
   for (int y = 0; y < 480; ++y)
     for (int x = 0; x < 502; ++x)
       if (x != 501) {

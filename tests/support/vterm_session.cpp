@@ -133,10 +133,17 @@ void VtermSession::OnOutput(const char* bytes, size_t len, void* user) {
 int VtermSession::OnTermProp(VTermProp prop, VTermValue* val, void* user) {
   auto* self = static_cast<VtermSession*>(user);
   switch (prop) {
-    case VTERM_PROP_CURSORVISIBLE: self->cursorVisible_ = val->boolean != 0; break;
-    case VTERM_PROP_ALTSCREEN: self->altScreen_ = val->boolean != 0; break;
-    case VTERM_PROP_MOUSE: self->mouseMode_ = val->number; break;
-    default: break;
+    case VTERM_PROP_CURSORVISIBLE:
+      self->cursorVisible_ = val->boolean != 0;
+      break;
+    case VTERM_PROP_ALTSCREEN:
+      self->altScreen_ = val->boolean != 0;
+      break;
+    case VTERM_PROP_MOUSE:
+      self->mouseMode_ = val->number;
+      break;
+    default:
+      break;
   }
   return 1;
 }
@@ -217,7 +224,8 @@ void VtermSession::TrackMouseModes() {
     std::size_t i = start + 3;
     bool mouse = false;
     int value = 0;
-    while (i < output_.size() && (std::isdigit(static_cast<unsigned char>(output_[i])) || output_[i] == ';')) {
+    while (i < output_.size() &&
+           (std::isdigit(static_cast<unsigned char>(output_[i])) || output_[i] == ';')) {
       if (output_[i] == ';') {
         mouse = mouse || value == 1000 || value == 1002 || value == 1003;
         value = 0;
@@ -367,8 +375,10 @@ bool VtermSession::Reap(bool block) {
   const pid_t r = waitpid(pid_, &status, block ? 0 : WNOHANG);
   if (r != pid_) return false;
   exited_ = true;
-  if (WIFEXITED(status)) exitCode_ = WEXITSTATUS(status);
-  else if (WIFSIGNALED(status)) exitCode_ = 128 + WTERMSIG(status);
+  if (WIFEXITED(status))
+    exitCode_ = WEXITSTATUS(status);
+  else if (WIFSIGNALED(status))
+    exitCode_ = 128 + WTERMSIG(status);
   return true;
 }
 

@@ -16,16 +16,21 @@ constexpr double kPixelLimit = 1e9;
 bool InRange(double v) { return std::isfinite(v) && std::abs(v) <= kPixelLimit; }
 
 // The four-colour mode's colour for each colour number (see the header).
-constexpr std::uint8_t kFourColour[16] = {0, 11, 11, 11, 13, 13, 13, 15, 15, 11, 11, 11, 13, 13, 15, 15};
+constexpr std::uint8_t kFourColour[16] = {0,  11, 11, 11, 13, 13, 13, 15,
+                                          15, 11, 11, 11, 13, 13, 15, 15};
 
 }  // namespace
 
 ModeInfo InfoOf(GraphicsMode mode) {
   switch (mode) {
-    case GraphicsMode::Text: return {0, 0, 80, 25, 8, 16, 16, 1.0};
-    case GraphicsMode::Cga320x200: return {320, 200, 40, 25, 8, 8, 4, 1.2};
-    case GraphicsMode::Ega640x200: return {640, 200, 80, 25, 8, 8, 16, 2.4};
-    case GraphicsMode::Vga640x480: return {640, 480, 80, 30, 8, 16, 16, 1.0};
+    case GraphicsMode::Text:
+      return {0, 0, 80, 25, 8, 16, 16, 1.0};
+    case GraphicsMode::Cga320x200:
+      return {320, 200, 40, 25, 8, 8, 4, 1.2};
+    case GraphicsMode::Ega640x200:
+      return {640, 200, 80, 25, 8, 8, 16, 2.4};
+    case GraphicsMode::Vga640x480:
+      return {640, 480, 80, 30, 8, 16, 16, 1.0};
   }
   return {};
 }
@@ -40,6 +45,7 @@ void Framebuffer::SetMode(GraphicsMode mode) {
   vx2_ = info_.width - 1;
   vy2_ = info_.height - 1;
   world_ = false;
+  borderColour_ = -1;
 }
 
 std::uint8_t Framebuffer::PixelAt(int x, int y) const {
@@ -47,7 +53,10 @@ std::uint8_t Framebuffer::PixelAt(int x, int y) const {
   return pixels_[static_cast<std::size_t>(y) * info_.width + x];
 }
 
-void Framebuffer::Clear() { std::fill(pixels_.begin(), pixels_.end(), 0); }
+void Framebuffer::Clear() {
+  std::fill(pixels_.begin(), pixels_.end(), 0);
+  borderColour_ = -1;
+}
 
 std::uint8_t Framebuffer::ShownColour(int colour) const {
   const int c = colour & 15;
@@ -60,11 +69,19 @@ void Framebuffer::SetViewport(int x1, int y1, int x2, int y2, int borderColour) 
   if (y1 > y2) std::swap(y1, y2);
   const int w = info_.width;
   const int h = info_.height;
-  vx1_ = std::clamp(x1, 0, w - 1);
-  vx2_ = std::clamp(x2, 0, w - 1);
-  vy1_ = std::clamp(y1, 0, h - 1);
-  vy2_ = std::clamp(y2, 0, h - 1);
+  x1 = std::clamp(x1, 0, w - 1);
+  x2 = std::clamp(x2, 0, w - 1);
+  y1 = std::clamp(y1, 0, h - 1);
+  y2 = std::clamp(y2, 0, h - 1);
   const std::uint8_t c = ShownColour(borderColour);
+  // The viewer sets the same viewport before every circle: the border
+  // already there is not drawn again.
+  if (borderColour_ == c && x1 == vx1_ && x2 == vx2_ && y1 == vy1_ && y2 == vy2_) return;
+  vx1_ = x1;
+  vx2_ = x2;
+  vy1_ = y1;
+  vy2_ = y2;
+  borderColour_ = c;
   const int bx1 = vx1_ - 1, bx2 = vx2_ + 1, by1 = vy1_ - 1, by2 = vy2_ + 1;
   const auto put = [&](int x, int y) {
     if (x >= 0 && y >= 0 && x < w && y < h) pixels_[static_cast<std::size_t>(y) * w + x] = c;
@@ -145,7 +162,8 @@ void Framebuffer::Circle(double x, double y, double radius, int colour, float as
   }
 }
 
-void Framebuffer::Line(double x1, double y1, double x2, double y2, int colour, std::uint16_t pattern) {
+void Framebuffer::Line(double x1, double y1, double x2, double y2, int colour,
+                       std::uint16_t pattern) {
   if (pixels_.empty()) return;
   double px1, py1, px2, py2;
   if (!ToPixel(x1, y1, px1, py1) || !ToPixel(x2, y2, px2, py2)) return;
@@ -176,8 +194,10 @@ void Framebuffer::Line(double x1, double y1, double x2, double y2, int colour, s
     ++work_;
     if (((pattern >> (15 - (i & 15))) & 1) == 0) continue;
     const long long m = m0 + sign * i;
-    const long long n =
-        steps == 0 ? n0 : n0 + std::llround(static_cast<double>(i) * static_cast<double>(dn) / static_cast<double>(steps));
+    const long long n = steps == 0
+                            ? n0
+                            : n0 + std::llround(static_cast<double>(i) * static_cast<double>(dn) /
+                                                static_cast<double>(steps));
     const long long px = xMajor ? m : n;
     const long long py = xMajor ? n : m;
     if (px < vx1_ || px > vx2_ || py < vy1_ || py > vy2_) continue;
@@ -187,6 +207,7 @@ void Framebuffer::Line(double x1, double y1, double x2, double y2, int colour, s
 
 void Framebuffer::Text(int row, int column, std::string_view text, int colour, CellWidth width) {
   if (pixels_.empty()) return;
+  borderColour_ = -1;  // a text may cover the border
   const int cellW = width == CellWidth::Half ? info_.cellWidth / 2 : info_.cellWidth;
   const int cellH = info_.cellHeight;
   const std::uint8_t c = ShownColour(colour);

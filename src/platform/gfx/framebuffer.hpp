@@ -43,6 +43,7 @@ struct ModeInfo {
   double pixelAspect = 1;
 };
 
+// The sizes of a mode (Text: no pixels, an 80 x 25 grid).
 ModeInfo InfoOf(GraphicsMode mode);
 
 // The 16-bit dot pattern of the centre lines: lit, dark, lit, five dark,
@@ -104,7 +105,9 @@ class Framebuffer {
   void Line(double x1, double y1, double x2, double y2, int colour, std::uint16_t pattern);
   // Writes a text at a character cell (1-based) of the mode's text grid, or
   // of a grid of half-width cells, each cell in colour 0 behind the glyph in
-  // `colour`. Texts are clipped to the screen, not to the viewport.
+  // `colour`. Each byte is one character, a code point up to U+00FF (the
+  // panel's texts are ASCII). Texts are clipped to the screen, not to the
+  // viewport.
   void Text(int row, int column, std::string_view text, int colour = kTextColour,
             CellWidth width = CellWidth::Full);
 
@@ -122,6 +125,9 @@ class Framebuffer {
   ModeInfo info_ = InfoOf(GraphicsMode::Text);
   std::vector<std::uint8_t> pixels_;
   int vx1_ = 0, vy1_ = 0, vx2_ = -1, vy2_ = -1;  // viewport, inclusive
+  // The border last drawn, while nothing but clipped drawing has happened
+  // since (so setting the same viewport again need not redraw it).
+  int borderColour_ = -1;
   bool world_ = false;
   double wx1_ = 0, wy1_ = 0, wx2_ = 0, wy2_ = 0;
   std::uint64_t work_ = 0;

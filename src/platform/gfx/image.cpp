@@ -23,11 +23,13 @@ IndexedImage ScaleImage(ImageView image, PixelRect from, int width, int height) 
   std::vector<int> colStart(width), colEnd(width);
   for (int i = 0; i < width; ++i) {
     colStart[i] = x0 + static_cast<int>(static_cast<long long>(i) * sw / width);
-    colEnd[i] = std::max(colStart[i] + 1, x0 + static_cast<int>(static_cast<long long>(i + 1) * sw / width));
+    colEnd[i] = std::max(colStart[i] + 1,
+                         x0 + static_cast<int>(static_cast<long long>(i + 1) * sw / width));
   }
   for (int j = 0; j < height; ++j) {
     const int rs = y0 + static_cast<int>(static_cast<long long>(j) * sh / height);
-    const int re = std::max(rs + 1, y0 + static_cast<int>(static_cast<long long>(j + 1) * sh / height));
+    const int re =
+        std::max(rs + 1, y0 + static_cast<int>(static_cast<long long>(j + 1) * sh / height));
     for (int i = 0; i < width; ++i) {
       std::array<int, kColourCount> counts{};
       for (int y = rs; y < re; ++y)

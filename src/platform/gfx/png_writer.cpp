@@ -41,7 +41,8 @@ bool Encode(int width, int height, png_bytepp rows, std::string* out) {
   }
   png_set_write_fn(png, out, AppendBytes, NoFlush);
   png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 4,
-               PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+               PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
   png_set_PLTE(png, info, palette, kColourCount);
   png_write_info(png, info);
   png_write_image(png, rows);
@@ -68,14 +69,16 @@ sys::Result<std::string> EncodePng(ImageView image) {
     }
   }
   std::string out;
-  if (!Encode(image.width, image.height, rows.data(), &out)) return sys::Unexpected(sys::ErrorCode::DeviceIoError);
+  if (!Encode(image.width, image.height, rows.data(), &out))
+    return sys::Unexpected(sys::ErrorCode::DeviceIoError);
   return out;
 }
 
 sys::Status WritePng(ImageView image, const std::string& path) {
   sys::Result<std::string> bytes = EncodePng(image);
   if (!bytes) return sys::Unexpected(bytes.error());
-  sys::Result<std::unique_ptr<sys::OutputChannel>> file = sys::CreateForWriting(path, sys::WriteMode::Replace);
+  sys::Result<std::unique_ptr<sys::OutputChannel>> file =
+      sys::CreateForWriting(path, sys::WriteMode::Replace);
   if (!file) return sys::Unexpected(file.error());
   (*file)->Put(*bytes);
   return (*file)->Close();

@@ -42,11 +42,13 @@ int main(int argc, char** argv) {
   if (argc != 4) return Fail("usage: psf_embed FONT.psf.gz OUT.cpp ARRAY_NAME");
   std::vector<unsigned char> psf;
   if (!ReadGzip(argv[1], psf)) return Fail("cannot read the font");
-  if (psf.size() < 4 || psf[0] != 0x36 || psf[1] != 0x04) return Fail("not a version 1 PC Screen Font");
+  if (psf.size() < 4 || psf[0] != 0x36 || psf[1] != 0x04)
+    return Fail("not a version 1 PC Screen Font");
   const int mode = psf[2];
   const int height = psf[3];
   const int glyphCount = (mode & 1) ? 512 : 256;
-  const std::size_t tableStart = 4 + static_cast<std::size_t>(glyphCount) * static_cast<std::size_t>(height);
+  const std::size_t tableStart =
+      4 + static_cast<std::size_t>(glyphCount) * static_cast<std::size_t>(height);
   if (!(mode & 2)) return Fail("the font has no Unicode table");
   if (psf.size() < tableStart) return Fail("the font is cut short");
 

@@ -1,7 +1,7 @@
 #include "platform/kit/control.hpp"
 
-#include <charconv>
 #include <cfenv>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <system_error>
@@ -13,8 +13,8 @@ namespace {
 
 std::string Fixed(double value, int decimals) {
   char buffer[400];
-  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed,
-                                 decimals);
+  auto [end, ec] =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
   if (ec != std::errc{}) return {};
   std::string text(buffer, end);
   // A negative value that rounds to zero shows without its sign.
@@ -139,9 +139,9 @@ bool FieldEditor::HandleKey(const InputEvent& event) {
 }
 
 void FieldEditor::PlaceCaret(int position) {
-  caret_ = position < 0 ? 0 : position > static_cast<int>(text_.size())
-                                  ? static_cast<int>(text_.size())
-                                  : position;
+  caret_ = position < 0                                ? 0
+           : position > static_cast<int>(text_.size()) ? static_cast<int>(text_.size())
+                                                       : position;
   fresh_ = false;
 }
 

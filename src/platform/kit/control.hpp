@@ -37,13 +37,14 @@ struct Control {
   std::uint8_t attr = 28;        // field or button colour
   std::uint8_t focusAttr = 120;  // field with the focus; hot letter of a button or radio
   // Push buttons.
-  std::string label;     // UTF-8
+  std::string label;  // UTF-8
   char32_t hotLetter = 0;
-  int hotIndex = -1;     // position of the hot letter in the label, -1 when none
+  int hotIndex = -1;  // position of the hot letter in the label, -1 when none
   // Binding.
   Slot slot;
-  double ownValue = 0;   // field value while unbound
-  std::int16_t ownChoice = 0;  // radio group choice while unbound (kept on the group's first button)
+  double ownValue = 0;  // field value while unbound
+  std::int16_t ownChoice =
+      0;  // radio group choice while unbound (kept on the group's first button)
 };
 
 // The text a numeric field shows for `value`: `width` characters, right

@@ -38,10 +38,10 @@ constexpr int kCancelCol = 38;
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool LessWithoutCase(const std::string& a, const std::string& b) {
-  const auto ia = std::lexicographical_compare(
-      a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) { return Lower(x) < Lower(y); });
-  const auto ib = std::lexicographical_compare(
-      b.begin(), b.end(), a.begin(), a.end(), [](char x, char y) { return Lower(x) < Lower(y); });
+  const auto ia = std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                               [](char x, char y) { return Lower(x) < Lower(y); });
+  const auto ib = std::lexicographical_compare(b.begin(), b.end(), a.begin(), a.end(),
+                                               [](char x, char y) { return Lower(x) < Lower(y); });
   if (ia != ib) return ia;
   return a < b;
 }
@@ -147,13 +147,15 @@ void FileSelector::DrawButton(int col, std::string_view label, int hotIndex, boo
   }
   w->Put(kButtonRow, col + 1 + length, focused ? U'\u25C4' : U' ', kButtonAttr);
   w->Put(kButtonRow, col + 2 + length, U'\u2584', kAttr & 0xF0);
-  for (int c = col + 1; c <= col + 2 + length; ++c) w->Put(kButtonRow + 1, c, U'\u2580', kAttr & 0xF0);
+  for (int c = col + 1; c <= col + 2 + length; ++c)
+    w->Put(kButtonRow + 1, c, U'\u2580', kAttr & 0xF0);
 }
 
 void FileSelector::Draw() {
   Window* w = kit_.FindWindow(kFileSelectorWindow);
   const int inner = w->innerCols();
-  for (int r = 1; r <= w->innerRows(); ++r) w->Write(r, 1, std::u32string(static_cast<std::size_t>(inner), U' '), kAttr);
+  for (int r = 1; r <= w->innerRows(); ++r)
+    w->Write(r, 1, std::u32string(static_cast<std::size_t>(inner), U' '), kAttr);
   const std::u32string title = DecodeUtf8(title_);
   w->Write(1, kCols / 2 - static_cast<int>(title.size()) / 2, title, kAttr);
 
@@ -161,7 +163,8 @@ void FileSelector::Draw() {
   w->Write(kNameRow, 3, std::string_view("Name:"), kAttr);
   const std::u32string& text = name_.text();
   const int first = std::max(0, name_.caret() - (kNameWidth - 1));
-  std::u32string shown = text.substr(static_cast<std::size_t>(std::min<int>(first, static_cast<int>(text.size()))));
+  std::u32string shown =
+      text.substr(static_cast<std::size_t>(std::min<int>(first, static_cast<int>(text.size()))));
   if (static_cast<int>(shown.size()) > kNameWidth) shown.resize(kNameWidth);
   shown.resize(kNameWidth, U' ');
   w->Write(kNameRow, kNameCol, shown, focus_ == Focus::Name ? kFieldFocusAttr : kFieldAttr);
@@ -326,13 +329,30 @@ std::string FileSelector::Run() {
       case Focus::List: {
         const int page = kListLines - 1;
         switch (in.key) {
-          case Key::Up: Select(selected_ - 1); break;
-          case Key::Down: Select(selected_ + 1); break;
-          case Key::PageUp: Select(selected_ - page); break;
-          case Key::PageDown: Select(selected_ + page); break;
-          case Key::Home: Select(0); break;
-          case Key::End: Select(static_cast<int>(entries_.size()) - 1); break;
-          case Key::Enter: done = Open(selected_); break;
+          case Key::Up:
+            if (selected_ == 0)
+              focus_ = Focus::Name;
+            else
+              Select(selected_ - 1);
+            break;
+          case Key::Down:
+            Select(selected_ + 1);
+            break;
+          case Key::PageUp:
+            Select(selected_ - page);
+            break;
+          case Key::PageDown:
+            Select(selected_ + page);
+            break;
+          case Key::Home:
+            Select(0);
+            break;
+          case Key::End:
+            Select(static_cast<int>(entries_.size()) - 1);
+            break;
+          case Key::Enter:
+            done = Open(selected_);
+            break;
           case Key::Backspace:
             directory_ = Parent(directory_);
             Reload();
@@ -344,15 +364,18 @@ std::string FileSelector::Run() {
               name_.HandleKey(in);
             }
             break;
-          default: break;
+          default:
+            break;
         }
         break;
       }
       case Focus::Ok:
       case Focus::Cancel:
         if (in.key == Key::Enter || (in.key == Key::Char && in.ch == U' ')) {
-          if (focus_ == Focus::Ok) done = Accept();
-          else done = cancelled = true;
+          if (focus_ == Focus::Ok)
+            done = Accept();
+          else
+            done = cancelled = true;
         } else if (in.key == Key::Left || in.key == Key::Right) {
           focus_ = focus_ == Focus::Ok ? Focus::Cancel : Focus::Ok;
         }

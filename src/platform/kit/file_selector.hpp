@@ -8,12 +8,14 @@
 // Keys: in the name field Enter takes the text: a text with '*' or '?' is a
 // new mask (a directory part in front of it moves there too), a directory's
 // name walks into it, any other name is the choice. Tab and Shift+Tab move
-// between name field, list, "Ok" and "Cancel"; in the list the arrows, PgUp,
-// PgDn, Home and End move the highlight (a file's name goes into the name
-// field) and Enter opens a directory or chooses a file; Backspace in the list
-// goes to the parent directory; Esc and "Cancel" give up. Alt+O and Alt+C
-// choose the buttons. A click puts the highlight on a list line, a second
-// click on the same line opens it.
+// between name field, list, "Ok" and "Cancel" (Down from the name field and
+// Up from the list's first line move between those two). In the list the
+// arrows, PgUp, PgDn, Home and End move the highlight (a file's name goes
+// into the name field), Enter opens a directory or chooses a file, Backspace
+// goes to the parent directory, and typing goes on in the name field. Esc and
+// "Cancel" give up. Alt+O and Alt+C (or O and C on a button) choose the
+// buttons. A click puts the highlight on a list line, a second click on the
+// same line opens it; a click on the name field puts the caret there.
 
 #include <string>
 #include <string_view>

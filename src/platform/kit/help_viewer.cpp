@@ -106,7 +106,8 @@ bool ShowHelp(Kit& kit, int topic, const std::string& helpFile) {
   for (;;) {
     for (int i = 0; i < kTextLines; ++i) {
       w->Write(kTextRow + i, 1, blank, kAttr);
-      if (top + i < count) w->Write(kTextRow + i, kTextCol, lines[static_cast<std::size_t>(top + i)], kAttr);
+      if (top + i < count)
+        w->Write(kTextRow + i, kTextCol, lines[static_cast<std::size_t>(top + i)], kAttr);
     }
     std::string hint = "Esc = Leave";
     if (count > kTextLines) hint += "   PgUp PgDn \u2191 \u2193 = Scroll";
@@ -118,13 +119,26 @@ bool ShowHelp(Kit& kit, int topic, const std::string& helpFile) {
     if (in.kind != InputEvent::Kind::Key) continue;
     if (in.key == Key::Escape) break;
     switch (in.key) {
-      case Key::Up: top = std::max(0, top - 1); break;
-      case Key::Down: top = std::min(last, top + 1); break;
-      case Key::PageUp: top = std::max(0, top - (kTextLines - 1)); break;
-      case Key::PageDown: top = std::min(last, top + (kTextLines - 1)); break;
-      case Key::Home: top = 0; break;
-      case Key::End: top = last; break;
-      default: break;
+      case Key::Up:
+        top = std::max(0, top - 1);
+        break;
+      case Key::Down:
+        top = std::min(last, top + 1);
+        break;
+      case Key::PageUp:
+        top = std::max(0, top - (kTextLines - 1));
+        break;
+      case Key::PageDown:
+        top = std::min(last, top + (kTextLines - 1));
+        break;
+      case Key::Home:
+        top = 0;
+        break;
+      case Key::End:
+        top = last;
+        break;
+      default:
+        break;
     }
   }
   kit.CloseWindow(kHelpWindow);

@@ -111,7 +111,16 @@ void Kit::SelectWindow(int number) {
 void Kit::WriteText(int row, int col, std::string_view utf8, std::uint8_t attr) {
   Window* w = Current();
   if (w == nullptr) return;
-  const std::u32string text = DecodeUtf8(utf8);
+  // Plain ASCII, the common case, is taken over without a decoder's allocation.
+  std::u32string& text = scratch_;
+  text.clear();
+  for (char b : utf8) {
+    if (static_cast<unsigned char>(b) >= 0x80) {
+      text = DecodeUtf8(utf8);
+      break;
+    }
+    text += static_cast<char32_t>(b);
+  }
   w->Write(row, col, text, attr);
   if (!w->shown()) return;
   if (dirty_ || current_ != TopWindow()) {
@@ -255,6 +264,11 @@ void Kit::Update() {
     terminal_.Present(screen_);
     presented_ = true;
   }
+}
+
+void Kit::Redraw() {
+  dirty_ = true;
+  Update();
 }
 
 const Screen& Kit::screen() {

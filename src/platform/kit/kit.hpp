@@ -79,7 +79,8 @@ class Kit {
   void CreateWindow(int number, int rows, int cols, std::uint8_t attr, int border, int shadow,
                     int effect, int flags);
   // Puts the window on top at (row, col), cut to its own size; a row or
-  // column below 1 centres it. Showing a shown window does nothing.
+  // column below 1 centres it. Showing a shown window does nothing (it only
+  // becomes the current window).
   void ShowWindow(int number, int row, int col, int rows, int cols);
   // Takes the window off the screen, keeping buffer, controls and focus.
   void HideWindow(int number);
@@ -153,6 +154,9 @@ class Kit {
 
   // Composes the screen and hands it to the terminal if anything changed.
   void Update();
+  // Hands the whole screen to the terminal again, changed or not (after the
+  // terminal was suspended for a picture or a listing).
+  void Redraw();
   // The screen as it was last composed.
   const Screen& screen();
   // One input for the kit's own dialogs (file selector, help viewer): shows
@@ -185,6 +189,7 @@ class Kit {
   int detail_ = 0;
   int lastEvent_ = 0;
   std::string selectorDirectory_;
+  std::u32string scratch_;
 };
 
 }  // namespace perfo::kit

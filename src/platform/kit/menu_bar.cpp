@@ -92,7 +92,8 @@ MenuResult MenuBar::Open(int menu, bool pickBare) {
   }
   open_ = menu;
   highlighted_ = StepEntry(0, +1);
-  if (!menus_[static_cast<std::size_t>(menu)].entries[static_cast<std::size_t>(highlighted_)]
+  if (!menus_[static_cast<std::size_t>(menu)]
+           .entries[static_cast<std::size_t>(highlighted_)]
            .selectable) {
     highlighted_ = 0;
   }
@@ -183,7 +184,8 @@ MenuResult MenuBar::HandleClick(int row, int col) {
     if (row >= top && row < top + rows && col >= left && col < left + cols) {
       int line = top;
       for (int e = 1; e <= kMaxMenuEntries; ++e) {
-        const Entry& entry = menus_[static_cast<std::size_t>(open_)].entries[static_cast<std::size_t>(e)];
+        const Entry& entry =
+            menus_[static_cast<std::size_t>(open_)].entries[static_cast<std::size_t>(e)];
         if (!entry.present) continue;
         ++line;
         if (line == row && col > left && col < left + cols - 1 && entry.selectable) return Pick(e);
@@ -247,7 +249,8 @@ void MenuBar::DrawOn(Screen& screen) const {
   }
   int row = top;
   for (int e = 1; e <= kMaxMenuEntries; ++e) {
-    const Entry& entry = menus_[static_cast<std::size_t>(open_)].entries[static_cast<std::size_t>(e)];
+    const Entry& entry =
+        menus_[static_cast<std::size_t>(open_)].entries[static_cast<std::size_t>(e)];
     if (!entry.present) continue;
     ++row;
     const bool lit = e == highlighted_;
@@ -255,9 +258,8 @@ void MenuBar::DrawOn(Screen& screen) const {
     screen.Put(row, left + 1, lit ? kMarker : U' ', colours_.marker);
     for (int c = left + 2; c < right; ++c) screen.Put(row, c, U' ', text);
     for (int i = 0; i < static_cast<int>(entry.label.size()); ++i) {
-      const std::uint8_t attr = (i == entry.hotIndex && !lit && entry.selectable)
-                                    ? colours_.entryHot
-                                    : text;
+      const std::uint8_t attr =
+          (i == entry.hotIndex && !lit && entry.selectable) ? colours_.entryHot : text;
       screen.Put(row, left + 2 + i, entry.label[static_cast<std::size_t>(i)], attr);
     }
   }

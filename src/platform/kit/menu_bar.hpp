@@ -20,20 +20,20 @@ constexpr int kMaxMenus = 10;
 constexpr int kMaxMenuEntries = 25;
 
 struct MenuColours {
-  std::uint8_t bar = 112;        // the bar and its titles
-  std::uint8_t openTitle = 15;   // the title whose pull-down is open
-  std::uint8_t titleHot = 127;   // a title's hot letter
-  std::uint8_t box = 112;        // pull-down box and its entries
-  std::uint8_t highlight = 7;    // the highlighted entry
-  std::uint8_t entryHot = 126;   // an entry's hot letter
-  std::uint8_t disabled = 25;    // an entry that cannot be picked
-  std::uint8_t marker = 112;     // the marker left of the highlighted entry
-  int border = 2;                // pull-down border style (2 double line)
-  int shadow = 2;                // pull-down shadow (2 below right)
+  std::uint8_t bar = 112;       // the bar and its titles
+  std::uint8_t openTitle = 15;  // the title whose pull-down is open
+  std::uint8_t titleHot = 127;  // a title's hot letter
+  std::uint8_t box = 112;       // pull-down box and its entries
+  std::uint8_t highlight = 7;   // the highlighted entry
+  std::uint8_t entryHot = 126;  // an entry's hot letter
+  std::uint8_t disabled = 25;   // an entry that cannot be picked
+  std::uint8_t marker = 112;    // the marker left of the highlighted entry
+  int border = 2;               // pull-down border style (2 double line)
+  int shadow = 2;               // pull-down shadow (2 below right)
 };
 
 struct MenuBehaviour {
-  bool hotLetterPicks = true;    // an entry's hot letter picks it at once (else it highlights)
+  bool hotLetterPicks = true;      // an entry's hot letter picks it at once (else it highlights)
   bool stayOpenAfterPick = false;  // kept for the record: the bar always returns to rest
 };
 
@@ -63,7 +63,10 @@ class MenuBar {
   // Opens the bar on a menu with its first selectable entry highlighted.
   // Returns Picked at once for a title without entries when `pickBare`.
   MenuResult Open(int menu, bool pickBare);
-  void Close() { open_ = 0; highlighted_ = 0; }
+  void Close() {
+    open_ = 0;
+    highlighted_ = 0;
+  }
   // The menu whose title has this hot letter (without regard to case), or 0.
   int TitleWithHotLetter(char32_t letter) const;
   // The menu whose title covers column `col` of row 1, or 0.

@@ -7,7 +7,7 @@ namespace perfo::kit {
 namespace {
 
 constexpr char32_t kBullet = U'\u2022';
-constexpr char32_t kFocusLeft = U'\u25BA';   // marks the focused push button
+constexpr char32_t kFocusLeft = U'\u25BA';  // marks the focused push button
 constexpr char32_t kFocusRight = U'\u25C4';
 constexpr char32_t kShadowBelow = U'\u2580';  // upper half block under a button
 constexpr char32_t kShadowRight = U'\u2584';  // lower half block right of a button
@@ -31,14 +31,11 @@ std::string Utf8(const std::u32string& text) {
   return out;
 }
 
-int LabelLength(const Control& button) {
-  return static_cast<int>(DecodeUtf8(button.label).size());
-}
+int LabelLength(const Control& button) { return static_cast<int>(DecodeUtf8(button.label).size()); }
 
 }  // namespace
 
-Window::Window(int rows, int cols, std::uint8_t attr, int border, int shadow, int effect,
-               int flags)
+Window::Window(int rows, int cols, std::uint8_t attr, int border, int shadow, int effect, int flags)
     : rows_(std::clamp(rows, 1, kScreenRows)),
       cols_(std::clamp(cols, 1, kScreenColumns)),
       attr_(attr),
@@ -66,7 +63,8 @@ void Window::Place(int row, int col, int rows, int cols) {
 
 void Window::Put(int row, int col, char32_t ch, std::uint8_t attr) {
   if (row < 1 || row > innerRows() || col < 1 || col > innerCols()) return;
-  cells_[static_cast<std::size_t>((row - 1) * innerCols() + (col - 1))] = Cell{VisibleChar(ch), attr};
+  cells_[static_cast<std::size_t>((row - 1) * innerCols() + (col - 1))] =
+      Cell{VisibleChar(ch), attr};
 }
 
 void Window::Write(int row, int col, std::string_view utf8, std::uint8_t attr) {
@@ -190,10 +188,11 @@ void Window::Bind(int number, Slot slot) {
     for (Control* member : Group(*control)) member->slot = slot;
     return;
   }
-  const bool fits = empty || (control->type == FieldType::Integer &&
-                              std::holds_alternative<std::int16_t*>(slot)) ||
-                    (control->type == FieldType::Single && std::holds_alternative<float*>(slot)) ||
-                    (control->type == FieldType::Double && std::holds_alternative<double*>(slot));
+  const bool fits =
+      empty ||
+      (control->type == FieldType::Integer && std::holds_alternative<std::int16_t*>(slot)) ||
+      (control->type == FieldType::Single && std::holds_alternative<float*>(slot)) ||
+      (control->type == FieldType::Double && std::holds_alternative<double*>(slot));
   if (!fits) throw std::invalid_argument("numeric field bound to a slot of another type");
   control->slot = slot;
   if (number == focus_) editing_ = false;
@@ -223,7 +222,8 @@ void Window::StoreField(Control& field) {
 std::int16_t Window::GroupChoice(const Control& radio) const {
   if (auto p = std::get_if<std::int16_t*>(&radio.slot)) return **p;
   for (const auto& [number, control] : controls_) {
-    if (control.kind == ControlKind::Radio && control.group == radio.group) return control.ownChoice;
+    if (control.kind == ControlKind::Radio && control.group == radio.group)
+      return control.ownChoice;
   }
   return 0;
 }

@@ -26,10 +26,10 @@ enum class EnterKey : std::uint8_t {
 // What a key or click did inside a window.
 struct ControlResult {
   enum class Kind : std::uint8_t {
-    Ignored,   // not a key of the controls: the kit treats it
-    Handled,   // edited, moved the focus or the like
-    Chosen,    // a push or radio button was chosen: event 12
-    Enter,     // Enter to report: event 15
+    Ignored,  // not a key of the controls: the kit treats it
+    Handled,  // edited, moved the focus or the like
+    Chosen,   // a push or radio button was chosen: event 12
+    Enter,    // Enter to report: event 15
   };
   Kind kind = Kind::Ignored;
   int control = 0;
@@ -108,7 +108,10 @@ class Window {
   bool CursorPosition(int& row, int& col) const;
   // A cursor of the window's own (inside coordinates; row 0 for none), used
   // when no control has the focus: the kit's own dialogs edit without controls.
-  void SetCaret(int row, int col) { caretRow_ = row; caretCol_ = col; }
+  void SetCaret(int row, int col) {
+    caretRow_ = row;
+    caretCol_ = col;
+  }
 
  private:
   std::vector<int> Stops() const;  // one control number per tab stop

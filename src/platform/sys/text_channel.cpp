@@ -16,13 +16,15 @@ void OutputChannel::AbandonIfOpen() {
 void OutputChannel::Put(std::string_view text) {
   if (buffer_.size() + text.size() > kBufferSize) FlushBuffer();
   buffer_.append(text);
+  // Only what follows the last CR decides the column, so a text that ends
+  // its lines is not scanned through.
+  const std::size_t cr = text.rfind('\r');
+  if (cr != std::string_view::npos) {
+    column_ = 0;
+    text.remove_prefix(cr + 1);
+  }
   for (char ch : text) {
-    const unsigned char c = static_cast<unsigned char>(ch);
-    if (c == '\r') {
-      column_ = 0;
-    } else if (c >= 32) {
-      ++column_;
-    }
+    if (static_cast<unsigned char>(ch) >= 32) ++column_;
   }
   if (buffer_.size() >= kBufferSize) FlushBuffer();
 }

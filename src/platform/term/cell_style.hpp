@@ -16,29 +16,24 @@ int CursesColour(int dosColour);
 // What the terminal offers for colours.
 enum class ColourDepth : std::uint8_t {
   None,     // monochrome: bright as bold, a grey background as reverse
-  Eight,    // 64 pairs; the bright foregrounds drawn bold
-  Sixteen,  // 128 pairs, every foreground exact
+  Eight,    // eight colours; the bright foregrounds drawn bold
+  Sixteen,  // sixteen colours, every foreground exact
 };
 
+// How one attribute is drawn: curses colours (-1 none) and attributes. `key`
+// tells colour combinations apart (0..127; -1 without colours), so that the
+// backend can give each combination in use a colour pair of its own.
 struct CellLook {
-  short pair = 0;     // curses colour pair (0 = the terminal's default)
+  int key = -1;
+  short fg = -1;
+  short bg = -1;
   bool bold = false;
   bool reverse = false;
 };
 
-// The pair and attributes for a text-mode attribute. The blink bit (128) is
-// not shown: the background is attr / 16 modulo 8.
+// The look of a text-mode attribute. The blink bit (128) is not shown: the
+// background is attr / 16 modulo 8.
 CellLook LookOf(std::uint8_t attr, ColourDepth depth);
-
-// The pair number and its colours, for setting up every pair once.
-struct PairColours {
-  short pair;
-  short fg;  // curses colour numbers
-  short bg;
-};
-// Number of pairs the depth uses (128, 64 or 0); pairs are 1..PairCount.
-int PairCount(ColourDepth depth);
-PairColours PairAt(int index, ColourDepth depth);  // index 0..PairCount-1
 
 // The exact DOS palette on curses' 0..1000 scale, by curses colour number.
 struct Rgb1000 {

@@ -4,11 +4,12 @@
 #define NCURSES_WIDECHAR 1
 #endif
 #include <curses.h>
-#include <term.h>
 #include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
+#include <term.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -90,13 +91,13 @@ void RestoreFromSignal(int sig) {
 }
 
 void OnTerminate() {
-  if (gActive != nullptr) gActive->Close();
+  if (gActive != nullptr) gActive->CloseFrom(true);
   if (gPreviousTerminate != nullptr) gPreviousTerminate();
   std::abort();
 }
 
 void OnExit() {
-  if (gActive != nullptr) gActive->Close();
+  if (gActive != nullptr) gActive->CloseFrom(true);
 }
 
 bool LocaleIsUtf8() {
@@ -108,24 +109,37 @@ bool LocaleIsUtf8() {
 std::optional<InputEvent> TranslateCode(wint_t code) {
   switch (code) {
     case KEY_PPAGE:
-    case KEY_A3: return InputEvent::KeyPress(Key::PageUp);
+    case KEY_A3:
+      return InputEvent::KeyPress(Key::PageUp);
     case KEY_NPAGE:
-    case KEY_C3: return InputEvent::KeyPress(Key::PageDown);
-    case KEY_UP: return InputEvent::KeyPress(Key::Up);
-    case KEY_DOWN: return InputEvent::KeyPress(Key::Down);
-    case KEY_LEFT: return InputEvent::KeyPress(Key::Left);
-    case KEY_RIGHT: return InputEvent::KeyPress(Key::Right);
+    case KEY_C3:
+      return InputEvent::KeyPress(Key::PageDown);
+    case KEY_UP:
+      return InputEvent::KeyPress(Key::Up);
+    case KEY_DOWN:
+      return InputEvent::KeyPress(Key::Down);
+    case KEY_LEFT:
+      return InputEvent::KeyPress(Key::Left);
+    case KEY_RIGHT:
+      return InputEvent::KeyPress(Key::Right);
     case KEY_HOME:
     case KEY_FIND:
-    case KEY_A1: return InputEvent::KeyPress(Key::Home);
+    case KEY_A1:
+      return InputEvent::KeyPress(Key::Home);
     case KEY_END:
     case KEY_SELECT:
-    case KEY_C1: return InputEvent::KeyPress(Key::End);
-    case KEY_DC: return InputEvent::KeyPress(Key::Delete);
-    case KEY_BACKSPACE: return InputEvent::KeyPress(Key::Backspace);
-    case KEY_BTAB: return InputEvent::KeyPress(Key::BackTab);
-    case KEY_ENTER: return InputEvent::KeyPress(Key::Enter);
-    default: break;
+    case KEY_C1:
+      return InputEvent::KeyPress(Key::End);
+    case KEY_DC:
+      return InputEvent::KeyPress(Key::Delete);
+    case KEY_BACKSPACE:
+      return InputEvent::KeyPress(Key::Backspace);
+    case KEY_BTAB:
+      return InputEvent::KeyPress(Key::BackTab);
+    case KEY_ENTER:
+      return InputEvent::KeyPress(Key::Enter);
+    default:
+      break;
   }
   if (code >= static_cast<wint_t>(KEY_F(1)) && code <= static_cast<wint_t>(KEY_F(12))) {
     const int n = static_cast<int>(code) - KEY_F(1);
@@ -137,12 +151,17 @@ std::optional<InputEvent> TranslateCode(wint_t code) {
 std::optional<InputEvent> TranslateChar(wint_t ch) {
   switch (ch) {
     case '\r':
-    case '\n': return InputEvent::KeyPress(Key::Enter);
-    case '\t': return InputEvent::KeyPress(Key::Tab);
+    case '\n':
+      return InputEvent::KeyPress(Key::Enter);
+    case '\t':
+      return InputEvent::KeyPress(Key::Tab);
     case 0x7F:
-    case 0x08: return InputEvent::KeyPress(Key::Backspace);
-    case 0x1B: return InputEvent::KeyPress(Key::Escape);
-    default: break;
+    case 0x08:
+      return InputEvent::KeyPress(Key::Backspace);
+    case 0x1B:
+      return InputEvent::KeyPress(Key::Escape);
+    default:
+      break;
   }
   // Ctrl+C and the other control characters are no keys of the program.
   if (ch < 0x20 || (ch >= 0x80 && ch < 0xA0)) return std::nullopt;
@@ -213,13 +232,13 @@ bool NcursesTerminal::Start(const TerminalOptions& options, std::string& problem
   leaveok(stdscr, TRUE);
 
   depth_ = ColourDepth::None;
-  if (has_colors() && start_color() == OK) {
-    if (COLORS >= 16 && COLOR_PAIRS > 128) depth_ = ColourDepth::Sixteen;
-    else if (COLORS >= 8 && COLOR_PAIRS > 64) depth_ = ColourDepth::Eight;
-    for (int i = 0; i < PairCount(depth_); ++i) {
-      const PairColours p = PairAt(i, depth_);
-      init_pair(p.pair, p.fg, p.bg);
-    }
+  if (has_colors() && start_color() == OK && COLOR_PAIRS > 1) {
+    // Colour pairs are given out as combinations come into use: the program
+    // needs a few dozen, and many terminals offer only 64.
+    if (COLORS >= 16)
+      depth_ = ColourDepth::Sixteen;
+    else if (COLORS >= 8)
+      depth_ = ColourDepth::Eight;
     if (depth_ == ColourDepth::Sixteen && can_change_color()) {
       for (short c = 0; c < 16; ++c) {
         const Rgb1000 rgb = DosPaletteEntry(c);
@@ -260,15 +279,37 @@ bool NcursesTerminal::Start(const TerminalOptions& options, std::string& problem
   }
   tooSmall_ = !FitsScreen();
   if (tooSmall_) DrawTooSmall();
+  // Signals go to the program's own thread, not to the flusher.
+  sigset_t all, previous;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &previous);
+  flusher_ = std::thread([this] { FlushLoop(); });
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   return true;
 }
 
 NcursesTerminal::~NcursesTerminal() { Close(); }
 
-void NcursesTerminal::Close() {
+void NcursesTerminal::Close() { CloseFrom(false); }
+
+void NcursesTerminal::CloseFrom(bool lastResort) {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+    wake_.notify_all();
+  }
+  if (flusher_.joinable()) {
+    // At exit or in terminate the caller may still hold the lock further up
+    // its stack: the flusher then sees `stopping_` and ends by itself.
+    if (lastResort)
+      flusher_.detach();
+    else
+      flusher_.join();
+  }
+  std::lock_guard lock(mutex_);
   if (!curses_) return;
   set_term(curses_->screen);
-  // Leave a blank screen in the program's own colours' place, then hand back.
+  // Leave a blank screen behind, then hand the terminal back.
   werase(stdscr);
   wnoutrefresh(stdscr);
   doupdate();
@@ -290,13 +331,43 @@ bool NcursesTerminal::FitsScreen() const {
 }
 
 void NcursesTerminal::Present(const kit::Screen& screen) {
+  std::lock_guard lock(mutex_);
   *latest_ = screen;
+  const bool wasDirty = dirty_;
   dirty_ = true;
-  if (std::chrono::steady_clock::now() - lastFlush_ >= kFlushInterval) Flush();
+  if (std::chrono::steady_clock::now() - lastFlush_ >= kFlushInterval) {
+    FlushLocked();
+  } else if (!wasDirty) {
+    wake_.notify_one();  // the flusher draws it when the interval is over
+  }
 }
 
 void NcursesTerminal::Flush() {
-  if (!curses_ || suspended_ || tooSmall_) return;
+  std::lock_guard lock(mutex_);
+  FlushLocked();
+}
+
+// Draws a screen that was presented within the interval and then left
+// alone, so that a command that shows a text and then works for a while
+// without presenting again still has its text on the terminal.
+void NcursesTerminal::FlushLoop() {
+  std::unique_lock lock(mutex_);
+  while (!stopping_) {
+    if (!dirty_ || suspended_ || tooSmall_ || !curses_) {
+      wake_.wait(lock);
+      continue;
+    }
+    const auto due = lastFlush_ + kFlushInterval;
+    if (std::chrono::steady_clock::now() < due) {
+      wake_.wait_until(lock, due);
+      continue;
+    }
+    FlushLocked();
+  }
+}
+
+void NcursesTerminal::FlushLocked() {
+  if (!curses_ || suspended_ || tooSmall_ || stopping_) return;
   if (!dirty_ && shownValid_) return;
   if (!shownValid_) {
     werase(stdscr);
@@ -310,6 +381,14 @@ void NcursesTerminal::Flush() {
       if (shownValid_ && now[col - 1] == before[col - 1]) continue;
       DrawCell(row, col, now[col - 1]);
     }
+  }
+  // The caret of the field being edited, where the screen shows one.
+  const int visibility = latest_->CursorVisible() ? 1 : 0;
+  if (visibility) wmove(stdscr, latest_->CursorRow() - 1, latest_->CursorCol() - 1);
+  if (visibility != cursorVisibility_) {
+    leaveok(stdscr, visibility ? FALSE : TRUE);
+    curs_set(visibility);
+    cursorVisibility_ = visibility;
   }
   wnoutrefresh(stdscr);
   doupdate();
@@ -333,7 +412,16 @@ void NcursesTerminal::DrawCell(int row, int col, const kit::Cell& cell) {
   if (look.bold) attrs |= A_BOLD;
   if (look.reverse) attrs |= A_REVERSE;
   cchar_t cc;
-  setcchar(&cc, text, attrs, look.pair, nullptr);
+  short pair = 0;
+  if (look.key >= 0) {
+    pair = pairOf_[static_cast<std::size_t>(look.key)];
+    if (pair == 0 && nextPair_ < COLOR_PAIRS && nextPair_ < 0x7FFF) {
+      init_pair(static_cast<short>(nextPair_), look.fg, look.bg);
+      pair = static_cast<short>(nextPair_++);
+      pairOf_[static_cast<std::size_t>(look.key)] = pair;
+    }
+  }
+  setcchar(&cc, text, attrs, pair, nullptr);
   mvwadd_wch(stdscr, row - 1, col - 1, &cc);
 }
 
@@ -362,18 +450,23 @@ void NcursesTerminal::OnResize() {
     DrawTooSmall();
   } else {
     dirty_ = true;
-    Flush();
+    FlushLocked();
   }
 }
 
 InputEvent NcursesTerminal::NextInput(int timeoutMs) {
+  std::lock_guard lock(mutex_);
+  return NextInputLocked(timeoutMs);
+}
+
+InputEvent NcursesTerminal::NextInputLocked(int timeoutMs) {
   if (!curses_) return InputEvent::Idle();
   if (suspended_) return ReadSuspended(timeoutMs);
   if (havePushback_) {
     havePushback_ = false;
     return pushback_;
   }
-  Flush();
+  FlushLocked();
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   for (;;) {
     int wait = -1;
@@ -432,9 +525,12 @@ std::optional<InputEvent> NcursesTerminal::ReadMouse() {
   MEVENT mouse{};
   if (getmouse(&mouse) != OK) return std::nullopt;
   int button = 0;
-  if (mouse.bstate & (BUTTON1_PRESSED | BUTTON1_CLICKED)) button = 1;
-  else if (mouse.bstate & (BUTTON2_PRESSED | BUTTON2_CLICKED)) button = 2;
-  else if (mouse.bstate & (BUTTON3_PRESSED | BUTTON3_CLICKED)) button = 3;
+  if (mouse.bstate & (BUTTON1_PRESSED | BUTTON1_CLICKED))
+    button = 1;
+  else if (mouse.bstate & (BUTTON2_PRESSED | BUTTON2_CLICKED))
+    button = 2;
+  else if (mouse.bstate & (BUTTON3_PRESSED | BUTTON3_CLICKED))
+    button = 3;
   if (button == 0 || mouse.y < 0 || mouse.x < 0 || mouse.y >= kit::kScreenRows ||
       mouse.x >= kit::kScreenColumns)
     return std::nullopt;
@@ -448,6 +544,7 @@ bool NcursesTerminal::TerminalGone() const {
 }
 
 void NcursesTerminal::Suspend() {
+  std::lock_guard lock(mutex_);
   if (!curses_ || suspended_) return;
   suspended_ = true;
   rawPending_.clear();
@@ -458,6 +555,7 @@ void NcursesTerminal::Suspend() {
 }
 
 void NcursesTerminal::Resume() {
+  std::lock_guard lock(mutex_);
   if (!curses_ || !suspended_) return;
   suspended_ = false;
   rawPending_.clear();
@@ -468,10 +566,11 @@ void NcursesTerminal::Resume() {
     DrawTooSmall();
     return;
   }
-  Flush();
+  FlushLocked();
 }
 
 void NcursesTerminal::WriteRaw(std::string_view text) {
+  std::lock_guard lock(mutex_);
   if (!curses_ || !suspended_) return;
   // The tty may not turn line feeds into new lines in raw mode.
   std::string bytes;
@@ -515,6 +614,7 @@ int NcursesTerminal::ReadByte(int timeoutMs) {
 }
 
 std::string NcursesTerminal::ReadRaw(int timeoutMs) {
+  std::lock_guard lock(mutex_);
   if (!curses_) return {};
   if (rawPending_.empty()) ReadByte(timeoutMs);
   while (ReadByte(0) > 0) {
@@ -530,8 +630,10 @@ InputEvent NcursesTerminal::ReadSuspended(int timeoutMs) {
     RawDecoded d = DecodeRawInput(rawPending_, false);
     if (d.kind == RawDecoded::Kind::Incomplete && !rawPending_.empty()) {
       const int gap = rawPending_ == "\x1b" ? kEscapeDelayMs : kSequenceGapMs;
-      if (ReadByte(gap) <= 0) d = DecodeRawInput(rawPending_, true);
-      else continue;
+      if (ReadByte(gap) <= 0)
+        d = DecodeRawInput(rawPending_, true);
+      else
+        continue;
     }
     if (d.kind != RawDecoded::Kind::Incomplete) {
       rawPending_.erase(0, d.used);
@@ -550,8 +652,9 @@ InputEvent NcursesTerminal::ReadSuspended(int timeoutMs) {
 }
 
 void NcursesTerminal::WaitForKey() {
+  std::lock_guard lock(mutex_);
   while (curses_) {
-    const InputEvent e = NextInput(-1);
+    const InputEvent e = NextInputLocked(-1);
     if (e.kind == InputEvent::Kind::Key && e.key != Key::Resize) return;
     if (e.kind == InputEvent::Kind::Timeout && suspended_) return;  // input closed
   }

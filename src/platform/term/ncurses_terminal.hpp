@@ -9,12 +9,16 @@
 // SIGINT from outside, and when an exception escapes. Only one instance may
 // be open at a time.
 
+#include <array>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "platform/kit/terminal.hpp"
 #include "platform/term/cell_style.hpp"
@@ -38,7 +42,8 @@ class NcursesTerminal final : public kit::Terminal {
   // Opens the terminal. Returns null and sets `problem` to a sentence for
   // the user when there is no usable terminal (input or output not a tty,
   // TERM unset, or a terminal curses cannot drive).
-  static std::unique_ptr<NcursesTerminal> Open(const TerminalOptions& options, std::string& problem);
+  static std::unique_ptr<NcursesTerminal> Open(const TerminalOptions& options,
+                                               std::string& problem);
   ~NcursesTerminal() override;
   NcursesTerminal(const NcursesTerminal&) = delete;
   NcursesTerminal& operator=(const NcursesTerminal&) = delete;
@@ -57,6 +62,9 @@ class NcursesTerminal final : public kit::Terminal {
   // Gives the terminal back now (as the destructor does); afterwards input
   // is always idle and nothing is drawn.
   void Close();
+  // The same from the exit and terminate hooks, which may run while this
+  // thread is inside the terminal.
+  void CloseFrom(bool lastResort);
   bool Utf8() const { return utf8_; }
   ColourDepth Depth() const { return depth_; }
 
@@ -64,6 +72,9 @@ class NcursesTerminal final : public kit::Terminal {
   NcursesTerminal() = default;
   bool Start(const TerminalOptions& options, std::string& problem);
   bool FitsScreen() const;
+  void FlushLocked();
+  void FlushLoop();
+  kit::InputEvent NextInputLocked(int timeoutMs);
   void DrawCell(int row, int col, const kit::Cell& cell);
   void DrawTooSmall();
   void RedrawAll();
@@ -74,15 +85,25 @@ class NcursesTerminal final : public kit::Terminal {
   int ReadByte(int timeoutMs);
   void WriteAll(std::string_view bytes);
 
+  // Every curses call and the screens are under `mutex_`: the flusher thread
+  // draws a deferred screen when the program presents nothing more for a
+  // while. Recursive, so that the exit hooks can close from inside a call.
+  std::recursive_mutex mutex_;
+  std::condition_variable_any wake_;
+  std::thread flusher_;
+  bool stopping_ = false;
   struct Curses;
   std::unique_ptr<Curses> curses_;
   int inFd_ = -1;
   int outFd_ = -1;
   bool utf8_ = false;
   ColourDepth depth_ = ColourDepth::None;
+  std::array<short, 128> pairOf_{};  // colour pair by CellLook key; 0 none yet
+  int nextPair_ = 1;
   bool guards_ = false;
   bool suspended_ = false;
   bool dirty_ = false;       // latest_ differs from what the terminal shows
+  int cursorVisibility_ = 0;  // what curs_set was last given
   bool shownValid_ = false;  // shown_ mirrors the terminal
   bool tooSmall_ = false;
   std::unique_ptr<kit::Screen> latest_;

@@ -105,6 +105,18 @@ TEST(Framebuffer, ViewportBorderIsOnePixelOutsideAndClippedToTheScreen) {
   }
 }
 
+TEST(Framebuffer, BorderComesBackAfterATextOverIt) {
+  Framebuffer fb;
+  fb.SetMode(GraphicsMode::Vga640x480);
+  fb.SetViewport(0, 0, 500, 479, 1);
+  fb.Text(1, 63, "   ");  // cells over pixel column 501
+  EXPECT_EQ(fb.PixelAt(501, 5), 0);
+  fb.SetViewport(0, 0, 500, 479, 1);
+  EXPECT_EQ(fb.PixelAt(501, 5), 1);
+  fb.SetViewport(0, 0, 500, 479, 4);  // another colour is drawn over it
+  EXPECT_EQ(fb.PixelAt(501, 5), 4);
+}
+
 TEST(Framebuffer, EgaBorderAtColumn501AndRow197) {
   Framebuffer fb;
   fb.SetMode(GraphicsMode::Ega640x200);
@@ -189,7 +201,7 @@ TEST(Framebuffer, WorldWindowYGrowsUpward) {
     fb.SetMode(m.mode);
     fb.SetViewport(0, 0, m.viewportRight, m.viewportBottom, 0);
     fb.SetWorldWindow(-10, -10, 10, 10);
-    fb.Circle(0, 9, 0, 15, m.aspect);  // a dot near the top
+    fb.Circle(0, 9, 0, 15, m.aspect);   // a dot near the top
     fb.Circle(-9, 0, 0, 14, m.aspect);  // a dot near the left edge
     const Extent top = DrawnExtent(fb, 0, 0, m.viewportRight, m.viewportBottom / 5);
     EXPECT_EQ(top.count, 1);
@@ -218,9 +230,11 @@ TEST(Framebuffer, LineDotPatternA0A0) {
     Framebuffer fb;
     fb.SetMode(m.mode);
     fb.SetViewport(0, 0, m.viewportRight, m.viewportBottom, 0);
-    fb.SetWorldWindow(0, 0, static_cast<float>(m.viewportRight), static_cast<float>(m.viewportBottom));
+    fb.SetWorldWindow(0, 0, static_cast<float>(m.viewportRight),
+                      static_cast<float>(m.viewportBottom));
     const int y = m.viewportBottom / 2;
-    fb.Line(3, m.viewportBottom - y, m.viewportRight - 3, m.viewportBottom - y, 15, kDotPatternA0A0);
+    fb.Line(3, m.viewportBottom - y, m.viewportRight - 3, m.viewportBottom - y, 15,
+            kDotPatternA0A0);
     const int lit = Shown(m.mode, 15);
     for (int x = 0; x <= m.viewportRight; ++x) {
       const int i = x - 3;  // step along the line
@@ -287,8 +301,9 @@ TEST(Framebuffer, ValuesOutOfThePixelRangeDrawNothing) {
     double x, y, r;
   };
   const Case circles[] = {
-      {"infinite x", inf, 0, 1},   {"nan y", 0, nan, 1},      {"infinite radius", 0, 0, inf},
-      {"nan radius", 0, 0, nan},  {"x beyond range", 1e300, 0, 1}, {"radius beyond range", 0, 0, 1e300},
+      {"infinite x", inf, 0, 1},       {"nan y", 0, nan, 1},
+      {"infinite radius", 0, 0, inf},  {"nan radius", 0, 0, nan},
+      {"x beyond range", 1e300, 0, 1}, {"radius beyond range", 0, 0, 1e300},
   };
   for (const Case& c : circles) {
     SCOPED_TRACE(c.name);
@@ -324,7 +339,8 @@ TEST(Framebuffer, TextAtColumn65StartsAtPixel512) {
     const std::uint8_t* glyph = GlyphRows(U'P', fb.Info().cellHeight);
     for (int gy = 0; gy < fb.Info().cellHeight; ++gy)
       for (int gx = 0; gx < 8; ++gx)
-        ASSERT_EQ(fb.PixelAt(512 + gx, gy) != 0, ((glyph[gy] >> (7 - gx)) & 1) != 0) << gx << "," << gy;
+        ASSERT_EQ(fb.PixelAt(512 + gx, gy) != 0, ((glyph[gy] >> (7 - gx)) & 1) != 0)
+            << gx << "," << gy;
   }
 }
 

@@ -13,7 +13,9 @@ IndexedImage Blank(int w, int h) {
   return img;
 }
 
-void Set(IndexedImage& img, int x, int y, std::uint8_t c) { img.pixels[static_cast<std::size_t>(y) * img.width + x] = c; }
+void Set(IndexedImage& img, int x, int y, std::uint8_t c) {
+  img.pixels[static_cast<std::size_t>(y) * img.width + x] = c;
+}
 
 TEST(ScaleImage, OnePixelLinesSurviveAReduction) {
   IndexedImage img = Blank(640, 480);

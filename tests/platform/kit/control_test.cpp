@@ -9,7 +9,12 @@ namespace perfo::kit {
 namespace {
 
 TEST(FormatFieldText, PointAtWidthLessDecimals) {
-  struct Case { const char* name; double value; int width, decimals; const char* text; };
+  struct Case {
+    const char* name;
+    double value;
+    int width, decimals;
+    const char* text;
+  };
   const Case cases[] = {
       {"two digits before the point", 12.5, 9, 4, "  12.5000"},
       {"zero", 0, 9, 4, "   0.0000"},
@@ -28,7 +33,11 @@ TEST(FormatFieldText, PointAtWidthLessDecimals) {
 }
 
 TEST(ReadFieldText, RoundsIntegersAndNarrowsSingles) {
-  struct Case { const char* text; FieldType type; std::optional<double> value; };
+  struct Case {
+    const char* text;
+    FieldType type;
+    std::optional<double> value;
+  };
   const Case cases[] = {
       {"12.6", FieldType::Integer, 13.0},
       {"2.5", FieldType::Integer, 2.0},  // halves to even
@@ -99,6 +108,12 @@ TEST_F(KitControls, FieldsShowTheirSlotsInTheirColours) {
   EXPECT_EQ(Focus(), 4);
   EXPECT_EQ(kit.screen().AttributeAt(7 + 2, 29 + 1), 120);
   EXPECT_EQ(kit.HelpTopic(), 2);
+  // The cursor sits on the field's last cell, and follows the caret.
+  EXPECT_EQ(kit.screen().CursorRow(), 7 + 2);
+  EXPECT_EQ(kit.screen().CursorCol(), 29 + 1 + 8);
+  term.Press(Key::Home);
+  Run();
+  EXPECT_EQ(kit.screen().CursorCol(), 29 + 1 + 2);  // "12.5000" right-aligned in 9
 }
 
 TEST_F(KitControls, RadioGroupHoldingZeroShowsAndStoresTheFirst) {
@@ -143,7 +158,13 @@ TEST_F(KitControls, FocusOrderWrapsAndAGroupIsOneStop) {
 }
 
 TEST_F(KitControls, LeavingAChangedFieldStoresIt) {
-  struct Case { const char* name; const char* keys; double diameter; int count; float holeDia; };
+  struct Case {
+    const char* name;
+    const char* keys;
+    double diameter;
+    int count;
+    float holeDia;
+  };
   const Case cases[] = {
       {"typed values", "7\t6.5\t0.1\t", 7.0, 6, 0.1f},  // 6.5 rounds to even
       {"not a number stores zero", "-\t\t.\t", 0.0, 8, 0.0f},
@@ -157,8 +178,10 @@ TEST_F(KitControls, LeavingAChangedFieldStoresIt) {
     kit.DrawControls();
     kit.SetFocus(4);
     for (const char* k = c.keys; *k; ++k) {
-      if (*k == '\t') term.Press(Key::Tab);
-      else term.Type(std::string(1, *k));
+      if (*k == '\t')
+        term.Press(Key::Tab);
+      else
+        term.Type(std::string(1, *k));
     }
     Run();
     EXPECT_EQ(diameter, c.diameter);
@@ -177,15 +200,21 @@ TEST_F(KitControls, PassingThroughAFieldChangesNothing) {
 }
 
 TEST_F(KitControls, TypingReplacesAFreshFieldAndEditingKeysEdit) {
-  struct Case { const char* name; std::vector<InputEvent> keys; double diameter; };
+  struct Case {
+    const char* name;
+    std::vector<InputEvent> keys;
+    double diameter;
+  };
   auto ch = [](char c) { return InputEvent::Character(static_cast<char32_t>(c)); };
   auto key = [](Key k) { return InputEvent::KeyPress(k); };
   const Case cases[] = {
       {"typing replaces", {ch('3'), ch('.'), ch('5')}, 3.5},
       {"backspace keeps the rest", {key(Key::Backspace), ch('1')}, 12.5001},
       {"home and delete", {key(Key::Home), key(Key::Delete)}, 2.5},
-      {"left and insert", {key(Key::End), key(Key::Left), key(Key::Left), key(Key::Left),
-                           key(Key::Left), key(Key::Left), ch('9')}, 129.5},
+      {"left and insert",
+       {key(Key::End), key(Key::Left), key(Key::Left), key(Key::Left), key(Key::Left),
+        key(Key::Left), ch('9')},
+       129.5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -265,7 +294,11 @@ TEST_F(KitDialog, ButtonsShowLabelHotLetterAndShadow) {
 }
 
 TEST_F(KitDialog, HotLettersAndKeysChooseButtons) {
-  struct Case { const char* name; std::vector<InputEvent> keys; int button; };
+  struct Case {
+    const char* name;
+    std::vector<InputEvent> keys;
+    int button;
+  };
   const Case cases[] = {
       {"hot letter", {InputEvent::Character(U'a')}, 2},
       {"Alt and hot letter", {InputEvent::Character(U'O', true)}, 1},

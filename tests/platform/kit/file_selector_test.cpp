@@ -14,13 +14,16 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(MatchesMask, WithoutRegardToCase) {
-  struct Case { const char* name; const char* mask; bool matches; };
+  struct Case {
+    const char* name;
+    const char* mask;
+    bool matches;
+  };
   const Case cases[] = {
-      {"JOB.PFG", "*.PFG", true},     {"job.pfg", "*.PFG", true},
-      {"Job.Pfg", "*.pfg", true},     {"JOB.PFG.BAK", "*.PFG", false},
-      {"JOBPFG", "*.PFG", false},     {"A1.DXF", "A?.DXF", true},
-      {"A12.DXF", "A?.DXF", false},   {"README", "*.*", true},
-      {"x.pfg", "*", true},           {"pfg", "*.PFG", false},
+      {"JOB.PFG", "*.PFG", true},      {"job.pfg", "*.PFG", true}, {"Job.Pfg", "*.pfg", true},
+      {"JOB.PFG.BAK", "*.PFG", false}, {"JOBPFG", "*.PFG", false}, {"A1.DXF", "A?.DXF", true},
+      {"A12.DXF", "A?.DXF", false},    {"README", "*.*", true},    {"x.pfg", "*", true},
+      {"pfg", "*.PFG", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " ~ " + c.mask);

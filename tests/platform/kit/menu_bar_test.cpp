@@ -13,16 +13,28 @@ class KitMenu : public ::testing::Test {
  protected:
   void SetUp() override {
     kit.ClearScreen(16);
-    struct Item { int menu, entry; const char* label; char32_t hot; };
+    struct Item {
+      int menu, entry;
+      const char* label;
+      char32_t hot;
+    };
     const Item items[] = {
-        {1, 0, " Files ", U'F'},           {1, 1, "Get Input Data", U'G'},
-        {1, 2, "Save Input Data", U'S'},   {1, 3, "Save Input Data As..", U'A'},
-        {1, 4, "Erase Input File", U'E'},  {1, 5, "Clear Workspace", U'C'},
-        {1, 6, "Exit", U'x'},              {2, 0, " Pattern Layout ", U'L'},
-        {2, 1, "Calculate Pattern", U'C'}, {2, 2, "View Pattern", U'V'},
-        {2, 3, "Sort Pattern", U'S'},      {2, 4, "Make DXF", U'D'},
-        {3, 0, " Print ", U'P'},           {3, 1, "X,Y Coordinates", U'C'},
-        {3, 2, "Input Data", U'D'},        {4, 0, " About PFG v1.5 ", U'A'},
+        {1, 0, " Files ", U'F'},
+        {1, 1, "Get Input Data", U'G'},
+        {1, 2, "Save Input Data", U'S'},
+        {1, 3, "Save Input Data As..", U'A'},
+        {1, 4, "Erase Input File", U'E'},
+        {1, 5, "Clear Workspace", U'C'},
+        {1, 6, "Exit", U'x'},
+        {2, 0, " Pattern Layout ", U'L'},
+        {2, 1, "Calculate Pattern", U'C'},
+        {2, 2, "View Pattern", U'V'},
+        {2, 3, "Sort Pattern", U'S'},
+        {2, 4, "Make DXF", U'D'},
+        {3, 0, " Print ", U'P'},
+        {3, 1, "X,Y Coordinates", U'C'},
+        {3, 2, "Input Data", U'D'},
+        {4, 0, " About PFG v1.5 ", U'A'},
         {5, 0, " Help ", U'H'},
     };
     for (const Item& i : items) kit.AddMenuEntry(i.menu, i.entry, true, i.hot, i.label);
@@ -41,25 +53,37 @@ class KitMenu : public ::testing::Test {
 };
 
 TEST_F(KitMenu, PicksReportMenuTimesHundredPlusEntry) {
-  struct Case { const char* name; std::vector<InputEvent> keys; int event, detail; };
+  struct Case {
+    const char* name;
+    std::vector<InputEvent> keys;
+    int event, detail;
+  };
   using E = InputEvent;
   const Case cases[] = {
-      {"Alt with title letter, then entry letter", {E::Character(U'l', true), E::Character(U'c')},
-       kEventMenu, 201},
+      {"Alt with title letter, then entry letter",
+       {E::Character(U'l', true), E::Character(U'c')},
+       kEventMenu,
+       201},
       {"F10, arrows, Enter",
        {E::KeyPress(Key::F10), E::KeyPress(Key::Right), E::KeyPress(Key::Down),
         E::KeyPress(Key::Enter)},
-       kEventMenu, 202},
-      {"entry hot letter without regard to case", {E::Character(U'f', true), E::Character(U'X')},
-       kEventMenu, 106},
+       kEventMenu,
+       202},
+      {"entry hot letter without regard to case",
+       {E::Character(U'f', true), E::Character(U'X')},
+       kEventMenu,
+       106},
       {"title without entries", {E::Character(U'a', true)}, kEventMenu, 400},
       {"Enter on a title without entries",
-       {E::KeyPress(Key::F10), E::KeyPress(Key::Left), E::KeyPress(Key::Enter)}, kEventMenu, 500},
+       {E::KeyPress(Key::F10), E::KeyPress(Key::Left), E::KeyPress(Key::Enter)},
+       kEventMenu,
+       500},
       {"click a title, then an entry", {E::Click(1, 10), E::Click(4, 12)}, kEventMenu, 202},
       {"click a title without entries", {E::Click(1, 35)}, kEventMenu, 400},
       {"Esc closes the bar without an event",
        {E::Character(U'f', true), E::KeyPress(Key::Down), E::KeyPress(Key::Escape), E::Idle()},
-       kEventIdle, 0},
+       kEventIdle,
+       0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -73,7 +97,12 @@ TEST_F(KitMenu, PicksReportMenuTimesHundredPlusEntry) {
 
 TEST_F(KitMenu, BarAndPullDownInTheirColours) {
   term.Alt(U'f').Check([](const Screen& s) {
-    struct Case { const char* name; int row, col; char32_t ch; int attr; };
+    struct Case {
+      const char* name;
+      int row, col;
+      char32_t ch;
+      int attr;
+    };
     const Case cases[] = {
         {"bar", 1, 1, U' ', 112},
         {"open title", 1, 3, U'F', 15},
@@ -118,7 +147,12 @@ TEST_F(KitMenu, HelpTopicIsZeroOnAMenuEntry) {
 }
 
 TEST_F(KitMenu, KeysTheMainLoopGetsAndADialogDoesNot) {
-  struct Case { const char* name; Key key; EventScope scope; int event; };
+  struct Case {
+    const char* name;
+    Key key;
+    EventScope scope;
+    int event;
+  };
   const Case cases[] = {
       {"Esc", Key::Escape, EventScope::MainLoop, kEventEscape},
       {"PgUp", Key::PageUp, EventScope::MainLoop, kEventPageUp},

@@ -24,7 +24,12 @@ TEST_F(KitWindows, TextsLandInsideTheFrameInTheirColours) {
   kit.WriteText(23, 79, "cut", 27);
   // The last present is what the terminal shows: the writes reached it.
   const Screen& s = term.screen();
-  struct Case { const char* name; int row, col; char32_t ch; int attr; };
+  struct Case {
+    const char* name;
+    int row, col;
+    char32_t ch;
+    int attr;
+  };
   const Case cases[] = {
       {"backdrop text at its first cell", 2, 1, U'X', 26},
       {"text near the right edge", 24, 79, U'c', 27},
@@ -42,7 +47,11 @@ TEST_F(KitWindows, TextsLandInsideTheFrameInTheirColours) {
 }
 
 TEST_F(KitWindows, CentredTextStartsAtHalfWidthLessHalfLength) {
-  struct Case { const char* text; int cols, border; int firstInsideCol; };
+  struct Case {
+    const char* text;
+    int cols, border;
+    int firstInsideCol;
+  };
   const Case cases[] = {
       {"ERROR (53): File Not Found", 50, 2, 25 - 13},
       {"Ok", 50, 2, 24},
@@ -96,7 +105,8 @@ TEST_F(KitWindows, ZOrderFollowsShowHideCloseAndBringToFront) {
   // Three overlapping windows, each filled with its own letter.
   for (int n : {2, 3, 4}) {
     kit.CreateWindow(n, 5, 10, 7, 0, 0, 0, 576);
-    for (int r = 1; r <= 5; ++r) kit.WriteText(r, 1, std::string(10, static_cast<char>('0' + n)), 7);
+    for (int r = 1; r <= 5; ++r)
+      kit.WriteText(r, 1, std::string(10, static_cast<char>('0' + n)), 7);
   }
   auto topChar = [this] { return kit.screen().CharAt(5, 5); };  // a cell all three cover
   kit.ShowWindow(2, 3, 3, 5, 10);
@@ -142,7 +152,12 @@ TEST_F(KitWindows, DoubleBorderAndShadowBelowRight) {
   kit.CreateWindow(4, 14, 50, 112, 2, 2, 1, 576);
   kit.ShowWindow(4, 5, 15, 23, 80);
   const Screen& s = kit.screen();
-  struct Case { const char* name; int row, col; char32_t ch; int attr; };
+  struct Case {
+    const char* name;
+    int row, col;
+    char32_t ch;
+    int attr;
+  };
   const Case cases[] = {
       {"top left corner", 5, 15, U'╔', 112},
       {"top edge", 5, 40, U'═', 112},

@@ -17,52 +17,59 @@ TEST(CursesColour, SwapsBlueRedAndCyanBrownKeepsTheBrightHalf) {
   }
 }
 
-TEST(LookOf, EveryAttributeHasItsOwnPairThatShowsItsColours) {
+TEST(LookOf, EveryAttributeShowsItsColoursUnderItsOwnKey) {
   for (ColourDepth depth : {ColourDepth::Sixteen, ColourDepth::Eight}) {
     SCOPED_TRACE(depth == ColourDepth::Sixteen ? "sixteen" : "eight");
-    std::set<int> pairs;
-    for (int i = 0; i < PairCount(depth); ++i) {
-      const PairColours p = PairAt(i, depth);
-      EXPECT_EQ(p.pair, i + 1);
-      pairs.insert(p.pair);
-    }
-    EXPECT_EQ(static_cast<int>(pairs.size()), PairCount(depth));
+    std::set<int> keys;
     for (int attr = 0; attr < 128; ++attr) {
       const CellLook look = LookOf(static_cast<std::uint8_t>(attr), depth);
-      ASSERT_GE(look.pair, 1);
-      ASSERT_LE(look.pair, PairCount(depth));
-      const PairColours p = PairAt(look.pair - 1, depth);
       const int fg = attr & 15;
       const int bg = attr >> 4;
+      ASSERT_GE(look.key, 0);
+      ASSERT_LT(look.key, 128);
+      keys.insert(look.key);
+      EXPECT_EQ(look.bg, CursesColour(bg)) << attr;
+      EXPECT_FALSE(look.reverse);
       if (depth == ColourDepth::Sixteen) {
-        EXPECT_EQ(p.fg, CursesColour(fg)) << attr;
+        EXPECT_EQ(look.fg, CursesColour(fg)) << attr;
         EXPECT_FALSE(look.bold);
       } else {
-        EXPECT_EQ(p.fg, CursesColour(fg & 7)) << attr;
+        EXPECT_EQ(look.fg, CursesColour(fg & 7)) << attr;
         EXPECT_EQ(look.bold, fg >= 8) << attr;
       }
-      EXPECT_EQ(p.bg, CursesColour(bg)) << attr;
+      // The same key always means the same colours.
+      for (int other = 0; other < attr; ++other) {
+        const CellLook o = LookOf(static_cast<std::uint8_t>(other), depth);
+        if (o.key == look.key) {
+          ASSERT_TRUE(o.fg == look.fg && o.bg == look.bg) << attr << " " << other;
+        }
+      }
     }
+    EXPECT_EQ(keys.size(), depth == ColourDepth::Sixteen ? 128u : 64u);
   }
 }
 
 TEST(LookOf, BlinkBitIsNotABrightBackground) {
-  EXPECT_EQ(LookOf(0x9F, ColourDepth::Sixteen).pair, LookOf(0x1F, ColourDepth::Sixteen).pair);
+  EXPECT_EQ(LookOf(0x9F, ColourDepth::Sixteen).key, LookOf(0x1F, ColourDepth::Sixteen).key);
 }
 
 TEST(LookOf, MonochromeShowsGreyBackgroundsReversedAndBrightBold) {
-  EXPECT_TRUE(LookOf(112, ColourDepth::None).reverse);   // dialogs, menu bar
-  EXPECT_FALSE(LookOf(25, ColourDepth::None).reverse);   // the input pages
+  EXPECT_TRUE(LookOf(112, ColourDepth::None).reverse);  // dialogs, menu bar
+  EXPECT_FALSE(LookOf(25, ColourDepth::None).reverse);  // the input pages
   EXPECT_TRUE(LookOf(25, ColourDepth::None).bold);
-  EXPECT_EQ(LookOf(112, ColourDepth::None).pair, 0);
+  EXPECT_EQ(LookOf(112, ColourDepth::None).key, -1);
 }
 
 TEST(DosPaletteEntry, TextModeColoursByCursesNumber) {
-  struct Case { int curses; Rgb1000 rgb; };
+  struct Case {
+    int curses;
+    Rgb1000 rgb;
+  };
   const Case cases[] = {
-      {0, {0, 0, 0}},        {4, {0, 0, 667}},      {1, {667, 0, 0}},     {3, {667, 333, 0}},
-      {6, {0, 667, 667}},    {7, {667, 667, 667}},  {8, {333, 333, 333}}, {12, {333, 333, 1000}},
-      {11, {1000, 1000, 333}}, {15, {1000, 1000, 1000}},
+      {0, {0, 0, 0}},           {4, {0, 0, 667}},       {1, {667, 0, 0}},
+      {3, {667, 334, 0}},       {6, {0, 667, 667}},     {7, {667, 667, 667}},
+      {8, {334, 334, 334}},     {12, {334, 334, 1000}}, {11, {1000, 1000, 334}},
+      {15, {1000, 1000, 1000}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.curses);
@@ -74,11 +81,14 @@ TEST(DosPaletteEntry, TextModeColoursByCursesNumber) {
 }
 
 TEST(AsciiFallback, LineCharactersOfTheProgramStayReadable) {
-  struct Case { unsigned char cp437; char ascii; };
+  struct Case {
+    unsigned char cp437;
+    char ascii;
+  };
   const Case cases[] = {
-      {0xCD, '='}, {0xC4, '-'}, {0xBA, '|'}, {0xB3, '|'}, {0xC9, '+'}, {0xBB, '+'}, {0xC8, '+'},
-      {0xBC, '+'}, {0xCB, '+'}, {0xCA, '+'}, {0xC2, '+'}, {0xC1, '+'}, {0x07, '*'}, {'A', 'A'},
-      {' ', ' '},  {0xB1, '#'},
+      {0xCD, '='}, {0xC4, '-'}, {0xBA, '|'}, {0xB3, '|'}, {0xC9, '+'}, {0xBB, '+'},
+      {0xC8, '+'}, {0xBC, '+'}, {0xCB, '+'}, {0xCA, '+'}, {0xC2, '+'}, {0xC1, '+'},
+      {0x07, '*'}, {'A', 'A'},  {' ', ' '},  {0xB1, '#'},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.cp437));

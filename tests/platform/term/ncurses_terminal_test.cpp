@@ -65,6 +65,10 @@ TEST(NcursesTerminal, DrawsTextModeColoursAndLineCharacters) {
   EXPECT_EQ(s.CellChar(25, 80), U'Z');  // the last cell too
   EXPECT_EQ(s.CellBg(25, 80), 7);
   EXPECT_TRUE(s.ScreenContains("adapter 4"));
+  // xterm can take the exact text-mode palette: blue (curses 4) is 0000AA,
+  // brown (curses 3) has half green.
+  EXPECT_NE(s.Output().find("4;4;rgb:00/00/AA"), std::string::npos);
+  EXPECT_NE(s.Output().find("4;3;rgb:AA/55/00"), std::string::npos);
   s.TypeText("q");
   EXPECT_EQ(s.WaitForExit(), 0);
   ExpectRestored(s);
@@ -82,7 +86,8 @@ TEST(NcursesTerminal, DeliversKeysAndClicks) {
       {"f1", [](VtermSession& s) { s.PressFunctionKey(1); }, "key F1"},
       {"f10", [](VtermSession& s) { s.PressFunctionKey(10); }, "key F10"},
       {"tab", [](VtermSession& s) { s.PressKey(VTERM_KEY_TAB); }, "key Tab"},
-      {"shift tab", [](VtermSession& s) { s.PressKey(VTERM_KEY_TAB, VTERM_MOD_SHIFT); }, "key BackTab"},
+      {"shift tab", [](VtermSession& s) { s.PressKey(VTERM_KEY_TAB, VTERM_MOD_SHIFT); },
+       "key BackTab"},
       {"enter", [](VtermSession& s) { s.PressKey(VTERM_KEY_ENTER); }, "key Enter"},
       {"escape", [](VtermSession& s) { s.PressKey(VTERM_KEY_ESCAPE); }, "key Escape"},
       {"up", [](VtermSession& s) { s.PressKey(VTERM_KEY_UP); }, "key Up"},
@@ -96,7 +101,12 @@ TEST(NcursesTerminal, DeliversKeysAndClicks) {
       {"letter", [](VtermSession& s) { s.TypeText("7"); }, "char 7"},
       {"non-ascii", [](VtermSession& s) { s.TypeText("ä"); }, "char ä"},
       {"alt letter", [](VtermSession& s) { s.Alt('f'); }, "char f alt"},
-      {"ctrl c is no key", [](VtermSession& s) { s.Ctrl('c'); s.TypeText("a"); }, "char a"},
+      {"ctrl c is no key",
+       [](VtermSession& s) {
+         s.Ctrl('c');
+         s.TypeText("a");
+       },
+       "char a"},
       {"click", [](VtermSession& s) { s.Click(10, 20); }, "click 10 20 1"},
       {"click in the corner", [](VtermSession& s) { s.Click(25, 80); }, "click 25 80 1"},
       {"right click", [](VtermSession& s) { s.Click(3, 4, 3); }, "click 3 4 3"},
@@ -199,6 +209,18 @@ TEST(NcursesTerminal, ABurstOfPresentsEndsOnTheLatestScreenWithLittleOutput) {
   EXPECT_EQ(s.WaitForExit(), 0);
 }
 
+TEST(NcursesTerminal, ATextLeftAloneReachesTheTerminalWhileTheProgramWorks) {
+  VtermSession s;
+  StartProbe(s);
+  s.TypeText("s");
+  // The probe works for 1.5 s after presenting "working" without
+  // presenting again or reading input.
+  EXPECT_TRUE(s.WaitForTextAt(5, 1, EventLine(2, "working"), 1200)) << s.RowText(5);
+  EXPECT_TRUE(s.WaitForTextAt(5, 1, EventLine(3, "worked")));
+  s.TypeText("q");
+  EXPECT_EQ(s.WaitForExit(), 0);
+}
+
 TEST(NcursesTerminal, GivesTheTerminalBackHoweverTheRunEnds) {
   struct Case {
     const char* name;
@@ -230,6 +252,21 @@ TEST(NcursesTerminal, NonUtf8LocaleDrawsLinesInAscii) {
   EXPECT_EQ(s.WaitForExit(), 0);
 }
 
+TEST(NcursesTerminal, EightColourTerminalDrawsTheBrightHalfBold) {
+  VtermSession s;
+  StartProbe(s, {"TERM=xterm"});  // eight colours, 64 pairs
+  for (int fg = 0; fg < 16; ++fg) {
+    SCOPED_TRACE(fg);
+    EXPECT_EQ(s.CellFg(1, 1 + fg), CursesColour(fg & 7));
+    EXPECT_EQ(s.CellBold(1, 1 + fg), fg >= 8);
+    EXPECT_EQ(s.CellBg(1, 1 + fg), 0);
+  }
+  EXPECT_EQ(s.CellBg(1, 21 + 4), CursesColour(4));
+  EXPECT_TRUE(s.ScreenContains("adapter 4"));
+  s.TypeText("q");
+  EXPECT_EQ(s.WaitForExit(), 0);
+}
+
 TEST(NcursesTerminal, TerminalWithoutColoursReportsNoAdapter) {
   VtermSession s;
   StartProbe(s, {"TERM=vt100"});
@@ -240,7 +277,11 @@ TEST(NcursesTerminal, TerminalWithoutColoursReportsNoAdapter) {
 }
 
 TEST(NcursesTerminal, RefusesWhatItCannotDrive) {
-  struct Case { const char* name; const char* env; const char* why; };
+  struct Case {
+    const char* name;
+    const char* env;
+    const char* why;
+  };
   const Case cases[] = {
       {"no TERM", "TERM=", "TERM is not set"},
       {"dumb", "TERM=dumb", "dumb"},

@@ -28,17 +28,30 @@ std::vector<InputEvent> KeysIn(std::string bytes) {
 }
 
 TEST(DecodeRawInput, KeysAsTerminalsSendThem) {
-  struct Case { const char* name; std::string bytes; Key key; };
+  struct Case {
+    const char* name;
+    std::string bytes;
+    Key key;
+  };
   const Case cases[] = {
-      {"enter", "\r", Key::Enter},           {"tab", "\t", Key::Tab},
-      {"back tab", "\x1b[Z", Key::BackTab},  {"backspace", "\x7f", Key::Backspace},
-      {"delete", "\x1b[3~", Key::Delete},    {"page up", "\x1b[5~", Key::PageUp},
-      {"page down", "\x1b[6~", Key::PageDown}, {"up", "\x1b[A", Key::Up},
-      {"up application", "\x1bOA", Key::Up}, {"left", "\x1b[D", Key::Left},
-      {"home", "\x1bOH", Key::Home},         {"home vt", "\x1b[1~", Key::Home},
-      {"end", "\x1b[F", Key::End},           {"f1", "\x1bOP", Key::F1},
-      {"f1 vt", "\x1b[11~", Key::F1},        {"f10", "\x1b[21~", Key::F10},
-      {"shift up", "\x1b[1;2A", Key::Up},    {"lone escape", "\x1b", Key::Escape},
+      {"enter", "\r", Key::Enter},
+      {"tab", "\t", Key::Tab},
+      {"back tab", "\x1b[Z", Key::BackTab},
+      {"backspace", "\x7f", Key::Backspace},
+      {"delete", "\x1b[3~", Key::Delete},
+      {"page up", "\x1b[5~", Key::PageUp},
+      {"page down", "\x1b[6~", Key::PageDown},
+      {"up", "\x1b[A", Key::Up},
+      {"up application", "\x1bOA", Key::Up},
+      {"left", "\x1b[D", Key::Left},
+      {"home", "\x1bOH", Key::Home},
+      {"home vt", "\x1b[1~", Key::Home},
+      {"end", "\x1b[F", Key::End},
+      {"f1", "\x1bOP", Key::F1},
+      {"f1 vt", "\x1b[11~", Key::F1},
+      {"f10", "\x1b[21~", Key::F10},
+      {"shift up", "\x1b[1;2A", Key::Up},
+      {"lone escape", "\x1b", Key::Escape},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -49,7 +62,9 @@ TEST(DecodeRawInput, KeysAsTerminalsSendThem) {
 }
 
 TEST(DecodeRawInput, CharactersAltAndUtf8) {
-  const std::vector<InputEvent> keys = KeysIn("a\x1b" "f\xc3\xa9 ");
+  const std::vector<InputEvent> keys = KeysIn(
+      "a\x1b"
+      "f\xc3\xa9 ");
   ASSERT_EQ(keys.size(), 4u);
   EXPECT_EQ(keys[0].ch, U'a');
   EXPECT_FALSE(keys[0].alt);
@@ -60,7 +75,10 @@ TEST(DecodeRawInput, CharactersAltAndUtf8) {
 }
 
 TEST(DecodeRawInput, AnswersAndMouseReportsAreNoKeys) {
-  struct Case { const char* name; std::string bytes; };
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
   const Case cases[] = {
       {"device attributes", "\x1b[?63;1;2;4;6;9c"},
       {"tmux attributes", "\x1b[?1;2c"},
@@ -85,7 +103,8 @@ TEST(DecodeRawInput, AnswersAndMouseReportsAreNoKeys) {
 }
 
 TEST(DecodeRawInput, WaitsForTheRestOfASequence) {
-  const std::string partial[] = {"\x1b", "\x1b[", "\x1b[?63;1", "\x1b_Gi=31;OK", "\x1b[M !", "\xc3"};
+  const std::string partial[] = {"\x1b",          "\x1b[",    "\x1b[?63;1",
+                                 "\x1b_Gi=31;OK", "\x1b[M !", "\xc3"};
   for (const std::string& bytes : partial) {
     SCOPED_TRACE(bytes.substr(1));
     EXPECT_EQ(DecodeRawInput(bytes, false).kind, RawDecoded::Kind::Incomplete);

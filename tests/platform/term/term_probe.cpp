@@ -4,10 +4,12 @@
 // the backend's other paths (leaving the screen for a listing, waiting for a
 // key, a burst of presents, the ways a run can end).
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "platform/kit/screen.hpp"
 #include "platform/term/ncurses_terminal.hpp"
@@ -20,9 +22,10 @@ using perfo::kit::Screen;
 
 const char* KeyName(Key k) {
   static const char* const names[] = {
-      "None", "Char", "Enter", "Escape", "Tab", "BackTab", "Backspace", "Delete", "Home", "End",
-      "Up", "Down", "Left", "Right", "PageUp", "PageDown", "F1", "F2", "F3", "F4", "F5", "F6",
-      "F7", "F8", "F9", "F10", "F11", "F12", "Resize"};
+      "None", "Char", "Enter", "Escape", "Tab",   "BackTab", "Backspace", "Delete",
+      "Home", "End",  "Up",    "Down",   "Left",  "Right",   "PageUp",    "PageDown",
+      "F1",   "F2",   "F3",    "F4",     "F5",    "F6",      "F7",        "F8",
+      "F9",   "F10",  "F11",   "F12",    "Resize"};
   return names[static_cast<int>(k)];
 }
 
@@ -47,10 +50,12 @@ std::string Describe(const InputEvent& e) {
 
 void DrawPattern(Screen& s, int adapter) {
   s.Fill(1, 1, 25, 80, U' ', 7);
-  for (int fg = 0; fg < 16; ++fg) s.Put(1, 1 + fg, static_cast<char32_t>('A' + fg), static_cast<std::uint8_t>(fg));
+  for (int fg = 0; fg < 16; ++fg)
+    s.Put(1, 1 + fg, static_cast<char32_t>('A' + fg), static_cast<std::uint8_t>(fg));
   for (int bg = 0; bg < 8; ++bg)
     s.Put(1, 21 + bg, static_cast<char32_t>('0' + bg), static_cast<std::uint8_t>(bg * 16 + 15));
-  const unsigned char box[] = {0xC9, 0xCD, 0xCB, 0xBB, 0xBA, 0xC4, 0xB3, 0xC2, 0xC1, 0xC8, 0xBC, 0x07};
+  const unsigned char box[] = {0xC9, 0xCD, 0xCB, 0xBB, 0xBA, 0xC4,
+                               0xB3, 0xC2, 0xC1, 0xC8, 0xBC, 0x07};
   for (int i = 0; i < 12; ++i) s.Put(2, 1 + i, perfo::kit::Cp437ToUnicode(box[i]), 31);
   s.PutText(3, 1, "Probe ready", 27);
   std::string line = "adapter ";
@@ -86,9 +91,12 @@ int main() {
     if (e.kind == InputEvent::Kind::Timeout) continue;
     if (e.kind == InputEvent::Kind::Key && e.key == Key::Char && !e.alt) {
       switch (e.ch) {
-        case 'q': return 0;
-        case 'Q': std::exit(3);
-        case 'x': throw std::runtime_error("probe failure");
+        case 'q':
+          return 0;
+        case 'Q':
+          std::exit(3);
+        case 'x':
+          throw std::runtime_error("probe failure");
         case 'l':
           terminal->Suspend();
           terminal->WriteRaw("listing line 1\nlisting line 2\r\n");
@@ -101,6 +109,14 @@ int main() {
           terminal->WaitForKey();
           show("waited");
           continue;
+        case 's':
+          // A text presented right after another and then left alone while
+          // the program works: it must reach the terminal during the work.
+          show("step");
+          show("working");
+          std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+          show("worked");
+          continue;
         case 'm':
           for (int i = 1; i <= 100000; ++i) {
             std::string burst = "m ";
@@ -110,7 +126,8 @@ int main() {
           }
           show("burst");
           continue;
-        default: break;
+        default:
+          break;
       }
     }
     show(Describe(e));

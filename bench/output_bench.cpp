@@ -1,0 +1,320 @@
+// Speed of the outputs on large layouts, beside floors measured in the same
+// run: DXF export against ezdxf writing the same circles and against a bare
+// read-and-format pass; the pattern sort against one read and one write of
+// its scratch file, with its peak memory and the tool travel it saves.
+//
+// The layouts are made by the layout engine. Run by hand:
+// output_bench [--keep] [work directory]. Prints medians and ratios.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "layout/geometry_record.hpp"
+#include "layout/tube_pattern.hpp"
+#include "output/dxf_writer.hpp"
+#include "output/pattern_sort.hpp"
+#include "platform/sys/files.hpp"
+
+// Heap use, for the sort's peak memory.
+namespace {
+std::atomic<long long> gHeapNow{0};
+std::atomic<long long> gHeapPeak{0};
+}  // namespace
+
+void* operator new(std::size_t n) {
+  void* p = std::malloc(n + 16);
+  if (p == nullptr) throw std::bad_alloc();
+  *static_cast<std::size_t*>(p) = n;
+  const long long now = gHeapNow += static_cast<long long>(n);
+  long long peak = gHeapPeak.load();
+  while (now > peak && !gHeapPeak.compare_exchange_weak(peak, now)) {
+  }
+  return static_cast<char*>(p) + 16;
+}
+void operator delete(void* p) noexcept {
+  if (p == nullptr) return;
+  char* base = static_cast<char*>(p) - 16;
+  gHeapNow -= static_cast<long long>(*reinterpret_cast<std::size_t*>(base));
+  std::free(base);
+}
+void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
+void* operator new[](std::size_t n) { return operator new(n); }
+void operator delete[](void* p) noexcept { operator delete(p); }
+void operator delete[](void* p, std::size_t) noexcept { operator delete(p); }
+
+namespace perfo::bench {
+namespace {
+
+using layout::GeometryRecord;
+using Clock = std::chrono::steady_clock;
+
+double Seconds(const std::function<void()>& f) {
+  const auto start = Clock::now();
+  f();
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+// Medians of two measurements taken in turn, so that the load of the
+// machine weighs on both alike.
+std::pair<double, double> MediansInTurn(int runs, const std::function<void()>& f,
+                                        const std::function<void()>& g) {
+  std::vector<double> a, b;
+  for (int i = 0; i < runs; ++i) {
+    a.push_back(Seconds(f));
+    b.push_back(Seconds(g));
+  }
+  return {Median(a), Median(b)};
+}
+
+std::string ReadAll(const std::string& path) {
+  std::string s;
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return s;
+  char buf[1 << 16];
+  std::size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
+  std::fclose(f);
+  return s;
+}
+
+class NoAnswers final : public layout::PatternQuestions {
+ public:
+  bool Ask(const layout::PitchQuestion&) override { return false; }
+};
+
+// Calculates a design with a small tube on a fine triangular pitch inside a
+// shell of `shell` inches (42: about 100,000 tube holes, 132: about a
+// million) and keeps its layout file as `path`.
+void CalculateLayout(const std::string& path, double shell) {
+  shell::DesignData d = shell::ClearedDesignData();
+  d.TubesheetOD = shell + 8;
+  d.BoltCircleDia = shell + 4;
+  d.BoltHoleCount = 48;
+  d.BoltHoleDia = 1.0f;
+  d.ShellID = shell;
+  d.TubeOD = 0.1f;
+  d.TubePitch = 0.125;
+  d.PatternType = 1;
+  d.PatternStart = 2;
+  NoAnswers answers;
+  layout::NoProgress progress;
+  const layout::PatternResult r = layout::CalculatePattern(d, answers, progress);
+  if (r.outcome != layout::PatternOutcome::Done) {
+    std::fprintf(stderr, "the calculation of the %g in. design did not complete: %s\n", shell,
+                 r.message.c_str());
+    std::exit(1);
+  }
+  std::filesystem::rename(layout::kLayoutFileName, path);
+}
+
+long CountTubeHoles(const std::string& path, double* travel) {
+  auto in = sys::OpenForReading(path).value();
+  layout::GeometryReader reader(*in);
+  GeometryRecord r;
+  long n = 0;
+  double x0 = 0, y0 = 0, sum = 0;
+  while (*reader.Next(r)) {
+    if (r.kind != layout::RecordKind::TubeHole) continue;
+    if (n > 0) sum += std::sqrt((r.x - x0) * (r.x - x0) + (r.y - y0) * (r.y - y0));
+    x0 = r.x;
+    y0 = r.y;
+    ++n;
+  }
+  if (travel != nullptr) *travel = sum;
+  return n;
+}
+
+// The numbers of a scratch file read with from_chars: the least any reader
+// of it must do. Returns how many numbers, and the circles in `circles`
+// (x, y, diameter) when given.
+long ReadNumbersFloor(const std::string& text, std::vector<double>* values) {
+  long count = 0;
+  const char* p = text.data();
+  const char* end = p + text.size();
+  while (p < end) {
+    while (p < end && (*p == ' ' || *p == ',' || *p == '\r' || *p == '\n')) ++p;
+    if (p == end) break;
+    if ((*p >= '0' && *p <= '9') || *p == '-' || *p == '.') {
+      double v;
+      const auto r = std::from_chars(p, end, v);
+      if (r.ec == std::errc()) {
+        ++count;
+        if (values != nullptr) values->push_back(v);
+        p = r.ptr;
+        continue;
+      }
+    }
+    while (p < end && *p != ',' && *p != ' ' && *p != '\r') ++p;  // a keyword
+  }
+  return count;
+}
+
+// Writes numbers with to_chars (16 significant digits) into one buffer,
+// each on a line with its blanks, and writes it with one write. With
+// `circles`, each three numbers (x, y, radius) are framed by a circle's
+// group-code lines as in the drawing.
+void WriteNumbersFloor(const std::vector<double>& values, const std::string& path, bool circles) {
+  static constexpr std::string_view kStart = "0\r\nCIRCLE\r\n8\r\nTube_Holes\r\n10\r\n";
+  static constexpr std::string_view kY = "20\r\n";
+  static constexpr std::string_view kRadius = "30\r\n0.0\r\n40\r\n";
+  std::string buf;
+  buf.resize(values.size() * (28 + (circles ? 20 : 0)) + 16);
+  char* p = buf.data();
+  const auto text = [&p](std::string_view t) {
+    std::memcpy(p, t.data(), t.size());
+    p += t.size();
+  };
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (circles) text(i % 3 == 0 ? kStart : i % 3 == 1 ? kY : kRadius);
+    *p++ = ' ';
+    p = std::to_chars(p, p + 24, values[i], std::chars_format::general, 16).ptr;
+    text(" \r\n");
+  }
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const ssize_t n = ::write(fd, buf.data(), static_cast<std::size_t>(p - buf.data()));
+  (void)n;
+  ::close(fd);
+}
+
+// The DXF floor: every number of the scratch file read with from_chars, and
+// the drawing's numbers (x, y, radius of each circle) formatted with
+// to_chars into one buffer framed by the circles' group-code lines, and
+// written at once.
+void DxfFloor(const char* scratch, const char* out) {
+  const std::string text = ReadAll(scratch);
+  std::vector<double> v;
+  v.reserve(text.size() / 8);
+  ReadNumbersFloor(text, &v);
+  std::vector<double> dxfValues;
+  dxfValues.reserve(v.size());
+  for (std::size_t i = 0; i + 3 < v.size(); i += 4) {
+    dxfValues.push_back(v[i]);
+    dxfValues.push_back(v[i + 1]);
+    dxfValues.push_back(v[i + 2] / 2);
+  }
+  WriteNumbersFloor(dxfValues, out, true);
+}
+
+void Report(const char* what, double seconds, double baseline, const char* baselineName,
+            const char* goal) {
+  std::printf("  %-44s %9.3f s   %-28s %9.3f s   ratio %7.2f   (goal %s)\n", what, seconds,
+              baselineName, baseline, seconds / baseline, *goal ? goal : "none");
+}
+
+int Main(int argc, char** argv) {
+  // output_bench [--keep] [work directory]; --keep leaves the layouts and
+  // drawings for a look.
+  const bool keep = argc > 1 && std::string(argv[1]) == "--keep";
+  if (keep) --argc, ++argv;
+  const std::string work =
+      argc > 1 ? argv[1] : (std::filesystem::temp_directory_path() / "perfo-output-bench").string();
+  std::filesystem::create_directories(work);
+  std::filesystem::current_path(work);
+  std::printf("Output benchmarks in %s\n", work.c_str());
+
+  // 100,000 holes: the program's DXF beside ezdxf writing the same drawing.
+  {
+    CalculateLayout("L100K.TMP", 42);
+    const long holes = CountTubeHoles("L100K.TMP", nullptr);
+    const auto [ours, floor] = MediansInTurn(
+        9, [] { (void)output::MakeDxfFile("L100K.TMP", "L100K.DXF"); },
+        [] { DxfFloor("L100K.TMP", "FLOOR.DXF"); });
+    const std::string command =
+        std::string("/usr/bin/python3 '") + PERFO_EZDXF_WRITE + "' L100K.TMP EZ100K.DXF";
+    double ezdxf = -1;
+    if (FILE* p = ::popen(command.c_str(), "r")) {
+      char line[64] = {0};
+      if (std::fgets(line, sizeof line, p) != nullptr) ezdxf = std::atof(line);
+      ::pclose(p);
+    }
+    std::printf("DXF export, %ld tube holes:\n", holes);
+    Report("perfograph DXF (median of 9)", ours, floor, "from_chars + to_chars floor", "");
+    if (ezdxf > 0) {
+      std::printf(
+          "  %-44s %9.3f s   speed-up %.0fx (goal at least 100x); the floor's own speed-up %.0fx\n",
+          "ezdxf writing the same entities (once)", ezdxf, ezdxf / ours, ezdxf / floor);
+    } else {
+      std::printf("  ezdxf could not be run (%s)\n", command.c_str());
+    }
+  }
+
+  // 1,000,000 holes.
+  CalculateLayout("L1M.TMP", 132);
+  const std::string layoutText = ReadAll("L1M.TMP");
+  const long holes = CountTubeHoles("L1M.TMP", nullptr);
+  std::printf("Layout of the 132 in. design: %ld tube holes, scratch file %.1f MB\n", holes,
+              layoutText.size() / 1e6);
+  {
+    const auto [ours, floor] = MediansInTurn(
+        5, [] { (void)output::MakeDxfFile("L1M.TMP", "L1M.DXF"); },
+        [] { DxfFloor("L1M.TMP", "FLOOR.DXF"); });
+    std::printf("DXF export, %ld holes:\n", holes);
+    Report("perfograph DXF (median of 5)", ours, floor, "from_chars + to_chars floor",
+           "at most 1.5");
+  }
+  {
+    double before = 0, after = 0;
+    CountTubeHoles("L1M.TMP", &before);
+    std::vector<double> sortTimes, floorTimes;
+    long long peak = 0;
+    for (int run = 0; run < 5; ++run) {
+      std::filesystem::copy_file("L1M.TMP", layout::kLayoutFileName,
+                                 std::filesystem::copy_options::overwrite_existing);
+      const long long base = gHeapNow.load();
+      gHeapPeak = base;
+      sortTimes.push_back(Seconds([] { (void)output::SortPattern(); }));
+      peak = std::max(peak, gHeapPeak.load() - base);
+      // Floor: one read of the scratch file's numbers and one write of them.
+      floorTimes.push_back(Seconds([&] {
+        const std::string text = ReadAll("L1M.TMP");
+        std::vector<double> v;
+        v.reserve(4 * static_cast<std::size_t>(holes) + 64);
+        ReadNumbersFloor(text, &v);
+        WriteNumbersFloor(v, "FLOOR.TMP", false);
+      }));
+    }
+    CountTubeHoles(layout::kLayoutFileName, &after);
+    const double floor = Median(floorTimes);
+    std::printf("Pattern sort, %ld holes:\n", holes);
+    Report("perfograph sort (median of 5)", Median(sortTimes), floor, "one read + one write floor",
+           "at most 3");
+    std::printf(
+        "  %-44s %9.1f MB   %.2f bytes a hole   (goal about 8 bytes a hole plus one row, under 40 "
+        "MB)\n",
+        "peak heap during the sort", peak / 1e6,
+        static_cast<double>(peak) / static_cast<double>(holes));
+    std::printf("  %-44s %9.0f in before, %.0f in after: %.1f%% of the generation order's travel\n",
+                "tool travel between consecutive holes", before, after, 100 * after / before);
+  }
+  if (keep) return 0;
+  for (const char* f : {"L100K.TMP", "L100K.DXF", "EZ100K.DXF", "L1M.TMP", "L1M.DXF", "FLOOR.DXF",
+                        "FLOOR.TMP", layout::kLayoutFileName}) {
+    std::filesystem::remove(f);
+  }
+  return 0;
+}
+
+}  // namespace
+}  // namespace perfo::bench
+
+int main(int argc, char** argv) { return perfo::bench::Main(argc, argv); }

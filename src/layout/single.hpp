@@ -1,0 +1,21 @@
+#pragma once
+// Rounding a double to single precision where the layout holds a value in a
+// single: to nearest, ties to even, and to an infinity beyond the single
+// range (which a plain conversion leaves undefined), so that an absurd
+// design shows up as a value that is not finite.
+
+#include <cmath>
+#include <limits>
+
+namespace perfo::layout {
+
+inline float ToSingle(double v) {
+  // Halfway between the largest single and 2^128: from here on, nearest is
+  // infinity.
+  constexpr double kOverflow = 0x1.ffffffp127;
+  constexpr float kInfinity = std::numeric_limits<float>::infinity();
+  if (std::fabs(v) >= kOverflow) return v > 0 ? kInfinity : -kInfinity;
+  return static_cast<float>(v);
+}
+
+}  // namespace perfo::layout

@@ -1,0 +1,54 @@
+#pragma once
+// What the user's terminal can show, found by asking it, never from its name
+// alone: a device-attributes request (ESC [ c), whose answer lists attribute
+// 4 on a terminal that draws sixels, and the kitty graphics query, which only
+// a terminal speaking that protocol answers with OK. The device-attributes
+// request goes last: every terminal answers it, and terminals answer in
+// order, so its answer ends the wait. The size of a cell in pixels comes
+// from the window-size ioctl, or else from the terminal's answer to CSI 16 t.
+
+#include <string_view>
+
+namespace perfo::kit {
+class Terminal;
+}
+
+namespace perfo::term {
+
+struct TerminalCapabilities {
+  bool sixel = false;
+  bool kitty = false;
+  int columns = 80;  // the window in cells
+  int rows = 25;
+  int cellWidth = 0;  // one cell in pixels; 0 when unknown
+  int cellHeight = 0;
+};
+
+// The queries DetectCapabilities writes, the last the device-attributes
+// request.
+inline constexpr std::string_view kKittyQuery = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
+inline constexpr std::string_view kCellSizeQuery = "\x1b[16t";
+inline constexpr std::string_view kWindowSizeQuery = "\x1b[18t";
+inline constexpr std::string_view kDeviceAttributesQuery = "\x1b[c";
+
+// Reads the terminal's answers to the queries into `caps`: attribute 4 in the
+// primary device attributes (ESC [ ? ... c) sets sixel, "ESC _G i=31;OK"
+// sets kitty, ESC [ 6 ; height ; width t sets the cell size. Other bytes are
+// passed over, ESC [ 8 ; rows ; columns t sets the window size. Returns
+// whether the device-attributes answer was complete.
+bool ParseTerminalAnswers(std::string_view answers, TerminalCapabilities& caps);
+
+// Asks the terminal on `ttyFd` (in raw mode for the time of the queries, its
+// settings restored after) and waits for the answers at most `timeoutMs`
+// milliseconds in all. Something that is not a terminal, or one that does not
+// answer, gets no graphics: the braille form. Key presses typed while the
+// queries run are lost.
+TerminalCapabilities DetectCapabilities(int ttyFd, int timeoutMs = 500);
+
+// The same through the kit's terminal while it is suspended (its WriteRaw
+// and ReadRaw). The window-size ioctl is asked on `sizeFd` where that is a
+// terminal (the kit's terminal runs on standard output); otherwise the
+// terminal is asked for its cell and window sizes too.
+TerminalCapabilities DetectCapabilities(kit::Terminal& terminal, int sizeFd, int timeoutMs = 500);
+
+}  // namespace perfo::term

@@ -1,0 +1,142 @@
+#include "platform/term/picture/picture.hpp"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+
+#include "platform/kit/terminal.hpp"
+#include "platform/term/picture/braille.hpp"
+#include "platform/term/picture/kitty.hpp"
+#include "platform/term/picture/sixel.hpp"
+
+namespace perfo::term {
+
+namespace {
+
+std::string MoveTo(int row, int column) {
+  return "\x1b[" + std::to_string(row) + ';' + std::to_string(column) + 'H';
+}
+
+void AppendPanel(std::string& out, std::span<const gfx::TextLine> panel) {
+  for (const gfx::TextLine& line : panel) out += MoveTo(line.row, line.column) + line.text;
+}
+
+}  // namespace
+
+PictureForm BestForm(const TerminalCapabilities& caps) {
+  if (caps.kitty) return PictureForm::Kitty;
+  if (caps.sixel) return PictureForm::Sixel;
+  return PictureForm::Braille;
+}
+
+sys::Result<std::string> PictureText(const gfx::Framebuffer& screen, PictureForm form,
+                                     const TerminalCapabilities& caps,
+                                     std::span<const gfx::TextLine> panel, int panelColumn) {
+  std::string out = "\x1b[0m\x1b[2J\x1b[H\x1b[?25l";
+  const gfx::ModeInfo& info = screen.Info();
+  if (screen.Width() < 1 || screen.Height() < 1) {
+    AppendPanel(out, panel);
+    return out;
+  }
+  const int usableRows = std::max(1, caps.rows - 1);
+  // The drawing area: the pixels left of the panel's column, in the
+  // proportion of the mode's 80-column grid.
+  const int drawingWidth = std::clamp((panelColumn - 1) * screen.Width() / 80, 1, screen.Width());
+  const gfx::PixelRect drawing{0, 0, drawingWidth, screen.Height()};
+  const int textColumns = std::max(1, std::min(panelColumn - 1, caps.columns));
+
+  if (form == PictureForm::Braille) {
+    const CellShape cell = caps.cellWidth > 0 && caps.cellHeight > 0
+                               ? CellShape{caps.cellWidth, caps.cellHeight}
+                               : CellShape{};
+    const gfx::IndexedImage dots =
+        BrailleDots(screen.View(), drawing, info.pixelAspect, textColumns, usableRows, cell);
+    out += EncodeBraille(dots.View(), 1, 1);
+    AppendPanel(out, panel);
+    return out;
+  }
+
+  // Pixels: the whole screen 1:1 where it fits (enlarged a whole number of
+  // times where the window holds it so, for screens of many pixels a cell),
+  // else the drawing scaled to the cells left of the panel.
+  const int displayHeight = static_cast<int>(std::lround(screen.Height() * info.pixelAspect));
+  const bool sizeKnown = caps.cellWidth > 0 && caps.cellHeight > 0;
+  const bool fits = !sizeKnown || (screen.Width() <= caps.columns * caps.cellWidth &&
+                                   displayHeight <= usableRows * caps.cellHeight);
+  gfx::IndexedImage picture;
+  bool panelAsText = false;
+  if (fits) {
+    const int times = !sizeKnown
+                          ? 1
+                          : std::max(1, std::min(caps.columns * caps.cellWidth / screen.Width(),
+                                                 usableRows * caps.cellHeight / displayHeight));
+    picture = gfx::ScaleImage(screen.View(), {0, 0, screen.Width(), screen.Height()},
+                              times * screen.Width(), times * displayHeight);
+  } else {
+    const double areaW = textColumns * caps.cellWidth;
+    const double areaH = usableRows * caps.cellHeight;
+    const double scale =
+        std::min(areaW / drawingWidth, areaH / (screen.Height() * info.pixelAspect));
+    const int w = std::max(1, static_cast<int>(std::floor(drawingWidth * scale)));
+    const int h =
+        std::max(1, static_cast<int>(std::floor(screen.Height() * info.pixelAspect * scale)));
+    picture = gfx::ScaleImage(screen.View(), drawing, w, h);
+    panelAsText = true;
+  }
+  if (form == PictureForm::Kitty) {
+    sys::Result<std::string> kitty = EncodeKitty(picture.View());
+    if (!kitty) return sys::Unexpected(kitty.error());
+    out += *kitty;
+  } else {
+    out += EncodeSixel(picture.View());
+  }
+  if (panelAsText) AppendPanel(out, panel);
+  return out;
+}
+
+sys::Status WriteToTerminal(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (n <= 0) return sys::Unexpected(sys::ErrorCode::DeviceIoError);
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return {};
+}
+
+sys::Status ShowPicture(int ttyFd, const gfx::Framebuffer& screen, const TerminalCapabilities& caps,
+                        std::span<const gfx::TextLine> panel, int panelColumn) {
+  sys::Result<std::string> text = PictureText(screen, BestForm(caps), caps, panel, panelColumn);
+  if (!text) return sys::Unexpected(text.error());
+  return WriteToTerminal(ttyFd, *text);
+}
+
+sys::Status ShowPicture(kit::Terminal& terminal, const gfx::Framebuffer& screen,
+                        const TerminalCapabilities& caps, std::span<const gfx::TextLine> panel,
+                        int panelColumn) {
+  sys::Result<std::string> text = PictureText(screen, BestForm(caps), caps, panel, panelColumn);
+  if (!text) return sys::Unexpected(text.error());
+  terminal.WriteRaw(*text);  // holds no line feeds to translate
+  return {};
+}
+
+void EndPicture(kit::Terminal& terminal) { terminal.WriteRaw(EndPictureText()); }
+
+sys::Status ShowPictureUntilKey(kit::Terminal& terminal, int sizeFd, const gfx::Framebuffer& screen,
+                                std::span<const gfx::TextLine> panel, int panelColumn) {
+  const TerminalCapabilities caps = DetectCapabilities(terminal, sizeFd);
+  const sys::Status shown = ShowPicture(terminal, screen, caps, panel, panelColumn);
+  terminal.WaitForKey();  // also when the picture failed: the key ends the view
+  EndPicture(terminal);
+  return shown;
+}
+
+std::string EndPictureText() {
+  return std::string(kKittyDeleteAll) + "\x1b[0m\x1b[2J\x1b[H\x1b[?25h";
+}
+
+sys::Status EndPicture(int ttyFd) { return WriteToTerminal(ttyFd, EndPictureText()); }
+
+}  // namespace perfo::term

@@ -1,0 +1,31 @@
+#pragma once
+// The menu commands: plain functions over the shell's state, each run to its
+// end before the event loop takes the next event. Failures go through the
+// error trap (error_trap.hpp).
+
+#include "shell/program.hpp"
+
+namespace perfo::shell {
+
+// Files.
+void GetInputData(Shell& shell);
+// Saves to the current data file (the caller sends a shell without one to
+// SaveInputDataAs).
+void SaveInputData(Shell& shell);
+// Returns false when the user abandoned it at the overwrite warning or the
+// write failed (the previous name then comes back).
+bool SaveInputDataAs(Shell& shell);
+void EraseInputFile(Shell& shell);
+void ClearWorkspace(Shell& shell);
+
+// Pattern Layout.
+void CalculatePattern(Shell& shell);
+void ViewPattern(Shell& shell);
+void SortPattern(Shell& shell);
+void MakeDxf(Shell& shell);
+
+// Print.
+void ListCoordinates(Shell& shell);
+void PrintDesignData(Shell& shell);
+
+}  // namespace perfo::shell

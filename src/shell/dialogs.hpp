@@ -1,0 +1,84 @@
+#pragma once
+// The four dialog shapes every command builds its windows from: a message
+// with one "Ok" button, a question with two buttons, the chooser of an
+// output destination, and the progress window that ends with "Done...".
+// Each dialog lives in window 4 (14 rows by 50 columns, black on grey, double
+// frame, shadow below right) with its top-left corner at row 5, column 15;
+// opening one first closes any window 4 still open, so two dialogs never
+// stack. Every wait is modal: only the dialog's buttons (and Esc, for a
+// destination chooser) end it.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/kit/kit.hpp"
+
+namespace perfo::shell {
+
+constexpr int kDialogWindow = 4;
+constexpr int kDriveWindow = 5;
+constexpr int kFileErrorWindow = 6;
+constexpr std::uint8_t kDialogAttr = 112;
+constexpr std::uint8_t kButtonAttr = 31;
+constexpr std::uint8_t kButtonHotAttr = 30;
+constexpr int kDialogRows = 14;
+constexpr int kDialogCols = 50;
+
+// One text line of a dialog, centred on its row (inside the frame).
+struct DialogLine {
+  int row = 0;
+  std::string text;
+};
+
+// Creates window `number` with the dialog look (`rows` by 50) and shows it at
+// row 5, column 15.
+void OpenDialogWindow(kit::Kit& kit, int number, int rows);
+// Writes the lines centred in the current window, black on grey.
+void WriteDialogLines(kit::Kit& kit, const std::vector<DialogLine>& lines);
+
+// Shows the lines and one "Ok" button (no hot letter) at (okRow, 22), waits
+// for it and closes the window.
+void MessageBox(kit::Kit& kit, int rows, const std::vector<DialogLine>& lines, int okRow);
+
+// A two-button question: button 1 at (10, 9), button 2 at (10, 36), one group.
+// Esc is ignored. `focusSecond` opens the question on button 2 (the safe
+// answer of a question that destroys a file). Returns 1 or 2.
+struct Question {
+  std::vector<DialogLine> lines;
+  std::string first;
+  char32_t firstHot = 0;
+  std::string second;
+  char32_t secondHot = 0;
+  bool focusSecond = false;
+};
+int QuestionBox(kit::Kit& kit, const Question& question);
+
+// The overwrite warning for an existing file (focus on "Abort"): true for
+// "Overwrite".
+bool ConfirmOverwrite(kit::Kit& kit, const std::string& path);
+
+enum class Destination { Cancelled = 0, Lpt1 = 1, Lpt2 = 2, File = 3, Screen = 4 };
+
+// The destination chooser: the two lines on rows 2 and 3, "LPT1" and "LPT2"
+// on row 6, and in the four-way form "FILE" and "SCREEN" on row 9; "Press ESC
+// To Cancel" below them. Esc cancels.
+Destination DestinationChooser(kit::Kit& kit, std::string_view line2, std::string_view line3,
+                               bool fourWay);
+
+// The progress window: opened with its lines (rows 2, 3 and the destination
+// on row 4, as given) and "Please Wait..." on row 6; Done() writes "Done..."
+// on row 8, adds "Ok" at (11, 22), waits for it and closes the window.
+class ProgressWindow {
+ public:
+  ProgressWindow(kit::Kit& kit, const std::vector<DialogLine>& lines);
+  void Done();
+
+ private:
+  kit::Kit& kit_;
+};
+
+// The device names the destinations write to.
+std::string DestinationDevice(Destination destination);
+
+}  // namespace perfo::shell

@@ -1,0 +1,150 @@
+// The Files menu: Get Input Data, Save Input Data, Save Input Data As, Erase
+// Input File and Clear Workspace.
+
+#include <string>
+
+#include "platform/kit/file_selector.hpp"
+#include "platform/sys/files.hpp"
+#include "shell/commands.hpp"
+#include "shell/data_file.hpp"
+#include "shell/dialogs.hpp"
+#include "shell/error_trap.hpp"
+
+namespace perfo::shell {
+namespace {
+
+bool Chosen(const std::string& path) { return !path.empty() && path != kDataFileMask; }
+
+// The drive of the current directory becomes CurrentDrive (and current).
+void TakeCurrentDrive(Shell& shell) {
+  shell.state.CurrentDrive = sys::SplitPath(sys::CurrentDirectory()).drive;
+}
+
+void TakeDriveOf(Shell& shell, const std::string& path) {
+  shell.state.CurrentDrive = sys::SplitPath(path).drive;
+}
+
+// Writes the pages' values (the edit copy) to the chosen file; false when
+// the write failed.
+bool WriteEditCopy(Shell& shell, const std::string& path) {
+  const sys::Status status = WriteDataFile(path, shell.state.edit);
+  if (status) return true;
+  OnError(shell, status.error(), FailedStep::Write, CommandKind::Shell);
+  return false;
+}
+
+void IncompleteMessage(Shell& shell, int valuesStored) {
+  MessageBox(shell.kit, 11,
+             {{3, "Data file incomplete: " + std::to_string(valuesStored) + " of " +
+                      std::to_string(kDesignFieldCount) + " values read"}},
+             8);
+}
+
+}  // namespace
+
+void GetInputData(Shell& shell) {
+  ShellState& s = shell.state;
+  TakeCurrentDrive(shell);
+  s.DataFileName = kDataFileMask;
+  const std::string path = kit::SelectFile(shell.kit, " Get Data File ", kDataFileMask);
+  if (!Chosen(path)) {
+    shell.kit.SetEnterKey(kit::EnterKey::NextControl);
+    shell.kit.DrawMenuBar();
+    return;
+  }
+  s.DataFileName = path;
+  TakeDriveOf(shell, path);
+  const DataFileReadResult read = ReadDataFile(path, s.design);
+  if (read.openError != sys::ErrorCode::None) {
+    // Nothing was read: the pages (with anything typed on them) stay as they
+    // are and the previous file stays current, so that a later save cannot
+    // write this job over the file that failed to load.
+    const ErrorOutcome outcome = DecideError(read.openError, FailedStep::Read, CommandKind::Shell);
+    OnError(shell, read.openError, FailedStep::Read, CommandKind::Shell);
+    if (outcome.window == ErrorWindow::None) IncompleteMessage(shell, 0);
+    s.DataFileName = kDataFileMask;
+    shell.kit.SetEnterKey(kit::EnterKey::NextControl);
+    return;
+  }
+  for (sys::ErrorCode failure : read.failures) {
+    OnError(shell, failure, FailedStep::Read, CommandKind::Shell);
+  }
+  RefreshEditCopy(shell);
+  CommitEditCopy(s.edit, s.design);
+  DrawFileLabel(shell);
+  // The fields the file did not fill keep the previous job's values: say so
+  // before a save writes the mixture over the file.
+  if (!read.Complete()) IncompleteMessage(shell, read.valuesStored);
+  shell.kit.SetEnterKey(kit::EnterKey::NextControl);
+}
+
+void SaveInputData(Shell& shell) {
+  ShellState& s = shell.state;
+  CommitEditCopy(s.edit, s.design);
+  TakeCurrentDrive(shell);
+  if (!s.DataFileName.empty()) {
+    const sys::Status status = WriteDataFile(s.DataFileName, s.design);
+    if (!status) OnError(shell, status.error(), FailedStep::Write, CommandKind::Shell);
+  }
+  shell.kit.SetEnterKey(kit::EnterKey::NextControl);
+}
+
+bool SaveInputDataAs(Shell& shell) {
+  ShellState& s = shell.state;
+  TakeCurrentDrive(shell);
+  s.DataFileName = kDataFileMask;
+  const std::string path = kit::SelectFile(shell.kit, " Save Data File ", kDataFileMask);
+  bool kept = true;
+  if (Chosen(path)) {
+    s.DataFileName = path;
+    TakeDriveOf(shell, path);
+    // Whether the name exists is asked without opening it.
+    const bool write = !sys::NameExists(path) || ConfirmOverwrite(shell.kit, path);
+    if (!write) {
+      s.DataFileName = s.PreviousFileName;
+      kept = false;
+    } else if (WriteEditCopy(shell, path)) {
+      TakeCurrentDrive(shell);
+      DrawFileLabel(shell);
+    } else {
+      // A failed write leaves the previous file current.
+      s.DataFileName = s.PreviousFileName;
+      kept = false;
+    }
+  }
+  shell.kit.SetEnterKey(kit::EnterKey::NextControl);
+  return kept;
+}
+
+void EraseInputFile(Shell& shell) {
+  const std::string path = kit::SelectFile(shell.kit, " Erase Input File ", kDataFileMask);
+  if (!Chosen(path)) {
+    shell.kit.SetEnterKey(kit::EnterKey::NextControl);
+    return;
+  }
+  Question q;
+  q.lines = {{2, "*** Warning ***"},
+             {3, "You are about to perminatly erase"},
+             {4, path},
+             {5, "Are you sure?"}};
+  q.first = "YES";
+  q.firstHot = U'Y';
+  q.second = "NO";
+  q.secondHot = U'N';
+  q.focusSecond = true;
+  if (QuestionBox(shell.kit, q) == 1) {
+    const sys::Status status = sys::DeleteFile(path);
+    if (!status) OnError(shell, status.error(), FailedStep::Write, CommandKind::Shell);
+  }
+  shell.kit.SetEnterKey(kit::EnterKey::NextControl);
+}
+
+void ClearWorkspace(Shell& shell) {
+  shell.state.design = ClearedDesignData();
+  shell.state.DataFileName.clear();
+  RefreshEditCopy(shell);
+  DrawFileLabel(shell);
+  shell.kit.SetEnterKey(kit::EnterKey::NextControl);
+}
+
+}  // namespace perfo::shell

@@ -1,0 +1,165 @@
+// The Print menu: the coordinate listing (printers, a file, the screen) and
+// the design-data report (printers).
+
+#include <memory>
+#include <string>
+
+#include "layout/geometry_record.hpp"
+#include "output/coordinate_listing.hpp"
+#include "output/design_report.hpp"
+#include "platform/kit/file_selector.hpp"
+#include "platform/sys/files.hpp"
+#include "shell/commands.hpp"
+#include "shell/dialogs.hpp"
+#include "shell/error_trap.hpp"
+
+namespace perfo::shell {
+namespace {
+
+// The listing on the screen: lines go straight to the terminal while the
+// window screen is away.
+class ScreenOutput final : public sys::OutputChannel {
+ public:
+  explicit ScreenOutput(kit::Terminal& terminal) : terminal_(terminal) {}
+  ~ScreenOutput() override { AbandonIfOpen(); }
+  bool pausedLast = false;  // nothing written since the last pause
+
+ protected:
+  sys::Status WriteBytes(std::string_view bytes) override {
+    if (!bytes.empty()) pausedLast = false;
+    terminal_.WriteRaw(bytes);
+    return {};
+  }
+
+ private:
+  kit::Terminal& terminal_;
+};
+
+class ScreenPause final : public output::ListingPause {
+ public:
+  ScreenPause(kit::Terminal& terminal, ScreenOutput& screen)
+      : terminal_(terminal), screen_(screen) {}
+  void AfterPage(sys::OutputChannel& out) override {
+    out.Put(output::kPressAnyKey);
+    out.Put("\r\n");
+    (void)out.Flush();
+    screen_.pausedLast = true;
+    terminal_.WaitForKey();
+  }
+
+ private:
+  kit::Terminal& terminal_;
+  ScreenOutput& screen_;
+};
+
+void ListToScreen(Shell& shell) {
+  kit::Terminal& terminal = shell.kit.terminal();
+  LeaveWindowScreen(shell);
+  auto scratch = sys::OpenForReading(layout::kLayoutFileName);
+  bool failed = false;
+  output::OutputStatus status;
+  if (!scratch) {
+    status = output::OutputStatus::ReadFailure(scratch.error(), layout::kLayoutFileName);
+  } else {
+    ScreenOutput screen(terminal);
+    ScreenPause pause(terminal, screen);
+    status = output::WriteCoordinateListing(**scratch, screen, &pause);
+    (void)(*scratch)->Close();
+    (void)screen.Flush();
+    // The last page stays until a key is pressed, unless a pause has just
+    // been taken.
+    if (!screen.pausedLast) {
+      screen.Put(output::kPressAnyKey);
+      screen.Put("\r\n");
+      (void)screen.Flush();
+      terminal.WaitForKey();
+    }
+    (void)screen.Close();
+  }
+  failed = !status;
+  RebuildWindowScreen(shell);
+  if (failed) OnError(shell, status.error(), status.step(), CommandKind::LayoutOrOutput);
+}
+
+// Writes the listing to a printer or a file behind the progress window.
+void ListToDevice(Shell& shell, const std::string& destination, bool printer) {
+  ProgressWindow window(
+      shell.kit, {{2, "Printing Tube Hole Coordinate"}, {3, "listing to:"}, {4, destination}});
+  output::OutputStatus status;
+  if (!printer) {
+    status = output::MakeCoordinateListingFile(layout::kLayoutFileName, destination);
+  } else {
+    auto scratch = sys::OpenForReading(layout::kLayoutFileName);
+    if (!scratch) {
+      status = output::OutputStatus::ReadFailure(scratch.error(), layout::kLayoutFileName);
+    } else {
+      auto device = shell.openPrinter(destination);
+      if (!device) {
+        status = output::OutputStatus::WriteFailure(device.error(), destination);
+      } else {
+        status = output::WriteCoordinateListing(**scratch, **device, nullptr);
+        const sys::Status closed = (*device)->Close();
+        if (status && !closed)
+          status = output::OutputStatus::WriteFailure(closed.error(), destination);
+      }
+      (void)(*scratch)->Close();
+    }
+  }
+  if (!status) {
+    OnError(shell, status.error(), status.step(), CommandKind::LayoutOrOutput);
+    return;
+  }
+  window.Done();
+}
+
+}  // namespace
+
+void ListCoordinates(Shell& shell) {
+  kit::Kit& kit = shell.kit;
+  const Destination choice = DestinationChooser(kit, "Tube Holes Coordinates Can Be",
+                                                "Sent To Any Of The Following:", true);
+  switch (choice) {
+    case Destination::Cancelled:
+      return;
+    case Destination::Screen:
+      ListToScreen(shell);
+      return;
+    case Destination::File: {
+      const std::string path = kit::SelectFile(kit, " Coordinate Output File ", "*.TXT");
+      kit.SetEnterKey(kit::EnterKey::NextControl);
+      if (path.empty() || path == "*.TXT") return;
+      if (sys::NameExists(path) && !ConfirmOverwrite(kit, path)) return;
+      ListToDevice(shell, path, false);
+      return;
+    }
+    case Destination::Lpt1:
+    case Destination::Lpt2:
+      ListToDevice(shell, DestinationDevice(choice), true);
+      return;
+  }
+}
+
+void PrintDesignData(Shell& shell) {
+  const Destination choice = DestinationChooser(shell.kit, "TubeSheet Design Data Can Be",
+                                                "Sent To One Of The Following:", false);
+  if (choice != Destination::Lpt1 && choice != Destination::Lpt2) return;
+  const std::string device = DestinationDevice(choice);
+  ProgressWindow window(shell.kit,
+                        {{2, "Printing TubeSheet Design Data"}, {3, "listing to:"}, {4, device}});
+  auto out = shell.openPrinter(device);
+  sys::Status status = out ? sys::Status() : sys::Status(sys::Unexpected(out.error()));
+  if (out) {
+    const ShellState& s = shell.state;
+    status = output::WriteDesignReport(**out, s.design, s.DataFileName, s.TubeCount,
+                                       output::LocalClockNow());
+    const sys::Status closed = (*out)->Close();
+    if (status && !closed) status = closed;
+  }
+  if (!status) {
+    OnError(shell, status.error(), FailedStep::Write, CommandKind::LayoutOrOutput);
+    return;
+  }
+  window.Done();
+}
+
+}  // namespace perfo::shell

@@ -1,0 +1,318 @@
+#include "shell/program.hpp"
+
+#include <filesystem>
+#include <system_error>
+
+#include "platform/kit/help_viewer.hpp"
+#include "platform/sys/files.hpp"
+#include "platform/sys/printer.hpp"
+#include "shell/commands.hpp"
+#include "shell/dialogs.hpp"
+#include "shell/error_trap.hpp"
+#include "shell/input_pages.hpp"
+
+namespace perfo::shell {
+namespace {
+
+constexpr const char* kHelpFileName = "PFG.HLP";
+constexpr std::uint8_t kBlueScreen = kit::Attribute(7, 1);
+constexpr std::uint8_t kBlackScreen = kit::Attribute(7, 0);
+constexpr std::uint8_t kLabelAttr = 27;
+constexpr std::uint8_t kLabelNameAttr = 28;
+constexpr int kLabelRow = 2;
+constexpr int kLabelCol = 28;
+constexpr int kLabelNameCol = 40;
+constexpr int kPageInnerCols = 78;
+
+struct MenuItem {
+  int menu;
+  int entry;
+  char32_t hot;
+  const char* label;
+};
+
+constexpr MenuItem kMenu[] = {
+    {1, 0, U'F', " Files "},
+    {1, 1, U'G', "Get Input Data"},
+    {1, 2, U'S', "Save Input Data"},
+    {1, 3, U'A', "Save Input Data As.."},
+    {1, 4, U'E', "Erase Input File"},
+    {1, 5, U'C', "Clear Workspace"},
+    {1, 6, U'x', "Exit"},
+    {2, 0, U'L', " Pattern Layout "},
+    {2, 1, U'C', "Calculate Pattern"},
+    {2, 2, U'V', "View Pattern"},
+    {2, 3, U'S', "Sort Pattern"},
+    {2, 4, U'D', "Make DXF"},
+    {3, 0, U'P', " Print "},
+    {3, 1, U'C', "X,Y Coordinates"},
+    {3, 2, U'D', "Input Data"},
+    {4, 0, U'A', " About PFG v1.5 "},
+    {5, 0, U'H', " Help "},
+};
+
+// The directories beside the program where an installed or built help file
+// lies: the program's own directory and ../share/perfograph from it.
+std::vector<std::string> ProgramDataDirectories() {
+  std::vector<std::string> dirs;
+  std::error_code ec;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    dirs.push_back(exe.parent_path().string());
+    dirs.push_back((exe.parent_path() / ".." / "share" / "perfograph").string());
+  }
+#ifdef PERFO_DATA_DIR
+  dirs.emplace_back(PERFO_DATA_DIR);
+#endif
+  return dirs;
+}
+
+bool NoFileChosen(const std::string& name) { return name.empty() || name == kDataFileMask; }
+
+// Runs a file command with the bookkeeping of the current file's name: when
+// the command chose no file (or was abandoned), the previous name and label
+// come back.
+template <typename Command>
+void WithFileBookkeeping(Shell& shell, Command command) {
+  ShellState& s = shell.state;
+  s.PreviousFileName = s.DataFileName;
+  const bool kept = command();
+  if (NoFileChosen(s.DataFileName) || !kept) {
+    s.DataFileName = s.PreviousFileName;
+    DrawFileLabel(shell);
+  }
+}
+
+}  // namespace
+
+Shell::Shell(kit::Terminal& terminal)
+    : kit(terminal),
+      helpDirectories(ProgramDataDirectories()),
+      openPrinter([](const std::string& port) { return sys::OpenPrinter(port); }) {}
+
+void StartUp(Shell& shell) {
+  kit::Kit& kit = shell.kit;
+  kit.ClearScreen(kBlueScreen);
+  shell.state.CurrentDrive = sys::SplitPath(sys::CurrentDirectory()).drive;
+
+  kit.CreateWindow(kBackdropWindow, 23, 80, kPageAttr, 0, 0, 0, 576);
+  for (const MenuItem& item : kMenu)
+    kit.AddMenuEntry(item.menu, item.entry, true, item.hot, item.label);
+  kit::MenuColours colours;
+  colours.bar = 112;
+  colours.openTitle = 15;
+  colours.titleHot = 127;
+  colours.box = 112;
+  colours.highlight = 7;
+  colours.entryHot = 126;
+  colours.disabled = 25;
+  colours.marker = 112;
+  colours.border = 2;
+  colours.shadow = 2;
+  kit.SetMenuColours(colours);
+  kit::MenuBehaviour behaviour;
+  behaviour.hotLetterPicks = true;
+  behaviour.stayOpenAfterPick = false;
+  kit.SetMenuBehaviour(behaviour);
+  kit.DrawMenuBar();
+
+  BuildInputPages(kit, shell.state.edit);
+  kit.ShowWindow(kPage1Window, 2, 1, 23, 80);
+  DrawFileLabel(shell);
+}
+
+void LeaveWindowScreen(Shell& shell) {
+  kit::Kit& kit = shell.kit;
+  kit.HideWindow(kPage1Window);
+  kit.HideWindow(kPage2Window);
+  kit.ClearScreen(kit::Attribute(7, 0));
+  kit.Update();
+  kit.terminal().Suspend();
+}
+
+void RebuildWindowScreen(Shell& shell) {
+  kit::Kit& kit = shell.kit;
+  kit.terminal().Resume();
+  kit.ClearScreen(kit::Attribute(7, 1));
+  kit.BringToFront(kBackdropWindow);
+  kit.ShowWindow(kPage1Window, 2, 1, 23, 80);
+  kit.DrawMenuBar();
+  // The terminal lost what it showed while it was away.
+  kit.Redraw();
+}
+
+void SwitchPage(Shell& shell, int window) {
+  kit::Kit& kit = shell.kit;
+  kit.CloseWindow(kDialogWindow);
+  kit.CloseWindow(kDriveWindow);
+  kit.HideWindow(window == kPage1Window ? kPage2Window : kPage1Window);
+  kit.ShowWindow(window, 2, 1, 23, 80);
+  kit.DrawMenuBar();
+  DrawFileLabel(shell);
+}
+
+void HandleEvent(Shell& shell, int event, int detail) {
+  switch (event) {
+    case kit::kEventHelp:
+      OpenHelp(shell, detail);
+      break;
+    case kit::kEventPageUp:
+      SwitchPage(shell, kPage1Window);
+      break;
+    case kit::kEventPageDown:
+      SwitchPage(shell, kPage2Window);
+      break;
+    case kit::kEventMenu:
+      RunMenuCommand(shell, detail);
+      break;
+    default:
+      break;
+  }
+}
+
+void RunMenuCommand(Shell& shell, int code) {
+  switch (code) {
+    case 101:
+      WithFileBookkeeping(shell, [&] {
+        GetInputData(shell);
+        return true;
+      });
+      break;
+    case 102:
+      WithFileBookkeeping(shell, [&] {
+        if (NoFileChosen(shell.state.DataFileName)) return SaveInputDataAs(shell);
+        SaveInputData(shell);
+        return true;
+      });
+      break;
+    case 103:
+      WithFileBookkeeping(shell, [&] { return SaveInputDataAs(shell); });
+      break;
+    case 104:
+      EraseInputFile(shell);
+      break;
+    case 105:
+      ClearWorkspace(shell);
+      break;
+    case 106:
+      shell.exitRequested = true;
+      break;
+    case 201:
+      CalculatePattern(shell);
+      break;
+    case 202:
+      ViewPattern(shell);
+      break;
+    case 203:
+      SortPattern(shell);
+      break;
+    case 204:
+      MakeDxf(shell);
+      break;
+    case 301:
+      ListCoordinates(shell);
+      break;
+    case 302:
+      PrintDesignData(shell);
+      break;
+    case 400:
+      OpenHelp(shell, 15);
+      break;
+    case 500:
+      OpenHelp(shell, 16);
+      break;
+    default:
+      break;
+  }
+}
+
+int RunEventLoop(Shell& shell) {
+  while (!shell.exitRequested) {
+    const int event = shell.kit.NextEvent(kit::EventScope::MainLoop);
+    HandleEvent(shell, event, shell.kit.EventDetail());
+  }
+  // Exit: no question, nothing saved; the screen is left black.
+  shell.kit.ClearScreen(kBlackScreen);
+  return 0;
+}
+
+int RunProgram(kit::Terminal& terminal, const std::function<void(Shell&)>& configure) {
+  Shell shell(terminal);
+  if (configure) configure(shell);
+  StartUp(shell);
+  return RunEventLoop(shell);
+}
+
+std::string FileLabelName(const std::string& dataFileName, int room) {
+  std::string name = dataFileName.empty() ? std::string() : sys::FileNamePart(dataFileName);
+  if (NoFileChosen(name)) name = "*NoName*";
+  const std::u32string text = kit::DecodeUtf8(name);
+  if (static_cast<int>(text.size()) <= room) return name;
+  std::string cut;
+  for (int i = 0; i < room - 1; ++i) kit::AppendUtf8(cut, text[static_cast<std::size_t>(i)]);
+  return cut + "~";
+}
+
+void DrawFileLabel(Shell& shell) {
+  kit::Kit& kit = shell.kit;
+  // The page highest on the screen takes the label.
+  int page = kPage1Window;
+  for (int number : kit.ZOrder()) {
+    if (number == kPage1Window || number == kPage2Window) page = number;
+  }
+  const int previous = kit.CurrentWindow();
+  kit.SelectWindow(page);
+  // "DataFile:" and blanks over the name's whole place, to the frame.
+  kit.WriteText(
+      kLabelRow, kLabelCol,
+      "DataFile:" + std::string(static_cast<std::size_t>(kPageInnerCols - kLabelCol - 8), ' '),
+      kLabelAttr);
+  kit.WriteText(kLabelRow, kLabelNameCol,
+                FileLabelName(shell.state.DataFileName, kPageInnerCols - kLabelNameCol + 1),
+                kLabelNameAttr);
+  kit.SelectWindow(previous);
+}
+
+void RefreshEditCopy(Shell& shell) {
+  kit::Kit& kit = shell.kit;
+  const sys::Status status = RefreshEditCopyData(shell.state.design, shell.state.edit);
+  if (!status) OnError(shell, status.error(), FailedStep::Read, CommandKind::Shell);
+  kit.HideWindow(kPage1Window);
+  kit.HideWindow(kPage2Window);
+  kit.ClearScreen(kBlueScreen);
+  kit.ShowWindow(kPage2Window, 2, 1, 23, 80);
+  kit.DrawControls();
+  kit.HideWindow(kPage2Window);
+  kit.ShowWindow(kPage1Window, 2, 1, 23, 80);
+  kit.DrawControls();
+  kit.DrawMenuBar();
+}
+
+bool CheckSufficientData(Shell& shell) {
+  CommitEditCopy(shell.state.edit, shell.state.design);
+  if (HasSufficientData(shell.state.design)) return true;
+  MessageBox(shell.kit, 11,
+             {{2, "Insufficient Data To Complete"},
+              {3, "Selected Option."},
+              {5, "Add Required Data Before"},
+              {6, "Selecting This Option Again."}},
+             8);
+  return false;
+}
+
+std::string FindHelpFile(const Shell& shell) {
+  if (sys::RegularFileExists(kHelpFileName)) return kHelpFileName;
+  for (const std::string& dir : shell.helpDirectories) {
+    const std::string path = dir + "/" + kHelpFileName;
+    if (sys::RegularFileExists(path)) return path;
+  }
+  return {};
+}
+
+void OpenHelp(Shell& shell, int topic) {
+  const std::string file = FindHelpFile(shell);
+  if (file.empty()) return;
+  kit::ShowHelp(shell.kit, topic, file);
+}
+
+}  // namespace perfo::shell

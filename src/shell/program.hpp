@@ -1,0 +1,113 @@
+#pragma once
+// The interactive program: start-up (menu bar, backdrop, both input pages,
+// page 1 on top with the current-file label), the one event loop that
+// switches pages, opens help and dispatches every menu pick to its command,
+// and the state the commands share for the whole run. Commands are plain
+// functions over the Shell (commands.hpp); the switch over the menu codes is
+// here and nowhere else.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/gfx/framebuffer.hpp"
+#include "platform/kit/kit.hpp"
+#include "platform/sys/result.hpp"
+#include "platform/sys/text_channel.hpp"
+#include "shell/design_data.hpp"
+
+namespace perfo::shell {
+
+constexpr int kBackdropWindow = 1;
+constexpr int kPage1Window = 2;
+constexpr int kPage2Window = 3;
+
+// Colours of the pages (background x 16 + foreground).
+constexpr std::uint8_t kPageAttr = 25;     // pages, frames and lines
+constexpr std::uint8_t kTitleAttr = 26;    // titles and hints
+constexpr std::uint8_t kPromptAttr = 27;   // prompts
+constexpr std::uint8_t kCaptionAttr = 28;  // choice captions, page numbers, fields
+constexpr std::uint8_t kFocusAttr = 120;   // the focused field
+
+// Opens a printer ("LPT1", "LPT2") for writing.
+using DeviceOpener =
+    std::function<sys::Result<std::unique_ptr<sys::OutputChannel>>(const std::string& device)>;
+
+// Shows the graphics screen in the terminal while the window screen is away
+// (the design-data panel's lines given for terminals that print it as text),
+// and takes it off again.
+using PictureShower =
+    std::function<void(const gfx::Framebuffer& screen, const std::vector<gfx::TextLine>& panel)>;
+using PictureEnder = std::function<void()>;
+
+struct ShellState {
+  DesignData design;         // the record
+  EditCopy edit;             // what the input pages edit
+  std::string DataFileName;  // the current data file; empty or "*.PFG": none
+  std::string PreviousFileName;
+  std::string CurrentDrive;    // always empty: paths have no drive here
+  std::int32_t TubeCount = 0;  // of the last calculation
+};
+
+struct Shell {
+  explicit Shell(kit::Terminal& terminal);
+  kit::Kit kit;
+  ShellState state;
+  // Where help is looked for when the current directory has no "PFG.HLP"
+  // (the installed data directory and places beside the program).
+  std::vector<std::string> helpDirectories;
+  DeviceOpener openPrinter;
+  // The terminal's picture output; unset, View Pattern shows no picture.
+  PictureShower showPicture;
+  PictureEnder endPicture;
+  bool exitRequested = false;
+};
+
+// The mask a file selector starts with, which also means "no file chosen".
+inline constexpr const char* kDataFileMask = "*.PFG";
+
+// Start-up: the screen, the menu bar, both pages built and page 1 shown with
+// the label.
+void StartUp(Shell& shell);
+// Runs the event loop until Exit; returns the exit code (0).
+int RunEventLoop(Shell& shell);
+// The one step of the loop for an event (exposed for tests).
+void HandleEvent(Shell& shell, int event, int detail);
+// Runs the command of a menu code (menu x 100 + item); codes outside the
+// table do nothing.
+void RunMenuCommand(Shell& shell, int code);
+
+// The whole program on a terminal; returns the exit code. `configure` (may
+// be empty) connects the shell to its devices before start-up.
+int RunProgram(kit::Terminal& terminal, const std::function<void(Shell&)>& configure = {});
+
+// The "DataFile:" label on the page on top: the name and extension of the
+// current data file, "*NoName*" when there is none; a name that does not fit
+// the row ends in "~".
+void DrawFileLabel(Shell& shell);
+// The name as the label shows it in `room` cells.
+std::string FileLabelName(const std::string& dataFileName, int room);
+
+// Copies the record to the edit copy and redraws both pages, page 1 on top.
+void RefreshEditCopy(Shell& shell);
+// The sufficiency guard: commits the edit copy; when the tubesheet, shell or
+// tube diameter is 0 shows the "Insufficient Data" message and returns false.
+bool CheckSufficientData(Shell& shell);
+
+// The help file to show: "PFG.HLP" in the current directory, else in the
+// help directories; empty when none has it.
+std::string FindHelpFile(const Shell& shell);
+// Opens help on a topic (nothing when there is no help file).
+void OpenHelp(Shell& shell, int topic);
+
+// Leaves the window screen for a full-screen output of its own (the
+// terminal suspended), and brings back the backdrop, page 1 and the menu bar.
+void LeaveWindowScreen(Shell& shell);
+void RebuildWindowScreen(Shell& shell);
+
+// Shows page 1 (or 2) on top, as PgUp and PgDn do.
+void SwitchPage(Shell& shell, int window);
+
+}  // namespace perfo::shell

@@ -1,0 +1,35 @@
+#include "platform/sys/text_channel.hpp"
+
+#include <gtest/gtest.h>
+
+namespace perfo::sys {
+namespace {
+
+// The column after a text depends only on what follows its last CR.
+TEST(OutputChannel, ColumnAfterTextsWithLineEnds) {
+  struct Case {
+    const char* name;
+    const char* first;
+    const char* second;
+    int column;
+  };
+  const Case cases[] = {
+      {"no line end adds up", "abc", "de", 5},
+      {"lines ended", "abc", "0\r\nCIRCLE\r\n", 0},
+      {"text after the last line end", "abc", "x\r\ny\r\nzz", 2},
+      {"control characters after the line end", "abc", "\r\n\x07q\x1b", 1},
+      {"a CR alone", "abcdef", "gh\rij", 2},
+      {"empty text", "abc", "", 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StringOutput out;
+    out.Put(c.first);
+    out.Put(c.second);
+    EXPECT_EQ(out.Column(), c.column);
+    EXPECT_EQ(out.Text(), std::string(c.first) + c.second);
+  }
+}
+
+}  // namespace
+}  // namespace perfo::sys

@@ -1,0 +1,658 @@
+// The menu commands on the scripted terminal: the file-name bookkeeping, the
+// error windows, Calculate Pattern's windows, and the outputs' dialogs.
+
+#include "shell/commands.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "layout/geometry_record.hpp"
+#include "platform/sys/files.hpp"
+#include "shell/data_file.hpp"
+#include "shell/dialogs.hpp"
+#include "shell/error_trap.hpp"
+#include "shell_fixture.hpp"
+
+namespace perfo::shell::test {
+namespace {
+
+using perfo::test::ReadFile;
+using perfo::test::WriteFile;
+
+// Chooses a name in the file selector: typed over the mask, then Enter.
+void Choose(kit::ScriptedTerminal& t, const std::string& name) {
+  t.Type(name).Press(kit::Key::Enter);
+}
+
+std::string LabelName(ShellFixture& f) { return Trim(f.PageText(2, 40, 39)); }
+
+// A small design: a 12 in. shell with 3/4 in. tubes.
+void TypeSmallDesign(ShellState& s) {
+  s.edit.page1.TemaClass = 1;
+  s.edit.page1.TubesheetOD = 14;
+  s.edit.page1.ShellID = 12;
+  s.edit.page1.TubeOD = 0.75f;
+  s.edit.page1.PatternType = 1;
+  s.edit.page2.OffsetMethod = 1;
+  s.edit.page2.WindowArea = 1;
+  s.edit.page2.PatternStart = 2;
+}
+
+void WriteLayout(int holes) {
+  auto out = sys::CreateForWriting(layout::kLayoutFileName, sys::WriteMode::Replace);
+  ASSERT_TRUE(out);
+  layout::WriteRecord(**out, layout::TubesheetRecord(20));
+  for (int i = 0; i < holes; ++i) {
+    layout::WriteRecord(**out, layout::TubeHoleRecord(i * 1.25, -0.5 * i, 0.75f));
+    if (i % 5 == 0) layout::WriteRecord(**out, layout::TieRodRecord(i, 1, 0.375f));
+  }
+  ASSERT_TRUE((*out)->Close());
+}
+
+TEST(SaveInputDataAs, ClearedWorkspaceToANewFile) {
+  ShellFixture f;
+  f.Command(105);
+  Choose(f.terminal, "NEW.PFG");
+  f.Command(103);
+  EXPECT_EQ(sys::FileNamePart(f.shell.state.DataFileName), "NEW.PFG");
+  EXPECT_EQ(LabelName(f), "NEW.PFG");
+  std::string expected;
+  for (int line = 1; line <= 21; ++line) {
+    const bool one = line == 1 || line == 11 || line == 14 || line == 17 || line == 19;
+    expected += one ? " 1 \r\n" : " 0 \r\n";
+  }
+  EXPECT_EQ(ReadFile(f.dir / "NEW.PFG"), expected);
+}
+
+TEST(SaveInputDataAs, OverwriteWarningAbortKeepsFileAndName) {
+  ShellFixture f;
+  WriteFile(f.dir / "OLD.PFG", "keep");
+  f.shell.state.DataFileName = "/jobs/CURRENT.PFG";
+  DrawFileLabel(f.shell);
+  Choose(f.terminal, "OLD.PFG");
+  f.terminal.Check([](const kit::Screen& s) {
+    EXPECT_EQ(Trim(DialogRow(s, 2)), "*** OVERWRITE WARNING ***");
+    EXPECT_NE(DialogRow(s, 4).find("OLD.PFG"), std::string::npos);
+  });
+  f.terminal.Press(kit::Key::Escape).Type("a");
+  f.Command(103);
+  EXPECT_EQ(ReadFile(f.dir / "OLD.PFG"), "keep");
+  EXPECT_EQ(f.shell.state.DataFileName, "/jobs/CURRENT.PFG");
+  EXPECT_EQ(LabelName(f), "CURRENT.PFG");
+  // Overwrite replaces it with the pages' values.
+  f.shell.state.edit.page1.TemaClass = 3;
+  Choose(f.terminal, "OLD.PFG");
+  f.terminal.Type("o");
+  f.Command(103);
+  EXPECT_EQ(ReadFile(f.dir / "OLD.PFG").substr(0, 5), " 3 \r\n");
+  EXPECT_EQ(LabelName(f), "OLD.PFG");
+}
+
+TEST(SaveInputData, ReplacesTheCurrentFileWithoutAQuestion) {
+  ShellFixture f;
+  Choose(f.terminal, "JOB.PFG");
+  f.Command(103);
+  f.shell.state.edit.page1.ShellID = 25.625;
+  f.Command(102);  // no input queued: a question would run the script dry
+  DesignData read;
+  EXPECT_TRUE(ReadDataFile(f.dir / "JOB.PFG", read).Complete());
+  EXPECT_EQ(read.ShellID, 25.625);
+  EXPECT_EQ(f.shell.state.design.ShellID, 25.625);  // committed first
+}
+
+TEST(SaveInputData, WithoutACurrentFileAsksForAName) {
+  ShellFixture f;
+  bool asked = false;
+  f.terminal.Check([&](const kit::Screen& s) {
+    asked = s.Text(1, 1, 25, 80).find("Save Data File") != std::string::npos;
+  });
+  f.terminal.Press(kit::Key::Escape);
+  f.Command(102);
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(f.shell.state.DataFileName, "");
+}
+
+TEST(SaveInputData, FailedWriteShowsTheErrorAndKeepsTheName) {
+  ShellFixture f;
+  f.shell.state.DataFileName = f.dir.path() + "gone/JOB.PFG";
+  DrawFileLabel(f.shell);
+  f.terminal.Check([](const kit::Screen& s) {
+    EXPECT_EQ(Trim(DialogRow(s, 2)), "ERROR (76): Path Not Found");
+    EXPECT_EQ(s.RowText(14, 15, 1), "╚");  // ten rows
+    EXPECT_EQ(DialogRow(s, 7, 23, 2), "Ok");
+  });
+  f.terminal.Press(kit::Key::Enter);
+  f.Command(102);
+  EXPECT_EQ(f.shell.state.DataFileName, f.dir.path() + "gone/JOB.PFG");
+  EXPECT_EQ(LabelName(f), "JOB.PFG");
+  EXPECT_FALSE(f.shell.kit.IsOpen(kFileErrorWindow));
+}
+
+TEST(GetInputData, CancelLeavesNameAndLabel) {
+  ShellFixture f;
+  f.shell.state.DataFileName = "/jobs/A.PFG";
+  DrawFileLabel(f.shell);
+  f.terminal.Press(kit::Key::Escape);
+  f.Command(101);
+  EXPECT_EQ(f.shell.state.DataFileName, "/jobs/A.PFG");
+  EXPECT_EQ(LabelName(f), "A.PFG");
+}
+
+TEST(GetInputData, MissingFileShowsFileNotFoundAndChangesNothing) {
+  ShellFixture f;
+  f.shell.state.DataFileName = "/jobs/A.PFG";
+  DrawFileLabel(f.shell);
+  f.shell.state.edit.page1.ShellID = 17;  // typed, not yet committed
+  Choose(f.terminal, "NOPE.PFG");
+  f.terminal.Check([](const kit::Screen& s) {
+    EXPECT_EQ(Trim(DialogRow(s, 2)), "ERROR (53): File Not Found");
+    EXPECT_EQ(s.AttributeAt(7, 30), kDialogAttr);
+    EXPECT_EQ(DialogRow(s, 7, 23, 2), "Ok");
+    EXPECT_EQ(s.AttributeAt(12, 38), kButtonAttr);
+  });
+  f.terminal.Press(kit::Key::Escape).Press(kit::Key::Enter);
+  f.Command(101);
+  EXPECT_EQ(f.shell.state.DataFileName, "/jobs/A.PFG");
+  EXPECT_EQ(LabelName(f), "A.PFG");
+  EXPECT_EQ(f.shell.state.edit.page1.ShellID, 17);
+  EXPECT_EQ(f.shell.state.design, DesignData{});
+  EXPECT_EQ(f.terminal.pending(), 0u);
+}
+
+TEST(GetInputData, UnreadableFileSaysNothingWasReadAndKeepsTheName) {
+  ShellFixture f;
+  f.shell.state.DataFileName = "/jobs/A.PFG";
+  DrawFileLabel(f.shell);
+  std::filesystem::create_symlink("LOOP.PFG", f.dir / "LOOP.PFG");  // opens with ELOOP
+  Choose(f.terminal, "LOOP.PFG");
+  std::string message;
+  f.terminal.Check([&](const kit::Screen& s) { message = Trim(DialogRow(s, 3)); });
+  f.terminal.Press(kit::Key::Enter);
+  f.Command(101);
+  EXPECT_EQ(message, "Data file incomplete: 0 of 21 values read");
+  EXPECT_EQ(f.shell.state.DataFileName, "/jobs/A.PFG");
+  EXPECT_EQ(LabelName(f), "A.PFG");
+  EXPECT_EQ(f.shell.state.design, DesignData{});
+}
+
+TEST(GetInputData, LoadsShowsAndRoundsTheWindowArea) {
+  ShellFixture f;
+  DesignData job = ClearedDesignData();
+  job.ShellID = 23.25;
+  job.TubeOD = 0.625f;
+  job.TieRodCount = 6;
+  job.WindowArea = 2.5f;
+  ASSERT_TRUE(WriteDataFile(f.dir / "JOB.PFG", job));
+  HandleEvent(f.shell, kit::kEventPageDown, 0);
+  Choose(f.terminal, "JOB.PFG");
+  f.Command(101);
+  EXPECT_EQ(f.shell.kit.TopWindow(), kPage1Window);
+  EXPECT_EQ(LabelName(f), "JOB.PFG");
+  EXPECT_EQ(f.PageText(15, 29, 9), "  23.2500");
+  EXPECT_EQ(f.PageText(12, 70, 9), "   0.6250");
+  EXPECT_EQ(f.shell.state.design.WindowArea, 2.0f);
+  EXPECT_EQ(f.shell.state.edit.page2.TieRodCount, 6);
+  EXPECT_EQ(f.terminal.pending(), 0u);  // a complete file: no message
+}
+
+TEST(GetInputData, IncompleteFileIsReported) {
+  struct Case {
+    const char* name;
+    std::string text;
+    int stored;
+  };
+  const Case cases[] = {
+      {"ten values", " 2 \r\n 10 \r\n 9 \r\n 8 \r\n .5 \r\n 7 \r\n 0 \r\n 0 \r\n .75 \r\n 0 \r\n",
+       10},
+      {"one too large",
+       " 2 \r\n 10 \r\n 9 \r\n 40000 \r\n .5 \r\n 7 \r\n 0 \r\n 0 \r\n .75 \r\n 0 \r\n"
+       " 1 \r\n 0 \r\n 0 \r\n 1 \r\n 0 \r\n 0 \r\n 1 \r\n 0 \r\n 2 \r\n 0 \r\n 0 \r\n",
+       20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ShellFixture f;
+    f.shell.state.design.TieRodCount = 9;  // the previous job's
+    f.shell.state.design.BoltHoleCount = 5;
+    WriteFile(f.dir / "PART.PFG", c.text);
+    Choose(f.terminal, "PART.PFG");
+    const std::string message =
+        "Data file incomplete: " + std::to_string(c.stored) + " of 21 values read";
+    bool shown = false;
+    f.terminal.Check([&](const kit::Screen& s) {
+      shown = Trim(DialogRow(s, 3)) == message && DialogRow(s, 8, 23, 2) == "Ok";
+    });
+    f.terminal.Press(kit::Key::Enter);
+    f.Command(101);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(f.shell.state.design.TemaClass, 2);
+    EXPECT_EQ(f.shell.state.design.BoltHoleCount, c.stored == 10 ? 8 : 5);
+    EXPECT_EQ(f.shell.state.design.TieRodCount, c.stored == 10 ? 9 : 0);
+    EXPECT_EQ(LabelName(f), "PART.PFG");
+  }
+}
+
+TEST(EraseInputFile, QuestionOpensOnNoAndYesDeletes) {
+  ShellFixture f;
+  WriteFile(f.dir / "OLD.PFG", "x");
+  f.shell.state.DataFileName = f.dir / "OLD.PFG";
+  DrawFileLabel(f.shell);
+  Choose(f.terminal, "OLD.PFG");
+  f.terminal.Check([](const kit::Screen& s) {
+    EXPECT_EQ(Trim(DialogRow(s, 2)), "*** Warning ***");
+    EXPECT_EQ(Trim(DialogRow(s, 3)), "You are about to perminatly erase");
+    EXPECT_NE(DialogRow(s, 4).find("OLD.PFG"), std::string::npos);
+    EXPECT_EQ(Trim(DialogRow(s, 5)), "Are you sure?");
+    EXPECT_EQ(DialogRow(s, 10, 10, 3), "YES");
+    EXPECT_EQ(DialogRow(s, 10, 37, 2), "NO");
+    EXPECT_EQ(DialogRow(s, 10, 36, 1), "►");
+    EXPECT_EQ(s.AttributeAt(15, 25), kButtonHotAttr);
+  });
+  f.terminal.Press(kit::Key::Escape).Press(kit::Key::Enter);  // Esc ignored, Enter is "NO"
+  f.Command(104);
+  EXPECT_TRUE(sys::RegularFileExists(f.dir / "OLD.PFG"));
+  Choose(f.terminal, "OLD.PFG");
+  f.terminal.Type("y");
+  f.Command(104);
+  EXPECT_FALSE(sys::NameExists(f.dir / "OLD.PFG"));
+  // Erasing the current file leaves the name and the label.
+  EXPECT_EQ(f.shell.state.DataFileName, f.dir / "OLD.PFG");
+  EXPECT_EQ(LabelName(f), "OLD.PFG");
+}
+
+TEST(EraseInputFile, MissingFileLeavesNoCurrentFile) {
+  ShellFixture f;
+  f.shell.state.DataFileName = "/jobs/A.PFG";
+  Choose(f.terminal, "NOPE.PFG");
+  f.terminal.Type("y");
+  f.terminal.Check(
+      [](const kit::Screen& s) { EXPECT_EQ(Trim(DialogRow(s, 2)), "ERROR (53): File Not Found"); });
+  f.terminal.Press(kit::Key::Enter);
+  f.Command(104);
+  EXPECT_EQ(f.shell.state.DataFileName, "*.PFG");
+  DrawFileLabel(f.shell);
+  EXPECT_EQ(LabelName(f), "*NoName*");
+  // The next save asks for a name.
+  bool asked = false;
+  f.terminal.Check([&](const kit::Screen& s) {
+    asked = s.Text(1, 1, 25, 80).find("Save Data File") != std::string::npos;
+  });
+  f.terminal.Press(kit::Key::Escape);
+  f.Command(102);
+  EXPECT_TRUE(asked);
+}
+
+TEST(ClearWorkspace, ForgetsTheNameSoSaveAsksForOne) {
+  ShellFixture f;
+  Choose(f.terminal, "OLD.PFG");
+  f.Command(103);
+  const std::string before = ReadFile(f.dir / "OLD.PFG");
+  f.Command(105);
+  EXPECT_EQ(f.shell.state.DataFileName, "");
+  bool asked = false;
+  f.terminal.Check([&](const kit::Screen& s) {
+    asked = s.Text(1, 1, 25, 80).find("Save Data File") != std::string::npos;
+  });
+  f.terminal.Press(kit::Key::Escape);
+  f.Command(102);
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(ReadFile(f.dir / "OLD.PFG"), before);
+}
+
+TEST(ErrorTrap, DriveNotReadyWindowRedrawsTheLabel) {
+  ShellFixture f;
+  OpenDialogWindow(f.shell.kit, kDialogWindow, kDialogRows);
+  f.shell.state.DataFileName = "/jobs/B.PFG";
+  f.terminal.Check([](const kit::Screen& s) {
+    EXPECT_EQ(Trim(DialogRow(s, 2)), "ERROR (71): Drive Not Ready");
+    EXPECT_EQ(DialogRow(s, 5, 23, 5), "Abort");
+    EXPECT_EQ(s.AttributeAt(10, 38), kButtonHotAttr);
+    EXPECT_EQ(s.AttributeAt(10, 39), kButtonAttr);
+    EXPECT_EQ(s.RowText(14, 15, 1), "╚");
+  });
+  f.terminal.Press(kit::Key::Escape).Type("a");
+  EXPECT_FALSE(
+      OnError(f.shell, sys::ErrorCode::DriveNotReady, FailedStep::Read, CommandKind::Shell));
+  EXPECT_FALSE(f.shell.kit.IsOpen(kDialogWindow));
+  EXPECT_FALSE(f.shell.kit.IsOpen(kDriveWindow));
+  EXPECT_EQ(LabelName(f), "B.PFG");
+  EXPECT_EQ(f.shell.state.DataFileName, "/jobs/B.PFG");
+}
+
+TEST(ErrorTrap, WhichFailuresShowAWindowAndEndTheCommand) {
+  struct Case {
+    const char* name;
+    sys::ErrorCode code;
+    FailedStep step;
+    CommandKind kind;
+    const char* window;  // row 2 of window 6, or nullptr for none
+    bool ends;
+  };
+  const Case cases[] = {
+      {"past end in a shell read", sys::ErrorCode::InputPastEnd, FailedStep::Read,
+       CommandKind::Shell, nullptr, false},
+      {"overflow in an output read", sys::ErrorCode::Overflow, FailedStep::Read,
+       CommandKind::LayoutOrOutput, nullptr, true},
+      {"disk full in a save", sys::ErrorCode::DiskFull, FailedStep::Write, CommandKind::Shell,
+       "ERROR (61): Disk Full", false},
+      {"printer fault", sys::ErrorCode::DeviceFault, FailedStep::Write, CommandKind::LayoutOrOutput,
+       "ERROR (25): Device Fault", true},
+      {"missing scratch file", sys::ErrorCode::FileNotFound, FailedStep::Read,
+       CommandKind::LayoutOrOutput, "ERROR (53): File Not Found", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ShellFixture f;
+    f.shell.state.DataFileName = "/jobs/C.PFG";
+    bool shown = false;
+    if (c.window != nullptr) {
+      f.terminal.Check([&](const kit::Screen& s) { shown = Trim(DialogRow(s, 2)) == c.window; });
+      f.terminal.Press(kit::Key::Enter);
+    }
+    EXPECT_EQ(OnError(f.shell, c.code, c.step, c.kind), c.ends);
+    EXPECT_EQ(shown, c.window != nullptr);
+    EXPECT_EQ(f.terminal.pending(), 0u);
+    EXPECT_FALSE(f.shell.kit.IsOpen(kFileErrorWindow));
+    EXPECT_EQ(f.shell.state.DataFileName,
+              c.code == sys::ErrorCode::FileNotFound ? "*.PFG" : "/jobs/C.PFG");
+  }
+}
+
+TEST(CalculatePattern, GuardAtStartUpThenPagesRefreshed) {
+  ShellFixture f;
+  HandleEvent(f.shell, kit::kEventPageDown, 0);
+  f.terminal.Check([](const kit::Screen& s) {
+    EXPECT_EQ(Trim(DialogRow(s, 2)), "Insufficient Data To Complete");
+  });
+  f.terminal.Press(kit::Key::Enter);
+  f.Command(201);
+  EXPECT_FALSE(sys::NameExists(layout::kLayoutFileName));
+  EXPECT_EQ(f.shell.kit.TopWindow(), kPage1Window);
+  // View Pattern shows the same guard and ends.
+  f.terminal.Press(kit::Key::Enter);
+  f.Command(202);
+  EXPECT_EQ(f.terminal.pending(), 0u);
+}
+
+TEST(CalculatePattern, CountsShowsResultsAndRefreshesThePages) {
+  ShellFixture f;
+  TypeSmallDesign(f.shell.state);
+  std::string results;
+  f.terminal.Check([&](const kit::Screen& s) {
+    results = s.Text(6, 16, 11, 48);
+    EXPECT_EQ(Trim(DialogRow(s, 1)), "Calculating TubeSheet Layout");
+    EXPECT_EQ(DialogRow(s, 11, 23, 2), "Ok");
+  });
+  f.terminal.Press(kit::Key::Escape).Press(kit::Key::Enter);
+  f.Command(201);
+  const DesignData& d = f.shell.state.design;
+  EXPECT_GT(f.shell.state.TubeCount, 50);
+  EXPECT_EQ(d.BaffleClearance, 0.125);
+  EXPECT_EQ(d.TubePitch, 0.9375);
+  EXPECT_EQ(d.TieRodCount, 4);
+  EXPECT_NE(results.find("Tube Count: " + std::to_string(f.shell.state.TubeCount)),
+            std::string::npos);
+  EXPECT_NE(results.find("Tube Pitch: .9375"), std::string::npos);
+  EXPECT_NE(results.find("Tube Pattern Type: Triangular"), std::string::npos);
+  EXPECT_NE(results.find("Number of Tie Rods: 4"), std::string::npos);
+  EXPECT_NE(results.find("O.T.L.:"), std::string::npos);
+  // The filled-in values are on the pages.
+  EXPECT_EQ(f.PageText(14, 70, 9), "   0.9375");
+  EXPECT_EQ(f.PageText(5, 71, 8), "  0.1250");
+  EXPECT_EQ(f.shell.state.edit.page1.OuterTubeLimit, d.OuterTubeLimit);
+  EXPECT_TRUE(sys::RegularFileExists(layout::kLayoutFileName));
+}
+
+TEST(CalculatePattern, PitchQuestionIsAskedInAWindow) {
+  ShellFixture f;
+  TypeSmallDesign(f.shell.state);
+  f.shell.state.edit.page1.PatternType = 3;  // square, class R: the cleaning-lane question
+  f.terminal.Check([](const kit::Screen& s) {
+    EXPECT_EQ(Trim(DialogRow(s, 2)), "Tube Pitch will be calculated according");
+    EXPECT_EQ(Trim(DialogRow(s, 3)), "to TEMA Section R-2.5");
+    EXPECT_EQ(Trim(DialogRow(s, 5)), "Will a mechanical cleaning device be used?");
+  });
+  f.terminal.Press(kit::Key::Escape).Type("y").Press(kit::Key::Enter);
+  f.Command(201);
+  EXPECT_EQ(f.shell.state.design.TubePitch, 1.1875);
+}
+
+TEST(CalculatePattern, RefusalInAMessageAndTheRecordUnchanged) {
+  ShellFixture f;
+  TypeSmallDesign(f.shell.state);
+  f.shell.state.edit.page1.ShellID = 1e6;
+  f.shell.state.edit.page1.TubesheetOD = 1e6;
+  std::string message;
+  f.terminal.Check([&](const kit::Screen& s) { message = Trim(DialogRow(s, 3)); });
+  f.terminal.Press(kit::Key::Enter);
+  f.Command(201);
+  EXPECT_EQ(message.rfind("Pattern too large: about ", 0), 0u) << message;
+  EXPECT_EQ(f.shell.state.design.TubePitch, 0);
+  EXPECT_EQ(f.shell.state.design.ShellID, 1e6);
+  EXPECT_EQ(f.shell.kit.TopWindow(), kPage1Window);
+}
+
+TEST(ViewPattern, ShowsThePictureWaitsForAKeyAndBringsPageOneBack) {
+  ShellFixture f;
+  TypeSmallDesign(f.shell.state);
+  f.terminal.Press(kit::Key::Enter);  // the results' "Ok"
+  f.Command(201);
+  int shown = 0, ended = 0;
+  std::vector<gfx::TextLine> panel;
+  f.shell.showPicture = [&](const gfx::Framebuffer& screen,
+                            const std::vector<gfx::TextLine>& lines) {
+    ++shown;
+    panel = lines;
+    EXPECT_EQ(screen.Mode(), gfx::GraphicsMode::Vga640x480);
+    EXPECT_TRUE(f.terminal.suspended);
+    EXPECT_EQ(f.terminal.keyWaits, 0);
+  };
+  f.shell.endPicture = [&] { ++ended; };
+  HandleEvent(f.shell, kit::kEventPageDown, 0);
+  f.terminal.Type("q");
+  f.Command(202);
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(ended, 1);
+  EXPECT_EQ(f.terminal.keyWaits, 1);
+  EXPECT_EQ(f.terminal.resumes, 1);
+  EXPECT_EQ(f.shell.kit.TopWindow(), kPage1Window);
+  EXPECT_TRUE(f.shell.kit.IsShown(kBackdropWindow));
+  ASSERT_FALSE(panel.empty());
+  EXPECT_EQ(panel.front().column, 65);
+  EXPECT_EQ(panel.front().text, "Perfograph");
+}
+
+TEST(ViewPattern, NoGraphicsAdapterSaysSoAndWaitsForAKey) {
+  ShellFixture f;
+  TypeSmallDesign(f.shell.state);
+  f.terminal.adapter = 0;
+  bool shown = false;
+  f.shell.showPicture = [&](const gfx::Framebuffer&, const std::vector<gfx::TextLine>&) {
+    shown = true;
+  };
+  f.terminal.Type("q");
+  f.Command(202);
+  EXPECT_FALSE(shown);
+  EXPECT_EQ(f.terminal.raw,
+            "ERROR: No Graphics Adaptor Found\r\nMust CGA, EGA or VGA for Display Mode\r\n");
+  EXPECT_EQ(f.terminal.keyWaits, 1);
+  EXPECT_EQ(f.shell.kit.TopWindow(), kPage1Window);
+}
+
+TEST(ViewPattern, MissingLayoutRebuildsTheScreenThenReportsIt) {
+  ShellFixture f;
+  TypeSmallDesign(f.shell.state);
+  bool report = false;
+  f.terminal.Check([&](const kit::Screen& s) {
+    report = Trim(DialogRow(s, 2)) == "ERROR (53): File Not Found" && !f.terminal.suspended;
+  });
+  f.terminal.Press(kit::Key::Enter);
+  f.Command(202);
+  EXPECT_TRUE(report);
+  EXPECT_EQ(f.shell.kit.TopWindow(), kPage1Window);
+}
+
+TEST(MakeDxf, WritesTheDrawingAndWarnsTheSecondTime) {
+  ShellFixture f;
+  WriteLayout(3);
+  bool progress = false;
+  f.terminal.watch = {"Writting DXF file, Please Wait..."};
+  Choose(f.terminal, "PLATE.DXF");
+  f.Command(204);
+  ASSERT_FALSE(f.terminal.seen.empty());
+  {
+    // Window 6, ten rows, the line centred on its row 4.
+    const kit::Screen& s = f.terminal.seen.front().second;
+    EXPECT_EQ(DialogRow(s, 4, 9, 33), "Writting DXF file, Please Wait...");
+    EXPECT_EQ(s.RowText(14, 15, 1), "╚");
+    EXPECT_EQ(s.AttributeAt(9, 30), kDialogAttr);
+  }
+  const std::string dxf = ReadFile(f.dir / "PLATE.DXF");
+  EXPECT_EQ(dxf.substr(0, 12), "0\r\nSECTION\r\n");
+  EXPECT_NE(dxf.find("Tube_Holes"), std::string::npos);
+  EXPECT_FALSE(f.shell.kit.IsOpen(kFileErrorWindow));
+  // The second time: the overwrite warning; Abort keeps the file.
+  WriteFile(f.dir / "PLATE.DXF", "old");
+  Choose(f.terminal, "PLATE.DXF");
+  f.terminal.Check([&](const kit::Screen& s) {
+    progress = Trim(DialogRow(s, 2)) == "*** OVERWRITE WARNING ***";
+  });
+  f.terminal.Press(kit::Key::Enter);
+  f.Command(204);
+  EXPECT_TRUE(progress);
+  EXPECT_EQ(ReadFile(f.dir / "PLATE.DXF"), "old");
+  Choose(f.terminal, "PLATE.DXF");
+  f.terminal.Type("o");
+  f.Command(204);
+  EXPECT_EQ(ReadFile(f.dir / "PLATE.DXF"), dxf);
+  EXPECT_EQ(f.shell.kit.enterKey(), kit::EnterKey::NextControl);
+}
+
+TEST(MakeDxf, MissingLayoutIsFileNotFound) {
+  ShellFixture f;
+  Choose(f.terminal, "PLATE.DXF");
+  bool shown = false;
+  f.terminal.Check(
+      [&](const kit::Screen& s) { shown = Trim(DialogRow(s, 2)) == "ERROR (53): File Not Found"; });
+  f.terminal.Press(kit::Key::Enter);
+  f.Command(204);
+  EXPECT_TRUE(shown);
+  EXPECT_FALSE(sys::NameExists(f.dir / "PLATE.DXF"));
+}
+
+TEST(ListCoordinates, ScreenPausesEvery23LinesAndWaitsAfterTheLast) {
+  struct Case {
+    int holes;
+    int keyWaits;
+  };
+  for (const Case& c : {Case{30, 2}, Case{23, 1}, Case{5, 1}, Case{0, 1}, Case{46, 2}}) {
+    SCOPED_TRACE(c.holes);
+    ShellFixture f;
+    WriteLayout(c.holes);
+    f.terminal.Type("s");
+    for (int i = 0; i < c.keyWaits; ++i) f.terminal.Type(" ");
+    HandleEvent(f.shell, kit::kEventPageDown, 0);
+    f.Command(301);
+    EXPECT_EQ(f.terminal.keyWaits, c.keyWaits);
+    EXPECT_EQ(f.terminal.suspends, 1);
+    EXPECT_EQ(f.terminal.resumes, 1);
+    EXPECT_EQ(f.terminal.pending(), 0u);
+    // Every wait comes right after "Press any key".
+    for (const std::string& raw : f.terminal.rawAtKeyWait) {
+      EXPECT_EQ(raw.substr(raw.size() - 15), "Press any key\r\n");
+    }
+    int lines = 0;
+    for (char ch : f.terminal.raw) lines += ch == '\n';
+    EXPECT_EQ(lines, c.holes + c.keyWaits);
+    if (c.holes > 1) {
+      EXPECT_NE(f.terminal.raw.find(" 1.25 ,-.5 \r\n"), std::string::npos);
+    }
+    // The window screen is back with page 1.
+    EXPECT_EQ(f.shell.kit.TopWindow(), kPage1Window);
+    EXPECT_TRUE(f.shell.kit.IsShown(kBackdropWindow));
+    EXPECT_EQ(f.PageText(21, 67, 11), "Page 1 of 2");
+  }
+}
+
+TEST(ListCoordinates, FileWithProgressWindowAndOverwriteWarning) {
+  ShellFixture f;
+  WriteLayout(4);
+  f.terminal.Type("f");
+  Choose(f.terminal, "HOLES.TXT");
+  f.terminal.Check([](const kit::Screen& s) {
+    EXPECT_EQ(Trim(DialogRow(s, 2)), "Printing Tube Hole Coordinate");
+    EXPECT_EQ(Trim(DialogRow(s, 3)), "listing to:");
+    EXPECT_NE(DialogRow(s, 4).find("HOLES.TXT"), std::string::npos);
+    EXPECT_EQ(Trim(DialogRow(s, 6)), "Please Wait...");
+    EXPECT_EQ(Trim(DialogRow(s, 8)), "Done...");
+  });
+  f.terminal.Press(kit::Key::Enter);
+  f.Command(301);
+  const std::string listing = ReadFile(f.dir / "HOLES.TXT");
+  EXPECT_EQ(listing.substr(0, 10), " 0 , 0 \r\n ");
+  f.terminal.Type("f");
+  Choose(f.terminal, "HOLES.TXT");
+  f.terminal.Type("a");
+  f.Command(301);
+  EXPECT_EQ(f.terminal.pending(), 0u);
+}
+
+TEST(ListCoordinates, PrinterGetsTheListingOrTheFaultWindow) {
+  ShellFixture f;
+  WriteLayout(2);
+  f.terminal.Type("2").Press(kit::Key::Enter);
+  f.Command(301);
+  EXPECT_EQ(f.printedTo, std::vector<std::string>{"LPT2"});
+  EXPECT_EQ(f.printed, " 0 , 0 \r\n 1.25 ,-.5 \r\n");
+  f.printerWorks = false;
+  bool fault = false;
+  f.terminal.Type("1");
+  f.terminal.Check(
+      [&](const kit::Screen& s) { fault = Trim(DialogRow(s, 2)) == "ERROR (25): Device Fault"; });
+  f.terminal.Press(kit::Key::Enter);
+  f.Command(301);
+  EXPECT_TRUE(fault);
+  EXPECT_EQ(f.terminal.pending(), 0u);
+}
+
+TEST(PrintDesignData, ReportToThePrinter) {
+  ShellFixture f;
+  f.Command(105);
+  f.terminal.Check([](const kit::Screen& s) {
+    EXPECT_EQ(Trim(DialogRow(s, 2)), "TubeSheet Design Data Can Be");
+  });
+  f.terminal.Type("1");
+  f.terminal.Check([](const kit::Screen& s) {
+    EXPECT_EQ(Trim(DialogRow(s, 2)), "Printing TubeSheet Design Data");
+    EXPECT_EQ(Trim(DialogRow(s, 4)), "LPT1");
+    EXPECT_EQ(Trim(DialogRow(s, 8)), "Done...");
+  });
+  f.terminal.Press(kit::Key::Enter);
+  f.Command(302);
+  EXPECT_NE(f.printed.find("TEMA CLASS: R\r\n"), std::string::npos);
+  EXPECT_NE(f.printed.find("Pattern IS NOT offset"), std::string::npos);
+  // Esc in the chooser prints nothing.
+  f.printed.clear();
+  f.terminal.Press(kit::Key::Escape);
+  f.Command(302);
+  EXPECT_EQ(f.printed, "");
+}
+
+TEST(SortPattern, ProgressWindowThenDone) {
+  ShellFixture f;
+  WriteLayout(6);
+  f.terminal.Check([](const kit::Screen& s) {
+    EXPECT_EQ(Trim(DialogRow(s, 2)), "Sorting Tube Pattern For");
+    EXPECT_EQ(Trim(DialogRow(s, 3)), "Optimized Tool/Plotter Travel");
+    EXPECT_EQ(Trim(DialogRow(s, 6)), "Please Wait...");
+    EXPECT_EQ(Trim(DialogRow(s, 8)), "Done...");
+  });
+  f.terminal.Press(kit::Key::Enter);
+  f.Command(203);
+  EXPECT_FALSE(sys::NameExists("PATTERN.001"));
+  EXPECT_EQ(f.terminal.pending(), 0u);
+}
+
+}  // namespace
+}  // namespace perfo::shell::test
