@@ -99,9 +99,9 @@ int main(int argc, char** argv) {
   Save(root + "/data_file", "cleared.PFG", cleared);
   Save(root + "/data_file", "typical.PFG", typical);
 
-  Save(root + "/geometry_reader", "small.TMP", layout);
-  Save(root + "/geometry_reader", "no_holes.TMP", LayoutText(0));
-  Save(root + "/pattern_sort", "small.TMP", layout);
+  Save(root + "/geometry_reader", "small.layout", layout);
+  Save(root + "/geometry_reader", "no_holes.layout", LayoutText(0));
+  Save(root + "/pattern_sort", "small.layout", layout);
 
   // The item readers take two schedule bytes first: all doubles, a mix, and
   // text then numbers as a scratch-file reader takes them.
