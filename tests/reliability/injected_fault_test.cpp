@@ -97,21 +97,27 @@ std::string NewCaseDir(const TempDir& temp, int& counter) {
   return dir;
 }
 
+enum class Aim {
+  Temporary,   // a step on the temporary file written aside (always there)
+  Synced,      // the flush to disk of the temporary file (files not made again)
+  LayoutRead,  // reading the layout file (the commands that use it)
+};
+
 struct StraceFault {
   const char* name;
   const char* syscall;
   const char* error;
   ErrorCode expected;
-  bool onTemporary;  // aimed at the temporary file, else at the rename into place
-  bool needsSync;
+  Aim aim;
 };
 
 const StraceFault kStraceFaults[] = {
-    {"write fails: disk full", "write", "ENOSPC", ErrorCode::DiskFull, true, false},
-    {"write fails: I/O error", "write", "EIO", ErrorCode::DeviceIoError, true, false},
-    {"flush to disk fails", "fsync", "EIO", ErrorCode::DeviceIoError, true, true},
-    {"close fails", "close", "EIO", ErrorCode::DeviceIoError, true, false},
-    {"rename into place fails", "rename", "EIO", ErrorCode::DeviceIoError, false, false},
+    {"write fails: disk full", "write", "ENOSPC", ErrorCode::DiskFull, Aim::Temporary},
+    {"write fails: I/O error", "write", "EIO", ErrorCode::DeviceIoError, Aim::Temporary},
+    {"flush to disk fails", "fsync", "EIO", ErrorCode::DeviceIoError, Aim::Synced},
+    {"close fails", "close", "EIO", ErrorCode::DeviceIoError, Aim::Temporary},
+    {"rename into place fails", "rename", "EIO", ErrorCode::DeviceIoError, Aim::Temporary},
+    {"reading the layout fails", "read", "EIO", ErrorCode::DeviceIoError, Aim::LayoutRead},
 };
 
 class InjectedFault : public ::testing::Test {
@@ -152,7 +158,8 @@ TEST_F(InjectedFault, StraceInjectedErrorsAtEachStep) {
     }
     for (const StraceFault& f : kStraceFaults) {
       SCOPED_TRACE(f.name);
-      const std::string pattern = f.onTemporary ? TemporaryPattern(c.target) : TemporaryPattern(c.target);
+      const std::string pattern =
+          f.aim == Aim::LayoutRead ? std::string("/PERFOGRA\\.TMP>") : TemporaryPattern(c.target);
       CheckSurvives(tally_, c, NewCaseDir(temp_, counter_), f.expected, [&](bool* applicable, const std::function<void()>& reset) {
         bool found = false;
         ChildResult r = RunWithInjectedFault(c.argv(), f.syscall, pattern, f.error, &found, reset);
@@ -160,7 +167,7 @@ TEST_F(InjectedFault, StraceInjectedErrorsAtEachStep) {
           *applicable = false;
           // Every file is written aside and renamed; only the flush to disk
           // is left out for files that can be made again.
-          if (!f.needsSync || c.syncs) {
+          if (f.aim == Aim::Temporary || (f.aim == Aim::Synced && c.syncs)) {
             ADD_FAILURE() << "no " << f.syscall << " on a temporary file for " << c.target << ": "
                           << r.Describe();
           }
