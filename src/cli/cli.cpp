@@ -4,10 +4,14 @@
 
 #include "cli/commands.hpp"
 #include "cli/interactive.hpp"
+#include "platform/sys/interrupt_cleanup.hpp"
 
 namespace perfo::cli {
 
 int Main(int argc, char** argv) {
+  // Before any file is written: an interruption removes the temporary files
+  // and leaves every file being replaced as it was.
+  sys::InstallInterruptCleanup();
   if (argc <= 1) return RunInteractive();
   CLI::App app{"Perfograph: tubesheet layout for shell-and-tube heat exchangers.\n"
                "Without a command, starts the interactive program.",

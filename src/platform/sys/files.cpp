@@ -1,5 +1,7 @@
 #include "platform/sys/files.hpp"
 
+#include "platform/sys/interrupt_cleanup.hpp"
+
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
@@ -107,8 +109,8 @@ class InPlaceOutput final : public OutputChannel {
 // Writes a temporary file beside the target and renames it into place.
 class ReplacingOutput final : public OutputChannel {
  public:
-  ReplacingOutput(int fd, std::string tempPath, std::string targetPath, bool sync)
-      : fd_(fd), temp_(std::move(tempPath)), target_(std::move(targetPath)), sync_(sync) {}
+  ReplacingOutput(int fd, std::string tempPath, std::string targetPath, bool sync, int slot)
+      : fd_(fd), temp_(std::move(tempPath)), target_(std::move(targetPath)), sync_(sync), slot_(slot) {}
   ~ReplacingOutput() override {
     AbandonIfOpen();
   }
@@ -128,13 +130,18 @@ class ReplacingOutput final : public OutputChannel {
     fd_ = -1;
     if (::close(fd) != 0) {
       const int e = errno;
-      ::unlink(temp_.c_str());
+      RemoveTemporary();
       return Unexpected(FromErrno(e, true));
     }
-    if (::rename(temp_.c_str(), target_.c_str()) != 0) {
-      const int e = errno;
-      ::unlink(temp_.c_str());
-      return Unexpected(FromErrno(e, true));
+    {
+      InterruptBlock block;
+      if (::rename(temp_.c_str(), target_.c_str()) != 0) {
+        const int e = errno;
+        RemoveTemporary();
+        return Unexpected(FromErrno(e, true));
+      }
+      ReleaseLiveTemporary(slot_);
+      slot_ = -1;
     }
     if (sync_) {
       const int dfd = ::open(DirectoryOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -150,14 +157,22 @@ class ReplacingOutput final : public OutputChannel {
   void Abandon() override {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
-    ::unlink(temp_.c_str());
+    RemoveTemporary();
   }
 
  private:
+  void RemoveTemporary() {
+    InterruptBlock block;
+    ::unlink(temp_.c_str());
+    ReleaseLiveTemporary(slot_);
+    slot_ = -1;
+  }
+
   int fd_;
   std::string temp_;
   std::string target_;
   bool sync_;
+  int slot_;  // registration for removal on interruption
 };
 
 // Follows a chain of links to the name that finally holds the file, which
@@ -249,11 +264,14 @@ Result<std::unique_ptr<InputChannel>> OpenForReading(const std::string& path, bo
 Result<std::unique_ptr<OutputChannel>> CreateForWriting(const std::string& path, WriteMode mode) {
   if (path.empty()) return Unexpected(ErrorCode::BadFileName);
   if (mode == WriteMode::FixedName) {
+    InterruptBlock block;
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) {
       if (errno == ELOOP) return Unexpected(ErrorCode::PathFileAccessError);
       return ErrnoFailure(true);
     }
+    // Short-lived: removed on interruption until it is deleted.
+    (void)RegisterLiveTemporary(path);
     return std::unique_ptr<OutputChannel>(new InPlaceOutput(fd));
   }
 
@@ -274,6 +292,8 @@ Result<std::unique_ptr<OutputChannel>> CreateForWriting(const std::string& path,
   const mode_t kCreateMode = 0666;
   int fd = -1;
   std::string temp;
+  // Created and registered for removal on interruption as one step.
+  InterruptBlock block;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
     temp = TempNameFor(target);
     fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kCreateMode);
@@ -286,8 +306,9 @@ Result<std::unique_ptr<OutputChannel>> CreateForWriting(const std::string& path,
     (void)::fchmod(fd, st.st_mode & 07777);
     (void)::fchown(fd, st.st_uid, st.st_gid);
   }
+  const int slot = RegisterLiveTemporary(temp);
   return std::unique_ptr<OutputChannel>(
-      new ReplacingOutput(fd, temp, target, mode == WriteMode::Replace));
+      new ReplacingOutput(fd, temp, target, mode == WriteMode::Replace, slot));
 }
 
 Status DeleteFile(const std::string& path) {
@@ -296,11 +317,12 @@ Status DeleteFile(const std::string& path) {
   if (::lstat(path.c_str(), &st) != 0) return ErrnoFailure(false);
   if (!S_ISREG(st.st_mode)) return Unexpected(ErrorCode::PathFileAccessError);
   if (::unlink(path.c_str()) != 0) return ErrnoFailure(true);
+  ReleaseLiveTemporary(path);
   return {};
 }
 
 void DeleteIfRegularFile(const std::string& path) {
-  if (RegularFileExists(path)) (void)::unlink(path.c_str());
+  if (RegularFileExists(path) && ::unlink(path.c_str()) == 0) ReleaseLiveTemporary(path);
 }
 
 std::string CurrentDirectory() {

@@ -140,7 +140,7 @@ std::optional<pid_t> Spawn(std::vector<std::string> args, std::vector<std::strin
   sigemptyset(&none);
   sigset_t defaults;
   sigemptyset(&defaults);
-  for (int sig : {SIGPIPE, SIGINT, SIGQUIT, SIGHUP, SIGTERM, SIGCHLD, SIGTSTP})
+  for (int sig : {SIGPIPE, SIGINT, SIGQUIT, SIGHUP, SIGTERM, SIGCHLD, SIGTSTP, SIGXFSZ})
     sigaddset(&defaults, sig);
   ok = ok && posix_spawnattr_setsigmask(&attr, &none) == 0;
   ok = ok && posix_spawnattr_setsigdefault(&attr, &defaults) == 0;

@@ -23,6 +23,7 @@
 #include <exception>
 #include <optional>
 
+#include "platform/sys/interrupt_cleanup.hpp"
 #include "platform/term/raw_input.hpp"
 
 namespace perfo::term {
@@ -83,6 +84,8 @@ void RestoreFromSignal(int sig) {
     }
     if (gHaveSavedModes) tcsetattr(gRestoreFd, TCSANOW, &gSavedModes);
   }
+  // A write in progress leaves no temporary file behind.
+  perfo::sys::RemoveLiveTemporaries();
   signal(sig, SIG_DFL);
   raise(sig);
 }
