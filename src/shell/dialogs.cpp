@@ -27,6 +27,16 @@ void WriteDialogLines(kit::Kit& kit, const std::vector<DialogLine>& lines) {
   for (const DialogLine& line : lines) kit.WriteCentred(line.row, line.text, kDialogAttr);
 }
 
+std::string PathLine(std::string_view path) {
+  constexpr std::size_t kRoom = kDialogCols - 2;
+  const std::u32string text = kit::DecodeUtf8(path);
+  if (text.size() <= kRoom) return std::string(path);
+  std::string line = "~";
+  for (std::size_t i = text.size() - (kRoom - 1); i < text.size(); ++i)
+    kit::AppendUtf8(line, text[i]);
+  return line;
+}
+
 void MessageBox(kit::Kit& kit, int rows, const std::vector<DialogLine>& lines, int okRow) {
   OpenDialogWindow(kit, kDialogWindow, rows);
   WriteDialogLines(kit, lines);
@@ -53,7 +63,7 @@ int QuestionBox(kit::Kit& kit, const Question& question) {
 bool ConfirmOverwrite(kit::Kit& kit, const std::string& path) {
   Question q;
   q.lines = {{2, "*** OVERWRITE WARNING ***"},
-             {4, path},
+             {4, PathLine(path)},
              {6, "*** File Already Exists ***"},
              {7, "Do You Really Want to Overwrite it?"}};
   q.first = "Overwrite";

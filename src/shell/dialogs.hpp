@@ -37,6 +37,11 @@ void OpenDialogWindow(kit::Kit& kit, int number, int rows);
 // Writes the lines centred in the current window, black on grey.
 void WriteDialogLines(kit::Kit& kit, const std::vector<DialogLine>& lines);
 
+// A file's path as a dialog line: a path longer than the 48 columns inside
+// the window shows its end, the file's name, after a "~" (centred, a longer
+// line would lose the name off the right edge).
+std::string PathLine(std::string_view path);
+
 // Shows the lines and one "Ok" button (no hot letter) at (okRow, 22), waits
 // for it and closes the window.
 void MessageBox(kit::Kit& kit, int rows, const std::vector<DialogLine>& lines, int okRow);

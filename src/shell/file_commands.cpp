@@ -125,7 +125,7 @@ void EraseInputFile(Shell& shell) {
   Question q;
   q.lines = {{2, "*** Warning ***"},
              {3, "You are about to perminatly erase"},
-             {4, path},
+             {4, PathLine(path)},
              {5, "Are you sure?"}};
   q.first = "YES";
   q.firstHot = U'Y';

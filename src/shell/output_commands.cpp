@@ -84,7 +84,8 @@ void ListToScreen(Shell& shell) {
 // Writes the listing to a printer or a file behind the progress window.
 void ListToDevice(Shell& shell, const std::string& destination, bool printer) {
   ProgressWindow window(
-      shell.kit, {{2, "Printing Tube Hole Coordinate"}, {3, "listing to:"}, {4, destination}});
+      shell.kit,
+      {{2, "Printing Tube Hole Coordinate"}, {3, "listing to:"}, {4, PathLine(destination)}});
   output::OutputStatus status;
   if (!printer) {
     status = output::MakeCoordinateListingFile(layout::kLayoutFileName, destination);

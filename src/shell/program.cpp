@@ -255,21 +255,22 @@ std::string FileLabelName(const std::string& dataFileName, int room) {
 
 void DrawFileLabel(Shell& shell) {
   kit::Kit& kit = shell.kit;
-  // The page highest on the screen takes the label.
-  int page = kPage1Window;
-  for (int number : kit.ZOrder()) {
-    if (number == kPage1Window || number == kPage2Window) page = number;
-  }
   const int previous = kit.CurrentWindow();
-  kit.SelectWindow(page);
-  // "DataFile:" and blanks over the name's whole place, to the frame.
-  kit.WriteText(
-      kLabelRow, kLabelCol,
-      "DataFile:" + std::string(static_cast<std::size_t>(kPageInnerCols - kLabelCol - 8), ' '),
-      kLabelAttr);
-  kit.WriteText(kLabelRow, kLabelNameCol,
-                FileLabelName(shell.state.DataFileName, kPageInnerCols - kLabelNameCol + 1),
-                kLabelNameAttr);
+  const std::string name =
+      FileLabelName(shell.state.DataFileName, kPageInnerCols - kLabelNameCol + 1);
+  // Both pages take the label, the hidden one too: a refresh of the pages, a
+  // picture or a screen listing brings page 1 back without a new label, and
+  // it must not name a file that is no longer the one a save writes.
+  for (int page : {kPage1Window, kPage2Window}) {
+    if (!kit.IsOpen(page)) continue;
+    kit.SelectWindow(page);
+    // "DataFile:" and blanks over the name's whole place, to the frame.
+    kit.WriteText(
+        kLabelRow, kLabelCol,
+        "DataFile:" + std::string(static_cast<std::size_t>(kPageInnerCols - kLabelCol - 8), ' '),
+        kLabelAttr);
+    kit.WriteText(kLabelRow, kLabelNameCol, name, kLabelNameAttr);
+  }
   kit.SelectWindow(previous);
 }
 

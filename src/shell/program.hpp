@@ -83,9 +83,9 @@ void RunMenuCommand(Shell& shell, int code);
 // be empty) connects the shell to its devices before start-up.
 int RunProgram(kit::Terminal& terminal, const std::function<void(Shell&)>& configure = {});
 
-// The "DataFile:" label on the page on top: the name and extension of the
-// current data file, "*NoName*" when there is none; a name that does not fit
-// the row ends in "~".
+// The "DataFile:" label at the top of the input pages (the one on top and the
+// hidden one): the name and extension of the current data file, "*NoName*"
+// when there is none; a name that does not fit the row ends in "~".
 void DrawFileLabel(Shell& shell);
 // The name as the label shows it in `room` cells.
 std::string FileLabelName(const std::string& dataFileName, int room);

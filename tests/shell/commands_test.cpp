@@ -261,6 +261,23 @@ TEST(EraseInputFile, QuestionOpensOnNoAndYesDeletes) {
   EXPECT_EQ(LabelName(f), "OLD.PFG");
 }
 
+TEST(EraseInputFile, ADeepPathShowsTheFileNameInTheQuestion) {
+  ShellFixture f;
+  const std::string dirs = "a-rather-long-directory-name/and-another-level-of-it";
+  std::filesystem::create_directories(f.dir / dirs);
+  WriteFile(f.dir / (dirs + "/EXCHANGER.PFG"), "x");
+  Choose(f.terminal, dirs + "/EXCHANGER.PFG");
+  std::string shown;
+  f.terminal.Check([&](const kit::Screen& s) { shown = Trim(DialogRow(s, 4)); });
+  f.terminal.Press(kit::Key::Enter);  // "NO"
+  f.Command(104);
+  // The 47 last columns of the full path, the name among them.
+  const std::string path = f.dir.path() + dirs + "/EXCHANGER.PFG";
+  ASSERT_GT(path.size(), 48u);
+  EXPECT_EQ(shown, "~" + path.substr(path.size() - 47));
+  EXPECT_TRUE(sys::RegularFileExists(f.dir / (dirs + "/EXCHANGER.PFG")));
+}
+
 TEST(EraseInputFile, MissingFileLeavesNoCurrentFile) {
   ShellFixture f;
   f.shell.state.DataFileName = "/jobs/A.PFG";

@@ -70,6 +70,38 @@ TEST(QuestionBox, OverwriteWarningOpensOnAbortAndIgnoresEsc) {
   EXPECT_TRUE(ConfirmOverwrite(f.shell.kit, "/jobs/HX.PFG"));
 }
 
+TEST(QuestionBox, APathTooLongForTheWindowShowsItsEnd) {
+  struct Case {
+    const char* name;
+    std::string path;
+    std::string shown;
+  };
+  const std::string dirs = "/home/designer/exchangers/2026/";  // 31 columns
+  const Case cases[] = {
+      {"short", "/jobs/HX.PFG", "/jobs/HX.PFG"},
+      {"exactly the window's width", dirs + std::string(13, 'w') + ".PFG",
+       dirs + std::string(13, 'w') + ".PFG"},
+      {"one column more", dirs + "x" + std::string(13, 'w') + ".PFG",
+       "~" + dirs.substr(2) + "x" + std::string(13, 'w') + ".PFG"},
+      {"deep", dirs + dirs + dirs + "EXCHANGER-101.PFG",
+       "~" + (dirs + dirs).substr(32) + "EXCHANGER-101.PFG"},
+      {"not ASCII", dirs + "Wärmetauscher/Rohrböden/Übersicht-12.PFG",
+       "~s/2026/Wärmetauscher/Rohrböden/Übersicht-12.PFG"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_LE(kit::DecodeUtf8(c.shown).size(), 48u);
+    ShellFixture f;
+    f.terminal.Check([&](const kit::Screen& s) {
+      ExpectCentred(s, 4, c.shown);
+      ExpectCentred(s, 2, "*** OVERWRITE WARNING ***");
+    });
+    f.terminal.Type("a");
+    EXPECT_FALSE(ConfirmOverwrite(f.shell.kit, c.path));
+    EXPECT_EQ(f.terminal.pending(), 0u);
+  }
+}
+
 TEST(QuestionBox, AnswersByHotLetterArrowsAndClick) {
   struct Case {
     const char* name;

@@ -240,6 +240,41 @@ TEST(FileLabel, NameOnlyBlankedToTheFrameAndCutWithTilde) {
   }
 }
 
+TEST(FileLabel, PageOneBroughtBackNamesTheCurrentFile) {
+  struct Case {
+    const char* name;
+    std::function<void(ShellFixture&)> bringBack;
+  };
+  const Case cases[] = {
+      {"pages refreshed", [](ShellFixture& f) { RefreshEditCopy(f.shell); }},
+      {"calculation stopped by the guard",
+       [](ShellFixture& f) {
+         f.terminal.Press(kit::Key::Enter);
+         f.Command(201);
+       }},
+      {"window screen rebuilt after a listing",
+       [](ShellFixture& f) {
+         LeaveWindowScreen(f.shell);
+         RebuildWindowScreen(f.shell);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ShellFixture f;
+    // Saved under a new name while page 2 is on top.
+    HandleEvent(f.shell, kit::kEventPageDown, 0);
+    f.terminal.Type("NEW.PFG").Press(kit::Key::Enter);
+    f.Command(103);
+    ASSERT_EQ(f.PageText(2, 40, 8), "NEW.PFG ");
+    c.bringBack(f);
+    EXPECT_EQ(f.shell.kit.TopWindow(), kPage1Window);
+    EXPECT_EQ(f.PageText(2, 28, 9), "DataFile:");
+    EXPECT_EQ(f.PageText(2, 40, 8), "NEW.PFG ");
+    EXPECT_EQ(f.PageAttr(2, 40), 28);
+    EXPECT_EQ(f.terminal.pending(), 0u);
+  }
+}
+
 TEST(ClearWorkspace, ClearedValuesShownAndPageOneOnTop) {
   ShellFixture f;
   f.shell.state.DataFileName = "/jobs/OLD.PFG";
