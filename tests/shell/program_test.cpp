@@ -319,6 +319,12 @@ TEST(Help, EveryTopicOfTheShippedHelpFileHasText) {
     ASSERT_TRUE(kit::ReadHelpTopic(path, topic, text));
     EXPECT_FALSE(text.title.empty());
     EXPECT_FALSE(text.lines.empty());
+    // Written to the window's width, so that the viewer never breaks a line
+    // of its own and leaves a word alone on the next.
+    for (const std::string& line : text.lines) {
+      EXPECT_LE(kit::DecodeUtf8(line).size(), static_cast<std::size_t>(kit::kHelpTextWidth))
+          << line;
+    }
   }
 }
 

@@ -16,7 +16,8 @@ constexpr std::uint8_t kTitleAttr = 0x71;  // blue on grey
 constexpr int kTextRow = 2;
 constexpr int kTextLines = kRows - 2 - 3;  // frame, title row, hint row
 constexpr int kTextCol = 2;
-constexpr int kTextWidth = kCols - 2 - 2;
+constexpr int kTextWidth = kHelpTextWidth;
+static_assert(kTextWidth == kCols - 2 - 2, "the text fills the window inside a margin");
 
 std::string_view Trim(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);

@@ -16,6 +16,9 @@ namespace perfo::kit {
 
 class Kit;
 
+// Columns of text a help window shows on a line; a longer line is wrapped.
+constexpr int kHelpTextWidth = 66;
+
 struct HelpTopic {
   std::string title;               // UTF-8, may be empty
   std::vector<std::string> lines;  // UTF-8, as in the file
