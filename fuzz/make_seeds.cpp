@@ -102,6 +102,9 @@ int main(int argc, char** argv) {
   Save(root + "/geometry_reader", "small.layout", layout);
   Save(root + "/geometry_reader", "no_holes.layout", LayoutText(0));
   Save(root + "/pattern_sort", "small.layout", layout);
+  // The outputs take the graphics mode first: VGA, CGA.
+  Save(root + "/outputs", "vga_small.layout", std::string("\x02", 1) + layout);
+  Save(root + "/outputs", "cga_no_holes.layout", std::string("\x00", 1) + LayoutText(0));
 
   // The item readers take two schedule bytes first: all doubles, a mix, and
   // text then numbers as a scratch-file reader takes them.
