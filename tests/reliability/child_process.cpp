@@ -38,7 +38,13 @@ pid_t Spawn(const std::vector<std::string>& argv, const ChildOptions& options, i
   const pid_t pid = ::fork();
   if (pid < 0) throw std::runtime_error("fork");
   if (pid == 0) {
-    ::dup2(out[1], 1);
+    if (options.standardOutput.empty()) {
+      ::dup2(out[1], 1);
+    } else {
+      const int fd = ::open(options.standardOutput.c_str(), O_WRONLY);
+      if (fd < 0) _exit(126);
+      ::dup2(fd, 1);
+    }
     ::dup2(err[1], 2);
     const int devnull = ::open("/dev/null", O_RDONLY);
     if (devnull >= 0) ::dup2(devnull, 0);

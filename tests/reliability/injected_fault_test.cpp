@@ -252,5 +252,28 @@ TEST_F(InjectedFault, UnprivilegedUserInADirectoryOfRoot) {
   }
 }
 
+// Standard output on a full device: the commands that print their result
+// there report the failure instead of success.
+TEST(FullStandardOutput, CommandsReportTheFailure) {
+  if (!HaveBatchCommand("calc")) GTEST_SKIP() << "the batch command `calc` is not built yet";
+  TempDir dir;
+  WriteFile("JOB.PFG", ModestDesignText());
+  WriteFile("PERFOGRA.TMP", SmallLayoutText());
+  const std::vector<std::vector<std::string>> commands = {
+      {"calc", "JOB.PFG", "--yes"}, {"xy", "-"}, {"report", "JOB.PFG"}};
+  ChildOptions full;
+  full.standardOutput = "/dev/full";
+  for (const auto& args : commands) {
+    SCOPED_TRACE(args.front());
+    if (!HaveBatchCommand(args.front())) continue;
+    std::vector<std::string> argv{ProgramPath()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const ChildResult r = RunChild(argv, full);
+    EXPECT_EQ(r.exitCode, 1) << r.Describe();
+    EXPECT_NE(r.err.find("standard output"), std::string::npos) << r.Describe();
+    EXPECT_EQ(DirectoryNames("."), (std::vector<std::string>{"JOB.PFG", "PERFOGRA.TMP"}));
+  }
+}
+
 }  // namespace
 }  // namespace perfo::test
