@@ -110,18 +110,7 @@ int RunSort() {
 // The number of tube holes of the scratch file; 0 when there is none.
 sys::Result<std::int32_t> CountTubeHoles() {
   if (!sys::NameExists(layout::kLayoutFileName)) return 0;
-  sys::Result<std::unique_ptr<sys::InputChannel>> in = sys::OpenForReading(layout::kLayoutFileName);
-  if (!in) return sys::Unexpected(in.error());
-  layout::GeometryReader reader(**in);
-  layout::GeometryRecord r;
-  std::int32_t count = 0;
-  for (;;) {
-    const sys::Result<bool> next = reader.Next(r);
-    if (!next) return sys::Unexpected(next.error());
-    if (!*next) break;
-    if (r.kind == layout::RecordKind::TubeHole && count < INT32_MAX) ++count;
-  }
-  return count;
+  return layout::CountTubeHoles(layout::kLayoutFileName);
 }
 
 bool SameFile(const std::string& a, const std::string& b) {

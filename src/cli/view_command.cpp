@@ -27,23 +27,6 @@ int Report(const std::string& what, sys::ErrorCode code) {
   return kExitFileError;
 }
 
-// The tube count of the layout: its TubeHole records.
-sys::Result<std::int32_t> CountTubeHoles(const std::string& path) {
-  sys::Result<std::unique_ptr<sys::InputChannel>> in = sys::OpenForReading(path);
-  if (!in) return sys::Unexpected(in.error());
-  layout::GeometryReader reader(**in);
-  layout::GeometryRecord record;
-  std::int32_t count = 0;
-  for (;;) {
-    sys::Result<bool> more = reader.Next(record);
-    if (!more) return sys::Unexpected(more.error());
-    if (!*more) break;
-    if (record.kind == layout::RecordKind::TubeHole) ++count;
-  }
-  if (sys::Status closed = (*in)->Close(); !closed) return sys::Unexpected(closed.error());
-  return count;
-}
-
 int RunView(const ViewOptions& options) {
   shell::DesignData data;  // zeros without a job
   if (!options.job.empty()) {
@@ -52,7 +35,7 @@ int RunView(const ViewOptions& options) {
     if (!read.failures.empty()) return Report(options.job, read.failures.front());
   }
   const std::string layoutFile = layout::kLayoutFileName;
-  const sys::Result<std::int32_t> tubeCount = CountTubeHoles(layoutFile);
+  const sys::Result<std::int32_t> tubeCount = layout::CountTubeHoles(layoutFile);
   if (!tubeCount) return Report(layoutFile, tubeCount.error());
   const std::map<std::string, gfx::GraphicsMode> modes = {{"cga", gfx::GraphicsMode::Cga320x200},
                                                           {"ega", gfx::GraphicsMode::Ega640x200},

@@ -1,11 +1,13 @@
 #include "layout/geometry_record.hpp"
 
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <system_error>
 
 #include "layout/single.hpp"
+#include "platform/sys/files.hpp"
 #include "shell/number_text.hpp"
 
 namespace perfo::layout {
@@ -356,6 +358,22 @@ sys::Result<bool> GeometryReader::Next(GeometryRecord& r) {
     r.colour = static_cast<std::int16_t>(colour);
     return true;
   }
+}
+
+sys::Result<std::int32_t> CountTubeHoles(const std::string& path) {
+  sys::Result<std::unique_ptr<sys::InputChannel>> in = sys::OpenForReading(path);
+  if (!in) return sys::Unexpected(in.error());
+  GeometryReader reader(**in);
+  GeometryRecord record;
+  std::int32_t count = 0;
+  for (;;) {
+    const sys::Result<bool> more = reader.Next(record);
+    if (!more) return sys::Unexpected(more.error());
+    if (!*more) break;
+    if (record.kind == RecordKind::TubeHole && count < INT32_MAX) ++count;
+  }
+  if (sys::Status closed = (*in)->Close(); !closed) return sys::Unexpected(closed.error());
+  return count;
 }
 
 }  // namespace perfo::layout

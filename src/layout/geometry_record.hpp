@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "platform/sys/result.hpp"
@@ -120,5 +121,9 @@ class GeometryReader {
   sys::InputChannel& in_;
   bool first_ = true;
 };
+
+// The number of TubeHole records of a layout file (the tube count that the
+// viewer and the report show when no calculation ran in this session).
+sys::Result<std::int32_t> CountTubeHoles(const std::string& path);
 
 }  // namespace perfo::layout

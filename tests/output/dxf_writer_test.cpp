@@ -175,15 +175,15 @@ TEST(MakeDxfFile, WholeLayoutsReadInEzdxf) {
   TempDir dir;
   struct Case {
     const char* name;
-    test::LatticeSpec spec;
+    test::LatticeShape shape;
   };
-  test::LatticeSpec offset;
+  test::LatticeShape offset;
   offset.offsetX = 0.02169894985854626;
   offset.offsetY = -1.0 / 3;
-  test::LatticeSpec square;
+  test::LatticeShape square;
   square.triangular = false;
   square.boltHoles = 0;
-  test::LatticeSpec empty;
+  test::LatticeShape empty;
   empty.otl = 0.5;
   const Case cases[] = {{"TRI", {}}, {"OFFSET", offset}, {"SQUARE", square}, {"EMPTY", empty}};
   std::vector<std::pair<std::string, std::string>> pairs;
@@ -191,7 +191,7 @@ TEST(MakeDxfFile, WholeLayoutsReadInEzdxf) {
     SCOPED_TRACE(c.name);
     const std::string scratch = dir / (std::string(c.name) + ".TMP");
     const std::string dxf = dir / (std::string(c.name) + ".DXF");
-    WriteFile(scratch, ScratchText(LatticeLayout(c.spec)));
+    WriteFile(scratch, ScratchText(LatticeLayout(c.shape)));
     ASSERT_TRUE(MakeDxfFile(scratch, dxf));
     pairs.emplace_back(scratch, dxf);
   }

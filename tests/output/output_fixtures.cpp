@@ -31,7 +31,7 @@ std::vector<GeometryRecord> ReadRecords(const std::string& text) {
   return records;
 }
 
-std::vector<GeometryRecord> LatticeLayout(const LatticeSpec& s) {
+std::vector<GeometryRecord> LatticeLayout(const LatticeShape& s) {
   std::vector<GeometryRecord> records;
   records.push_back(layout::TubesheetRecord(s.tubesheet));
   if (s.boltHoles > 0) {

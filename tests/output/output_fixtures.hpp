@@ -24,7 +24,7 @@ std::vector<layout::GeometryRecord> ReadRecords(const std::string& text);
 // offset, inside the outer tube limit `otl`, in the calculation's order
 // (centre row, then the quadrants row by row outwards), a tie rod at each
 // end of every fifth row, and the outer-tube-limit circle last.
-struct LatticeSpec {
+struct LatticeShape {
   double tubesheet = 30;
   double otl = 26;
   double pitch = 0.9375;
@@ -34,7 +34,7 @@ struct LatticeSpec {
   double offsetY = 0;
   int boltHoles = 16;
 };
-std::vector<layout::GeometryRecord> LatticeLayout(const LatticeSpec& spec);
+std::vector<layout::GeometryRecord> LatticeLayout(const LatticeShape& shape);
 
 // An output channel that fails with Disk Full after `room` bytes.
 class FailingOutput final : public sys::OutputChannel {

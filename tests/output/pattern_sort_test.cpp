@@ -140,10 +140,10 @@ TEST(SortPattern, RewrittenLineForms) {
 
 TEST(SortPattern, SortingASortedFileChangesNothing) {
   TempDir dir;
-  test::LatticeSpec spec;
-  spec.offsetX = 0.1;
-  spec.offsetY = -1.0 / 3;
-  WriteFile(layout::kLayoutFileName, ScratchText(test::LatticeLayout(spec)));
+  test::LatticeShape shape;
+  shape.offsetX = 0.1;
+  shape.offsetY = -1.0 / 3;
+  WriteFile(layout::kLayoutFileName, ScratchText(test::LatticeLayout(shape)));
   ASSERT_TRUE(SortPattern());
   const std::string once = ReadFile(layout::kLayoutFileName);
   ASSERT_TRUE(SortPattern());
@@ -348,24 +348,24 @@ void ExpectSortedLayout(const std::vector<GeometryRecord>& before,
 TEST(SortPattern, LatticeLayoutsKeepEveryHoleInSerpentineRows) {
   struct Case {
     const char* name;
-    test::LatticeSpec spec;
+    test::LatticeShape shape;
   };
-  test::LatticeSpec offset;
+  test::LatticeShape offset;
   offset.offsetX = 0.02169894985854626;
   offset.offsetY = -1.0 / 3;
-  test::LatticeSpec square;
+  test::LatticeShape square;
   square.triangular = false;
   square.pitch = 1;
   for (const Case& c : {Case{"triangular", {}}, Case{"offset", offset}, Case{"square", square}}) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     const std::vector<GeometryRecord> before =
-        ReadRecords(ScratchText(test::LatticeLayout(c.spec)));
+        ReadRecords(ScratchText(test::LatticeLayout(c.shape)));
     WriteFile(layout::kLayoutFileName, ScratchText(before));
     SortSummary summary;
     ASSERT_TRUE(SortPattern(&summary));
     EXPECT_EQ(summary.tubeHoles, static_cast<std::int64_t>(HolesOf(before).size()));
-    ExpectSortedLayout(before, ReadRecords(ReadFile(layout::kLayoutFileName)), c.spec.pitch);
+    ExpectSortedLayout(before, ReadRecords(ReadFile(layout::kLayoutFileName)), c.shape.pitch);
     EXPECT_EQ(FilesIn(dir.path()), 1u);
   }
 }
