@@ -107,6 +107,12 @@ void PrepareFiles(const WriteCommand& command) {
   for (const auto& [name, bytes] : command.files) WriteFile(name, bytes);
 }
 
+bool StraceWorks() {
+  static const bool works = HaveProgram("strace") &&
+                            RunChild({"/usr/bin/strace", "-qq", "-o", "/dev/null", "--", "/bin/true"}).exitCode == 0;
+  return works;
+}
+
 std::string TemporaryPattern(const std::string& target) {
   std::string escaped;
   for (char c : target) {

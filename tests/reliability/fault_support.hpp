@@ -54,6 +54,9 @@ ChildResult RunWithInjectedFault(const std::vector<std::string>& argv, const std
                                  const std::string& pattern, const std::string& error, bool* found,
                                  const std::function<void()>& reset, const ChildOptions& options = {});
 
+// Whether strace can trace a child here (a container may forbid ptrace).
+bool StraceWorks();
+
 // The pattern that matches the temporary file written aside for a target.
 std::string TemporaryPattern(const std::string& target);
 

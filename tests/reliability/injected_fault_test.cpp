@@ -148,7 +148,7 @@ TEST_F(InjectedFault, FileSizeLimitIsADiskFull) {
 }
 
 TEST_F(InjectedFault, StraceInjectedErrorsAtEachStep) {
-  if (!HaveProgram("strace")) GTEST_SKIP() << "strace is not installed";
+  if (!StraceWorks()) GTEST_SKIP() << "strace is not installed or cannot trace here";
   for (const WriteCommand& c : WriteCommands()) {
     SCOPED_TRACE(c.name);
     std::string why;
@@ -236,6 +236,9 @@ TEST_F(InjectedFault, ReadOnlyDirectory) {
 
 TEST_F(InjectedFault, UnprivilegedUserInADirectoryOfRoot) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to start a command as nobody";
+  ChildOptions probe;
+  probe.asUser = true;
+  if (RunChild({"/bin/true"}, probe).exitCode != 0) GTEST_SKIP() << "cannot switch to the user nobody here";
   ::chmod(temp_.path().c_str(), 0755);
   for (const WriteCommand& c : WriteCommands()) {
     SCOPED_TRACE(c.name);

@@ -98,7 +98,7 @@ TEST(SafeFiles, SortDeletesOnlyItsOwnRegularIntermediateFiles) {
 // Every file a command creates is opened without following a link, and a
 // temporary file also exclusively (O_EXCL), in the target's directory.
 TEST(SafeFiles, EveryCreatedFileIsOpenedWithoutFollowingALink) {
-  if (!HaveProgram("strace")) GTEST_SKIP() << "strace is not installed";
+  if (!StraceWorks()) GTEST_SKIP() << "strace is not installed or cannot trace here";
   for (const WriteCommand& c : WriteCommands()) {
     SCOPED_TRACE(c.name);
     std::string why;
