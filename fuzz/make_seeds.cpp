@@ -20,7 +20,8 @@ void Save(const std::string& dir, const std::string& name, const std::string& by
   ::mkdir(dir.c_str(), 0777);
   const std::string path = dir + "/" + name;
   std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || std::fclose(f) != 0) {
+  if (f == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() ||
+      std::fclose(f) != 0) {
     std::perror(path.c_str());
     std::exit(1);
   }
@@ -110,6 +111,7 @@ int main(int argc, char** argv) {
   // text then numbers as a scratch-file reader takes them.
   Save(root + "/item_readers", "data_doubles", std::string("\xff\xff", 2) + typical);
   Save(root + "/item_readers", "data_mixed", std::string("\x88\x46", 2) + typical);
-  Save(root + "/item_readers", "layout_text_first", std::string("\x1c\x3b", 2) + layout.substr(0, 600));
+  Save(root + "/item_readers", "layout_text_first",
+       std::string("\x1c\x3b", 2) + layout.substr(0, 600));
   return 0;
 }

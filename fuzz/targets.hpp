@@ -35,11 +35,8 @@ struct Target {
 
 // Every target with its name.
 inline constexpr Target kTargets[] = {
-    {"item_readers", ItemReaders},
-    {"data_file", DataFile},
-    {"geometry_reader", GeometryReader},
-    {"pattern_sort", PatternSort},
-    {"outputs", Outputs},
+    {"item_readers", ItemReaders}, {"data_file", DataFile}, {"geometry_reader", GeometryReader},
+    {"pattern_sort", PatternSort}, {"outputs", Outputs},
 };
 
 // Whether a value read back from its printed form is the value printed, to
@@ -59,7 +56,7 @@ inline bool SameToPrintedDigits(double printed, double readBack, bool single) {
 
 }  // namespace perfo::fuzz
 
-#define PERFO_FUZZ_CHECK(condition) \
-  do {                              \
+#define PERFO_FUZZ_CHECK(condition)                      \
+  do {                                                   \
     if (!(condition)) ::perfo::fuzz::Broken(#condition); \
   } while (false)
