@@ -1,7 +1,5 @@
 #include "platform/sys/files.hpp"
 
-#include "platform/sys/interrupt_cleanup.hpp"
-
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
@@ -10,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 #include <random>
+
+#include "platform/sys/interrupt_cleanup.hpp"
 
 namespace perfo::sys {
 namespace {
