@@ -78,6 +78,27 @@ TEST(SafeFiles, BatchCommandsDoNotWriteThroughPlantedLinks) {
   }
 }
 
+// The layout file is replaced by rename: a link planted under its name is
+// replaced by the new layout, its target never written.
+TEST(SafeFiles, LayoutFileReplacesAPlantedLinkInsteadOfWritingThroughIt) {
+  if (!HaveBatchCommand("calc") || !HaveBatchCommand("sort"))
+    GTEST_SKIP() << "the batch commands `calc` and `sort` are not built yet";
+  for (const bool sorting : {false, true}) {
+    SCOPED_TRACE(sorting ? "sort" : "calc");
+    TempDir dir;
+    WriteFile("JOB.PFG", ModestDesignText());
+    WriteFile("victim", sorting ? SmallLayoutText() : std::string("precious\n"));
+    const std::string victimBefore = ReadFile("victim");
+    ASSERT_EQ(::symlink("victim", "PERFOGRA.TMP"), 0);
+    const ChildResult r = sorting ? RunChild({ProgramPath(), "sort"})
+                                  : RunChild({ProgramPath(), "calc", "JOB.PFG", "--yes"});
+    EXPECT_EQ(r.exitCode, 0) << r.Describe();
+    EXPECT_EQ(ReadFile("victim"), victimBefore);
+    EXPECT_FALSE(IsLink("PERFOGRA.TMP"));
+    EXPECT_NE(ReadFile("PERFOGRA.TMP").find("TubeHole"), std::string::npos);
+  }
+}
+
 TEST(SafeFiles, SortDeletesOnlyItsOwnRegularIntermediateFiles) {
   if (!HaveBatchCommand("sort")) GTEST_SKIP() << "the batch command `sort` is not built yet";
   TempDir dir;
