@@ -285,8 +285,10 @@ std::string FileSelector::Run() {
           lastClick_ = index;
         }
       } else if (row == kNameRow && col >= kNameCol && col < kNameCol + kNameWidth) {
+        // Coming from elsewhere the field takes the focus as with Tab, so that
+        // typing replaces its text; inside it the click places the caret.
+        if (focus_ == Focus::Name) name_.PlaceCaret(col - kNameCol);
         focus_ = Focus::Name;
-        name_.PlaceCaret(col - kNameCol);
       } else if (row == kButtonRow && col >= kOkCol && col < kOkCol + 4) {
         focus_ = Focus::Ok;
         done = Accept();

@@ -93,6 +93,12 @@ TEST_F(FileSelectorTest, AnotherMaskListsOtherFiles) {
   EXPECT_EQ(SelectFile(kit, "Open", "*.PFG"), Path("Sub/inner.PFG"));
 }
 
+TEST_F(FileSelectorTest, ClickOnTheNameFieldGivesItTheFocusAndTypingReplacesTheMask) {
+  // The dialog is centred: its name field starts at screen row 6, column 18.
+  term.Press(Key::Tab).Click(6, 20).Type("new.pfg").Press(Key::Enter).Press(Key::Escape);
+  EXPECT_EQ(SelectFile(kit, "Open", "*.PFG"), Path("new.pfg"));
+}
+
 TEST_F(FileSelectorTest, EscAndCancelGiveNothing) {
   term.Press(Key::Escape);
   EXPECT_EQ(SelectFile(kit, "Open", "*.PFG"), "");
