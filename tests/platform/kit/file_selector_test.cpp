@@ -99,6 +99,14 @@ TEST_F(FileSelectorTest, ClickOnTheNameFieldGivesItTheFocusAndTypingReplacesTheM
   EXPECT_EQ(SelectFile(kit, "Open", "*.PFG"), Path("new.pfg"));
 }
 
+TEST_F(FileSelectorTest, ClickInALongNameFieldPutsTheCaretUnderThePointer) {
+  // 60 characters: the 50-wide field shows the last 49 and the caret, so the
+  // field's first cell (column 18) shows character 12, an "x".
+  const std::string name = std::string(11, 'a') + std::string(45, 'x') + ".pfg";
+  term.Type(name).Click(6, 18).Type("b").Press(Key::Enter);
+  EXPECT_EQ(SelectFile(kit, "Open", "*.PFG"), Path(std::string(11, 'a') + "b" + name.substr(11)));
+}
+
 TEST_F(FileSelectorTest, EscAndCancelGiveNothing) {
   term.Press(Key::Escape);
   EXPECT_EQ(SelectFile(kit, "Open", "*.PFG"), "");
