@@ -8,6 +8,7 @@ if(NOT TARGET perfo_fuzz_bodies)
     ${_fuzz_dir}/data_file.cpp
     ${_fuzz_dir}/geometry_reader.cpp
     ${_fuzz_dir}/pattern_sort.cpp
+    ${_fuzz_dir}/outputs.cpp
   )
   target_include_directories(perfo_fuzz_bodies PUBLIC ${_fuzz_dir})
   target_link_libraries(perfo_fuzz_bodies PUBLIC perfo_output perfo_layout perfo_shell_data perfo_sys)

@@ -3,10 +3,11 @@
 // data-file form and read again, gives every field back (integers exactly,
 // reals to the digits their form keeps).
 
+#include "shell/data_file.hpp"
+
 #include <string>
 
 #include "platform/sys/text_channel.hpp"
-#include "shell/data_file.hpp"
 #include "targets.hpp"
 
 namespace perfo::fuzz {

@@ -60,13 +60,16 @@ void GeometryReader(const std::uint8_t* data, std::size_t size) {
     const GeometryRecord& b = back[i];
     PERFO_FUZZ_CHECK(b.kind == a.kind);
     PERFO_FUZZ_CHECK(b.colour == a.colour);
-    const bool origin = a.kind == layout::RecordKind::TubeSheetDia || a.kind == layout::RecordKind::BoltCircle ||
+    const bool origin = a.kind == layout::RecordKind::TubeSheetDia ||
+                        a.kind == layout::RecordKind::BoltCircle ||
                         a.kind == layout::RecordKind::OTL;
     // The three circles about the centre are written with the literal centre 0, 0.
     PERFO_FUZZ_CHECK(origin ? b.x == 0 && b.y == 0
-                            : SameToPrintedDigits(a.x, b.x, false) && SameToPrintedDigits(a.y, b.y, false));
+                            : SameToPrintedDigits(a.x, b.x, false) &&
+                                  SameToPrintedDigits(a.y, b.y, false));
     if (a.kind == layout::RecordKind::CenterLine) {
-      PERFO_FUZZ_CHECK(SameToPrintedDigits(a.x2, b.x2, false) && SameToPrintedDigits(a.y2, b.y2, false));
+      PERFO_FUZZ_CHECK(SameToPrintedDigits(a.x2, b.x2, false) &&
+                       SameToPrintedDigits(a.y2, b.y2, false));
     } else {
       // Circle diameters are doubles, the others singles.
       PERFO_FUZZ_CHECK(SameToPrintedDigits(a.diameter, b.diameter, !origin));

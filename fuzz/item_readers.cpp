@@ -18,9 +18,9 @@ enum class Read { Integer, Integer32, Single, Double, Text };
 
 // Prints a value in its form and reads it back as the same kind.
 void CheckNumberTextIsFixedPoint(double value, Read read) {
-  const NumberKind kind = read == Read::Single    ? NumberKind::Single
-                          : read == Read::Double  ? NumberKind::Double
-                                                  : NumberKind::Integer;
+  const NumberKind kind = read == Read::Single   ? NumberKind::Single
+                          : read == Read::Double ? NumberKind::Double
+                                                 : NumberKind::Integer;
   sys::Result<std::string> text = shell::FormatNumber(value, kind);
   PERFO_FUZZ_CHECK(text.has_value());  // a value that was read is finite
   sys::StringInput again(*text + " ");
@@ -63,11 +63,10 @@ void ItemReaders(const std::uint8_t* data, std::size_t size) {
       PERFO_FUZZ_CHECK(in.Current() > before);
       continue;
     }
-    sys::Result<double> value =
-        read == Read::Integer32 ? shell::ReadNumber32(in)
-        : read == Read::Integer ? shell::ReadNumber(in, NumberKind::Integer)
-        : read == Read::Single  ? shell::ReadNumber(in, NumberKind::Single)
-                                : shell::ReadNumber(in, NumberKind::Double);
+    sys::Result<double> value = read == Read::Integer32 ? shell::ReadNumber32(in)
+                                : read == Read::Integer ? shell::ReadNumber(in, NumberKind::Integer)
+                                : read == Read::Single  ? shell::ReadNumber(in, NumberKind::Single)
+                                                        : shell::ReadNumber(in, NumberKind::Double);
     if (!value && value.error() == sys::ErrorCode::InputPastEnd) {
       PERFO_FUZZ_CHECK(in.AtEnd());
       ended = true;
@@ -85,7 +84,8 @@ void ItemReaders(const std::uint8_t* data, std::size_t size) {
   PERFO_FUZZ_CHECK(ended);
   // Once at the end, every further read is past it.
   PERFO_FUZZ_CHECK(shell::ReadText(in).error() == sys::ErrorCode::InputPastEnd);
-  PERFO_FUZZ_CHECK(shell::ReadNumber(in, NumberKind::Double).error() == sys::ErrorCode::InputPastEnd);
+  PERFO_FUZZ_CHECK(shell::ReadNumber(in, NumberKind::Double).error() ==
+                   sys::ErrorCode::InputPastEnd);
 }
 
 }  // namespace perfo::fuzz

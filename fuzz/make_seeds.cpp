@@ -20,7 +20,8 @@ void Save(const std::string& dir, const std::string& name, const std::string& by
   ::mkdir(dir.c_str(), 0777);
   const std::string path = dir + "/" + name;
   std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || std::fclose(f) != 0) {
+  if (f == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() ||
+      std::fclose(f) != 0) {
     std::perror(path.c_str());
     std::exit(1);
   }
@@ -102,11 +103,15 @@ int main(int argc, char** argv) {
   Save(root + "/geometry_reader", "small.layout", layout);
   Save(root + "/geometry_reader", "no_holes.layout", LayoutText(0));
   Save(root + "/pattern_sort", "small.layout", layout);
+  // The outputs take the graphics mode first: VGA, CGA.
+  Save(root + "/outputs", "vga_small.layout", std::string("\x02", 1) + layout);
+  Save(root + "/outputs", "cga_no_holes.layout", std::string("\x00", 1) + LayoutText(0));
 
   // The item readers take two schedule bytes first: all doubles, a mix, and
   // text then numbers as a scratch-file reader takes them.
   Save(root + "/item_readers", "data_doubles", std::string("\xff\xff", 2) + typical);
   Save(root + "/item_readers", "data_mixed", std::string("\x88\x46", 2) + typical);
-  Save(root + "/item_readers", "layout_text_first", std::string("\x1c\x3b", 2) + layout.substr(0, 600));
+  Save(root + "/item_readers", "layout_text_first",
+       std::string("\x1c\x3b", 2) + layout.substr(0, 600));
   return 0;
 }

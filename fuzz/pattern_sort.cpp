@@ -6,6 +6,8 @@
 // again gives the same hole order; a sort that failed or found no hole
 // leaves the file byte for byte; no intermediate or temporary file is left.
 
+#include "output/pattern_sort.hpp"
+
 #include <dirent.h>
 #include <unistd.h>
 
@@ -16,7 +18,6 @@
 #include <vector>
 
 #include "layout/geometry_record.hpp"
-#include "output/pattern_sort.hpp"
 #include "platform/sys/files.hpp"
 #include "shell/number_text.hpp"
 #include "targets.hpp"
@@ -28,7 +29,7 @@ using layout::GeometryRecord;
 using layout::RecordKind;
 
 struct Layout {
-  bool clean = true;                 // read to its end without a failure
+  bool clean = true;                  // read to its end without a failure
   std::vector<GeometryRecord> holes;  // tube holes in file order
   std::vector<RecordKind> others;     // the other records' kinds in order
 };
@@ -45,8 +46,10 @@ Layout ReadLayout(const std::string& bytes) {
       break;
     }
     if (!*more) break;
-    if (r.kind == RecordKind::TubeHole) layout.holes.push_back(r);
-    else layout.others.push_back(r.kind);
+    if (r.kind == RecordKind::TubeHole)
+      layout.holes.push_back(r);
+    else
+      layout.others.push_back(r.kind);
   }
   return layout;
 }
@@ -90,7 +93,8 @@ bool SameSingle(double a, double b) {
 // single, written in the single form and read back, twice.
 float ThroughIntermediateFiles(double v) {
   for (int pass = 0; pass < 2; ++pass) {
-    sys::Result<std::string> text = shell::FormatNumber(static_cast<float>(v), shell::NumberKind::Single);
+    sys::Result<std::string> text =
+        shell::FormatNumber(static_cast<float>(v), shell::NumberKind::Single);
     PERFO_FUZZ_CHECK(text.has_value());
     sys::StringInput in(*text + " ");
     sys::Result<double> back = shell::ReadNumber(in, shell::NumberKind::Single);
@@ -102,7 +106,8 @@ float ThroughIntermediateFiles(double v) {
 
 // The holes as single-precision pairs, in an order that does not depend on
 // the file's; `expected` passes them through the intermediate files first.
-std::vector<std::pair<float, float>> Sorted(const std::vector<GeometryRecord>& holes, bool expected) {
+std::vector<std::pair<float, float>> Sorted(const std::vector<GeometryRecord>& holes,
+                                            bool expected) {
   std::vector<std::pair<float, float>> v;
   for (const GeometryRecord& h : holes) {
     if (expected) {
@@ -164,7 +169,8 @@ void PatternSort(const std::uint8_t* data, std::size_t size) {
   const Layout twice = ReadLayout(ReadBytes(layout::kLayoutFileName));
   PERFO_FUZZ_CHECK(twice.clean && twice.holes.size() == once.holes.size());
   for (std::size_t i = 0; i < once.holes.size(); ++i) {
-    PERFO_FUZZ_CHECK(SameSingle(once.holes[i].x, twice.holes[i].x) && SameSingle(once.holes[i].y, twice.holes[i].y));
+    PERFO_FUZZ_CHECK(SameSingle(once.holes[i].x, twice.holes[i].x) &&
+                     SameSingle(once.holes[i].y, twice.holes[i].y));
   }
   ::unlink(layout::kLayoutFileName);
 }

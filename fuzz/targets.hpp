@@ -24,6 +24,9 @@ void GeometryReader(const std::uint8_t* data, std::size_t size);
 // The pattern sort over a layout scratch file, in a private directory (the
 // process's current directory changes to it on the first call).
 void PatternSort(const std::uint8_t* data, std::size_t size);
+// The DXF drawing, the coordinate listing and the pattern view of a layout
+// scratch file (the first byte picks the graphics mode).
+void Outputs(const std::uint8_t* data, std::size_t size);
 
 struct Target {
   std::string_view name;  // also the folder name under fuzz/corpus and fuzz/regressions
@@ -32,10 +35,8 @@ struct Target {
 
 // Every target with its name.
 inline constexpr Target kTargets[] = {
-    {"item_readers", ItemReaders},
-    {"data_file", DataFile},
-    {"geometry_reader", GeometryReader},
-    {"pattern_sort", PatternSort},
+    {"item_readers", ItemReaders}, {"data_file", DataFile}, {"geometry_reader", GeometryReader},
+    {"pattern_sort", PatternSort}, {"outputs", Outputs},
 };
 
 // Whether a value read back from its printed form is the value printed, to
@@ -55,7 +56,7 @@ inline bool SameToPrintedDigits(double printed, double readBack, bool single) {
 
 }  // namespace perfo::fuzz
 
-#define PERFO_FUZZ_CHECK(condition) \
-  do {                              \
+#define PERFO_FUZZ_CHECK(condition)                      \
+  do {                                                   \
     if (!(condition)) ::perfo::fuzz::Broken(#condition); \
   } while (false)

@@ -430,7 +430,7 @@ PatternResult CalculatePattern(DesignData& data, PatternQuestions& questions,
 
   // Written aside and put in place only when complete: a failure leaves the
   // last layout.
-  auto opened = sys::CreateForWriting(kLayoutFileName, sys::WriteMode::Replace);
+  auto opened = sys::CreateForWriting(kLayoutFileName, sys::WriteMode::Replace, /*followLinks=*/false);
   if (!opened) return Fail(opened.error(), PatternStep::LayoutFile, shell::FailedStep::Write);
   sys::OutputChannel& out = **opened;
   WriteFixedRecords(out, d);

@@ -102,8 +102,11 @@ struct Opened {
   OutputStatus status;
 };
 
+// The program's own files in the current directory are never written
+// through a link planted under their names.
 Opened Create(const char* path, sys::WriteMode mode) {
-  sys::Result<std::unique_ptr<sys::OutputChannel>> out = sys::CreateForWriting(path, mode);
+  sys::Result<std::unique_ptr<sys::OutputChannel>> out =
+      sys::CreateForWriting(path, mode, /*followLinks=*/false);
   if (!out) return {nullptr, OutputStatus::WriteFailure(out.error(), path)};
   return {std::move(*out), {}};
 }

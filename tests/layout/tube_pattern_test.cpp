@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "layout/geometry_record.hpp"
+#include "layout/single.hpp"
 #include "layout/tie_rods.hpp"
 #include "platform/sys/files.hpp"
 #include "support/temp_dir.hpp"
@@ -513,6 +514,42 @@ TEST(PlaceNoTubeWindow, AlignsTheTopRowWithTheBand) {
   }
 }
 
+// Beside a pass-partition lane the window's aligned centre is held in single
+// precision twice: once as computed from the shell, and again after the lane
+// width is taken off. The cases are ones where rounding only once would give
+// another centre.
+TEST(PlaceNoTubeWindow, CentreBesideALaneIsRoundedTwice) {
+  struct Case {
+    std::int16_t area, type;
+    double shell, size, lane;
+  };
+  const Case cases[] = {{1, 1, 21, 2.7, 0.35},
+                        {3, 1, 20, 3.3, 0.3},
+                        {2, 3, 20, 2.7, 0.35},
+                        {4, 3, 20, 3.3, 0.55}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.area);
+    DesignData d = Base();
+    d.PatternType = c.type;
+    d.PatternStart = 1;
+    d.ShellID = c.shell;
+    d.OffsetMethod = 3;
+    d.WindowArea = c.area;
+    d.WindowSize = c.size;
+    const bool rows = c.area == 1 || c.area == 3;
+    (rows ? d.HorizontalLane : d.VerticalLane) = c.lane;
+    const Lattice lattice = *LatticeFor(c.type, 1);
+    const double half = rows ? 0 : lattice.h / 2;
+    const double unrounded = c.shell / 2 - c.size - half - 0.375;
+    const float twice = ToSingle(static_cast<double>(ToSingle(unrounded)) - c.lane);
+    ASSERT_NE(twice, ToSingle(unrounded - c.lane));
+    const NoTubeWindow w = PlaceNoTubeWindow(d, lattice);
+    EXPECT_EQ(w.a, twice);
+    const double extra = rows ? c.lane : c.lane + lattice.h / 2;
+    EXPECT_EQ(w.limit, static_cast<double>(twice) + 0.125 + extra);
+  }
+}
+
 TEST(CalculatePattern, WindowOnTheRightMirrorsTheWindowOnTheLeft) {
   for (std::int16_t start : {2, 3}) {
     SCOPED_TRACE(start);
@@ -566,9 +603,11 @@ TEST(CalculatePattern, BoltHolesHalfAStepOffTheCentreLines) {
   ASSERT_EQ(bolts.size(), 4u);
   for (int i = 0; i < 4; ++i) {
     SCOPED_TRACE(i);
-    double degrees = std::atan2(bolts[i].y, bolts[i].x) * 180 / 3.141592653589793;
-    if (degrees < 0) degrees += 360;
-    EXPECT_NEAR(degrees, 45 + 90 * i, 1e-3);
+    double radians = std::atan2(bolts[i].y, bolts[i].x);
+    if (radians < 0) radians += 2 * 3.141592653589793;
+    // The angle in degrees turned into radians with pi held in single
+    // precision, 3.1415901184082031: a little short of 45, 135, ... degrees.
+    EXPECT_NEAR(radians, (45 + 90 * i) * 3.1415901184082031 / 180, 1e-12);
     EXPECT_NEAR(std::hypot(bolts[i].x, bolts[i].y), 11.5, 1e-12);
   }
   // Without bolt data, the centre lines follow the tubesheet.

@@ -24,9 +24,11 @@ double Now() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-pid_t Spawn(const std::vector<std::string>& argv, const ChildOptions& options, int& outFd, int& errFd) {
+pid_t Spawn(const std::vector<std::string>& argv, const ChildOptions& options, int& outFd,
+            int& errFd) {
   int out[2], err[2];
-  if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+  if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0)
+    throw std::runtime_error("pipe");
   std::vector<std::string> env;
   for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
   for (const std::string& e : options.environment) env.push_back(e);
@@ -38,7 +40,13 @@ pid_t Spawn(const std::vector<std::string>& argv, const ChildOptions& options, i
   const pid_t pid = ::fork();
   if (pid < 0) throw std::runtime_error("fork");
   if (pid == 0) {
-    ::dup2(out[1], 1);
+    if (options.standardOutput.empty()) {
+      ::dup2(out[1], 1);
+    } else {
+      const int fd = ::open(options.standardOutput.c_str(), O_WRONLY);
+      if (fd < 0) _exit(126);
+      ::dup2(fd, 1);
+    }
     ::dup2(err[1], 2);
     const int devnull = ::open("/dev/null", O_RDONLY);
     if (devnull >= 0) ::dup2(devnull, 0);
@@ -54,7 +62,8 @@ pid_t Spawn(const std::vector<std::string>& argv, const ChildOptions& options, i
       ::setrlimit(RLIMIT_FSIZE, &lim);
     }
     if (options.asUser) {
-      if (::setgroups(0, nullptr) != 0 || ::setgid(options.gid) != 0 || ::setuid(options.uid) != 0) _exit(126);
+      if (::setgroups(0, nullptr) != 0 || ::setgid(options.gid) != 0 || ::setuid(options.uid) != 0)
+        _exit(126);
     }
     ::execve(args[0], args.data(), envp.data());
     _exit(127);
@@ -69,8 +78,9 @@ pid_t Spawn(const std::vector<std::string>& argv, const ChildOptions& options, i
 }  // namespace
 
 std::string ChildResult::Describe() const {
-  std::string s = timedOut ? "timed out" : signal != 0 ? "signal " + std::to_string(signal)
-                                                       : "exit " + std::to_string(exitCode);
+  std::string s = timedOut      ? "timed out"
+                  : signal != 0 ? "signal " + std::to_string(signal)
+                                : "exit " + std::to_string(exitCode);
   return s + "; stdout: " + out.substr(0, 400) + "; stderr: " + err.substr(0, 800);
 }
 
@@ -170,7 +180,8 @@ bool HaveProgram(const std::string& name) {
   std::size_t start = 0;
   while (start <= p.size()) {
     const std::size_t colon = p.find(':', start);
-    const std::string dir = p.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
+    const std::string dir =
+        p.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
     if (!dir.empty() && ::access((dir + "/" + name).c_str(), X_OK) == 0) return true;
     if (colon == std::string::npos) break;
     start = colon + 1;

@@ -19,6 +19,7 @@ struct ChildOptions {
   gid_t gid = 65534;
   std::vector<std::string> environment;  // extra NAME=VALUE entries
   double timeoutSeconds = 30;            // killed after this
+  std::string standardOutput;            // a file for standard output instead of the pipe
 };
 
 struct ChildResult {

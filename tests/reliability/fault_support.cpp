@@ -85,21 +85,55 @@ std::vector<WriteCommand> WriteCommands() {
   const std::string layoutText = SmallLayoutText();
   const std::string oldDesign = "old data file\r\n";
   return {
-      {"Save (WriteDataFile)", {"save", "JOB.PFG"}, false, "JOB.PFG", {{"JOB.PFG", oldDesign}}, true},
-      {"layout file writer", {"layout", "3000"}, false, "PERFOGRA.TMP", {{"PERFOGRA.TMP", layoutText}}, true},
-      {"calc", {"calc", "JOB.PFG", "--yes"}, true, "PERFOGRA.TMP",
-       {{"JOB.PFG", design}, {"PERFOGRA.TMP", layoutText}}, true},
-      {"calc --save", {"calc", "JOB.PFG", "--yes", "--save"}, true, "JOB.PFG",
-       {{"JOB.PFG", design}, {"PERFOGRA.TMP", layoutText}}, true},
+      {"Save (WriteDataFile)",
+       {"save", "JOB.PFG"},
+       false,
+       "JOB.PFG",
+       {{"JOB.PFG", oldDesign}},
+       true},
+      {"layout file writer",
+       {"layout", "3000"},
+       false,
+       "PERFOGRA.TMP",
+       {{"PERFOGRA.TMP", layoutText}},
+       true},
+      {"calc",
+       {"calc", "JOB.PFG", "--yes"},
+       true,
+       "PERFOGRA.TMP",
+       {{"JOB.PFG", design}, {"PERFOGRA.TMP", layoutText}},
+       true},
+      {"calc --save",
+       {"calc", "JOB.PFG", "--yes", "--save"},
+       true,
+       "JOB.PFG",
+       {{"JOB.PFG", design}, {"PERFOGRA.TMP", layoutText}},
+       true},
       {"sort", {"sort"}, true, "PERFOGRA.TMP", {{"PERFOGRA.TMP", layoutText}}, false},
-      {"dxf", {"dxf", "OUT.DXF", "--force"}, true, "OUT.DXF",
-       {{"PERFOGRA.TMP", layoutText}, {"OUT.DXF", "old drawing\r\n"}}, false},
-      {"xy", {"xy", "OUT.TXT", "--force"}, true, "OUT.TXT",
-       {{"PERFOGRA.TMP", layoutText}, {"OUT.TXT", "old listing\r\n"}}, false},
-      {"report", {"report", "JOB.PFG", "-o", "REPORT.TXT"}, true, "REPORT.TXT",
-       {{"JOB.PFG", design}, {"PERFOGRA.TMP", layoutText}, {"REPORT.TXT", "old report\r\n"}}, false},
-      {"view --png", {"view", "--png", "OUT.PNG", "JOB.PFG"}, true, "OUT.PNG",
-       {{"JOB.PFG", design}, {"PERFOGRA.TMP", layoutText}, {"OUT.PNG", "old picture"}}, false},
+      {"dxf",
+       {"dxf", "OUT.DXF", "--force"},
+       true,
+       "OUT.DXF",
+       {{"PERFOGRA.TMP", layoutText}, {"OUT.DXF", "old drawing\r\n"}},
+       false},
+      {"xy",
+       {"xy", "OUT.TXT", "--force"},
+       true,
+       "OUT.TXT",
+       {{"PERFOGRA.TMP", layoutText}, {"OUT.TXT", "old listing\r\n"}},
+       false},
+      {"report",
+       {"report", "JOB.PFG", "-o", "REPORT.TXT"},
+       true,
+       "REPORT.TXT",
+       {{"JOB.PFG", design}, {"PERFOGRA.TMP", layoutText}, {"REPORT.TXT", "old report\r\n"}},
+       false},
+      {"view --png",
+       {"view", "--png", "OUT.PNG", "JOB.PFG"},
+       true,
+       "OUT.PNG",
+       {{"JOB.PFG", design}, {"PERFOGRA.TMP", layoutText}, {"OUT.PNG", "old picture"}},
+       false},
   };
 }
 
@@ -107,11 +141,20 @@ void PrepareFiles(const WriteCommand& command) {
   for (const auto& [name, bytes] : command.files) WriteFile(name, bytes);
 }
 
+bool StraceWorks() {
+  static const bool works =
+      HaveProgram("strace") &&
+      RunChild({"/usr/bin/strace", "-qq", "-o", "/dev/null", "--", "/bin/true"}).exitCode == 0;
+  return works;
+}
+
 std::string TemporaryPattern(const std::string& target) {
   std::string escaped;
   for (char c : target) {
-    if (c == '.') escaped += "\\.";
-    else escaped += c;
+    if (c == '.')
+      escaped += "\\.";
+    else
+      escaped += c;
   }
   return "\\." + escaped + "\\.[A-Z0-9]{8}\\.tmp";
 }
@@ -127,7 +170,8 @@ ChildResult RunWithInjectedFault(const std::vector<std::string>& argv, const std
   const int logFd = ::mkstemp(logName);
   if (logFd < 0) return {};
   ::close(logFd);
-  std::vector<std::string> dry{"/usr/bin/strace", "-f", "-qq", "-y", "-o", logName, "-e", "trace=" + syscall, "--"};
+  std::vector<std::string> dry{"/usr/bin/strace",  "-f", "-qq", "-y", "-o", logName, "-e",
+                               "trace=" + syscall, "--"};
   dry.insert(dry.end(), argv.begin(), argv.end());
   const ChildResult dryRun = RunChild(dry, traced);
   std::ifstream log(logName);
@@ -148,9 +192,17 @@ ChildResult RunWithInjectedFault(const std::vector<std::string>& argv, const std
   reset();
   if (when == 0) return dryRun;
   *found = true;
-  std::vector<std::string> run{"/usr/bin/strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=" + syscall,
-                               "-e", "inject=" + syscall + ":error=" + error + ":when=" + std::to_string(when),
-                               "--"};
+  std::vector<std::string> run{
+      "/usr/bin/strace",
+      "-f",
+      "-qq",
+      "-o",
+      "/dev/null",
+      "-e",
+      "trace=" + syscall,
+      "-e",
+      "inject=" + syscall + ":error=" + error + ":when=" + std::to_string(when),
+      "--"};
   run.insert(run.end(), argv.begin(), argv.end());
   return RunChild(run, traced);
 }

@@ -29,11 +29,12 @@ std::string SmallLayoutText();
 // A command that writes (replaces) one file.
 struct WriteCommand {
   std::string name;
-  std::vector<std::string> args;          // after the program path
-  bool batch = false;                     // a subcommand of the program (else fault_writer)
-  std::string target;                     // the file it replaces
-  std::map<std::string, std::string> files;  // put in the directory first (the target's old bytes too)
-  bool syncs = true;                      // flushes to disk before the rename
+  std::vector<std::string> args;  // after the program path
+  bool batch = false;             // a subcommand of the program (else fault_writer)
+  std::string target;             // the file it replaces
+  std::map<std::string, std::string>
+      files;          // put in the directory first (the target's old bytes too)
+  bool syncs = true;  // flushes to disk before the rename
   std::vector<std::string> argv() const;
   // Whether it can run yet (its batch command exists); else why not.
   bool Available(std::string* why) const;
@@ -52,7 +53,11 @@ void PrepareFiles(const WriteCommand& command);
 // matched.
 ChildResult RunWithInjectedFault(const std::vector<std::string>& argv, const std::string& syscall,
                                  const std::string& pattern, const std::string& error, bool* found,
-                                 const std::function<void()>& reset, const ChildOptions& options = {});
+                                 const std::function<void()>& reset,
+                                 const ChildOptions& options = {});
+
+// Whether strace can trace a child here (a container may forbid ptrace).
+bool StraceWorks();
 
 // The pattern that matches the temporary file written aside for a target.
 std::string TemporaryPattern(const std::string& target);

@@ -46,8 +46,9 @@ int WriteLayout(long holes) {
   if (!out) return Fail(layout::kLayoutFileName, out.error());
   layout::WriteRecord(**out, layout::TubesheetRecord(25.625));
   for (long i = 0; i < holes; ++i) {
-    layout::WriteRecord(**out, layout::TubeHoleRecord(static_cast<double>(i % 100) * 0.9375,
-                                                      static_cast<double>(i / 100) * 0.8125, 0.75f));
+    layout::WriteRecord(**out,
+                        layout::TubeHoleRecord(static_cast<double>(i % 100) * 0.9375,
+                                               static_cast<double>(i / 100) * 0.8125, 0.75f));
   }
   layout::WriteRecord(**out, layout::OtlRecord(18.0625));
   sys::Status closed = (*out)->Close();

@@ -51,7 +51,8 @@ TEST(FuzzRegressions, SeedInputsHoldEveryProperty) {
 }
 
 TEST(FuzzRegressions, EmptyAndTinyInputs) {
-  const std::string tiny[] = {"", " ", ",", "\r", "\n", "\x1a", "\"", "&H", "&O", "-", "E", "1D", "\r\n\r\n"};
+  const std::string tiny[] = {"",   " ",  ",", "\r", "\n", "\x1a",    "\"",
+                              "&H", "&O", "-", "E",  "1D", "\r\n\r\n"};
   for (const perfo::fuzz::Target& t : perfo::fuzz::kTargets) {
     for (const std::string& bytes : tiny) {
       SCOPED_TRACE(std::string(t.name) + " on \"" + bytes + "\"");

@@ -7,7 +7,6 @@
 // writers with the error number).
 
 #include <gtest/gtest.h>
-
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -34,16 +33,19 @@ struct Tally {
   int survived = 0;
   int skipped = 0;
   ~Tally() {
-    std::printf("[ figures  ] faults injected: %d, survived with nothing lost: %d, not applicable or skipped: %d\n",
-                injected, survived, skipped);
+    std::printf(
+        "[ figures  ] faults injected: %d, survived with nothing lost: %d, not applicable or "
+        "skipped: %d\n",
+        injected, survived, skipped);
   }
 };
 
 // Runs one command in a fresh directory `dir` with its files, lets `run`
 // start it under a fault, and checks what must hold afterwards.
-void CheckSurvives(Tally& tally, const WriteCommand& command, const std::string& dir, ErrorCode expected,
-                   const std::function<ChildResult(bool* applicable, const std::function<void()>& reset)>& run,
-                   const std::function<void()>& afterPrepare = {}) {
+void CheckSurvives(
+    Tally& tally, const WriteCommand& command, const std::string& dir, ErrorCode expected,
+    const std::function<ChildResult(bool* applicable, const std::function<void()>& reset)>& run,
+    const std::function<void()>& afterPrepare = {}) {
   const std::string previous = std::filesystem::current_path().string();
   ASSERT_EQ(::chdir(dir.c_str()), 0);
   PrepareFiles(command);
@@ -66,7 +68,8 @@ void CheckSurvives(Tally& tally, const WriteCommand& command, const std::string&
     return;
   }
   ++tally.injected;
-  const int failuresBefore = ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
+  const int failuresBefore =
+      ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
   EXPECT_FALSE(r.timedOut) << r.Describe();
   EXPECT_EQ(r.signal, 0) << r.Describe();
   EXPECT_EQ(r.exitCode, 1) << r.Describe();
@@ -74,7 +77,8 @@ void CheckSurvives(Tally& tally, const WriteCommand& command, const std::string&
   // the command makes on the way (the tie-rod ordinate file, the sort's
   // intermediate files, the layout file before the data file of calc --save).
   bool named = r.err.find(command.target) != std::string::npos;
-  for (const char* step : {"PERFOGRA.TMP", "TRDATA.TMP", "PATTERN.001", "PATTERN.002", "PATTERN.003"}) {
+  for (const char* step :
+       {"PERFOGRA.TMP", "TRDATA.TMP", "PATTERN.001", "PATTERN.002", "PATTERN.003"}) {
     named = named || r.err.find(step) != std::string::npos;
   }
   EXPECT_TRUE(named) << "the message names the file: " << r.Describe();
@@ -83,10 +87,11 @@ void CheckSurvives(Tally& tally, const WriteCommand& command, const std::string&
   }
   const std::string after = ReadFile(command.target);
   EXPECT_TRUE(after == bytesBefore[command.target])
-      << "the previous file is as it was: " << after.size() << " bytes, " << bytesBefore[command.target].size()
-      << " before; " << r.Describe();
+      << "the previous file is as it was: " << after.size() << " bytes, "
+      << bytesBefore[command.target].size() << " before; " << r.Describe();
   EXPECT_EQ(DirectoryNames("."), namesBefore) << "no temporary or intermediate file is left";
-  const int failuresAfter = ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
+  const int failuresAfter =
+      ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
   if (failuresAfter == failuresBefore) ++tally.survived;
   ASSERT_EQ(::chdir(previous.c_str()), 0);
 }
@@ -140,15 +145,15 @@ TEST_F(InjectedFault, FileSizeLimitIsADiskFull) {
       ChildOptions limited;
       limited.fileSizeLimit = 16;
       limited.ignoreFileSizeSignal = ignoredByParent;
-      CheckSurvives(tally_, c, NewCaseDir(temp_, counter_), ErrorCode::DiskFull, [&](bool*, const std::function<void()>&) {
-        return RunChild(c.argv(), limited);
-      });
+      CheckSurvives(
+          tally_, c, NewCaseDir(temp_, counter_), ErrorCode::DiskFull,
+          [&](bool*, const std::function<void()>&) { return RunChild(c.argv(), limited); });
     }
   }
 }
 
 TEST_F(InjectedFault, StraceInjectedErrorsAtEachStep) {
-  if (!HaveProgram("strace")) GTEST_SKIP() << "strace is not installed";
+  if (!StraceWorks()) GTEST_SKIP() << "strace is not installed or cannot trace here";
   for (const WriteCommand& c : WriteCommands()) {
     SCOPED_TRACE(c.name);
     std::string why;
@@ -160,20 +165,22 @@ TEST_F(InjectedFault, StraceInjectedErrorsAtEachStep) {
       SCOPED_TRACE(f.name);
       const std::string pattern =
           f.aim == Aim::LayoutRead ? std::string("/PERFOGRA\\.TMP>") : TemporaryPattern(c.target);
-      CheckSurvives(tally_, c, NewCaseDir(temp_, counter_), f.expected, [&](bool* applicable, const std::function<void()>& reset) {
-        bool found = false;
-        ChildResult r = RunWithInjectedFault(c.argv(), f.syscall, pattern, f.error, &found, reset);
-        if (!found) {
-          *applicable = false;
-          // Every file is written aside and renamed; only the flush to disk
-          // is left out for files that can be made again.
-          if (f.aim == Aim::Temporary || (f.aim == Aim::Synced && c.syncs)) {
-            ADD_FAILURE() << "no " << f.syscall << " on a temporary file for " << c.target << ": "
-                          << r.Describe();
-          }
-        }
-        return r;
-      });
+      CheckSurvives(tally_, c, NewCaseDir(temp_, counter_), f.expected,
+                    [&](bool* applicable, const std::function<void()>& reset) {
+                      bool found = false;
+                      ChildResult r = RunWithInjectedFault(c.argv(), f.syscall, pattern, f.error,
+                                                           &found, reset);
+                      if (!found) {
+                        *applicable = false;
+                        // Every file is written aside and renamed; only the flush to disk
+                        // is left out for files that can be made again.
+                        if (f.aim == Aim::Temporary || (f.aim == Aim::Synced && c.syncs)) {
+                          ADD_FAILURE() << "no " << f.syscall << " on a temporary file for "
+                                        << c.target << ": " << r.Describe();
+                        }
+                      }
+                      return r;
+                    });
     }
   }
 }
@@ -219,23 +226,30 @@ TEST_F(InjectedFault, ReadOnlyDirectory) {
       continue;
     }
     const std::string dir = NewCaseDir(temp_, counter_);
-    CheckSurvives(tally_, c, dir, ErrorCode::PermissionDenied, [&](bool* applicable, const std::function<void()>&) {
-      if (::mount(dir.c_str(), dir.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
-          ::mount(nullptr, dir.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) {
-        *applicable = false;
-        std::printf("[ skipped  ] read-only bind mount failed: %s\n", std::strerror(errno));
-        return ChildResult{};
-      }
-      // The mount is under the current directory's name: enter it anew.
-      if (::chdir(dir.c_str()) != 0) return ChildResult{};
-      return RunChild(c.argv());
-    });
+    CheckSurvives(
+        tally_, c, dir, ErrorCode::PermissionDenied,
+        [&](bool* applicable, const std::function<void()>&) {
+          if (::mount(dir.c_str(), dir.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+              ::mount(nullptr, dir.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) !=
+                  0) {
+            *applicable = false;
+            std::printf("[ skipped  ] read-only bind mount failed: %s\n", std::strerror(errno));
+            return ChildResult{};
+          }
+          // The mount is under the current directory's name: enter it anew.
+          if (::chdir(dir.c_str()) != 0) return ChildResult{};
+          return RunChild(c.argv());
+        });
     ::umount2(dir.c_str(), MNT_DETACH);
   }
 }
 
 TEST_F(InjectedFault, UnprivilegedUserInADirectoryOfRoot) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to start a command as nobody";
+  ChildOptions probe;
+  probe.asUser = true;
+  if (RunChild({"/bin/true"}, probe).exitCode != 0)
+    GTEST_SKIP() << "cannot switch to the user nobody here";
   ::chmod(temp_.path().c_str(), 0755);
   for (const WriteCommand& c : WriteCommands()) {
     SCOPED_TRACE(c.name);
@@ -246,9 +260,31 @@ TEST_F(InjectedFault, UnprivilegedUserInADirectoryOfRoot) {
     }
     ChildOptions nobody;
     nobody.asUser = true;
-    CheckSurvives(tally_, c, NewCaseDir(temp_, counter_), ErrorCode::PermissionDenied, [&](bool*, const std::function<void()>&) {
-      return RunChild(c.argv(), nobody);
-    });
+    CheckSurvives(tally_, c, NewCaseDir(temp_, counter_), ErrorCode::PermissionDenied,
+                  [&](bool*, const std::function<void()>&) { return RunChild(c.argv(), nobody); });
+  }
+}
+
+// Standard output on a full device: the commands that print their result
+// there report the failure instead of success.
+TEST(FullStandardOutput, CommandsReportTheFailure) {
+  if (!HaveBatchCommand("calc")) GTEST_SKIP() << "the batch command `calc` is not built yet";
+  TempDir dir;
+  WriteFile("JOB.PFG", ModestDesignText());
+  WriteFile("PERFOGRA.TMP", SmallLayoutText());
+  const std::vector<std::vector<std::string>> commands = {
+      {"calc", "JOB.PFG", "--yes"}, {"xy", "-"}, {"report", "JOB.PFG"}};
+  ChildOptions full;
+  full.standardOutput = "/dev/full";
+  for (const auto& args : commands) {
+    SCOPED_TRACE(args.front());
+    if (!HaveBatchCommand(args.front())) continue;
+    std::vector<std::string> argv{ProgramPath()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const ChildResult r = RunChild(argv, full);
+    EXPECT_EQ(r.exitCode, 1) << r.Describe();
+    EXPECT_NE(r.err.find("standard output"), std::string::npos) << r.Describe();
+    EXPECT_EQ(DirectoryNames("."), (std::vector<std::string>{"JOB.PFG", "PERFOGRA.TMP"}));
   }
 }
 

@@ -4,7 +4,6 @@
 // temporary file; a second program started in the same directory works.
 
 #include <gtest/gtest.h>
-
 #include <signal.h>
 #include <sys/mount.h>
 #include <unistd.h>

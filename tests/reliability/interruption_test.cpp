@@ -4,7 +4,6 @@
 // intermediate files; a second run in the same directory then works.
 
 #include <gtest/gtest.h>
-
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -39,7 +38,8 @@ bool HasTemporary(const std::string& target) {
 
 // Waits until the directory shows the temporary file of `target` or one of
 // `names`; false when the child ended first or the time ran out.
-bool WaitForWork(RunningChild& child, const std::string& target, const std::vector<std::string>& names) {
+bool WaitForWork(RunningChild& child, const std::string& target,
+                 const std::vector<std::string>& names) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (std::chrono::steady_clock::now() < end) {
     if (HasTemporary(target)) return true;

@@ -48,32 +48,101 @@ struct Design {
 };
 
 const Design kDesigns[] = {
-    {"negative diameters", [](shell::DesignData& d) { d.TubesheetOD = -25.625; d.ShellID = -19.25; d.TubeOD = -0.75f; d.BoltCircleDia = -23.5; }},
+    {"negative diameters",
+     [](shell::DesignData& d) {
+       d.TubesheetOD = -25.625;
+       d.ShellID = -19.25;
+       d.TubeOD = -0.75f;
+       d.BoltCircleDia = -23.5;
+     }},
     {"negative tube only", [](shell::DesignData& d) { d.TubeOD = -0.75f; }},
     {"pitch of 1E-30", [](shell::DesignData& d) { d.TubePitch = 1e-30; }},
     {"negative pitch", [](shell::DesignData& d) { d.TubePitch = -0.9375; }},
     {"outer tube limit of 1E30", [](shell::DesignData& d) { d.OuterTubeLimit = 1e30; }},
     {"tubesheet of .0001", [](shell::DesignData& d) { d.TubesheetOD = 0.0001; }},
     {"shell of 1E300", [](shell::DesignData& d) { d.ShellID = 1e300; }},
-    {"shell and tubesheet of 1E300", [](shell::DesignData& d) { d.ShellID = 1e300; d.TubesheetOD = 1e300; }},
+    {"shell and tubesheet of 1E300",
+     [](shell::DesignData& d) {
+       d.ShellID = 1e300;
+       d.TubesheetOD = 1e300;
+     }},
     {"tube larger than the shell", [](shell::DesignData& d) { d.TubeOD = 30; }},
-    {"window larger than the shell", [](shell::DesignData& d) { d.OffsetMethod = 3; d.WindowArea = 2; d.WindowSize = 40; }},
-    {"window of 1E300", [](shell::DesignData& d) { d.OffsetMethod = 3; d.WindowArea = 4; d.WindowSize = 1e300; }},
-    {"every choice field 0", [](shell::DesignData& d) { d.TemaClass = 0; d.PatternType = 0; d.OffsetMethod = 0; d.WindowArea = 0; d.PatternStart = 0; }},
-    {"every choice field 99", [](shell::DesignData& d) { d.TemaClass = 99; d.PatternType = 99; d.OffsetMethod = 99; d.WindowArea = 99; d.PatternStart = 99; }},
-    {"every choice field -1", [](shell::DesignData& d) { d.TemaClass = -1; d.PatternType = -1; d.OffsetMethod = -1; d.WindowArea = -1; d.PatternStart = -1; }},
-    {"-1 tie rods with lanes", [](shell::DesignData& d) { d.TieRodCount = -1; d.PatternStart = 1; d.HorizontalLane = 0.625; d.VerticalLane = 0.625; }},
+    {"window larger than the shell",
+     [](shell::DesignData& d) {
+       d.OffsetMethod = 3;
+       d.WindowArea = 2;
+       d.WindowSize = 40;
+     }},
+    {"window of 1E300",
+     [](shell::DesignData& d) {
+       d.OffsetMethod = 3;
+       d.WindowArea = 4;
+       d.WindowSize = 1e300;
+     }},
+    {"every choice field 0",
+     [](shell::DesignData& d) {
+       d.TemaClass = 0;
+       d.PatternType = 0;
+       d.OffsetMethod = 0;
+       d.WindowArea = 0;
+       d.PatternStart = 0;
+     }},
+    {"every choice field 99",
+     [](shell::DesignData& d) {
+       d.TemaClass = 99;
+       d.PatternType = 99;
+       d.OffsetMethod = 99;
+       d.WindowArea = 99;
+       d.PatternStart = 99;
+     }},
+    {"every choice field -1",
+     [](shell::DesignData& d) {
+       d.TemaClass = -1;
+       d.PatternType = -1;
+       d.OffsetMethod = -1;
+       d.WindowArea = -1;
+       d.PatternStart = -1;
+     }},
+    {"-1 tie rods with lanes",
+     [](shell::DesignData& d) {
+       d.TieRodCount = -1;
+       d.PatternStart = 1;
+       d.HorizontalLane = 0.625;
+       d.VerticalLane = 0.625;
+     }},
     {"32767 tie rods", [](shell::DesignData& d) { d.TieRodCount = 32767; }},
-    {"lanes wider than the shell", [](shell::DesignData& d) { d.PatternStart = 1; d.HorizontalLane = 50; d.VerticalLane = 50; }},
-    {"negative lanes", [](shell::DesignData& d) { d.PatternStart = 1; d.HorizontalLane = -0.625; d.VerticalLane = -1; }},
-    {"offset of 1E300", [](shell::DesignData& d) { d.OffsetMethod = 2; d.OffsetX = 1e300; d.OffsetY = -1e300; }},
+    {"lanes wider than the shell",
+     [](shell::DesignData& d) {
+       d.PatternStart = 1;
+       d.HorizontalLane = 50;
+       d.VerticalLane = 50;
+     }},
+    {"negative lanes",
+     [](shell::DesignData& d) {
+       d.PatternStart = 1;
+       d.HorizontalLane = -0.625;
+       d.VerticalLane = -1;
+     }},
+    {"offset of 1E300",
+     [](shell::DesignData& d) {
+       d.OffsetMethod = 2;
+       d.OffsetX = 1e300;
+       d.OffsetY = -1e300;
+     }},
     {"32767 bolt holes", [](shell::DesignData& d) { d.BoltHoleCount = 32767; }},
     {"-32768 bolt holes", [](shell::DesignData& d) { d.BoltHoleCount = -32768; }},
     {"bolt circle of 1E300", [](shell::DesignData& d) { d.BoltCircleDia = 1e300; }},
     {"tie rods of 1E30", [](shell::DesignData& d) { d.TieRodDia = 1e30f; }},
-    {"baffle clearance larger than the shell", [](shell::DesignData& d) { d.BaffleClearance = 100; }},
+    {"baffle clearance larger than the shell",
+     [](shell::DesignData& d) { d.BaffleClearance = 100; }},
     {"everything zero", [](shell::DesignData& d) { d = shell::ClearedDesignData(); }},
-    {"tiny everything", [](shell::DesignData& d) { d.TubesheetOD = 1e-300; d.ShellID = 1e-300; d.TubeOD = 1e-38f; d.TubePitch = 1e-300; }},
+    {"tiny everything",
+     [](shell::DesignData& d) {
+       d.TubesheetOD = 1e-300;
+       d.ShellID = 1e-300;
+       d.TubeOD = 1e-38f;
+       d.TubePitch = 1e-300;
+     }},
 };
 
 std::string DataText(const shell::DesignData& d) {
@@ -92,7 +161,8 @@ std::vector<std::pair<float, float>> Holes(const std::string& path) {
   for (;;) {
     sys::Result<bool> more = reader.Next(r);
     if (!more || !*more) break;
-    if (r.kind == layout::RecordKind::TubeHole) holes.emplace_back(static_cast<float>(r.x), static_cast<float>(r.y));
+    if (r.kind == layout::RecordKind::TubeHole)
+      holes.emplace_back(static_cast<float>(r.x), static_cast<float>(r.y));
   }
   std::sort(holes.begin(), holes.end());
   return holes;
@@ -109,8 +179,8 @@ void ExpectSameHoles(const std::vector<std::pair<float, float>>& before,
   };
   for (std::size_t i = 0; i < before.size(); ++i) {
     ASSERT_TRUE(near(before[i].first, after[i].first) && near(before[i].second, after[i].second))
-        << "hole " << i << ": " << before[i].first << ", " << before[i].second << " became " << after[i].first
-        << ", " << after[i].second;
+        << "hole " << i << ": " << before[i].first << ", " << before[i].second << " became "
+        << after[i].first << ", " << after[i].second;
   }
 }
 
@@ -137,7 +207,8 @@ TEST(PathologicalDesigns, EveryRunEndsWithAnOutcomeOrARefusal) {
       }
       EXPECT_FALSE(r.timedOut) << what << ": " << r.Describe();
       EXPECT_EQ(r.signal, 0) << what << ": " << r.Describe();
-      EXPECT_TRUE(r.exitCode == 0 || r.exitCode == 1 || r.exitCode == 2) << what << ": " << r.Describe();
+      EXPECT_TRUE(r.exitCode == 0 || r.exitCode == 1 || r.exitCode == 2)
+          << what << ": " << r.Describe();
       if (r.exitCode != 0) {
         EXPECT_FALSE(r.err.empty()) << what << " says why it refused";
       }
@@ -147,7 +218,8 @@ TEST(PathologicalDesigns, EveryRunEndsWithAnOutcomeOrARefusal) {
     const ChildResult calc = RunChild({ProgramPath(), "calc", "JOB.PFG", "--yes"});
     check("calc", calc);
     if (calc.exitCode != 0) {
-      EXPECT_TRUE(ReadFile("PERFOGRA.TMP") == previous) << "a refused calculation keeps the last layout";
+      EXPECT_TRUE(ReadFile("PERFOGRA.TMP") == previous)
+          << "a refused calculation keeps the last layout";
     }
     for (const std::string& output : outputs) {
       if (!HaveBatchCommand(output)) {
@@ -157,7 +229,8 @@ TEST(PathologicalDesigns, EveryRunEndsWithAnOutcomeOrARefusal) {
       std::vector<std::string> argv{ProgramPath(), output};
       if (output == "view") argv.insert(argv.end(), {"--png", "OUT.PNG", "JOB.PFG"});
       if (output == "dxf") argv.insert(argv.end(), {"OUT.DXF", "--force"});
-      const auto holesBefore = output == "sort" ? Holes("PERFOGRA.TMP") : std::vector<std::pair<float, float>>{};
+      const auto holesBefore =
+          output == "sort" ? Holes("PERFOGRA.TMP") : std::vector<std::pair<float, float>>{};
       const ChildResult r = RunChild(argv);
       check(output, r);
       if (output == "sort" && r.exitCode == 0) {
@@ -165,7 +238,8 @@ TEST(PathologicalDesigns, EveryRunEndsWithAnOutcomeOrARefusal) {
       }
     }
     EXPECT_FALSE(sys::NameExists("TRDATA.TMP"));
-    for (const char* n : {"PATTERN.001", "PATTERN.002", "PATTERN.003"}) EXPECT_FALSE(sys::NameExists(n)) << n;
+    for (const char* n : {"PATTERN.001", "PATTERN.002", "PATTERN.003"})
+      EXPECT_FALSE(sys::NameExists(n)) << n;
   }
   std::printf("[ figures  ] pathological designs: %zu, runs: %d, slowest run: %.3f s (%s)\n",
               std::size(kDesigns), runs, slowest, slowestName.c_str());

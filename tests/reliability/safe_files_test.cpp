@@ -6,7 +6,6 @@
 // test ends in a defined outcome with nothing else harmed.
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -79,12 +78,34 @@ TEST(SafeFiles, BatchCommandsDoNotWriteThroughPlantedLinks) {
   }
 }
 
+// The layout file is replaced by rename: a link planted under its name is
+// replaced by the new layout, its target never written.
+TEST(SafeFiles, LayoutFileReplacesAPlantedLinkInsteadOfWritingThroughIt) {
+  if (!HaveBatchCommand("calc") || !HaveBatchCommand("sort"))
+    GTEST_SKIP() << "the batch commands `calc` and `sort` are not built yet";
+  for (const bool sorting : {false, true}) {
+    SCOPED_TRACE(sorting ? "sort" : "calc");
+    TempDir dir;
+    WriteFile("JOB.PFG", ModestDesignText());
+    WriteFile("victim", sorting ? SmallLayoutText() : std::string("precious\n"));
+    const std::string victimBefore = ReadFile("victim");
+    ASSERT_EQ(::symlink("victim", "PERFOGRA.TMP"), 0);
+    const ChildResult r = sorting ? RunChild({ProgramPath(), "sort"})
+                                  : RunChild({ProgramPath(), "calc", "JOB.PFG", "--yes"});
+    EXPECT_EQ(r.exitCode, 0) << r.Describe();
+    EXPECT_EQ(ReadFile("victim"), victimBefore);
+    EXPECT_FALSE(IsLink("PERFOGRA.TMP"));
+    EXPECT_NE(ReadFile("PERFOGRA.TMP").find("TubeHole"), std::string::npos);
+  }
+}
+
 TEST(SafeFiles, SortDeletesOnlyItsOwnRegularIntermediateFiles) {
   if (!HaveBatchCommand("sort")) GTEST_SKIP() << "the batch command `sort` is not built yet";
   TempDir dir;
   WriteFile("PERFOGRA.TMP", SmallLayoutText());
   // Names the pattern "PATTERN.00?" would also match, or differ only in case.
-  const std::vector<std::string> others{"PATTERN.004", "PATTERN.00A", "pattern.001", "PATTERN.0011"};
+  const std::vector<std::string> others{"PATTERN.004", "PATTERN.00A", "pattern.001",
+                                        "PATTERN.0011"};
   for (const std::string& n : others) WriteFile(n, "keep " + n);
   ::mkdir("PATTERN.009", 0755);
   const ChildResult r = RunChild({ProgramPath(), "sort"});
@@ -92,13 +113,14 @@ TEST(SafeFiles, SortDeletesOnlyItsOwnRegularIntermediateFiles) {
   for (const std::string& n : others) EXPECT_EQ(ReadFile(n), "keep " + n);
   struct stat st;
   EXPECT_EQ(::stat("PATTERN.009", &st), 0);
-  for (const char* n : {"PATTERN.001", "PATTERN.002", "PATTERN.003"}) EXPECT_FALSE(sys::NameExists(n)) << n;
+  for (const char* n : {"PATTERN.001", "PATTERN.002", "PATTERN.003"})
+    EXPECT_FALSE(sys::NameExists(n)) << n;
 }
 
 // Every file a command creates is opened without following a link, and a
 // temporary file also exclusively (O_EXCL), in the target's directory.
 TEST(SafeFiles, EveryCreatedFileIsOpenedWithoutFollowingALink) {
-  if (!HaveProgram("strace")) GTEST_SKIP() << "strace is not installed";
+  if (!StraceWorks()) GTEST_SKIP() << "strace is not installed or cannot trace here";
   for (const WriteCommand& c : WriteCommands()) {
     SCOPED_TRACE(c.name);
     std::string why;
@@ -112,7 +134,8 @@ TEST(SafeFiles, EveryCreatedFileIsOpenedWithoutFollowingALink) {
     const int fd = ::mkstemp(logName);
     ASSERT_GE(fd, 0);
     ::close(fd);
-    std::vector<std::string> argv{"/usr/bin/strace", "-f", "-qq", "-o", logName, "-e", "trace=open,openat,creat", "--"};
+    std::vector<std::string> argv{"/usr/bin/strace",         "-f", "-qq", "-o", logName, "-e",
+                                  "trace=open,openat,creat", "--"};
     const std::vector<std::string> command = c.argv();
     argv.insert(argv.end(), command.begin(), command.end());
     ChildOptions options;
@@ -157,7 +180,8 @@ TEST(SafeFiles, TargetThatIsADirectory) {
     EXPECT_EQ(r.exitCode, 1) << r.Describe();
     EXPECT_NE(r.err.find("OUT.DXF"), std::string::npos) << r.Describe();
     EXPECT_EQ(DirectoryNames("OUT.DXF"), std::vector<std::string>{});
-    EXPECT_EQ(DirectoryNames("."), (std::vector<std::string>{"JOB.PFG", "OUT.DXF", "PERFOGRA.TMP"}));
+    EXPECT_EQ(DirectoryNames("."),
+              (std::vector<std::string>{"JOB.PFG", "OUT.DXF", "PERFOGRA.TMP"}));
   }
 }
 
@@ -177,7 +201,8 @@ TEST(SafeFiles, TargetThatIsADanglingLink) {
     SCOPED_TRACE("link into a missing directory: Path Not Found, nothing made");
     TempDir dir;
     ASSERT_EQ(::symlink("nowhere/REAL.PFG", "JOB.PFG"), 0);
-    EXPECT_EQ(shell::WriteDataFile("JOB.PFG", shell::ClearedDesignData()).error(), ErrorCode::PathNotFound);
+    EXPECT_EQ(shell::WriteDataFile("JOB.PFG", shell::ClearedDesignData()).error(),
+              ErrorCode::PathNotFound);
     EXPECT_TRUE(IsLink("JOB.PFG"));
     EXPECT_EQ(DirectoryNames("."), std::vector<std::string>{"JOB.PFG"});
   }
@@ -211,7 +236,8 @@ TEST(SafeFiles, FileThatVanishesAfterTheExistenceTest) {
     ASSERT_TRUE(sys::NameExists("jobs/JOB.PFG"));
     ::unlink("jobs/JOB.PFG");
     ::rmdir("jobs");
-    EXPECT_EQ(shell::WriteDataFile("jobs/JOB.PFG", shell::ClearedDesignData()).error(), ErrorCode::PathNotFound);
+    EXPECT_EQ(shell::WriteDataFile("jobs/JOB.PFG", shell::ClearedDesignData()).error(),
+              ErrorCode::PathNotFound);
     EXPECT_EQ(DirectoryNames("."), std::vector<std::string>{});
   }
   {
@@ -221,7 +247,8 @@ TEST(SafeFiles, FileThatVanishesAfterTheExistenceTest) {
     ASSERT_TRUE(sys::NameExists("JOB.PFG"));
     ::unlink("JOB.PFG");
     ::mkdir("JOB.PFG", 0755);
-    EXPECT_EQ(shell::WriteDataFile("JOB.PFG", shell::ClearedDesignData()).error(), ErrorCode::PathFileAccessError);
+    EXPECT_EQ(shell::WriteDataFile("JOB.PFG", shell::ClearedDesignData()).error(),
+              ErrorCode::PathFileAccessError);
     EXPECT_EQ(DirectoryNames("JOB.PFG"), std::vector<std::string>{});
   }
 }

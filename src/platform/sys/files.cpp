@@ -1,7 +1,5 @@
 #include "platform/sys/files.hpp"
 
-#include "platform/sys/interrupt_cleanup.hpp"
-
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
@@ -10,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 #include <random>
+
+#include "platform/sys/interrupt_cleanup.hpp"
 
 namespace perfo::sys {
 namespace {
@@ -261,7 +261,8 @@ Result<std::unique_ptr<InputChannel>> OpenForReading(const std::string& path, bo
   return std::unique_ptr<InputChannel>(new FileInput(fd));
 }
 
-Result<std::unique_ptr<OutputChannel>> CreateForWriting(const std::string& path, WriteMode mode) {
+Result<std::unique_ptr<OutputChannel>> CreateForWriting(const std::string& path, WriteMode mode,
+                                                         bool followLinks) {
   if (path.empty()) return Unexpected(ErrorCode::BadFileName);
   if (mode == WriteMode::FixedName) {
     InterruptBlock block;
@@ -275,14 +276,14 @@ Result<std::unique_ptr<OutputChannel>> CreateForWriting(const std::string& path,
     return std::unique_ptr<OutputChannel>(new InPlaceOutput(fd));
   }
 
-  Result<std::string> resolved = ResolveLinks(path);
+  Result<std::string> resolved = followLinks ? ResolveLinks(path) : Result<std::string>(path);
   if (!resolved) return Unexpected(resolved.error());
   const std::string& target = *resolved;
 
   struct stat st;
-  const bool exists = ::stat(target.c_str(), &st) == 0;
+  const bool exists = (followLinks ? ::stat(target.c_str(), &st) : ::lstat(target.c_str(), &st)) == 0;
   if (exists && S_ISDIR(st.st_mode)) return Unexpected(ErrorCode::PathFileAccessError);
-  if (exists && !S_ISREG(st.st_mode)) {
+  if (exists && !S_ISREG(st.st_mode) && followLinks) {
     // A device or FIFO cannot be renamed over: write into it.
     const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) return ErrnoFailure(true);
@@ -300,7 +301,7 @@ Result<std::unique_ptr<OutputChannel>> CreateForWriting(const std::string& path,
     if (fd < 0 && errno != EEXIST) return ErrnoFailure(true);
   }
   if (fd < 0) return Unexpected(ErrorCode::PathFileAccessError);
-  if (exists) {
+  if (exists && S_ISREG(st.st_mode)) {
     // Keep the replaced file's permissions, owner and group where the user
     // may set them (a change of owner needs rights the user may not have).
     (void)::fchmod(fd, st.st_mode & 07777);

@@ -58,8 +58,13 @@ Result<std::unique_ptr<InputChannel>> OpenForReading(const std::string& path,
                                                       bool followLinks = true);
 
 // Creates (or prepares to replace) a file for writing. The returned channel
-// must be closed; destroying it unclosed abandons the write.
-Result<std::unique_ptr<OutputChannel>> CreateForWriting(const std::string& path, WriteMode mode);
+// must be closed; destroying it unclosed abandons the write. With
+// `followLinks` false (the program's own layout file in the current
+// directory) a Replace mode never writes through a link or into a device:
+// whatever stands under the name, but a directory, is replaced by the new
+// file.
+Result<std::unique_ptr<OutputChannel>> CreateForWriting(const std::string& path, WriteMode mode,
+                                                         bool followLinks = true);
 
 // Deletes a regular file (never a directory, device or link target). A
 // missing name is FileNotFound; anything that is not a regular file is

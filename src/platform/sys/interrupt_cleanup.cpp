@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 
 #include "platform/sys/files.hpp"
@@ -74,11 +75,13 @@ int RegisterLiveTemporary(const std::string& relativeOrAbsolute) noexcept {
   }
   if (path.size() >= PATH_MAX) return -1;
   for (int i = 0; i < kSlots; ++i) {
-    if (gSlots[i].state.load(std::memory_order_acquire) == kLive && path == gSlots[i].path) return i;
+    if (gSlots[i].state.load(std::memory_order_acquire) == kLive && path == gSlots[i].path)
+      return i;
   }
   for (int i = 0; i < kSlots; ++i) {
     int expected = kFree;
-    if (!gSlots[i].state.compare_exchange_strong(expected, kFilling, std::memory_order_acq_rel)) continue;
+    if (!gSlots[i].state.compare_exchange_strong(expected, kFilling, std::memory_order_acq_rel))
+      continue;
     std::memcpy(gSlots[i].path, path.c_str(), path.size() + 1);
     gSlots[i].state.store(kLive, std::memory_order_release);
     return i;
