@@ -118,6 +118,9 @@ class FileSelector {
   // What Enter in the name field or "Ok" does; true when a file was chosen.
   bool Accept();
   bool Open(int index);
+  // The first character of the name that the field shows: the field keeps
+  // the caret in view.
+  int NameViewFirst() const { return std::max(0, name_.caret() - (kNameWidth - 1)); }
   std::string NameText() const {
     return nameBytes_.empty() || name_.changed() ? Trim(Utf8(name_.text())) : nameBytes_;
   }
@@ -162,7 +165,7 @@ void FileSelector::Draw() {
   // The name field shows the part of its text around the caret.
   w->Write(kNameRow, 3, std::string_view("Name:"), kAttr);
   const std::u32string& text = name_.text();
-  const int first = std::max(0, name_.caret() - (kNameWidth - 1));
+  const int first = NameViewFirst();
   std::u32string shown =
       text.substr(static_cast<std::size_t>(std::min<int>(first, static_cast<int>(text.size()))));
   if (static_cast<int>(shown.size()) > kNameWidth) shown.resize(kNameWidth);
@@ -285,8 +288,10 @@ std::string FileSelector::Run() {
           lastClick_ = index;
         }
       } else if (row == kNameRow && col >= kNameCol && col < kNameCol + kNameWidth) {
+        // Coming from elsewhere the field takes the focus as with Tab, so that
+        // typing replaces its text; inside it the click places the caret.
+        if (focus_ == Focus::Name) name_.PlaceCaret(NameViewFirst() + col - kNameCol);
         focus_ = Focus::Name;
-        name_.PlaceCaret(col - kNameCol);
       } else if (row == kButtonRow && col >= kOkCol && col < kOkCol + 4) {
         focus_ = Focus::Ok;
         done = Accept();

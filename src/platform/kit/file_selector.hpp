@@ -15,7 +15,8 @@
 // goes to the parent directory, and typing goes on in the name field. Esc and
 // "Cancel" give up. Alt+O and Alt+C (or O and C on a button) choose the
 // buttons. A click puts the highlight on a list line, a second click on the
-// same line opens it; a click on the name field puts the caret there.
+// same line opens it; a click on the name field gives it the focus (typing
+// then replaces its text), a further click puts the caret there.
 
 #include <string>
 #include <string_view>

@@ -468,11 +468,12 @@ ControlResult Window::HandleClick(int row, int col) {
     switch (c.kind) {
       case ControlKind::Field:
         if (col >= c.col && col < c.col + c.width) {
-          SetFocus(number);
-          if (!editing_) {
-            editor_.Start(Trimmed(FormatFieldText(FieldValue(c), c.width, c.decimals)), c.width,
-                          &NumericFieldAccepts);
-            editing_ = true;
+          // A field that receives the focus by the click is replaced by what is
+          // typed next, as after Tab; in the field being edited the click
+          // places the caret.
+          if (number != focus_ || !editing_) {
+            SetFocus(number);
+            return {Kind::Handled, 0};
           }
           const int start = c.col + c.width - static_cast<int>(editor_.text().size());
           if (col >= start) editor_.PlaceCaret(col - start);

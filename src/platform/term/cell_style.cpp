@@ -73,7 +73,17 @@ char AsciiFallback(char32_t ch) {
     case 0x2588:
       return '#';
     case 0x00A0:
+    case 0x2580:  // the half blocks of a push button's shadow
+    case 0x2584:
       return ' ';
+    case 0x25BA:  // the marks beside a focused button or a highlighted entry
+      return '>';
+    case 0x25C4:
+      return '<';
+    case 0x2191:
+      return '^';
+    case 0x2193:
+      return 'v';
     default:
       break;
   }

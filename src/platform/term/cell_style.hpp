@@ -42,8 +42,9 @@ struct Rgb1000 {
 Rgb1000 DosPaletteEntry(int cursesColour);
 
 // A character to draw where the locale is not UTF-8: line-drawing
-// characters become "=", "-", "|" and "+", the bullet "*", shades "#";
-// other printable ASCII stays, everything else becomes "?".
+// characters become "=", "-", "|" and "+", the bullet "*", shades "#", the
+// kit's marks ">" "<" "^" "v" and its button shadows blanks; other printable
+// ASCII stays, everything else becomes "?".
 char AsciiFallback(char32_t ch);
 
 }  // namespace perfo::term

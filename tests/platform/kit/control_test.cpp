@@ -228,6 +228,37 @@ TEST_F(KitControls, TypingReplacesAFreshFieldAndEditingKeysEdit) {
   }
 }
 
+// A click gives a field the focus as Tab does: what is typed next replaces
+// its text. A click into the field being edited places the caret.
+TEST_F(KitControls, ClickedFieldIsReplacedByTypingAndASecondClickPlacesTheCaret) {
+  struct Case {
+    const char* name;
+    bool focusFirst;  // the field is being edited when it is clicked
+    double diameter;
+  };
+  const Case cases[] = {
+      {"click into another field, then type", false, 7.25},
+      {"click before the point of the field being edited", true, 19.5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    diameter = 12.5;
+    kit.DrawControls();
+    kit.SetFocus(c.focusFirst ? 4 : 1);
+    if (c.focusFirst) term.Press(Key::End);
+    // Screen cell of the field's "2" in "  12.5000" (window at row 2, column 1).
+    term.Click(7 + 2, 29 + 3 + 1);
+    if (c.focusFirst) {
+      term.Type("9").Press(Key::Delete);
+    } else {
+      term.Type("7.25");
+    }
+    term.Press(Key::Tab);
+    Run();
+    EXPECT_DOUBLE_EQ(diameter, c.diameter);
+  }
+}
+
 TEST_F(KitControls, EnterReportedStoresTheFieldAndKeepsTheFocus) {
   kit.SetEnterKey(EnterKey::Report);
   kit.SetFocus(5);

@@ -93,6 +93,20 @@ TEST_F(FileSelectorTest, AnotherMaskListsOtherFiles) {
   EXPECT_EQ(SelectFile(kit, "Open", "*.PFG"), Path("Sub/inner.PFG"));
 }
 
+TEST_F(FileSelectorTest, ClickOnTheNameFieldGivesItTheFocusAndTypingReplacesTheMask) {
+  // The dialog is centred: its name field starts at screen row 6, column 18.
+  term.Press(Key::Tab).Click(6, 20).Type("new.pfg").Press(Key::Enter).Press(Key::Escape);
+  EXPECT_EQ(SelectFile(kit, "Open", "*.PFG"), Path("new.pfg"));
+}
+
+TEST_F(FileSelectorTest, ClickInALongNameFieldPutsTheCaretUnderThePointer) {
+  // 60 characters: the 50-wide field shows the last 49 and the caret, so the
+  // field's first cell (column 18) shows character 12, an "x".
+  const std::string name = std::string(11, 'a') + std::string(45, 'x') + ".pfg";
+  term.Type(name).Click(6, 18).Type("b").Press(Key::Enter);
+  EXPECT_EQ(SelectFile(kit, "Open", "*.PFG"), Path(std::string(11, 'a') + "b" + name.substr(11)));
+}
+
 TEST_F(FileSelectorTest, EscAndCancelGiveNothing) {
   term.Press(Key::Escape);
   EXPECT_EQ(SelectFile(kit, "Open", "*.PFG"), "");

@@ -63,5 +63,26 @@ TEST_F(HelpViewerTest, LongTopicScrolls) {
   EXPECT_TRUE(ShowHelp(kit, 16, dir / "PFG.HLP"));
 }
 
+// The help file comes from the current directory, which may be anyone's: no
+// byte of it reaches the screen as a control character.
+TEST_F(HelpViewerTest, ControlBytesOfTheFileShowAsVisibleSigns) {
+  test::WriteFile(dir / "PFG.HLP",
+                  "@topic 3\n@title T\x1b]0;title\x07\n"
+                  "a\x1b[2J b\x9b" "31m c\xc2\x9b" "32m d\x7f e\x08\x0d\x0c\x05 f\n");
+  term.Check([](const Screen& s) {
+    int seen = 0;
+    for (int r = 1; r <= kScreenRows; ++r) {
+      for (int c = 1; c <= kScreenColumns; ++c) {
+        const char32_t ch = s.CharAt(r, c);
+        EXPECT_FALSE(ch < 0x20 || (ch >= 0x7F && ch < 0xA0)) << "row " << r << " column " << c;
+        if (ch == VisibleChar(0x1B)) ++seen;
+      }
+    }
+    EXPECT_EQ(seen, 2);  // the title's and the text's
+  });
+  term.Press(Key::Escape);
+  EXPECT_TRUE(ShowHelp(kit, 3, dir / "PFG.HLP"));
+}
+
 }  // namespace
 }  // namespace perfo::kit

@@ -4,7 +4,11 @@
 
 #include <set>
 
+#include "platform/kit/help_viewer.hpp"
+#include "platform/kit/kit.hpp"
 #include "platform/kit/screen.hpp"
+#include "platform/kit/scripted_terminal.hpp"
+#include "support/temp_dir.hpp"
 
 namespace perfo::term {
 namespace {
@@ -94,6 +98,42 @@ TEST(AsciiFallback, LineCharactersOfTheProgramStayReadable) {
     SCOPED_TRACE(static_cast<int>(c.cp437));
     EXPECT_EQ(AsciiFallback(kit::Cp437ToUnicode(c.cp437)), c.ascii);
   }
+}
+
+// Every mark the kit itself draws (button shadows and focus marks, the menu's
+// marker, the help viewer's scroll arrows) has an ASCII form of its own: a
+// "?" on the screen would read as a broken character.
+TEST(AsciiFallback, TheKitsOwnMarksHaveAnAsciiForm) {
+  test::TempDir dir;
+  std::string help = "@topic 1\n";
+  for (int i = 0; i < 40; ++i) help += "line\n";
+  test::WriteFile(dir / "PFG.HLP", help);
+  auto expectAsciiForms = [](const char* where, const kit::Screen& s) {
+    SCOPED_TRACE(where);
+    for (int r = 1; r <= kit::kScreenRows; ++r)
+      for (int c = 1; c <= kit::kScreenColumns; ++c)
+        EXPECT_NE(AsciiFallback(s.CharAt(r, c)), '?')
+            << "row " << r << " column " << c << " U+" << std::hex
+            << static_cast<int>(s.CharAt(r, c));
+  };
+  kit::ScriptedTerminal term;
+  kit::Kit kit{term};
+  kit.AddMenuEntry(1, 0, true, U'F', " Files ");
+  kit.AddMenuEntry(1, 1, true, U'G', "Get Input Data");
+  kit.DrawMenuBar();
+  kit.CreateWindow(4, 14, 50, 112, 2, 2, 1, 576);
+  kit.ShowWindow(4, 5, 15, 23, 80);
+  kit.CreateButton(1, 10, 9, 31, 30, "YES", U'Y', 0, 1);
+  kit.CreateButton(2, 10, 36, 31, 30, "NO", U'N', 0, 1);
+  kit.DrawControls();
+  term.Press(kit::Key::F10)
+      .Check([&](const kit::Screen& s) { expectAsciiForms("dialog and open menu", s); })
+      .Press(kit::Key::Escape)
+      .Idle();
+  EXPECT_EQ(kit.NextEvent(), kit::kEventIdle);
+  term.Check([&](const kit::Screen& s) { expectAsciiForms("help viewer", s); })
+      .Press(kit::Key::Escape);
+  EXPECT_TRUE(kit::ShowHelp(kit, 1, dir / "PFG.HLP"));
 }
 
 TEST(AsciiFallback, EveryCharacterBecomesPrintableAscii) {
