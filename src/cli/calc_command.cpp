@@ -12,6 +12,7 @@
 
 #include "cli/cli.hpp"
 #include "cli/commands.hpp"
+#include "cli/printable.hpp"
 #include "layout/geometry_record.hpp"
 #include "layout/tema_defaults.hpp"
 #include "layout/tube_pattern.hpp"
@@ -39,7 +40,7 @@ class OptionAnswers final : public layout::PatternQuestions {
 };
 
 void Complain(const std::string& name, const std::string& reason) {
-  std::fprintf(stderr, "perfograph calc: %s: %s\n", name.c_str(), reason.c_str());
+  std::fprintf(stderr, "perfograph calc: %s: %s\n", Printable(name).c_str(), reason.c_str());
 }
 
 // Loads a design as Get Input Data does: the values into a cleared record,
@@ -86,7 +87,7 @@ int RunCalc(const CalcOptions& options) {
       q && !options.yes && !options.no) {
     std::fprintf(stderr,
                  "perfograph calc: %s: the design asks a question; answer it with --yes or --no:\n",
-                 options.path.c_str());
+                 Printable(options.path).c_str());
     for (std::string_view line : {q->intro, q->section, q->question})
       std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
     return kExitRefused;

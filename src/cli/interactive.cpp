@@ -1,4 +1,5 @@
 #include "cli/interactive.hpp"
+#include "cli/printable.hpp"
 
 #include <unistd.h>
 
@@ -23,7 +24,7 @@ int RunInteractive() {
     std::fprintf(stderr,
                  "perfograph: the interactive program needs a terminal (%s).\n"
                  "The batch commands work without one: see perfograph --help\n",
-                 problem.c_str());
+                 Printable(problem).c_str());
     return 2;
   }
   try {

@@ -14,6 +14,7 @@
 
 #include "cli/cli.hpp"
 #include "cli/commands.hpp"
+#include "cli/printable.hpp"
 #include "layout/geometry_record.hpp"
 #include "output/coordinate_listing.hpp"
 #include "output/design_report.hpp"
@@ -45,7 +46,7 @@ class StandardOutput final : public sys::OutputChannel {
 };
 
 int Fail(const char* command, const std::string& what, sys::ErrorCode code) {
-  std::cerr << "perfograph " << command << ": " << what << ": " << sys::ErrorText(code) << "\n";
+  std::cerr << "perfograph " << command << ": " << Printable(what) << ": " << sys::ErrorText(code) << "\n";
   return kExitFileError;
 }
 
@@ -59,7 +60,7 @@ int Report(const char* command, const output::OutputStatus& s) {
 // A file that exists is replaced only when asked for.
 bool MayReplace(const char* command, const std::string& path, bool force) {
   if (force || !sys::NameExists(path)) return true;
-  std::cerr << "perfograph " << command << ": " << path
+  std::cerr << "perfograph " << command << ": " << Printable(path)
             << " exists; not replaced (use --force to replace it)\n";
   return false;
 }
@@ -149,7 +150,7 @@ int RunReport(const std::string& dataPath, const std::string& outPath, const std
     return kExitDone;
   }
   if (SameFile(outPath, dataPath)) {
-    std::cerr << "perfograph report: " << outPath << " is the data file; not replaced\n";
+    std::cerr << "perfograph report: " << Printable(outPath) << " is the data file; not replaced\n";
     return kExitRefused;
   }
   sys::Result<std::unique_ptr<sys::OutputChannel>> out =

@@ -5,6 +5,7 @@
 
 #include "cli/cli.hpp"
 #include "cli/commands.hpp"
+#include "cli/printable.hpp"
 #include "layout/geometry_record.hpp"
 #include "output/pattern_viewer.hpp"
 #include "platform/gfx/framebuffer.hpp"
@@ -23,7 +24,7 @@ struct ViewOptions {
 };
 
 int Report(const std::string& what, sys::ErrorCode code) {
-  std::fprintf(stderr, "perfograph view: %s: %s\n", what.c_str(), sys::ErrorText(code).c_str());
+  std::fprintf(stderr, "perfograph view: %s: %s\n", Printable(what).c_str(), sys::ErrorText(code).c_str());
   return kExitFileError;
 }
 

@@ -243,6 +243,15 @@ TEST(CalcCommand, RefusalsAndFileErrors) {
   }
 }
 
+// A file name in a message cannot send an escape sequence to the terminal.
+TEST(CalcCommand, NamesInMessagesAreShownSafely) {
+  TempDir dir;
+  const ChildRun run = Perfograph({"calc", "\x1b]0;owned\x07.pfg"});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.err.find('\x1b'), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("\\x1b]0;owned\\x07.pfg"), std::string::npos) << run.err;
+}
+
 TEST(CalcCommand, LoadsAsGetInputDataDoes) {
   TempDir dir;
   DesignData d = Triangular();
