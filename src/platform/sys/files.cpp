@@ -304,8 +304,10 @@ Result<std::unique_ptr<OutputChannel>> CreateForWriting(const std::string& path,
   if (exists && S_ISREG(st.st_mode)) {
     // Keep the replaced file's permissions, owner and group where the user
     // may set them (a change of owner needs rights the user may not have).
-    (void)::fchmod(fd, st.st_mode & 07777);
+    // Owner first: a change of owner clears the set-user-ID and set-group-ID
+    // bits, which the mode then puts back.
     (void)::fchown(fd, st.st_uid, st.st_gid);
+    (void)::fchmod(fd, st.st_mode & 07777);
   }
   const int slot = RegisterLiveTemporary(temp);
   return std::unique_ptr<OutputChannel>(

@@ -90,6 +90,26 @@ TEST(CreateForWriting, KeepsModeAndReplacesThroughLink) {
   EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
 
+TEST(CreateForWriting, ReplacedFileKeepsEveryModeBit) {
+  // Giving the new file the old owner must not cost it the set-user-ID,
+  // set-group-ID or sticky bits of an executable the user replaces.
+  const mode_t modes[] = {0640, 0400, 0755, 04755, 02755, 06711, 01755};
+  for (const mode_t mode : modes) {
+    SCOPED_TRACE(mode);
+    TempDir dir;
+    WriteFile(dir / "tool", "old");
+    ASSERT_EQ(::chmod((dir / "tool").c_str(), mode), 0);
+    auto out = CreateForWriting(dir / "tool", WriteMode::Replace);
+    ASSERT_TRUE(out);
+    (*out)->Put("new");
+    ASSERT_TRUE((*out)->Close());
+    EXPECT_EQ(ReadFile(dir / "tool"), "new");
+    struct stat st;
+    ASSERT_EQ(::stat((dir / "tool").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode);
+  }
+}
+
 TEST(CreateForWriting, FixedNameRefusesLink) {
   TempDir dir;
   WriteFile(dir / "victim", "keep");
