@@ -54,8 +54,7 @@ class FileInput final : public InputChannel {
       const ssize_t n = ::read(fd_, buffer_.get(), kSize);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) {
-        SetError(FromErrno(errno, false) == ErrorCode::PathFileAccessError ? ErrorCode::DeviceIoError
-                                                                            : FromErrno(errno, false));
+        SetError(FromErrno(errno, false));
         return false;
       }
       if (n == 0) return false;

@@ -135,6 +135,27 @@ TEST(OpenForReading, MissingFileIsFileNotFound) {
   EXPECT_EQ(OpenForReading(dir / "sub").error(), ErrorCode::PathFileAccessError);
 }
 
+TEST(OpenForReading, ReadFailuresTakeTheErrnoTable) {
+  // Devices whose read fails with a known errno: I/O error and bad argument
+  // keep their numbers, any other errno is a path/file access error.
+  struct Case { const char* device; ErrorCode expected; };
+  const Case cases[] = {
+      {"/proc/self/mem", ErrorCode::DeviceIoError},           // EIO at address 0
+      {"/proc/self/clear_refs", ErrorCode::BadFileName},      // EINVAL
+      {"/dev/net/tun", ErrorCode::PathFileAccessError},       // EBADFD
+  };
+  int tried = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.device);
+    auto in = OpenForReading(c.device);
+    if (!in) continue;  // not present or not readable here
+    ++tried;
+    EXPECT_TRUE((*in)->AtEnd());
+    EXPECT_EQ((*in)->error(), c.expected);
+  }
+  if (tried == 0) GTEST_SKIP() << "none of the failing devices can be opened here";
+}
+
 TEST(NameExists, SeesUnreadableFilesAndDanglingLinks) {
   TempDir dir;
   WriteFile(dir / "secret", "x");
