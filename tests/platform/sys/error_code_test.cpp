@@ -20,6 +20,8 @@ TEST(FromErrno, MapsEveryListedErrno) {
       {ENAMETOOLONG, true, ErrorCode::BadFileName}, {EINVAL, false, ErrorCode::BadFileName},
       {EMFILE, false, ErrorCode::TooManyFiles},    {ENFILE, true, ErrorCode::TooManyFiles},
       {EBUSY, true, ErrorCode::PathFileAccessError}, {ELOOP, false, ErrorCode::PathFileAccessError},
+      // A file-size limit stops a write as a full disk would.
+      {EFBIG, true, ErrorCode::DiskFull},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.err);
