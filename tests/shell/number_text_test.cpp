@@ -3,8 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <random>
+#include <string>
+#include <vector>
+
+#include "platform/sys/files.hpp"
+#include "support/temp_dir.hpp"
 
 namespace perfo::shell {
 namespace {
@@ -201,6 +207,85 @@ TEST(NumberText, PrintItemsReadBack) {
       const double tolerance = k == NumberKind::Single ? 5.001e-7 * 10 : 5.001e-16 * 10;
       EXPECT_NEAR(*back, v, std::fabs(v) * tolerance + 1e-300) << out.Text();
       EXPECT_TRUE(in.AtEnd());
+    }
+  }
+}
+
+// The reading rules written out plainly over a whole text: blanks are
+// skipped and line feeds left out before and inside an item; the item ends at
+// a blank, comma, CR or the end (a Ctrl-Z ends the text); then blanks, and
+// one comma or one CR with the line feed after it. Each item of the texts
+// below is a plain decimal number, so strtod gives its value.
+std::vector<double> ReadByTheRules(const std::string& text) {
+  const std::size_t end = std::min(text.find('\x1a'), text.size());
+  std::vector<double> values;
+  std::size_t i = 0;
+  for (;;) {
+    while (i < end && (text[i] == ' ' || text[i] == '\n')) ++i;
+    if (i >= end) return values;
+    std::string item;
+    for (; i < end && text[i] != ' ' && text[i] != ',' && text[i] != '\r'; ++i) {
+      if (text[i] != '\n') item += text[i] == 'D' ? 'E' : text[i];
+    }
+    while (i < end && text[i] == ' ') ++i;
+    if (i < end && text[i] == ',') {
+      ++i;
+    } else if (i < end && text[i] == '\r') {
+      ++i;
+      if (i < end && text[i] == '\n') ++i;
+    }
+    values.push_back(std::strtod(item.c_str(), nullptr));
+  }
+}
+
+std::string RandomItemsText(std::mt19937_64& rng, std::size_t length) {
+  const char* const gaps[] = {"", " ", "  ", "\n", " \n"};
+  const char* const separators[] = {" ", " \r\n", "\r\n", ",", " , ", "\r", "\r\r\n", "\n "};
+  std::uniform_int_distribution<int> digit(0, 9);
+  std::string text;
+  while (text.size() < length) {
+    text += gaps[rng() % 5];
+    std::string item = (rng() % 3 == 0) ? "-" : "";
+    for (int n = 1 + static_cast<int>(rng() % 6); n > 0; --n) item += static_cast<char>('0' + digit(rng));
+    if (rng() % 2) item += "." + std::to_string(rng() % 1000);
+    if (rng() % 4 == 0) item += (rng() % 2 ? "D" : "E") + std::to_string(static_cast<int>(rng() % 41) - 20);
+    // A line feed inside an item is left out.
+    if (rng() % 10 == 0 && item.size() > 1) item.insert(1 + rng() % (item.size() - 1), "\n");
+    text += item;
+    text += separators[rng() % 8];
+  }
+  return text;
+}
+
+std::vector<double> ReadAll(sys::InputChannel& in) {
+  std::vector<double> values;
+  for (;;) {
+    auto v = ReadNumber(in, NumberKind::Double);
+    if (!v) {
+      EXPECT_EQ(v.error(), sys::ErrorCode::InputPastEnd);
+      return values;
+    }
+    values.push_back(*v);
+  }
+}
+
+// Property: in memory and from a file (items across the reader's buffer
+// boundaries), ReadNumber yields exactly the items and values of the rules.
+TEST(ReadNumber, AgreesWithTheReadingRulesOnRandomTexts) {
+  std::mt19937_64 rng(7);
+  test::TempDir dir;
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE(round);
+    std::string text = RandomItemsText(rng, round < 30 ? 200 : 150000);
+    if (round % 7 == 3) text.insert(text.size() / 2, "\x1a 99 ");
+    const std::vector<double> expected = ReadByTheRules(text);
+    sys::StringInput memory(text);
+    EXPECT_EQ(ReadAll(memory), expected);
+    if (round >= 30) {
+      test::WriteFile(dir / "items.txt", text);
+      auto file = sys::OpenForReading(dir / "items.txt");
+      ASSERT_TRUE(file);
+      EXPECT_EQ(ReadAll(**file), expected);
     }
   }
 }
