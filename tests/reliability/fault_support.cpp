@@ -34,7 +34,7 @@ bool HaveBatchCommand(const std::string& name) {
   return have;
 }
 
-std::string ModestDesignText() {
+shell::DesignData ModestDesign() {
   shell::DesignData d = shell::ClearedDesignData();
   d.TemaClass = 1;
   d.TubesheetOD = 25.625;
@@ -49,10 +49,16 @@ std::string ModestDesignText() {
   d.TieRodDia = 0.375f;
   d.OffsetMethod = 1;
   d.PatternStart = 2;
+  return d;
+}
+
+std::string DesignText(const shell::DesignData& d) {
   sys::StringOutput out;
   shell::WriteDataValues(out, shell::FieldValues(d));
   return out.Text();
 }
+
+std::string ModestDesignText() { return DesignText(ModestDesign()); }
 
 std::string SmallLayoutText() {
   sys::StringOutput out;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "reliability/child_process.hpp"
+#include "shell/design_data.hpp"
 
 namespace perfo::test {
 
@@ -21,8 +22,10 @@ std::string ProgramPath();
 // succeeds).
 bool HaveBatchCommand(const std::string& name);
 
-// A data file in the program's own form for a modest design that
-// calculates quickly; and a small valid layout scratch file.
+// A modest design that calculates quickly; a design as a data file in the
+// program's own form; the modest one so; and a small valid layout scratch file.
+shell::DesignData ModestDesign();
+std::string DesignText(const shell::DesignData& d);
 std::string ModestDesignText();
 std::string SmallLayoutText();
 
