@@ -55,7 +55,4 @@ class FailingOutput final : public sys::OutputChannel {
 int CheckWithEzdxf(const std::vector<std::pair<std::string, std::string>>& pairs,
                    std::string& report);
 
-// The lines of a text, CR LF ended (the last line break ends the last line).
-std::vector<std::string> Lines(const std::string& text);
-
 }  // namespace perfo::output::test

@@ -20,10 +20,10 @@ namespace {
 
 using layout::GeometryRecord;
 using layout::RecordKind;
+using perfo::test::Lines;
 using perfo::test::ReadFile;
 using perfo::test::TempDir;
 using perfo::test::WriteFile;
-using test::Lines;
 using test::ReadRecords;
 using test::ScratchText;
 
