@@ -60,6 +60,19 @@ std::string DesignText(const shell::DesignData& d) {
 
 std::string ModestDesignText() { return DesignText(ModestDesign()); }
 
+std::string LargeDesignText() {
+  shell::DesignData d = shell::ClearedDesignData();
+  d.TemaClass = 1;
+  d.TubesheetOD = 134;
+  d.ShellID = 132;
+  d.TubeOD = 0.1f;
+  d.TubePitch = 0.125;
+  d.PatternType = 1;
+  d.OffsetMethod = 1;
+  d.PatternStart = 2;
+  return DesignText(d);
+}
+
 std::string SmallLayoutText() {
   sys::StringOutput out;
   layout::WriteRecord(out, layout::TubesheetRecord(10));

@@ -27,6 +27,9 @@ bool HaveBatchCommand(const std::string& name);
 shell::DesignData ModestDesign();
 std::string DesignText(const shell::DesignData& d);
 std::string ModestDesignText();
+// A design of about a million tube holes: a calculation long enough to
+// interrupt.
+std::string LargeDesignText();
 std::string SmallLayoutText();
 
 // A command that writes (replaces) one file.

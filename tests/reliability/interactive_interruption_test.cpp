@@ -14,28 +14,12 @@
 
 #include "platform/sys/files.hpp"
 #include "reliability/fault_support.hpp"
-#include "shell/data_file.hpp"
+#include "shell/design_data.hpp"
 #include "support/temp_dir.hpp"
 #include "support/vterm_session.hpp"
 
 namespace perfo::test {
 namespace {
-
-// About a million tube holes: the calculation runs for a while.
-std::string LargeDesign() {
-  shell::DesignData d = shell::ClearedDesignData();
-  d.TemaClass = 1;
-  d.TubesheetOD = 134;
-  d.ShellID = 132;
-  d.TubeOD = 0.1f;
-  d.TubePitch = 0.125;
-  d.PatternType = 1;
-  d.OffsetMethod = 1;
-  d.PatternStart = 2;
-  sys::StringOutput out;
-  shell::WriteDataValues(out, shell::FieldValues(d));
-  return out.Text();
-}
 
 bool HasTemporary(const std::string& target) {
   const std::regex temp(TemporaryPattern(target));
@@ -53,7 +37,7 @@ TEST(InteractiveInterruption, DuringCalculatePattern) {
   for (const auto& sig : signals) {
     SCOPED_TRACE(sig.name);
     TempDir dir;
-    WriteFile("BIG.PFG", LargeDesign());
+    WriteFile("BIG.PFG", LargeDesignText());
     WriteFile("PERFOGRA.TMP", SmallLayoutText());
     const std::string old = ReadFile("PERFOGRA.TMP");
     {
@@ -105,9 +89,7 @@ TEST(InteractiveFaults, ReadOnlyDirectoryKeepsTheProgramRunning) {
   d.TubeOD = 0.75f;
   d.TubePitch = 0.9375;
   d.PatternStart = 2;
-  sys::StringOutput out;
-  shell::WriteDataValues(out, shell::FieldValues(d));
-  WriteFile("JOB.PFG", out.Text());
+  WriteFile("JOB.PFG", DesignText(d));
   WriteFile("PERFOGRA.TMP", SmallLayoutText());
   const std::string job = ReadFile("JOB.PFG");
   const std::string layout = ReadFile("PERFOGRA.TMP");
