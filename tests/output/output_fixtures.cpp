@@ -17,20 +17,6 @@ std::string ScratchText(const std::vector<GeometryRecord>& records) {
   return out.Text();
 }
 
-std::vector<GeometryRecord> ReadRecords(const std::string& text) {
-  sys::StringInput in(text);
-  layout::GeometryReader reader(in);
-  std::vector<GeometryRecord> records;
-  GeometryRecord r;
-  for (;;) {
-    const sys::Result<bool> next = reader.Next(r);
-    EXPECT_TRUE(next) << "read failure " << static_cast<int>(next.error());
-    if (!next || !*next) break;
-    records.push_back(r);
-  }
-  return records;
-}
-
 std::vector<GeometryRecord> LatticeLayout(const LatticeShape& s) {
   std::vector<GeometryRecord> records;
   records.push_back(layout::TubesheetRecord(s.tubesheet));
