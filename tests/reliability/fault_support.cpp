@@ -5,11 +5,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <utility>
 
 #include "layout/geometry_record.hpp"
 #include "platform/sys/text_channel.hpp"
@@ -154,6 +156,19 @@ std::vector<WriteCommand> WriteCommands() {
        {{"JOB.PFG", design}, {"PERFOGRA.TMP", layoutText}, {"OUT.PNG", "old picture"}},
        false},
   };
+}
+
+std::vector<WriteCommand> AvailableWriteCommands() {
+  std::vector<WriteCommand> available;
+  for (WriteCommand& c : WriteCommands()) {
+    std::string why;
+    if (c.Available(&why)) {
+      available.push_back(std::move(c));
+    } else {
+      std::printf("[ skipped  ] %s: %s\n", c.name.c_str(), why.c_str());
+    }
+  }
+  return available;
 }
 
 void PrepareFiles(const WriteCommand& command) {

@@ -48,6 +48,9 @@ struct WriteCommand {
 
 // Every command that writes a file.
 std::vector<WriteCommand> WriteCommands();
+// Those of them that can run yet; each one that cannot is named on standard
+// output as skipped, with the reason.
+std::vector<WriteCommand> AvailableWriteCommands();
 
 // Puts the command's files into the current directory.
 void PrepareFiles(const WriteCommand& command);
