@@ -21,6 +21,19 @@
 namespace perfo::test {
 namespace {
 
+// Starts the program and opens `name` through Get Input Data.
+void StartWithDataFile(VtermSession& s, const std::string& name) {
+  ASSERT_TRUE(s.Start({ProgramPath()}));
+  ASSERT_TRUE(s.WaitForText("*NoName*")) << s.ScreenText();
+  s.Alt('f');
+  ASSERT_TRUE(s.WaitForText("Get Input Data")) << s.ScreenText();
+  s.TypeText("g");
+  ASSERT_TRUE(s.WaitForText("Get Data File")) << s.ScreenText();
+  s.TypeText(name);
+  s.PressKey(VTERM_KEY_ENTER);
+  ASSERT_TRUE(s.WaitForTextAt(4, 41, name)) << s.ScreenText();
+}
+
 bool HasTemporary(const std::string& target) {
   const std::regex temp(TemporaryPattern(target));
   for (const std::string& n : DirectoryNames(".")) {
@@ -42,15 +55,7 @@ TEST(InteractiveInterruption, DuringCalculatePattern) {
     const std::string old = ReadFile("PERFOGRA.TMP");
     {
       VtermSession s;
-      ASSERT_TRUE(s.Start({ProgramPath()}));
-      ASSERT_TRUE(s.WaitForText("*NoName*")) << s.ScreenText();
-      s.Alt('f');
-      ASSERT_TRUE(s.WaitForText("Get Input Data")) << s.ScreenText();
-      s.TypeText("g");
-      ASSERT_TRUE(s.WaitForText("Get Data File")) << s.ScreenText();
-      s.TypeText("BIG.PFG");
-      s.PressKey(VTERM_KEY_ENTER);
-      ASSERT_TRUE(s.WaitForTextAt(4, 41, "BIG.PFG")) << s.ScreenText();
+      ASSERT_NO_FATAL_FAILURE(StartWithDataFile(s, "BIG.PFG"));
       s.Alt('l');
       ASSERT_TRUE(s.WaitForText("Calculate Pattern")) << s.ScreenText();
       s.TypeText("c");
@@ -101,15 +106,7 @@ TEST(InteractiveFaults, ReadOnlyDirectoryKeepsTheProgramRunning) {
   ASSERT_EQ(::chdir(path.c_str()), 0);
 
   VtermSession s;
-  ASSERT_TRUE(s.Start({ProgramPath()}));
-  ASSERT_TRUE(s.WaitForText("*NoName*")) << s.ScreenText();
-  s.Alt('f');
-  ASSERT_TRUE(s.WaitForText("Get Input Data")) << s.ScreenText();
-  s.TypeText("g");
-  ASSERT_TRUE(s.WaitForText("Get Data File")) << s.ScreenText();
-  s.TypeText("JOB.PFG");
-  s.PressKey(VTERM_KEY_ENTER);
-  ASSERT_TRUE(s.WaitForTextAt(4, 41, "JOB.PFG")) << s.ScreenText();
+  ASSERT_NO_FATAL_FAILURE(StartWithDataFile(s, "JOB.PFG"));
   // Save Input Data replaces the current file: it cannot.
   s.Alt('f');
   ASSERT_TRUE(s.WaitForText("Save Input Data")) << s.ScreenText();
