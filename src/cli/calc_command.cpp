@@ -40,7 +40,7 @@ class OptionAnswers final : public layout::PatternQuestions {
 };
 
 void Complain(const std::string& name, const std::string& reason) {
-  std::fprintf(stderr, "perfograph calc: %s: %s\n", Printable(name).c_str(), reason.c_str());
+  PrintFailure("calc", name, reason);
 }
 
 // Loads a design as Get Input Data does: the values into a cleared record,

@@ -46,7 +46,7 @@ class StandardOutput final : public sys::OutputChannel {
 };
 
 int Fail(const char* command, const std::string& what, sys::ErrorCode code) {
-  std::cerr << "perfograph " << command << ": " << Printable(what) << ": " << sys::ErrorText(code) << "\n";
+  PrintFailure(command, what, sys::ErrorText(code));
   return kExitFileError;
 }
 

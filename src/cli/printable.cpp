@@ -1,5 +1,7 @@
 #include "cli/printable.hpp"
 
+#include <cstdio>
+
 namespace perfo::cli {
 namespace {
 
@@ -55,6 +57,17 @@ std::string Printable(std::string_view text) {
     }
   }
   return out;
+}
+
+void PrintFailure(std::string_view command, std::string_view name, std::string_view reason) {
+  std::string line = "perfograph ";
+  line += command;
+  line += ": ";
+  line += Printable(name);
+  line += ": ";
+  line += reason;
+  line += '\n';
+  std::fputs(line.c_str(), stderr);
 }
 
 }  // namespace perfo::cli

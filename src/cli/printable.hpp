@@ -11,4 +11,8 @@ namespace perfo::cli {
 
 std::string Printable(std::string_view text);
 
+// Writes "perfograph COMMAND: NAME: REASON" and a line end on standard
+// error, the name shown through Printable.
+void PrintFailure(std::string_view command, std::string_view name, std::string_view reason);
+
 }  // namespace perfo::cli

@@ -1,5 +1,4 @@
 #include <cstdint>
-#include <cstdio>
 #include <map>
 #include <string>
 
@@ -24,7 +23,7 @@ struct ViewOptions {
 };
 
 int Report(const std::string& what, sys::ErrorCode code) {
-  std::fprintf(stderr, "perfograph view: %s: %s\n", Printable(what).c_str(), sys::ErrorText(code).c_str());
+  PrintFailure("view", what, sys::ErrorText(code));
   return kExitFileError;
 }
 

@@ -217,18 +217,6 @@ bool EndsNumberItem(char c) {
   return c == ' ' || c == ',' || c == '\r' || c == '\n' || c == kCtrlZ;
 }
 
-// Blanks, then one comma, or a CR and a line feed after it.
-void SkipSeparator(sys::InputChannel& in) {
-  while (in.Peek() == ' ') in.Get();
-  const int c = in.Peek();
-  if (c == ',') {
-    in.Get();
-  } else if (c == '\r') {
-    in.Get();
-    if (in.Peek() == '\n') in.Get();
-  }
-}
-
 // A keyword found whole in the buffer: its kind (known false for another
 // text). False, with nothing consumed, when the general reader must take it.
 bool FastKeyword(sys::InputChannel& in, RecordKind& kind, bool& known) {
@@ -247,7 +235,7 @@ bool FastKeyword(sys::InputChannel& in, RecordKind& kind, bool& known) {
   while (t > s && t[-1] == ' ') --t;
   known = KindOfKeyword(std::string_view(s, static_cast<std::size_t>(t - s)), kind);
   in.Advance(static_cast<std::size_t>(q - p));
-  SkipSeparator(in);
+  shell::SkipSeparator(in);
   return true;
 }
 
@@ -286,7 +274,7 @@ bool FastNumber(sys::InputChannel& in, NumberKind kind, sys::Result<double>& res
   const auto res = std::from_chars(text, text + n, v);
   if (res.ec != std::errc() || res.ptr != text + n || !std::isfinite(v)) return false;
   in.Advance(static_cast<std::size_t>(q - p));
-  SkipSeparator(in);
+  shell::SkipSeparator(in);
   switch (kind) {
     case NumberKind::Integer: {
       const double r = std::nearbyint(v);

@@ -84,6 +84,21 @@ void Inches(sys::OutputChannel& out, double value, NumberKind kind) {
   Number(out, value, kind);
   out.Put(kInch);
 }
+// A labelled diameter or lane in its own paragraph: the label, the length in
+// double form, and a blank line below.
+void LengthParagraph(sys::OutputChannel& out, std::string_view label, double value) {
+  Text(out, label);
+  Inches(out, value, NumberKind::Double);
+  Line(out);
+  Line(out);
+}
+// "(count)diameter": how many bolt holes, tubes or tie rods, of which size.
+void CountOfDiameter(sys::OutputChannel& out, double count, double diameter) {
+  Text(out, "(");
+  Number(out, count, NumberKind::Integer);
+  Text(out, ")");
+  Inches(out, diameter, NumberKind::Single);
+}
 
 }  // namespace
 
@@ -148,44 +163,23 @@ sys::Status WriteDesignReport(sys::OutputChannel& out, const shell::DesignData& 
   Text(out, "TEMA CLASS: ");
   Line(out, ClassLetter(d.TemaClass));
   Line(out);
-  Text(out, "TubeSheet OutSide Diameter: ");
-  Inches(out, d.TubesheetOD, NumberKind::Double);
-  Line(out);
-  Line(out);
-  Text(out, "(");
-  Number(out, d.BoltHoleCount, NumberKind::Integer);
-  Text(out, ")");
-  Inches(out, d.BoltHoleDia, NumberKind::Single);
+  LengthParagraph(out, "TubeSheet OutSide Diameter: ", d.TubesheetOD);
+  CountOfDiameter(out, d.BoltHoleCount, d.BoltHoleDia);
   Text(out, " Diameter Bolt Holes on a ");
   Inches(out, d.BoltCircleDia, NumberKind::Double);
   Line(out, "Diameter Bolt Circle");
   Line(out);
-  Text(out, "Shell Inside Diameter: ");
-  Inches(out, d.ShellID, NumberKind::Double);
-  Line(out);
-  Line(out);
-  Text(out, "Baffle Clearance: ");
-  Inches(out, d.BaffleClearance, NumberKind::Double);
-  Line(out);
-  Line(out);
-  Text(out, "Outer Tube Limit (OTL): ");
-  Inches(out, d.OuterTubeLimit, NumberKind::Double);
-  Line(out);
-  Line(out);
-  Text(out, "(");
-  Number(out, tubeCount, NumberKind::Integer);
-  Text(out, ")");
-  Inches(out, d.TubeOD, NumberKind::Single);
+  LengthParagraph(out, "Shell Inside Diameter: ", d.ShellID);
+  LengthParagraph(out, "Baffle Clearance: ", d.BaffleClearance);
+  LengthParagraph(out, "Outer Tube Limit (OTL): ", d.OuterTubeLimit);
+  CountOfDiameter(out, tubeCount, d.TubeOD);
   Text(out, " Diameter Tubes on a ");
   Inches(out, d.TubePitch, NumberKind::Double);
   Text(out, " ");
   Text(out, PatternName(d.PatternType));
   Line(out, " Pitch");
   Line(out);
-  Text(out, "(");
-  Number(out, d.TieRodCount, NumberKind::Integer);
-  Text(out, ")");
-  Inches(out, d.TieRodDia, NumberKind::Single);
+  CountOfDiameter(out, d.TieRodCount, d.TieRodDia);
   Line(out, " Diameter Tie Rods");
   Line(out);
 
@@ -220,14 +214,8 @@ sys::Status WriteDesignReport(sys::OutputChannel& out, const shell::DesignData& 
   switch (d.PatternStart) {
     case 1:
       Line(out);
-      Text(out, "Horizontal Pass Partition Lane:");
-      Inches(out, d.HorizontalLane, NumberKind::Double);
-      Line(out);
-      Line(out);
-      Text(out, "Vertical Pass Partition Lane: ");
-      Inches(out, d.VerticalLane, NumberKind::Double);
-      Line(out);
-      Line(out);
+      LengthParagraph(out, "Horizontal Pass Partition Lane:", d.HorizontalLane);
+      LengthParagraph(out, "Vertical Pass Partition Lane: ", d.VerticalLane);
       break;
     case 2:
       Line(out);

@@ -9,15 +9,12 @@ namespace {
 
 using kit::FieldType;
 
-// Code page 437 box characters.
-constexpr unsigned char kDoubleHorizontal = 0xCD;
-constexpr unsigned char kDoubleVertical = 0xBA;
-constexpr unsigned char kDoubleTeeDown = 0xCB;
-constexpr unsigned char kDoubleTeeUp = 0xCA;
-constexpr unsigned char kSingleHorizontal = 0xC4;
-constexpr unsigned char kSingleVertical = 0xB3;
-constexpr unsigned char kSingleTeeDown = 0xC2;
-constexpr unsigned char kSingleTeeUp = 0xC1;
+// Code page 437 box characters of one line style.
+struct BoxLines {
+  unsigned char horizontal, vertical, teeDown, teeUp;
+};
+constexpr BoxLines kDoubleLines{0xCD, 0xBA, 0xCB, 0xCA};
+constexpr BoxLines kSingleLines{0xC4, 0xB3, 0xC2, 0xC1};
 
 std::string Box(unsigned char c, int count = 1) {
   return kit::Cp437ToUtf8(std::string(static_cast<std::size_t>(count), static_cast<char>(c)));
@@ -30,6 +27,14 @@ void TeeLine(kit::Kit& kit, int row, unsigned char line, unsigned char tee, int 
 
 void VerticalLine(kit::Kit& kit, int col, int fromRow, int toRow, unsigned char c) {
   for (int row = fromRow; row <= toRow; ++row) kit.WriteText(row, col, Box(c), kPageAttr);
+}
+
+// A band between two full-width lines, divided at column `col`: the top line
+// with its tee down, the divider between, the bottom line with its tee up.
+void DividedBand(kit::Kit& kit, int topRow, int bottomRow, int col, const BoxLines& lines) {
+  TeeLine(kit, topRow, lines.horizontal, lines.teeDown, col);
+  VerticalLine(kit, col, topRow + 1, bottomRow - 1, lines.vertical);
+  TeeLine(kit, bottomRow, lines.horizontal, lines.teeUp, col);
 }
 
 void Field(kit::Kit& kit, int number, int row, int col, int width, int decimals, int topic,
@@ -108,10 +113,8 @@ void BuildPage1(kit::Kit& kit, EditPage1& page) {
                   });
   // Left column (tubesheet, bolting, shell), right column (clearance, limit,
   // tubes, pitch), and the band of the pattern type below.
-  TeeLine(kit, 3, kDoubleHorizontal, kDoubleTeeDown, 39);
-  VerticalLine(kit, 39, 4, 15, kDoubleVertical);
-  TeeLine(kit, 16, kDoubleHorizontal, kDoubleTeeUp, 39);
-  kit.WriteText(20, 1, Box(kDoubleHorizontal, 78), kPageAttr);
+  DividedBand(kit, 3, 16, 39, kDoubleLines);
+  kit.WriteText(20, 1, Box(kDoubleLines.horizontal, 78), kPageAttr);
 }
 
 void BuildPage2(kit::Kit& kit, EditPage2& page) {
@@ -168,15 +171,9 @@ void BuildPage2(kit::Kit& kit, EditPage2& page) {
                   });
   // Tie rods (count left, diameter right); the pattern offset with its
   // first choice boxed off; the pattern start with the lanes on the left.
-  TeeLine(kit, 3, kDoubleHorizontal, kDoubleTeeDown, 39);
-  VerticalLine(kit, 39, 4, 5, kDoubleVertical);
-  TeeLine(kit, 6, kDoubleHorizontal, kDoubleTeeUp, 39);
-  TeeLine(kit, 8, kSingleHorizontal, kSingleTeeDown, 14);
-  VerticalLine(kit, 14, 9, 9, kSingleVertical);
-  TeeLine(kit, 10, kSingleHorizontal, kSingleTeeUp, 14);
-  TeeLine(kit, 13, kDoubleHorizontal, kDoubleTeeDown, 28);
-  VerticalLine(kit, 28, 14, 19, kDoubleVertical);
-  TeeLine(kit, 20, kDoubleHorizontal, kDoubleTeeUp, 28);
+  DividedBand(kit, 3, 6, 39, kDoubleLines);
+  DividedBand(kit, 8, 10, 14, kSingleLines);
+  DividedBand(kit, 13, 20, 28, kDoubleLines);
 }
 
 }  // namespace

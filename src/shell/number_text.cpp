@@ -83,17 +83,6 @@ char* RealDigits(char* out, double magnitude, int precision, char letter) {
 
 bool IsBlank(int c) { return c == ' '; }
 
-void SkipSeparator(sys::InputChannel& in) {
-  while (IsBlank(in.Peek())) in.Get();
-  const int c = in.Peek();
-  if (c == ',') {
-    in.Get();
-  } else if (c == '\r') {
-    in.Get();
-    if (in.Peek() == '\n') in.Get();
-  }
-}
-
 // Reads the characters of a number item (up to a blank, comma, CR or the
 // end; line feeds left out) into `scratch` unless the buffer holds it whole.
 std::string_view TakeNumberItem(sys::InputChannel& in, std::string& scratch) {

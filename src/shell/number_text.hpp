@@ -84,6 +84,20 @@ sys::Result<double> ReadNumber32(sys::InputChannel& in);
 // items: InputPastEnd.
 sys::Result<std::string> ReadText(sys::InputChannel& in);
 
+// Skips what ends an item after its text: blanks, then one comma, or a CR
+// and the line feed after it. The item readers above do so; a faster reader
+// of the same items (the scratch file's) calls it to read them alike.
+inline void SkipSeparator(sys::InputChannel& in) {
+  while (in.Peek() == ' ') in.Get();
+  const int c = in.Peek();
+  if (c == ',') {
+    in.Get();
+  } else if (c == '\r') {
+    in.Get();
+    if (in.Peek() == '\n') in.Get();
+  }
+}
+
 // Converts an item's text as ReadNumber does, to a double (no range check of
 // the target kind). Exposed for the fields of the input pages.
 double ConvertNumberItem(std::string_view item, bool* overflow);

@@ -8,10 +8,12 @@
 #include <cstdio>
 #include <string>
 
+#include "support/terminal_checks.hpp"
 #include "support/vterm_session.hpp"
 
 namespace {
 
+using perfo::test::ExpectTerminalRestored;
 using perfo::test::VtermSession;
 
 constexpr const char* kProgram = PERFO_PROGRAM;
@@ -19,15 +21,6 @@ constexpr const char* kProgram = PERFO_PROGRAM;
 // Colour indices the terminal shows for text-mode colours.
 constexpr int kBlue = 4, kGrey = 7, kBlack = 0, kWhite = 15;
 constexpr int kLightBlue = 12, kLightGreen = 10, kLightCyan = 14, kLightRed = 9;
-
-void ExpectRestored(const VtermSession& s) {
-  EXPECT_FALSE(s.AltScreen());
-  EXPECT_TRUE(s.CursorVisible());
-  EXPECT_FALSE(s.MouseReporting());
-  const termios modes = s.Modes();
-  EXPECT_NE(modes.c_lflag & ECHO, 0u);
-  EXPECT_NE(modes.c_lflag & ICANON, 0u);
-}
 
 void StartProgram(VtermSession& s) {
   ASSERT_TRUE(s.Start({kProgram}));
@@ -68,7 +61,7 @@ TEST(Interactive, FirstScreenShowsMenuBarAndTheFirstInputPage) {
   ASSERT_TRUE(s.WaitForText("Exit")) << s.ScreenText();
   s.TypeText("x");
   EXPECT_EQ(s.WaitForExit(), 0);
-  ExpectRestored(s);
+  ExpectTerminalRestored(s);
 }
 
 TEST(Interactive, CtrlCIsIgnoredAndAClickOnTheMenuLeadsToExit) {
@@ -84,7 +77,7 @@ TEST(Interactive, CtrlCIsIgnoredAndAClickOnTheMenuLeadsToExit) {
   const auto [exitRow, exitCol] = s.FindText("Exit");
   s.Click(exitRow, exitCol + 1);
   EXPECT_EQ(s.WaitForExit(), 0);
-  ExpectRestored(s);
+  ExpectTerminalRestored(s);
 }
 
 TEST(Interactive, PageDownShowsTheSecondPage) {
@@ -96,7 +89,7 @@ TEST(Interactive, PageDownShowsTheSecondPage) {
   EXPECT_TRUE(s.WaitForText("Page 1 of 2")) << s.ScreenText();
   s.Signal(SIGTERM);
   EXPECT_EQ(s.WaitForExit(), 128 + SIGTERM);
-  ExpectRestored(s);
+  ExpectTerminalRestored(s);
 }
 
 TEST(Interactive, WithoutATerminalPointsAtTheBatchCommands) {

@@ -15,6 +15,7 @@
 #include "shell/data_file.hpp"
 #include "shell/design_data.hpp"
 #include "support/temp_dir.hpp"
+#include "support/terminal_checks.hpp"
 #include "support/vterm_session.hpp"
 
 namespace {
@@ -212,12 +213,7 @@ TEST_F(NewUser, TypesCalculatesExportsSortsSavesClearsLoadsAndExits) {
   Menu('f', "Exit");
   s.TypeText("x");
   EXPECT_EQ(s.WaitForExit(), 0);
-  EXPECT_FALSE(s.AltScreen());
-  EXPECT_TRUE(s.CursorVisible());
-  EXPECT_FALSE(s.MouseReporting());
-  const termios modes = s.Modes();
-  EXPECT_NE(modes.c_lflag & ECHO, 0u);
-  EXPECT_NE(modes.c_lflag & ICANON, 0u);
+  perfo::test::ExpectTerminalRestored(s);
 
   // The batch commands on the same design, in a directory of their own.
   std::filesystem::create_directory(dir / "batch");

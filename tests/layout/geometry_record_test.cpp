@@ -8,22 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "support/geometry_records.hpp"
+
 namespace perfo::layout {
 namespace {
-
-std::vector<GeometryRecord> ReadAll(const std::string& text) {
-  sys::StringInput in(text);
-  GeometryReader reader(in);
-  std::vector<GeometryRecord> records;
-  GeometryRecord r;
-  for (;;) {
-    sys::Result<bool> next = reader.Next(r);
-    EXPECT_TRUE(next.has_value());
-    if (!next || !*next) break;
-    records.push_back(r);
-  }
-  return records;
-}
 
 TEST(WriteRecord, LineFormsOfTheSevenKinds) {
   sys::StringOutput out;
@@ -65,7 +53,7 @@ TEST(FieldLineWriter, SameLinesAsWriteRecordAndReadsBack) {
     written.push_back(r);
   }
   ASSERT_EQ(fast.Text(), plain.Text());
-  const std::vector<GeometryRecord> read = ReadAll(fast.Text());
+  const std::vector<GeometryRecord> read = test::ReadRecords(fast.Text());
   ASSERT_EQ(read.size(), written.size());
   for (std::size_t i = 0; i < read.size(); ++i) {
     EXPECT_EQ(read[i].kind, written[i].kind);
@@ -194,7 +182,7 @@ TEST(GeometryReader, ReadsBackWhatWasWritten) {
   WriteRecord(out, CenterLineRecord(0, -13.25, 0, 13.25));
   WriteRecord(out, TubeHoleRecord(1.25, -0.75, 0.75f));
   WriteRecord(out, OtlRecord(19.080309832104900));
-  const std::vector<GeometryRecord> r = ReadAll(out.Text());
+  const std::vector<GeometryRecord> r = test::ReadRecords(out.Text());
   ASSERT_EQ(r.size(), 4u);
   EXPECT_EQ(r[0].kind, RecordKind::TubeSheetDia);
   EXPECT_EQ(r[0].diameter, 25.625);

@@ -13,22 +13,9 @@
 namespace perfo::layout {
 namespace {
 
+using test::Lines;
 using test::ReadFile;
 using test::TempDir;
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  for (std::size_t at = 0; at < text.size();) {
-    const std::size_t end = text.find("\r\n", at);
-    if (end == std::string::npos) {
-      lines.push_back(text.substr(at));
-      break;
-    }
-    lines.push_back(text.substr(at, end - at));
-    at = end + 2;
-  }
-  return lines;
-}
 
 // The ordinate file of each tie-rod count: the heights of one quadrant's
 // rods, ascending, from the single-precision angles (pi taken as 3.14159),

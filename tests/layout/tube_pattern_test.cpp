@@ -17,6 +17,7 @@
 #include "layout/single.hpp"
 #include "layout/tie_rods.hpp"
 #include "platform/sys/files.hpp"
+#include "support/geometry_records.hpp"
 #include "support/temp_dir.hpp"
 
 namespace perfo::layout {
@@ -67,21 +68,6 @@ struct Layout {
   std::vector<std::string> asked;
 };
 
-std::vector<GeometryRecord> ReadLayout() {
-  std::vector<GeometryRecord> records;
-  auto in = sys::OpenForReading(kLayoutFileName);
-  if (!in) return records;
-  GeometryReader reader(**in);
-  GeometryRecord r;
-  for (;;) {
-    sys::Result<bool> next = reader.Next(r);
-    EXPECT_TRUE(next.has_value());
-    if (!next || !*next) break;
-    records.push_back(r);
-  }
-  return records;
-}
-
 // The names in the current directory.
 std::vector<std::string> DirectoryNames() {
   std::vector<std::string> names;
@@ -99,7 +85,7 @@ Layout Calculate(const DesignData& before, bool yes = false) {
   l.result = CalculatePattern(l.after, answers, progress);
   l.asked = answers.asked;
   if (l.result.outcome == PatternOutcome::Done) {
-    l.records = ReadLayout();
+    l.records = test::ReadRecords(ReadFile(kLayoutFileName));
     EXPECT_EQ(progress.last, l.result.tubeCount);
     EXPECT_EQ(progress.starts, 1);
     EXPECT_EQ(progress.askedBefore, l.asked.size());

@@ -12,10 +12,10 @@ namespace perfo::output {
 namespace {
 
 using layout::GeometryRecord;
+using perfo::test::Lines;
 using perfo::test::ReadFile;
 using perfo::test::TempDir;
 using perfo::test::WriteFile;
-using test::Lines;
 using test::ScratchText;
 
 std::string ListingOf(const std::string& scratch, ListingPause* pause = nullptr) {

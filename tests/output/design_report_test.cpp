@@ -3,12 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "output_fixtures.hpp"
+#include "support/temp_dir.hpp"
 
 namespace perfo::output {
 namespace {
 
+using perfo::test::Lines;
 using shell::DesignData;
-using test::Lines;
 
 constexpr ClockReading kNewYearsEve{2026, 12, 31, 23, 59, 59.6};
 

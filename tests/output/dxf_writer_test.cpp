@@ -15,12 +15,12 @@ namespace perfo::output {
 namespace {
 
 using layout::GeometryRecord;
+using perfo::test::Lines;
 using perfo::test::ReadFile;
 using perfo::test::TempDir;
 using perfo::test::WriteFile;
 using test::CheckWithEzdxf;
 using test::LatticeLayout;
-using test::Lines;
 using test::ScratchText;
 
 // The drawing of a scratch-file text, written to memory.

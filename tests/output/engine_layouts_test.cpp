@@ -17,6 +17,7 @@
 #include "output/pattern_sort.hpp"
 #include "output_fixtures.hpp"
 #include "shell/number_text.hpp"
+#include "support/geometry_records.hpp"
 #include "support/temp_dir.hpp"
 
 namespace perfo::output {
@@ -25,9 +26,9 @@ namespace {
 using layout::GeometryRecord;
 using layout::RecordKind;
 using perfo::test::ReadFile;
+using perfo::test::ReadRecords;
 using perfo::test::TempDir;
 using shell::DesignData;
-using test::ReadRecords;
 
 class NoAnswers final : public layout::PatternQuestions {
  public:

@@ -17,20 +17,6 @@ std::string ScratchText(const std::vector<GeometryRecord>& records) {
   return out.Text();
 }
 
-std::vector<GeometryRecord> ReadRecords(const std::string& text) {
-  sys::StringInput in(text);
-  layout::GeometryReader reader(in);
-  std::vector<GeometryRecord> records;
-  GeometryRecord r;
-  for (;;) {
-    const sys::Result<bool> next = reader.Next(r);
-    EXPECT_TRUE(next) << "read failure " << static_cast<int>(next.error());
-    if (!next || !*next) break;
-    records.push_back(r);
-  }
-  return records;
-}
-
 std::vector<GeometryRecord> LatticeLayout(const LatticeShape& s) {
   std::vector<GeometryRecord> records;
   records.push_back(layout::TubesheetRecord(s.tubesheet));
@@ -100,20 +86,6 @@ int CheckWithEzdxf(const std::vector<std::pair<std::string, std::string>>& pairs
   while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) report.append(buf, n);
   const int status = ::pclose(p);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t end = text.find("\r\n", start);
-    if (end == std::string::npos) {
-      if (start < text.size()) lines.push_back(text.substr(start));
-      return lines;
-    }
-    lines.push_back(text.substr(start, end - start));
-    start = end + 2;
-  }
 }
 
 }  // namespace perfo::output::test

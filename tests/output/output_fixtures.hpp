@@ -13,10 +13,6 @@ namespace perfo::output::test {
 // The scratch-file text of records, in the calculation's line forms.
 std::string ScratchText(const std::vector<layout::GeometryRecord>& records);
 
-// Every record of a scratch-file text, in order (fails the test on a read
-// failure).
-std::vector<layout::GeometryRecord> ReadRecords(const std::string& text);
-
 // A tubesheet laid out like a calculated one: tubesheet circle, bolt circle
 // and `boltHoles` bolt holes, the two centre lines, a lattice of tube holes
 // of pitch `pitch` (triangular: rows `pitch` * sqrt(3) / 2 apart and every
@@ -54,8 +50,5 @@ class FailingOutput final : public sys::OutputChannel {
 // its records) and puts what it printed into `report`.
 int CheckWithEzdxf(const std::vector<std::pair<std::string, std::string>>& pairs,
                    std::string& report);
-
-// The lines of a text, CR LF ended (the last line break ends the last line).
-std::vector<std::string> Lines(const std::string& text);
 
 }  // namespace perfo::output::test

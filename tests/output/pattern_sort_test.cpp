@@ -13,6 +13,7 @@
 
 #include "output_fixtures.hpp"
 #include "shell/number_text.hpp"
+#include "support/geometry_records.hpp"
 #include "support/temp_dir.hpp"
 
 namespace perfo::output {
@@ -20,11 +21,11 @@ namespace {
 
 using layout::GeometryRecord;
 using layout::RecordKind;
+using perfo::test::Lines;
 using perfo::test::ReadFile;
+using perfo::test::ReadRecords;
 using perfo::test::TempDir;
 using perfo::test::WriteFile;
-using test::Lines;
-using test::ReadRecords;
 using test::ScratchText;
 
 struct Hole {

@@ -5,11 +5,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <utility>
 
 #include "layout/geometry_record.hpp"
 #include "platform/sys/text_channel.hpp"
@@ -34,7 +36,7 @@ bool HaveBatchCommand(const std::string& name) {
   return have;
 }
 
-std::string ModestDesignText() {
+shell::DesignData ModestDesign() {
   shell::DesignData d = shell::ClearedDesignData();
   d.TemaClass = 1;
   d.TubesheetOD = 25.625;
@@ -49,9 +51,28 @@ std::string ModestDesignText() {
   d.TieRodDia = 0.375f;
   d.OffsetMethod = 1;
   d.PatternStart = 2;
+  return d;
+}
+
+std::string DesignText(const shell::DesignData& d) {
   sys::StringOutput out;
   shell::WriteDataValues(out, shell::FieldValues(d));
   return out.Text();
+}
+
+std::string ModestDesignText() { return DesignText(ModestDesign()); }
+
+std::string LargeDesignText() {
+  shell::DesignData d = shell::ClearedDesignData();
+  d.TemaClass = 1;
+  d.TubesheetOD = 134;
+  d.ShellID = 132;
+  d.TubeOD = 0.1f;
+  d.TubePitch = 0.125;
+  d.PatternType = 1;
+  d.OffsetMethod = 1;
+  d.PatternStart = 2;
+  return DesignText(d);
 }
 
 std::string SmallLayoutText() {
@@ -135,6 +156,19 @@ std::vector<WriteCommand> WriteCommands() {
        {{"JOB.PFG", design}, {"PERFOGRA.TMP", layoutText}, {"OUT.PNG", "old picture"}},
        false},
   };
+}
+
+std::vector<WriteCommand> AvailableWriteCommands() {
+  std::vector<WriteCommand> available;
+  for (WriteCommand& c : WriteCommands()) {
+    std::string why;
+    if (c.Available(&why)) {
+      available.push_back(std::move(c));
+    } else {
+      std::printf("[ skipped  ] %s: %s\n", c.name.c_str(), why.c_str());
+    }
+  }
+  return available;
 }
 
 void PrepareFiles(const WriteCommand& command) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "reliability/child_process.hpp"
+#include "shell/design_data.hpp"
 
 namespace perfo::test {
 
@@ -21,9 +22,14 @@ std::string ProgramPath();
 // succeeds).
 bool HaveBatchCommand(const std::string& name);
 
-// A data file in the program's own form for a modest design that
-// calculates quickly; and a small valid layout scratch file.
+// A modest design that calculates quickly; a design as a data file in the
+// program's own form; the modest one so; and a small valid layout scratch file.
+shell::DesignData ModestDesign();
+std::string DesignText(const shell::DesignData& d);
 std::string ModestDesignText();
+// A design of about a million tube holes: a calculation long enough to
+// interrupt.
+std::string LargeDesignText();
 std::string SmallLayoutText();
 
 // A command that writes (replaces) one file.
@@ -42,6 +48,9 @@ struct WriteCommand {
 
 // Every command that writes a file.
 std::vector<WriteCommand> WriteCommands();
+// Those of them that can run yet; each one that cannot is named on standard
+// output as skipped, with the reason.
+std::vector<WriteCommand> AvailableWriteCommands();
 
 // Puts the command's files into the current directory.
 void PrepareFiles(const WriteCommand& command);

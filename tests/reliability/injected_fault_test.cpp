@@ -133,13 +133,8 @@ class InjectedFault : public ::testing::Test {
 };
 
 TEST_F(InjectedFault, FileSizeLimitIsADiskFull) {
-  for (const WriteCommand& c : WriteCommands()) {
+  for (const WriteCommand& c : AvailableWriteCommands()) {
     SCOPED_TRACE(c.name);
-    std::string why;
-    if (!c.Available(&why)) {
-      std::printf("[ skipped  ] %s: %s\n", c.name.c_str(), why.c_str());
-      continue;
-    }
     for (bool ignoredByParent : {true, false}) {
       SCOPED_TRACE(ignoredByParent ? "SIGXFSZ ignored" : "SIGXFSZ at its default");
       ChildOptions limited;
@@ -154,13 +149,8 @@ TEST_F(InjectedFault, FileSizeLimitIsADiskFull) {
 
 TEST_F(InjectedFault, StraceInjectedErrorsAtEachStep) {
   if (!StraceWorks()) GTEST_SKIP() << "strace is not installed or cannot trace here";
-  for (const WriteCommand& c : WriteCommands()) {
+  for (const WriteCommand& c : AvailableWriteCommands()) {
     SCOPED_TRACE(c.name);
-    std::string why;
-    if (!c.Available(&why)) {
-      std::printf("[ skipped  ] %s: %s\n", c.name.c_str(), why.c_str());
-      continue;
-    }
     for (const StraceFault& f : kStraceFaults) {
       SCOPED_TRACE(f.name);
       const std::string pattern =
@@ -188,12 +178,8 @@ TEST_F(InjectedFault, StraceInjectedErrorsAtEachStep) {
 TEST_F(InjectedFault, FullTmpfs) {
   std::string why;
   if (!EnterPrivateMountNamespace(&why)) GTEST_SKIP() << "no private mounts: " << why;
-  for (const WriteCommand& c : WriteCommands()) {
+  for (const WriteCommand& c : AvailableWriteCommands()) {
     SCOPED_TRACE(c.name);
-    if (!c.Available(&why)) {
-      std::printf("[ skipped  ] %s: %s\n", c.name.c_str(), why.c_str());
-      continue;
-    }
     const std::string dir = NewCaseDir(temp_, counter_);
     if (::mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=64k,mode=0755") != 0) {
       GTEST_SKIP() << "mounting a tmpfs failed: " << std::strerror(errno);
@@ -219,12 +205,8 @@ TEST_F(InjectedFault, FullTmpfs) {
 TEST_F(InjectedFault, ReadOnlyDirectory) {
   std::string why;
   if (!EnterPrivateMountNamespace(&why)) GTEST_SKIP() << "no private mounts: " << why;
-  for (const WriteCommand& c : WriteCommands()) {
+  for (const WriteCommand& c : AvailableWriteCommands()) {
     SCOPED_TRACE(c.name);
-    if (!c.Available(&why)) {
-      std::printf("[ skipped  ] %s: %s\n", c.name.c_str(), why.c_str());
-      continue;
-    }
     const std::string dir = NewCaseDir(temp_, counter_);
     CheckSurvives(
         tally_, c, dir, ErrorCode::PermissionDenied,
@@ -251,13 +233,8 @@ TEST_F(InjectedFault, UnprivilegedUserInADirectoryOfRoot) {
   if (RunChild({"/bin/true"}, probe).exitCode != 0)
     GTEST_SKIP() << "cannot switch to the user nobody here";
   ::chmod(temp_.path().c_str(), 0755);
-  for (const WriteCommand& c : WriteCommands()) {
+  for (const WriteCommand& c : AvailableWriteCommands()) {
     SCOPED_TRACE(c.name);
-    std::string why;
-    if (!c.Available(&why)) {
-      std::printf("[ skipped  ] %s: %s\n", c.name.c_str(), why.c_str());
-      continue;
-    }
     ChildOptions nobody;
     nobody.asUser = true;
     CheckSurvives(tally_, c, NewCaseDir(temp_, counter_), ErrorCode::PermissionDenied,

@@ -14,27 +14,24 @@
 
 #include "platform/sys/files.hpp"
 #include "reliability/fault_support.hpp"
-#include "shell/data_file.hpp"
+#include "shell/design_data.hpp"
 #include "support/temp_dir.hpp"
 #include "support/vterm_session.hpp"
 
 namespace perfo::test {
 namespace {
 
-// About a million tube holes: the calculation runs for a while.
-std::string LargeDesign() {
-  shell::DesignData d = shell::ClearedDesignData();
-  d.TemaClass = 1;
-  d.TubesheetOD = 134;
-  d.ShellID = 132;
-  d.TubeOD = 0.1f;
-  d.TubePitch = 0.125;
-  d.PatternType = 1;
-  d.OffsetMethod = 1;
-  d.PatternStart = 2;
-  sys::StringOutput out;
-  shell::WriteDataValues(out, shell::FieldValues(d));
-  return out.Text();
+// Starts the program and opens `name` through Get Input Data.
+void StartWithDataFile(VtermSession& s, const std::string& name) {
+  ASSERT_TRUE(s.Start({ProgramPath()}));
+  ASSERT_TRUE(s.WaitForText("*NoName*")) << s.ScreenText();
+  s.Alt('f');
+  ASSERT_TRUE(s.WaitForText("Get Input Data")) << s.ScreenText();
+  s.TypeText("g");
+  ASSERT_TRUE(s.WaitForText("Get Data File")) << s.ScreenText();
+  s.TypeText(name);
+  s.PressKey(VTERM_KEY_ENTER);
+  ASSERT_TRUE(s.WaitForTextAt(4, 41, name)) << s.ScreenText();
 }
 
 bool HasTemporary(const std::string& target) {
@@ -53,20 +50,12 @@ TEST(InteractiveInterruption, DuringCalculatePattern) {
   for (const auto& sig : signals) {
     SCOPED_TRACE(sig.name);
     TempDir dir;
-    WriteFile("BIG.PFG", LargeDesign());
+    WriteFile("BIG.PFG", LargeDesignText());
     WriteFile("PERFOGRA.TMP", SmallLayoutText());
     const std::string old = ReadFile("PERFOGRA.TMP");
     {
       VtermSession s;
-      ASSERT_TRUE(s.Start({ProgramPath()}));
-      ASSERT_TRUE(s.WaitForText("*NoName*")) << s.ScreenText();
-      s.Alt('f');
-      ASSERT_TRUE(s.WaitForText("Get Input Data")) << s.ScreenText();
-      s.TypeText("g");
-      ASSERT_TRUE(s.WaitForText("Get Data File")) << s.ScreenText();
-      s.TypeText("BIG.PFG");
-      s.PressKey(VTERM_KEY_ENTER);
-      ASSERT_TRUE(s.WaitForTextAt(4, 41, "BIG.PFG")) << s.ScreenText();
+      ASSERT_NO_FATAL_FAILURE(StartWithDataFile(s, "BIG.PFG"));
       s.Alt('l');
       ASSERT_TRUE(s.WaitForText("Calculate Pattern")) << s.ScreenText();
       s.TypeText("c");
@@ -105,9 +94,7 @@ TEST(InteractiveFaults, ReadOnlyDirectoryKeepsTheProgramRunning) {
   d.TubeOD = 0.75f;
   d.TubePitch = 0.9375;
   d.PatternStart = 2;
-  sys::StringOutput out;
-  shell::WriteDataValues(out, shell::FieldValues(d));
-  WriteFile("JOB.PFG", out.Text());
+  WriteFile("JOB.PFG", DesignText(d));
   WriteFile("PERFOGRA.TMP", SmallLayoutText());
   const std::string job = ReadFile("JOB.PFG");
   const std::string layout = ReadFile("PERFOGRA.TMP");
@@ -119,15 +106,7 @@ TEST(InteractiveFaults, ReadOnlyDirectoryKeepsTheProgramRunning) {
   ASSERT_EQ(::chdir(path.c_str()), 0);
 
   VtermSession s;
-  ASSERT_TRUE(s.Start({ProgramPath()}));
-  ASSERT_TRUE(s.WaitForText("*NoName*")) << s.ScreenText();
-  s.Alt('f');
-  ASSERT_TRUE(s.WaitForText("Get Input Data")) << s.ScreenText();
-  s.TypeText("g");
-  ASSERT_TRUE(s.WaitForText("Get Data File")) << s.ScreenText();
-  s.TypeText("JOB.PFG");
-  s.PressKey(VTERM_KEY_ENTER);
-  ASSERT_TRUE(s.WaitForTextAt(4, 41, "JOB.PFG")) << s.ScreenText();
+  ASSERT_NO_FATAL_FAILURE(StartWithDataFile(s, "JOB.PFG"));
   // Save Input Data replaces the current file: it cannot.
   s.Alt('f');
   ASSERT_TRUE(s.WaitForText("Save Input Data")) << s.ScreenText();

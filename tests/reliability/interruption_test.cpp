@@ -16,7 +16,6 @@
 #include "platform/sys/files.hpp"
 #include "platform/sys/interrupt_cleanup.hpp"
 #include "reliability/fault_support.hpp"
-#include "shell/data_file.hpp"
 #include "support/temp_dir.hpp"
 
 namespace perfo::test {
@@ -129,22 +128,6 @@ TEST(Interruption, RemoveLiveTemporariesForAnotherHandler) {
   (*out)->Put("data");
   EXPECT_FALSE((*out)->Close().has_value());
   EXPECT_EQ(DirectoryNames("."), std::vector<std::string>{});
-}
-
-// A design of about a million tube holes: long enough to interrupt.
-std::string LargeDesignText() {
-  shell::DesignData d = shell::ClearedDesignData();
-  d.TemaClass = 1;
-  d.TubesheetOD = 134;
-  d.ShellID = 132;
-  d.TubeOD = 0.1f;
-  d.TubePitch = 0.125;
-  d.PatternType = 1;
-  d.OffsetMethod = 1;
-  d.PatternStart = 2;
-  sys::StringOutput out;
-  shell::WriteDataValues(out, shell::FieldValues(d));
-  return out.Text();
 }
 
 TEST(Interruption, LongCalculationAndSort) {

@@ -23,25 +23,6 @@
 namespace perfo::test {
 namespace {
 
-shell::DesignData Base() {
-  shell::DesignData d = shell::ClearedDesignData();
-  d.TemaClass = 1;
-  d.TubesheetOD = 25.625;
-  d.BoltCircleDia = 23.5;
-  d.BoltHoleCount = 16;
-  d.BoltHoleDia = 0.75f;
-  d.ShellID = 19.25;
-  d.TubeOD = 0.75f;
-  d.TubePitch = 0.9375;
-  d.PatternType = 1;
-  d.TieRodCount = 4;
-  d.TieRodDia = 0.375f;
-  d.OffsetMethod = 1;
-  d.WindowArea = 1;
-  d.PatternStart = 2;
-  return d;
-}
-
 struct Design {
   const char* name;
   std::function<void(shell::DesignData&)> change;
@@ -145,12 +126,6 @@ const Design kDesigns[] = {
      }},
 };
 
-std::string DataText(const shell::DesignData& d) {
-  sys::StringOutput out;
-  shell::WriteDataValues(out, shell::FieldValues(d));
-  return out.Text();
-}
-
 // The tube holes of a scratch file, as single-precision pairs, sorted.
 std::vector<std::pair<float, float>> Holes(const std::string& path) {
   std::vector<std::pair<float, float>> holes;
@@ -193,9 +168,10 @@ TEST(PathologicalDesigns, EveryRunEndsWithAnOutcomeOrARefusal) {
   for (const Design& design : kDesigns) {
     SCOPED_TRACE(design.name);
     TempDir dir;
-    shell::DesignData d = Base();
+    shell::DesignData d = ModestDesign();
+    d.WindowArea = 1;
     design.change(d);
-    WriteFile("JOB.PFG", DataText(d));
+    WriteFile("JOB.PFG", DesignText(d));
     WriteFile("PERFOGRA.TMP", SmallLayoutText());
     const std::string previous = ReadFile("PERFOGRA.TMP");
 

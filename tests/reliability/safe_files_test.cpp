@@ -121,13 +121,8 @@ TEST(SafeFiles, SortDeletesOnlyItsOwnRegularIntermediateFiles) {
 // temporary file also exclusively (O_EXCL), in the target's directory.
 TEST(SafeFiles, EveryCreatedFileIsOpenedWithoutFollowingALink) {
   if (!StraceWorks()) GTEST_SKIP() << "strace is not installed or cannot trace here";
-  for (const WriteCommand& c : WriteCommands()) {
+  for (const WriteCommand& c : AvailableWriteCommands()) {
     SCOPED_TRACE(c.name);
-    std::string why;
-    if (!c.Available(&why)) {
-      std::printf("[ skipped  ] %s: %s\n", c.name.c_str(), why.c_str());
-      continue;
-    }
     TempDir dir;
     PrepareFiles(c);
     char logName[] = "/tmp/perfo-strace-XXXXXX";

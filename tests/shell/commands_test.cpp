@@ -39,6 +39,17 @@ void TypeSmallDesign(ShellState& s) {
   s.edit.page2.PatternStart = 2;
 }
 
+// Save Input Data, the file selector cancelled: whether it asked for a name.
+bool SaveAsksForAName(ShellFixture& f) {
+  bool asked = false;
+  f.terminal.Check([&](const kit::Screen& s) {
+    asked = s.Text(1, 1, 25, 80).find("Save Data File") != std::string::npos;
+  });
+  f.terminal.Press(kit::Key::Escape);
+  f.Command(102);
+  return asked;
+}
+
 void WriteLayout(int holes) {
   auto out = sys::CreateForWriting(layout::kLayoutFileName, sys::WriteMode::Replace);
   ASSERT_TRUE(out);
@@ -103,13 +114,7 @@ TEST(SaveInputData, ReplacesTheCurrentFileWithoutAQuestion) {
 
 TEST(SaveInputData, WithoutACurrentFileAsksForAName) {
   ShellFixture f;
-  bool asked = false;
-  f.terminal.Check([&](const kit::Screen& s) {
-    asked = s.Text(1, 1, 25, 80).find("Save Data File") != std::string::npos;
-  });
-  f.terminal.Press(kit::Key::Escape);
-  f.Command(102);
-  EXPECT_TRUE(asked);
+  EXPECT_TRUE(SaveAsksForAName(f));
   EXPECT_EQ(f.shell.state.DataFileName, "");
 }
 
@@ -291,13 +296,7 @@ TEST(EraseInputFile, MissingFileLeavesNoCurrentFile) {
   DrawFileLabel(f.shell);
   EXPECT_EQ(LabelName(f), "*NoName*");
   // The next save asks for a name.
-  bool asked = false;
-  f.terminal.Check([&](const kit::Screen& s) {
-    asked = s.Text(1, 1, 25, 80).find("Save Data File") != std::string::npos;
-  });
-  f.terminal.Press(kit::Key::Escape);
-  f.Command(102);
-  EXPECT_TRUE(asked);
+  EXPECT_TRUE(SaveAsksForAName(f));
 }
 
 TEST(ClearWorkspace, ForgetsTheNameSoSaveAsksForOne) {
@@ -307,13 +306,7 @@ TEST(ClearWorkspace, ForgetsTheNameSoSaveAsksForOne) {
   const std::string before = ReadFile(f.dir / "OLD.PFG");
   f.Command(105);
   EXPECT_EQ(f.shell.state.DataFileName, "");
-  bool asked = false;
-  f.terminal.Check([&](const kit::Screen& s) {
-    asked = s.Text(1, 1, 25, 80).find("Save Data File") != std::string::npos;
-  });
-  f.terminal.Press(kit::Key::Escape);
-  f.Command(102);
-  EXPECT_TRUE(asked);
+  EXPECT_TRUE(SaveAsksForAName(f));
   EXPECT_EQ(ReadFile(f.dir / "OLD.PFG"), before);
 }
 

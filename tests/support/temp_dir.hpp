@@ -3,6 +3,7 @@
 // fixture lives and removed with everything in it afterwards.
 
 #include <string>
+#include <vector>
 
 namespace perfo::test {
 
@@ -24,5 +25,7 @@ class TempDir {
 // Whole-file helpers for tests.
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);
+// The lines of a text, CR LF ended (the last line break ends the last line).
+std::vector<std::string> Lines(const std::string& text);
 
 }  // namespace perfo::test

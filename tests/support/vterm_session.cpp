@@ -13,6 +13,8 @@
 #include <chrono>
 #include <cstring>
 
+#include "platform/kit/screen.hpp"
+
 extern char** environ;
 
 namespace perfo::test {
@@ -24,24 +26,6 @@ constexpr int kSettleMs = 20;
 int MsLeft(Clock::time_point deadline) {
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
   return left.count() > 0 ? static_cast<int>(left.count()) : 0;
-}
-
-void AppendUtf8(std::string& out, uint32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
 }
 
 std::string NameOf(const std::string& entry) { return entry.substr(0, entry.find('=')); }
@@ -331,7 +315,7 @@ bool VtermSession::CellReverse(int row, int col) const { return Cell(row, col).a
 
 std::string VtermSession::RowText(int row) const {
   std::string out;
-  for (int col = 1; col <= cols_; ++col) AppendUtf8(out, CellChar(row, col));
+  for (int col = 1; col <= cols_; ++col) kit::AppendUtf8(out, CellChar(row, col));
   return out;
 }
 

@@ -61,6 +61,7 @@ char32_t Cp437ToUnicode(unsigned char c);
 char32_t VisibleChar(char32_t c);
 // Decodes UTF-8 (an invalid byte becomes U+FFFD) and appends to `out`.
 std::u32string DecodeUtf8(std::string_view bytes);
+// Appends the UTF-8 bytes of `c` to `out`.
 void AppendUtf8(std::string& out, char32_t c);
 // Code page 437 bytes (the program's box lines and marks) as UTF-8 text.
 std::string Cp437ToUtf8(std::string_view bytes);

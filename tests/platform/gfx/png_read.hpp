@@ -1,13 +1,16 @@
 #pragma once
 // Test helper: decodes a PNG with libpng into palette colour numbers (each
 // pixel's RGB matched to the nearest VGA colour; `exact` false when any pixel
-// was not exactly a palette colour).
+// was not exactly a palette colour), and compares a decoded picture with the
+// framebuffer it was made from.
 
+#include <gtest/gtest.h>
 #include <png.h>
 
 #include <string>
 #include <vector>
 
+#include "platform/gfx/framebuffer.hpp"
 #include "platform/gfx/image.hpp"
 #include "platform/gfx/palette.hpp"
 
@@ -41,6 +44,28 @@ inline DecodedPng DecodePng(const std::string& bytes) {
   }
   out.ok = true;
   return out;
+}
+
+// Success when `image` has the framebuffer's size and colour number at every
+// pixel; else names the first pixel (x,y) that differs.
+inline ::testing::AssertionResult SamePixels(const gfx::IndexedImage& image,
+                                             const gfx::Framebuffer& fb) {
+  if (image.width != fb.Width() || image.height != fb.Height()) {
+    return ::testing::AssertionFailure() << "size " << image.width << " x " << image.height
+                                         << ", framebuffer " << fb.Width() << " x "
+                                         << fb.Height();
+  }
+  for (int y = 0; y < fb.Height(); ++y) {
+    for (int x = 0; x < fb.Width(); ++x) {
+      const int got = image.View().At(x, y);
+      const int want = fb.PixelAt(x, y);
+      if (got != want) {
+        return ::testing::AssertionFailure()
+               << "pixel " << x << "," << y << " is " << got << ", framebuffer " << want;
+      }
+    }
+  }
+  return ::testing::AssertionSuccess();
 }
 
 }  // namespace perfo::test

@@ -30,9 +30,7 @@ TEST(WritePng, FileReadsBackAsTheFramebuffer) {
   EXPECT_TRUE(png.exact);
   ASSERT_EQ(png.image.width, 640);
   ASSERT_EQ(png.image.height, 480);
-  for (int y = 0; y < 480; ++y)
-    for (int x = 0; x < 640; ++x)
-      ASSERT_EQ(png.image.View().At(x, y), fb.PixelAt(x, y)) << x << "," << y;
+  ASSERT_TRUE(test::SamePixels(png.image, fb));
 }
 
 TEST(WritePng, OddWidthsPackTheLastPixel) {

@@ -5,6 +5,8 @@
 #include "platform/kit/kit.hpp"
 #include "platform/kit/scripted_terminal.hpp"
 
+#include "cell_cases.hpp"
+
 namespace perfo::kit {
 namespace {
 
@@ -97,13 +99,7 @@ TEST_F(KitMenu, PicksReportMenuTimesHundredPlusEntry) {
 
 TEST_F(KitMenu, BarAndPullDownInTheirColours) {
   term.Alt(U'f').Check([](const Screen& s) {
-    struct Case {
-      const char* name;
-      int row, col;
-      char32_t ch;
-      int attr;
-    };
-    const Case cases[] = {
+    const CellCase cases[] = {
         {"bar", 1, 1, U' ', 112},
         {"open title", 1, 3, U'F', 15},
         {"hot letter of a closed title", 1, 18, U'L', 127},
@@ -117,11 +113,7 @@ TEST_F(KitMenu, BarAndPullDownInTheirColours) {
         {"rest of another entry", 6, 5, U'r', 112},
         {"shadow right", 3, 26, U' ', 8},
     };
-    for (const Case& c : cases) {
-      SCOPED_TRACE(c.name);
-      EXPECT_EQ(s.CharAt(c.row, c.col), c.ch);
-      EXPECT_EQ(s.AttributeAt(c.row, c.col), c.attr);
-    }
+    ExpectCells(s, cases);
     EXPECT_EQ(s.RowText(8, 4, 4), "Exit");
     EXPECT_EQ(s.AttributeAt(8, 5), 126);  // "x" of "Exit"
   });

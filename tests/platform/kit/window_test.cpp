@@ -5,6 +5,8 @@
 #include "platform/kit/kit.hpp"
 #include "platform/kit/scripted_terminal.hpp"
 
+#include "cell_cases.hpp"
+
 namespace perfo::kit {
 namespace {
 
@@ -24,22 +26,12 @@ TEST_F(KitWindows, TextsLandInsideTheFrameInTheirColours) {
   kit.WriteText(23, 79, "cut", 27);
   // The last present is what the terminal shows: the writes reached it.
   const Screen& s = term.screen();
-  struct Case {
-    const char* name;
-    int row, col;
-    char32_t ch;
-    int attr;
-  };
-  const Case cases[] = {
+  const CellCase cases[] = {
       {"backdrop text at its first cell", 2, 1, U'X', 26},
       {"text near the right edge", 24, 79, U'c', 27},
       {"its last fitting character", 24, 80, U'u', 27},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(s.CharAt(c.row, c.col), c.ch);
-    EXPECT_EQ(s.AttributeAt(c.row, c.col), c.attr);
-  }
+  ExpectCells(s, cases);
   kit.HideWindow(1);
   EXPECT_EQ(term.screen().RowText(7, 18, 2), "Hi");
   EXPECT_EQ(term.screen().AttributeAt(7, 18), 31);
@@ -152,13 +144,7 @@ TEST_F(KitWindows, DoubleBorderAndShadowBelowRight) {
   kit.CreateWindow(4, 14, 50, 112, 2, 2, 1, 576);
   kit.ShowWindow(4, 5, 15, 23, 80);
   const Screen& s = kit.screen();
-  struct Case {
-    const char* name;
-    int row, col;
-    char32_t ch;
-    int attr;
-  };
-  const Case cases[] = {
+  const CellCase cases[] = {
       {"top left corner", 5, 15, U'╔', 112},
       {"top edge", 5, 40, U'═', 112},
       {"top right corner", 5, 64, U'╗', 112},
@@ -175,11 +161,7 @@ TEST_F(KitWindows, DoubleBorderAndShadowBelowRight) {
       {"shadow corner", 19, 66, U' ', 8},
       {"no shadow past the corner", 20, 66, U' ', 25},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(s.CharAt(c.row, c.col), c.ch);
-    EXPECT_EQ(s.AttributeAt(c.row, c.col), c.attr);
-  }
+  ExpectCells(s, cases);
 }
 
 TEST_F(KitWindows, ControlCharactersShowAsVisibleSigns) {

@@ -8,11 +8,13 @@
 #include <string>
 
 #include "platform/term/cell_style.hpp"
+#include "support/terminal_checks.hpp"
 #include "support/vterm_session.hpp"
 
 namespace perfo::term {
 namespace {
 
+using test::ExpectTerminalRestored;
 using test::VtermSession;
 
 constexpr const char* kProbe = PERFO_TERM_PROBE;
@@ -30,16 +32,6 @@ std::string EventLine(int n, const std::string& text) {
   line += ' ';
   line += text;
   return line;
-}
-
-void ExpectRestored(const VtermSession& s) {
-  EXPECT_FALSE(s.AltScreen());
-  EXPECT_TRUE(s.CursorVisible());
-  EXPECT_FALSE(s.MouseReporting());
-  const termios modes = s.Modes();
-  EXPECT_NE(modes.c_lflag & ECHO, 0u);
-  EXPECT_NE(modes.c_lflag & ICANON, 0u);
-  EXPECT_NE(modes.c_lflag & ISIG, 0u);
 }
 
 TEST(NcursesTerminal, DrawsTextModeColoursAndLineCharacters) {
@@ -71,7 +63,7 @@ TEST(NcursesTerminal, DrawsTextModeColoursAndLineCharacters) {
   EXPECT_NE(s.Output().find("4;3;rgb:AA/55/00"), std::string::npos);
   s.TypeText("q");
   EXPECT_EQ(s.WaitForExit(), 0);
-  ExpectRestored(s);
+  ExpectTerminalRestored(s);
 }
 
 TEST(NcursesTerminal, DeliversKeysAndClicks) {
@@ -240,7 +232,7 @@ TEST(NcursesTerminal, GivesTheTerminalBackHoweverTheRunEnds) {
     ASSERT_TRUE(s.AltScreen());
     c.end(s);
     EXPECT_EQ(s.WaitForExit(), c.exitCode);
-    ExpectRestored(s);
+    ExpectTerminalRestored(s);
   }
 }
 

@@ -80,9 +80,7 @@ TEST(EncodeKitty, ChunksCarryAPngOfTheFramebuffer) {
   EXPECT_TRUE(png.exact);
   ASSERT_EQ(png.image.width, 640);
   ASSERT_EQ(png.image.height, 480);
-  for (int y = 0; y < 480; ++y)
-    for (int x = 0; x < 640; ++x)
-      ASSERT_EQ(png.image.View().At(x, y), fb.PixelAt(x, y)) << x << "," << y;
+  ASSERT_TRUE(perfo::test::SamePixels(png.image, fb));
 }
 
 }  // namespace

@@ -32,9 +32,7 @@ TEST(EncodeSixel, ImageMagickDecodesTheFramebuffer) {
     ASSERT_TRUE(png.ok) << perfo::test::ReadFile("convert.err");
     ASSERT_EQ(png.image.width, fb.Width());
     ASSERT_EQ(png.image.height, fb.Height());
-    for (int y = 0; y < fb.Height(); ++y)
-      for (int x = 0; x < fb.Width(); ++x)
-        ASSERT_EQ(png.image.View().At(x, y), fb.PixelAt(x, y)) << x << "," << y;
+    ASSERT_TRUE(perfo::test::SamePixels(png.image, fb));
   }
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/gfx/palette.hpp"
+#include "platform/kit/screen.hpp"
 
 namespace perfo::term {
 
@@ -15,19 +16,6 @@ namespace {
 int ForegroundCode(int colour) {
   static constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
   return (colour & 8 ? 90 : 30) + kAnsi[colour & 7];
-}
-
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
 }
 
 }  // namespace
@@ -80,7 +68,7 @@ std::string EncodeBraille(gfx::ImageView dots, int row, int column) {
         out += "\x1b[" + std::to_string(ForegroundCode(colour)) + 'm';
         current = colour;
       }
-      AppendUtf8(out, static_cast<char32_t>(0x2800 + bits));
+      kit::AppendUtf8(out, static_cast<char32_t>(0x2800 + bits));
     }
     out += "\x1b[0m";
   }
