@@ -2,6 +2,7 @@
 
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/personality.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -199,6 +200,15 @@ ChildResult RunWithInjectedFault(const std::vector<std::string>& argv, const std
   ChildOptions traced = options;
   traced.environment.push_back("ASAN_OPTIONS=detect_leaks=0");
   *found = false;
+  // The address sanitizer reads its memory map in pieces that follow the
+  // address layout, so the number of reads before the aimed one changes from
+  // run to run. With the layout fixed (where the system allows it; children
+  // inherit it) the dry run and the injected run make the same calls.
+  static const bool fixedLayout = [] {
+    const int current = ::personality(0xffffffff);
+    return current != -1 && ::personality(static_cast<unsigned long>(current) | ADDR_NO_RANDOMIZE) != -1;
+  }();
+  (void)fixedLayout;
 
   char logName[] = "/tmp/perfo-strace-XXXXXX";
   const int logFd = ::mkstemp(logName);
