@@ -1,4 +1,4 @@
-// Writes the seed inputs of the fuzz targets with the program's own writers:
+// Writes the starting inputs of the fuzz targets with the program's own writers:
 // data files and layout scratch files as the program makes them. Usage:
 // make_seeds CORPUS_DIR (it fills CORPUS_DIR/<target>/).
 
