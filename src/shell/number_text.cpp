@@ -110,8 +110,6 @@ std::string_view TakeNumberItem(sys::InputChannel& in, std::string& scratch) {
 
 double RadixInteger(std::string_view digits, int radix, bool* overflow) {
   unsigned long long v = 0;
-  int bits = 0;
-  const int bitsPerDigit = radix == 16 ? 4 : 3;
   for (char c : digits) {
     int d;
     if (c >= '0' && c <= '9') d = c - '0';
@@ -119,15 +117,12 @@ double RadixInteger(std::string_view digits, int radix, bool* overflow) {
     else if (radix == 16 && c >= 'A' && c <= 'F') d = c - 'A' + 10;
     else break;
     if (d >= radix) break;
-    if (v == 0 && d == 0) continue;  // leading zeros add no bits
     v = v * static_cast<unsigned>(radix) + static_cast<unsigned>(d);
-    bits = v == 0 ? 0 : bits + bitsPerDigit;
     if (v > 0xFFFFFFFFull) {
       *overflow = true;
       return 0;
     }
   }
-  (void)bits;
   if (v <= 0xFFFF) return v > 0x7FFF ? static_cast<double>(v) - 65536.0 : static_cast<double>(v);
   return v > 0x7FFFFFFFull ? static_cast<double>(v) - 4294967296.0 : static_cast<double>(v);
 }
