@@ -41,7 +41,7 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
-using perfo::shell::DesignData;
+using perfo::design::DesignData;
 using Clock = std::chrono::steady_clock;
 
 class NoQuestions final : public perfo::layout::PatternQuestions {
@@ -57,7 +57,7 @@ class Progress final : public perfo::layout::PatternProgress {
 };
 
 DesignData Design(double shell, float tube, double pitch) {
-  DesignData d = perfo::shell::ClearedDesignData();
+  DesignData d = perfo::design::ClearedDesignData();
   d.TubesheetOD = shell + 8;
   d.BoltCircleDia = shell + 4;
   d.BoltHoleCount = 48;

@@ -10,11 +10,11 @@
 #include <random>
 #include <vector>
 
-#include "shell/number_text.hpp"
+#include "design/number_text.hpp"
 
 namespace {
 
-using perfo::shell::NumberKind;
+using perfo::design::NumberKind;
 
 const std::vector<double>& Values() {
   static const std::vector<double> values = [] {
@@ -31,7 +31,7 @@ void BM_FormatNumberDouble(benchmark::State& state) {
   char buf[64];
   std::size_t i = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(perfo::shell::FormatNumberTo(buf, Values()[i++ & 4095], NumberKind::Double));
+    benchmark::DoNotOptimize(perfo::design::FormatNumberTo(buf, Values()[i++ & 4095], NumberKind::Double));
     benchmark::ClobberMemory();
   }
 }
@@ -62,7 +62,7 @@ void BM_FormatNumberSingle(benchmark::State& state) {
   char buf[64];
   std::size_t i = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(perfo::shell::FormatNumberTo(buf, Values()[i++ & 4095], NumberKind::Single));
+    benchmark::DoNotOptimize(perfo::design::FormatNumberTo(buf, Values()[i++ & 4095], NumberKind::Single));
     benchmark::ClobberMemory();
   }
 }
@@ -84,7 +84,7 @@ BENCHMARK(BM_ToCharsSingle7);
 const std::string& ItemText() {
   static const std::string text = [] {
     perfo::sys::StringOutput out;
-    for (double v : Values()) perfo::shell::PrintNumber(out, v, NumberKind::Double);
+    for (double v : Values()) perfo::design::PrintNumber(out, v, NumberKind::Double);
     return out.Text();
   }();
   return text;
@@ -94,7 +94,7 @@ void BM_ReadNumber(benchmark::State& state) {
   for (auto _ : state) {
     perfo::sys::StringInput in(ItemText());
     double sum = 0;
-    for (std::size_t k = 0; k < Values().size(); ++k) sum += *perfo::shell::ReadNumber(in, NumberKind::Double);
+    for (std::size_t k = 0; k < Values().size(); ++k) sum += *perfo::design::ReadNumber(in, NumberKind::Double);
     benchmark::DoNotOptimize(sum);
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * Values().size()));

@@ -106,7 +106,7 @@ class NoAnswers final : public layout::PatternQuestions {
 // shell of `shell` inches (42: about 100,000 tube holes, 132: about a
 // million) and keeps its layout file as `path`.
 void CalculateLayout(const std::string& path, double shell) {
-  shell::DesignData d = shell::ClearedDesignData();
+  design::DesignData d = design::ClearedDesignData();
   d.TubesheetOD = shell + 8;
   d.BoltCircleDia = shell + 4;
   d.BoltHoleCount = 48;

@@ -46,7 +46,7 @@ const Framebuffer& Drawn() {
   static const Framebuffer fb = [] {
     Framebuffer f;
     perfo::sys::StringInput in(Normal());
-    (void)perfo::output::DrawPatternView(in, perfo::shell::DesignData{}, 0,
+    (void)perfo::output::DrawPatternView(in, perfo::design::DesignData{}, 0,
                                          GraphicsMode::Vga640x480, f);
     return f;
   }();
@@ -69,7 +69,7 @@ void BM_DrawPatternView(benchmark::State& state) {
   for (auto _ : state) {
     Framebuffer fb;
     perfo::sys::StringInput in(state.range(0) ? Tiny() : Normal());
-    benchmark::DoNotOptimize(perfo::output::DrawPatternView(in, perfo::shell::DesignData{}, 0,
+    benchmark::DoNotOptimize(perfo::output::DrawPatternView(in, perfo::design::DesignData{}, 0,
                                                             GraphicsMode::Vga640x480, fb)
                                  .has_value());
   }

@@ -11,5 +11,5 @@ if(NOT TARGET perfo_fuzz_bodies)
     ${_fuzz_dir}/outputs.cpp
   )
   target_include_directories(perfo_fuzz_bodies PUBLIC ${_fuzz_dir})
-  target_link_libraries(perfo_fuzz_bodies PUBLIC perfo_output perfo_layout perfo_shell_data perfo_sys)
+  target_link_libraries(perfo_fuzz_bodies PUBLIC perfo_output perfo_layout perfo_design perfo_sys)
 endif()

@@ -3,7 +3,7 @@
 // data-file form and read again, gives every field back (integers exactly,
 // reals to the digits their form keeps).
 
-#include "shell/data_file.hpp"
+#include "design/data_file.hpp"
 
 #include <string>
 
@@ -14,30 +14,30 @@ namespace perfo::fuzz {
 
 void DataFile(const std::uint8_t* data, std::size_t size) {
   sys::StringInput in(std::string(reinterpret_cast<const char*>(data), size));
-  shell::DesignData record = shell::ClearedDesignData();
-  const shell::DataFileReadResult read = shell::ReadDataValues(in, record);
+  design::DesignData record = design::ClearedDesignData();
+  const design::DataFileReadResult read = design::ReadDataValues(in, record);
   PERFO_FUZZ_CHECK(read.valuesStored + static_cast<int>(read.failures.size()) ==
-                   shell::kDesignFieldCount);
+                   design::kDesignFieldCount);
 
   sys::StringOutput written;
-  shell::WriteDataValues(written, shell::FieldValues(record));
+  design::WriteDataValues(written, design::FieldValues(record));
   PERFO_FUZZ_CHECK(!written.Failed());
   const std::string text = written.Text();
 
   sys::StringInput again(text);
-  shell::DesignData back;
-  const shell::DataFileReadResult reread = shell::ReadDataValues(again, back);
-  PERFO_FUZZ_CHECK(reread.valuesStored == shell::kDesignFieldCount);
+  design::DesignData back;
+  const design::DataFileReadResult reread = design::ReadDataValues(again, back);
+  PERFO_FUZZ_CHECK(reread.valuesStored == design::kDesignFieldCount);
   PERFO_FUZZ_CHECK(again.AtEnd());
 
-  const auto first = shell::FieldValues(record);
-  const auto second = shell::FieldValues(back);
-  for (int i = 0; i < shell::kDesignFieldCount; ++i) {
-    if (first[i].kind == shell::NumberKind::Integer) {
+  const auto first = design::FieldValues(record);
+  const auto second = design::FieldValues(back);
+  for (int i = 0; i < design::kDesignFieldCount; ++i) {
+    if (first[i].kind == design::NumberKind::Integer) {
       PERFO_FUZZ_CHECK(second[i].value == first[i].value);
     } else {
       PERFO_FUZZ_CHECK(SameToPrintedDigits(first[i].value, second[i].value,
-                                           first[i].kind == shell::NumberKind::Single));
+                                           first[i].kind == design::NumberKind::Single));
     }
   }
 }

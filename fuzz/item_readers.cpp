@@ -6,13 +6,13 @@
 #include <string>
 
 #include "platform/sys/text_channel.hpp"
-#include "shell/number_text.hpp"
+#include "design/number_text.hpp"
 #include "targets.hpp"
 
 namespace perfo::fuzz {
 namespace {
 
-using shell::NumberKind;
+using design::NumberKind;
 
 enum class Read { Integer, Integer32, Single, Double, Text };
 
@@ -21,11 +21,11 @@ void CheckNumberTextIsFixedPoint(double value, Read read) {
   const NumberKind kind = read == Read::Single   ? NumberKind::Single
                           : read == Read::Double ? NumberKind::Double
                                                  : NumberKind::Integer;
-  sys::Result<std::string> text = shell::FormatNumber(value, kind);
+  sys::Result<std::string> text = design::FormatNumber(value, kind);
   PERFO_FUZZ_CHECK(text.has_value());  // a value that was read is finite
   sys::StringInput again(*text + " ");
   sys::Result<double> back =
-      read == Read::Integer32 ? shell::ReadNumber32(again) : shell::ReadNumber(again, kind);
+      read == Read::Integer32 ? design::ReadNumber32(again) : design::ReadNumber(again, kind);
   PERFO_FUZZ_CHECK(back.has_value());
   if (kind == NumberKind::Integer) {
     PERFO_FUZZ_CHECK(*back == value);
@@ -53,7 +53,7 @@ void ItemReaders(const std::uint8_t* data, std::size_t size) {
     const char* before = in.Current();
     const bool wasAtEnd = in.AtEnd();
     if (read == Read::Text) {
-      sys::Result<std::string> text = shell::ReadText(in);
+      sys::Result<std::string> text = design::ReadText(in);
       if (!text) {
         PERFO_FUZZ_CHECK(text.error() == sys::ErrorCode::InputPastEnd);
         PERFO_FUZZ_CHECK(wasAtEnd || in.AtEnd());
@@ -63,10 +63,10 @@ void ItemReaders(const std::uint8_t* data, std::size_t size) {
       PERFO_FUZZ_CHECK(in.Current() > before);
       continue;
     }
-    sys::Result<double> value = read == Read::Integer32 ? shell::ReadNumber32(in)
-                                : read == Read::Integer ? shell::ReadNumber(in, NumberKind::Integer)
-                                : read == Read::Single  ? shell::ReadNumber(in, NumberKind::Single)
-                                                        : shell::ReadNumber(in, NumberKind::Double);
+    sys::Result<double> value = read == Read::Integer32 ? design::ReadNumber32(in)
+                                : read == Read::Integer ? design::ReadNumber(in, NumberKind::Integer)
+                                : read == Read::Single  ? design::ReadNumber(in, NumberKind::Single)
+                                                        : design::ReadNumber(in, NumberKind::Double);
     if (!value && value.error() == sys::ErrorCode::InputPastEnd) {
       PERFO_FUZZ_CHECK(in.AtEnd());
       ended = true;
@@ -83,8 +83,8 @@ void ItemReaders(const std::uint8_t* data, std::size_t size) {
   // Each read took at least one byte, so the end came within size + 1 reads.
   PERFO_FUZZ_CHECK(ended);
   // Once at the end, every further read is past it.
-  PERFO_FUZZ_CHECK(shell::ReadText(in).error() == sys::ErrorCode::InputPastEnd);
-  PERFO_FUZZ_CHECK(shell::ReadNumber(in, NumberKind::Double).error() ==
+  PERFO_FUZZ_CHECK(design::ReadText(in).error() == sys::ErrorCode::InputPastEnd);
+  PERFO_FUZZ_CHECK(design::ReadNumber(in, NumberKind::Double).error() ==
                    sys::ErrorCode::InputPastEnd);
 }
 

@@ -10,7 +10,7 @@
 
 #include "layout/geometry_record.hpp"
 #include "platform/sys/text_channel.hpp"
-#include "shell/data_file.hpp"
+#include "design/data_file.hpp"
 
 namespace {
 
@@ -27,14 +27,14 @@ void Save(const std::string& dir, const std::string& name, const std::string& by
   }
 }
 
-std::string DataText(const shell::DesignData& d) {
+std::string DataText(const design::DesignData& d) {
   sys::StringOutput out;
-  shell::WriteDataValues(out, shell::FieldValues(d));
+  design::WriteDataValues(out, design::FieldValues(d));
   return out.Text();
 }
 
-shell::DesignData TypicalDesign() {
-  shell::DesignData d = shell::ClearedDesignData();
+design::DesignData TypicalDesign() {
+  design::DesignData d = design::ClearedDesignData();
   d.TemaClass = 1;
   d.TubesheetOD = 25.625;
   d.BoltCircleDia = 23.5;
@@ -93,7 +93,7 @@ int main(int argc, char** argv) {
   }
   const std::string root = argv[1];
   ::mkdir(root.c_str(), 0777);
-  const std::string cleared = DataText(shell::ClearedDesignData());
+  const std::string cleared = DataText(design::ClearedDesignData());
   const std::string typical = DataText(TypicalDesign());
   const std::string layout = LayoutText(5);
 

@@ -11,7 +11,7 @@
 #include "output/pattern_viewer.hpp"
 #include "platform/gfx/framebuffer.hpp"
 #include "platform/sys/text_channel.hpp"
-#include "shell/design_data.hpp"
+#include "design/design_data.hpp"
 #include "targets.hpp"
 
 namespace perfo::fuzz {
@@ -42,7 +42,7 @@ void Outputs(const std::uint8_t* data, std::size_t size) {
   {
     sys::StringInput in(bytes);
     gfx::Framebuffer screen;
-    (void)output::DrawPatternView(in, shell::ClearedDesignData(), 0, mode, screen);
+    (void)output::DrawPatternView(in, design::ClearedDesignData(), 0, mode, screen);
   }
 }
 

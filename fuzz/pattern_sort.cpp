@@ -19,7 +19,7 @@
 
 #include "layout/geometry_record.hpp"
 #include "platform/sys/files.hpp"
-#include "shell/number_text.hpp"
+#include "design/number_text.hpp"
 #include "targets.hpp"
 
 namespace perfo::fuzz {
@@ -94,10 +94,10 @@ bool SameSingle(double a, double b) {
 float ThroughIntermediateFiles(double v) {
   for (int pass = 0; pass < 2; ++pass) {
     sys::Result<std::string> text =
-        shell::FormatNumber(static_cast<float>(v), shell::NumberKind::Single);
+        design::FormatNumber(static_cast<float>(v), design::NumberKind::Single);
     PERFO_FUZZ_CHECK(text.has_value());
     sys::StringInput in(*text + " ");
-    sys::Result<double> back = shell::ReadNumber(in, shell::NumberKind::Single);
+    sys::Result<double> back = design::ReadNumber(in, design::NumberKind::Single);
     PERFO_FUZZ_CHECK(back.has_value());
     v = *back;
   }

@@ -12,12 +12,12 @@
 
 #include "cli/cli.hpp"
 #include "cli/commands.hpp"
-#include "cli/printable.hpp"
+#include "platform/sys/printable.hpp"
 #include "layout/geometry_record.hpp"
 #include "layout/tema_defaults.hpp"
 #include "layout/tube_pattern.hpp"
-#include "shell/data_file.hpp"
-#include "shell/design_data.hpp"
+#include "design/data_file.hpp"
+#include "design/design_data.hpp"
 
 namespace perfo::cli {
 namespace {
@@ -46,8 +46,8 @@ void Complain(const std::string& name, const std::string& reason) {
 // Loads a design as Get Input Data does: the values into a cleared record,
 // WindowArea rounded to a whole area through the edit copy, and a choice
 // left at 0 taken as the first choice, as the input pages show it.
-bool LoadDesign(const std::string& path, shell::DesignData& data) {
-  const shell::DataFileReadResult read = shell::ReadDataFile(path, data);
+bool LoadDesign(const std::string& path, design::DesignData& data) {
+  const design::DataFileReadResult read = design::ReadDataFile(path, data);
   if (read.openError != sys::ErrorCode::None) {
     Complain(path, sys::ErrorText(read.openError));
     return false;
@@ -59,9 +59,9 @@ bool LoadDesign(const std::string& path, shell::DesignData& data) {
                        std::to_string(read.valuesStored) + " of the 21 design values)");
     return false;
   }
-  shell::EditCopy copy;
-  (void)shell::RefreshEditCopyData(data, copy);  // an area beyond range stays 0, as on the page
-  shell::CommitEditCopy(copy, data);
+  design::EditCopy copy;
+  (void)design::RefreshEditCopyData(data, copy);  // an area beyond range stays 0, as on the page
+  design::CommitEditCopy(copy, data);
   for (std::int16_t* choice :
        {&data.TemaClass, &data.PatternType, &data.OffsetMethod, &data.PatternStart}) {
     if (*choice == 0) *choice = 1;
@@ -71,9 +71,9 @@ bool LoadDesign(const std::string& path, shell::DesignData& data) {
 }
 
 int RunCalc(const CalcOptions& options) {
-  shell::DesignData data;
+  design::DesignData data;
   if (!LoadDesign(options.path, data)) return kExitFileError;
-  if (!shell::HasSufficientData(data)) {
+  if (!design::HasSufficientData(data)) {
     Complain(options.path,
              "Insufficient Data To Complete Selected Option. Add Required Data Before Selecting "
              "This Option Again.");
@@ -87,7 +87,7 @@ int RunCalc(const CalcOptions& options) {
       q && !options.yes && !options.no) {
     std::fprintf(stderr,
                  "perfograph calc: %s: the design asks a question; answer it with --yes or --no:\n",
-                 Printable(options.path).c_str());
+                 sys::Printable(options.path).c_str());
     for (std::string_view line : {q->intro, q->section, q->question})
       std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
     return kExitRefused;
@@ -128,7 +128,7 @@ int RunCalc(const CalcOptions& options) {
     return kExitFileError;
   }
   if (options.save) {
-    if (sys::Status s = shell::WriteDataFile(options.path, data); !s) {
+    if (sys::Status s = design::WriteDataFile(options.path, data); !s) {
       Complain(options.path,
                sys::ErrorText(s.error()) + " (the design was not saved; the layout is written)");
       return kExitFileError;

@@ -1,18 +1,25 @@
 #include "cli/cli.hpp"
 
 #include <cstdio>
+#include <string>
 
 #include "cli/commands.hpp"
-#include "cli/interactive.hpp"
-#include "platform/sys/interrupt_cleanup.hpp"
+#include "platform/sys/printable.hpp"
 
 namespace perfo::cli {
 
-int Main(int argc, char** argv) {
-  // Before any file is written: an interruption removes the temporary files
-  // and leaves every file being replaced as it was.
-  sys::InstallInterruptCleanup();
-  if (argc <= 1) return RunInteractive();
+void PrintFailure(std::string_view command, std::string_view name, std::string_view reason) {
+  std::string line = "perfograph ";
+  line += command;
+  line += ": ";
+  line += sys::Printable(name);
+  line += ": ";
+  line += reason;
+  line += '\n';
+  std::fputs(line.c_str(), stderr);
+}
+
+int RunBatch(int argc, char** argv) {
   CLI::App app{"Perfograph: tubesheet layout for shell-and-tube heat exchangers.\n"
                "Without a command, starts the interactive program.",
                "perfograph"};

@@ -1,8 +1,9 @@
 #pragma once
-// The command line: `perfograph` alone starts the interactive program;
-// `perfograph COMMAND ...` runs a batch command. Exit codes of every batch
+// The batch commands: `perfograph COMMAND ...`. Exit codes of every batch
 // command: 0 done; 1 a file could not be read or written; 2 the command line
 // or the design was refused.
+
+#include <string_view>
 
 namespace perfo::cli {
 
@@ -10,6 +11,13 @@ constexpr int kExitDone = 0;
 constexpr int kExitFileError = 1;
 constexpr int kExitRefused = 2;
 
-int Main(int argc, char** argv);
+
+// Parses the command line (the program name and at least one argument) and
+// runs the command it names; returns the exit code.
+int RunBatch(int argc, char** argv);
+
+// Writes "perfograph COMMAND: NAME: REASON" and a line end on standard
+// error, the name shown through sys::Printable.
+void PrintFailure(std::string_view command, std::string_view name, std::string_view reason);
 
 }  // namespace perfo::cli

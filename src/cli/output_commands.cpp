@@ -14,7 +14,7 @@
 
 #include "cli/cli.hpp"
 #include "cli/commands.hpp"
-#include "cli/printable.hpp"
+#include "platform/sys/printable.hpp"
 #include "layout/geometry_record.hpp"
 #include "output/coordinate_listing.hpp"
 #include "output/design_report.hpp"
@@ -23,7 +23,7 @@
 #include "output/pattern_sort.hpp"
 #include "platform/sys/files.hpp"
 #include "platform/sys/printer.hpp"
-#include "shell/data_file.hpp"
+#include "design/data_file.hpp"
 
 namespace perfo::cli {
 namespace {
@@ -53,14 +53,14 @@ int Fail(const char* command, const std::string& what, sys::ErrorCode code) {
 // Exit code and message of a failed output step.
 int Report(const char* command, const output::OutputStatus& s) {
   if (s) return kExitDone;
-  const std::string verb = s.step() == shell::FailedStep::Read ? "cannot read " : "cannot write ";
+  const std::string verb = s.step() == design::FailedStep::Read ? "cannot read " : "cannot write ";
   return Fail(command, verb + (s.path().empty() ? std::string("the output") : s.path()), s.error());
 }
 
 // A file that exists is replaced only when asked for.
 bool MayReplace(const char* command, const std::string& path, bool force) {
   if (force || !sys::NameExists(path)) return true;
-  std::cerr << "perfograph " << command << ": " << Printable(path)
+  std::cerr << "perfograph " << command << ": " << sys::Printable(path)
             << " exists; not replaced (use --force to replace it)\n";
   return false;
 }
@@ -87,7 +87,7 @@ int RunListing(const std::string& path, const std::string& printer, bool force) 
       const sys::Status closed = out->Close();
       if (!closed) s = output::OutputStatus::WriteFailure(closed.error(), name);
     } else {
-      s = s.step() == shell::FailedStep::Read
+      s = s.step() == design::FailedStep::Read
               ? output::OutputStatus::ReadFailure(s.error(), layout::kLayoutFileName)
               : output::OutputStatus::WriteFailure(s.error(), name);
     }
@@ -122,8 +122,8 @@ bool SameFile(const std::string& a, const std::string& b) {
 
 // `printer` is a printer port ("LPT1", "LPT2") or empty.
 int RunReport(const std::string& dataPath, const std::string& outPath, const std::string& printer) {
-  shell::DesignData data = shell::ClearedDesignData();
-  const shell::DataFileReadResult read = shell::ReadDataFile(dataPath, data);
+  design::DesignData data = design::ClearedDesignData();
+  const design::DataFileReadResult read = design::ReadDataFile(dataPath, data);
   if (read.openError != sys::ErrorCode::None) {
     return Fail("report", "cannot read " + dataPath, read.openError);
   }
@@ -150,7 +150,7 @@ int RunReport(const std::string& dataPath, const std::string& outPath, const std
     return kExitDone;
   }
   if (SameFile(outPath, dataPath)) {
-    std::cerr << "perfograph report: " << Printable(outPath) << " is the data file; not replaced\n";
+    std::cerr << "perfograph report: " << sys::Printable(outPath) << " is the data file; not replaced\n";
     return kExitRefused;
   }
   sys::Result<std::unique_ptr<sys::OutputChannel>> out =

@@ -4,13 +4,13 @@
 
 #include "cli/cli.hpp"
 #include "cli/commands.hpp"
-#include "cli/printable.hpp"
+#include "platform/sys/printable.hpp"
 #include "layout/geometry_record.hpp"
 #include "output/pattern_viewer.hpp"
 #include "platform/gfx/framebuffer.hpp"
 #include "platform/gfx/png_writer.hpp"
 #include "platform/sys/files.hpp"
-#include "shell/data_file.hpp"
+#include "design/data_file.hpp"
 
 namespace perfo::cli {
 
@@ -28,9 +28,9 @@ int Report(const std::string& what, sys::ErrorCode code) {
 }
 
 int RunView(const ViewOptions& options) {
-  shell::DesignData data;  // zeros without a job
+  design::DesignData data;  // zeros without a job
   if (!options.job.empty()) {
-    const shell::DataFileReadResult read = shell::ReadDataFile(options.job, data);
+    const design::DataFileReadResult read = design::ReadDataFile(options.job, data);
     if (read.openError != sys::ErrorCode::None) return Report(options.job, read.openError);
     if (!read.failures.empty()) return Report(options.job, read.failures.front());
   }

@@ -8,14 +8,14 @@
 
 #include "layout/single.hpp"
 #include "platform/sys/files.hpp"
-#include "shell/number_text.hpp"
+#include "design/number_text.hpp"
 
 namespace perfo::layout {
 
-using shell::NumberKind;
-using shell::PrintNumber;
-using shell::PrintText;
-using shell::Separator;
+using design::NumberKind;
+using design::PrintNumber;
+using design::PrintText;
+using design::Separator;
 
 std::string_view Keyword(RecordKind kind) {
   switch (kind) {
@@ -97,11 +97,11 @@ std::size_t FieldTail(char* out, float diameter, std::int16_t colour, bool& ok) 
   char* p = out;
   std::memcpy(p, " , ", 3);
   p += 3;
-  const std::size_t nd = shell::FormatNumberTo(p, diameter, NumberKind::Single);
+  const std::size_t nd = design::FormatNumberTo(p, diameter, NumberKind::Single);
   ok = nd != 0;
   p += nd;
   *p++ = ' ';
-  p += shell::FormatNumberTo(p, colour, NumberKind::Integer);
+  p += design::FormatNumberTo(p, colour, NumberKind::Integer);
   *p++ = ' ';
   return static_cast<std::size_t>(p - out);
 }
@@ -116,7 +116,7 @@ FieldLineWriter::FieldLineWriter(sys::OutputChannel& out, float tubeOD, float ti
 
 bool FieldLineWriter::Format(Number& n, double value) {
   if (n.valid && n.value == value) return true;
-  const std::size_t size = shell::FormatNumberTo(n.text, value, NumberKind::Double);
+  const std::size_t size = design::FormatNumberTo(n.text, value, NumberKind::Double);
   if (size == 0) {
     n.valid = false;
     out_.Fail(sys::ErrorCode::Overflow);
@@ -235,7 +235,7 @@ bool FastKeyword(sys::InputChannel& in, RecordKind& kind, bool& known) {
   while (t > s && t[-1] == ' ') --t;
   known = KindOfKeyword(std::string_view(s, static_cast<std::size_t>(t - s)), kind);
   in.Advance(static_cast<std::size_t>(q - p));
-  shell::SkipSeparator(in);
+  design::SkipSeparator(in);
   return true;
 }
 
@@ -274,7 +274,7 @@ bool FastNumber(sys::InputChannel& in, NumberKind kind, sys::Result<double>& res
   const auto res = std::from_chars(text, text + n, v);
   if (res.ec != std::errc() || res.ptr != text + n || !std::isfinite(v)) return false;
   in.Advance(static_cast<std::size_t>(q - p));
-  shell::SkipSeparator(in);
+  design::SkipSeparator(in);
   switch (kind) {
     case NumberKind::Integer: {
       const double r = std::nearbyint(v);
@@ -304,7 +304,7 @@ bool FastNumber(sys::InputChannel& in, NumberKind kind, sys::Result<double>& res
 sys::Result<double> ReadItem(sys::InputChannel& in, NumberKind kind) {
   sys::Result<double> v = 0.0;
   if (FastNumber(in, kind, v)) return v;
-  return shell::ReadNumber(in, kind);
+  return design::ReadNumber(in, kind);
 }
 
 }  // namespace
@@ -319,7 +319,7 @@ sys::Result<bool> GeometryReader::Next(GeometryRecord& r) {
     RecordKind kind = RecordKind::TubeHole;
     bool known = false;
     if (!FastKeyword(in_, kind, known)) {
-      sys::Result<std::string> keyword = shell::ReadText(in_);
+      sys::Result<std::string> keyword = design::ReadText(in_);
       if (!keyword) return sys::Unexpected(keyword.error());
       known = KindOfKeyword(*keyword, kind);
     }

@@ -19,13 +19,13 @@ constexpr PitchQuestion kClassCQuestion{kIntro, "to TEMA Section C-2.5", kExpand
 constexpr PitchQuestion kClassBQuestion{kIntro, "to TEMA Section B-2.5", kCleaningQuestion};
 
 bool IsSquare(std::int16_t patternType) {
-  return patternType == static_cast<std::int16_t>(shell::PatternType::Square) ||
-         patternType == static_cast<std::int16_t>(shell::PatternType::SquareRotated);
+  return patternType == static_cast<std::int16_t>(design::PatternType::Square) ||
+         patternType == static_cast<std::int16_t>(design::PatternType::SquareRotated);
 }
 
-constexpr std::int16_t kClassR = static_cast<std::int16_t>(shell::TemaClass::R);
-constexpr std::int16_t kClassC = static_cast<std::int16_t>(shell::TemaClass::C);
-constexpr std::int16_t kClassB = static_cast<std::int16_t>(shell::TemaClass::B);
+constexpr std::int16_t kClassR = static_cast<std::int16_t>(design::TemaClass::R);
+constexpr std::int16_t kClassC = static_cast<std::int16_t>(design::TemaClass::C);
+constexpr std::int16_t kClassB = static_cast<std::int16_t>(design::TemaClass::B);
 
 double DefaultPitch(float tubeOD) {
   return static_cast<double>(kPitchFactor) * static_cast<double>(tubeOD);
@@ -33,14 +33,14 @@ double DefaultPitch(float tubeOD) {
 
 }  // namespace
 
-std::optional<PitchQuestion> PitchQuestionFor(const shell::DesignData& d) {
+std::optional<PitchQuestion> PitchQuestionFor(const design::DesignData& d) {
   if (d.TemaClass == kClassR && d.TubePitch == 0 && IsSquare(d.PatternType)) return kClassRQuestion;
   if (d.TemaClass == kClassC && static_cast<double>(d.TubeOD) <= 0.625) return kClassCQuestion;
   if (d.TemaClass == kClassB && IsSquare(d.PatternType)) return kClassBQuestion;
   return std::nullopt;
 }
 
-void ApplyTemaDefaults(shell::DesignData& d, PatternQuestions& questions) {
+void ApplyTemaDefaults(design::DesignData& d, PatternQuestions& questions) {
   const double shell = d.ShellID;
   const double tube = static_cast<double>(d.TubeOD);
 

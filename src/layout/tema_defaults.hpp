@@ -11,7 +11,7 @@
 #include <optional>
 #include <string_view>
 
-#include "shell/design_data.hpp"
+#include "design/design_data.hpp"
 
 namespace perfo::layout {
 
@@ -31,12 +31,12 @@ class PatternQuestions {
 
 // The question the pitch rules will ask for this design, if any (the same
 // test ApplyTemaDefaults makes, for a front end that must know beforehand).
-std::optional<PitchQuestion> PitchQuestionFor(const shell::DesignData& data);
+std::optional<PitchQuestion> PitchQuestionFor(const design::DesignData& data);
 
 // Fills the zero defaults into `data` in the order baffle clearance, outer
 // tube limit, pitch, tie-rod count, tie-rod diameter, and clears the tie-rod
 // diameter for a count of -1. Asks at most one question. Never fails: no
 // value is tested for plausibility.
-void ApplyTemaDefaults(shell::DesignData& data, PatternQuestions& questions);
+void ApplyTemaDefaults(design::DesignData& data, PatternQuestions& questions);
 
 }  // namespace perfo::layout

@@ -5,7 +5,7 @@
 #include "layout/geometry_record.hpp"
 #include "layout/single.hpp"
 #include "platform/sys/files.hpp"
-#include "shell/number_text.hpp"
+#include "design/number_text.hpp"
 
 namespace perfo::layout {
 namespace {
@@ -54,8 +54,8 @@ sys::Status WriteTieRodFile(std::int16_t n, double outerTubeLimit) {
   if (!out) return sys::Unexpected(out.error());
   const std::vector<double> ordinates = TieRodOrdinates(n, outerTubeLimit / 2);
   if (!ordinates.empty()) {
-    for (double e : ordinates) shell::PrintNumber(**out, e, shell::NumberKind::Double);
-    shell::PrintNumber(**out, outerTubeLimit, shell::NumberKind::Double);
+    for (double e : ordinates) design::PrintNumber(**out, e, design::NumberKind::Double);
+    design::PrintNumber(**out, outerTubeLimit, design::NumberKind::Double);
   }
   return (*out)->Close();
 }
@@ -74,7 +74,7 @@ sys::Result<std::optional<double>> TieRodOrdinateReader::Next() {
     if (in_ && in_->error() != sys::ErrorCode::None) return sys::Unexpected(in_->error());
     return std::optional<double>{};
   }
-  sys::Result<double> v = shell::ReadNumber(*in_, shell::NumberKind::Double);
+  sys::Result<double> v = design::ReadNumber(*in_, design::NumberKind::Double);
   if (!v) return sys::Unexpected(v.error());
   return std::optional<double>{*v};
 }

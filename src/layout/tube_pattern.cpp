@@ -7,13 +7,13 @@
 #include "layout/single.hpp"
 #include "layout/tie_rods.hpp"
 #include "platform/sys/files.hpp"
-#include "shell/number_text.hpp"
+#include "design/number_text.hpp"
 
 namespace perfo::layout {
 namespace {
 
-using shell::DesignData;
-using shell::NumberKind;
+using design::DesignData;
+using design::NumberKind;
 
 // 2 / sqrt(3) as a single-precision constant: the row spacing of a
 // triangular pattern is pitch / 1.1547.
@@ -26,16 +26,16 @@ constexpr float kPi = 3.14159f;
 // the field stops there rather than fill the disk.
 constexpr std::int32_t kHoleCountLimit = 2 * static_cast<std::int32_t>(kMaxEstimatedHoles) + 1000;
 
-constexpr std::int16_t kSquare = static_cast<std::int16_t>(shell::PatternType::Square);
-constexpr std::int16_t kLanes = static_cast<std::int16_t>(shell::PatternStart::PassPartitionLanes);
+constexpr std::int16_t kSquare = static_cast<std::int16_t>(design::PatternType::Square);
+constexpr std::int16_t kLanes = static_cast<std::int16_t>(design::PatternStart::PassPartitionLanes);
 constexpr std::int16_t kOnCentreLines =
-    static_cast<std::int16_t>(shell::PatternStart::OnCentreLines);
+    static_cast<std::int16_t>(design::PatternStart::OnCentreLines);
 constexpr std::int16_t kOffCentreLines =
-    static_cast<std::int16_t>(shell::PatternStart::OffCentreLines);
-constexpr std::int16_t kOffsetNone = static_cast<std::int16_t>(shell::OffsetMethod::None);
+    static_cast<std::int16_t>(design::PatternStart::OffCentreLines);
+constexpr std::int16_t kOffsetNone = static_cast<std::int16_t>(design::OffsetMethod::None);
 constexpr std::int16_t kOffsetCoordinates =
-    static_cast<std::int16_t>(shell::OffsetMethod::Coordinates);
-constexpr std::int16_t kOffsetWindow = static_cast<std::int16_t>(shell::OffsetMethod::NoTubeWindow);
+    static_cast<std::int16_t>(design::OffsetMethod::Coordinates);
+constexpr std::int16_t kOffsetWindow = static_cast<std::int16_t>(design::OffsetMethod::NoTubeWindow);
 
 double Wide(float f) { return static_cast<double>(f); }
 
@@ -63,8 +63,8 @@ void WriteFixedRecords(sys::OutputChannel& out, const DesignData& d) {
 
 std::string WithNumber(std::string_view label, double value, NumberKind kind) {
   std::string text(label);
-  char buf[shell::kMaxNumberText];
-  text.append(buf, shell::FormatNumberTo(buf, value, kind));
+  char buf[design::kMaxNumberText];
+  text.append(buf, design::FormatNumberTo(buf, value, kind));
   return text;
 }
 
@@ -304,12 +304,12 @@ class TieRodFileGuard {
   bool armed_ = false;
 };
 
-PatternResult Fail(sys::ErrorCode code, PatternStep step, shell::FailedStep io) {
+PatternResult Fail(sys::ErrorCode code, PatternStep step, design::FailedStep io) {
   PatternResult r;
   r.outcome = PatternOutcome::Failed;
   r.error = code;
   r.step = code == sys::ErrorCode::Overflow ? PatternStep::Calculation : step;
-  r.failedStep = code == sys::ErrorCode::Overflow ? shell::FailedStep::Read : io;
+  r.failedStep = code == sys::ErrorCode::Overflow ? design::FailedStep::Read : io;
   return r;
 }
 
@@ -322,10 +322,10 @@ PatternResult Refuse(std::string message) {
 
 std::string TooLargeMessage(double estimate) {
   if (!Finite(estimate)) return "Pattern too large: too many tube holes to count";
-  char buf[shell::kMaxNumberText];
+  char buf[design::kMaxNumberText];
   std::size_t n = estimate < 9e18
-                      ? shell::FormatNumberTo(buf, std::round(estimate), NumberKind::Integer)
-                      : shell::FormatNumberTo(buf, estimate, NumberKind::Double);
+                      ? design::FormatNumberTo(buf, std::round(estimate), NumberKind::Integer)
+                      : design::FormatNumberTo(buf, estimate, NumberKind::Double);
   // The number text's sign position is the blank after "about".
   return "Pattern too large: about" + std::string(buf, n) + " tube holes";
 }
@@ -415,7 +415,7 @@ std::array<std::string, 6> ResultRows(const DesignData& d) {
 
 PatternResult CalculatePattern(DesignData& data, PatternQuestions& questions,
                                PatternProgress& progress) {
-  if (!shell::HasSufficientData(data)) {
+  if (!design::HasSufficientData(data)) {
     PatternResult r;
     r.outcome = PatternOutcome::InsufficientData;
     return r;
@@ -431,7 +431,7 @@ PatternResult CalculatePattern(DesignData& data, PatternQuestions& questions,
   // Written aside and put in place only when complete: a failure leaves the
   // last layout.
   auto opened = sys::CreateForWriting(kLayoutFileName, sys::WriteMode::Replace, /*followLinks=*/false);
-  if (!opened) return Fail(opened.error(), PatternStep::LayoutFile, shell::FailedStep::Write);
+  if (!opened) return Fail(opened.error(), PatternStep::LayoutFile, design::FailedStep::Write);
   sys::OutputChannel& out = **opened;
   WriteFixedRecords(out, d);
 
@@ -459,13 +459,13 @@ PatternResult CalculatePattern(DesignData& data, PatternQuestions& questions,
   const double estimate = EstimatedHoleCount(std::fmax(std::fabs(R), R - r), *lattice);
   if (!Finite(estimate) || estimate > kMaxEstimatedHoles) return Refuse(TooLargeMessage(estimate));
   if (!Finite(lattice->h) || !Finite(lattice->v) || !Finite(R))
-    return Fail(sys::ErrorCode::Overflow, PatternStep::Calculation, shell::FailedStep::Read);
+    return Fail(sys::ErrorCode::Overflow, PatternStep::Calculation, design::FailedStep::Read);
 
   double xr = R, xl = R, yt = R, yb = R;
   if (d.OffsetMethod == kOffsetWindow) {
     const NoTubeWindow w = PlaceNoTubeWindow(d, *lattice);
     if (!Finite(w.a) || !Finite(w.k) || !Finite(w.b) || !Finite(w.limit))
-      return Fail(sys::ErrorCode::Overflow, PatternStep::Calculation, shell::FailedStep::Read);
+      return Fail(sys::ErrorCode::Overflow, PatternStep::Calculation, design::FailedStep::Read);
     switch (w.side) {
       case 1:
         yt = w.limit;
@@ -491,18 +491,18 @@ PatternResult CalculatePattern(DesignData& data, PatternQuestions& questions,
   TieRodFileGuard tieRodFile;
   tieRodFile.Arm();
   if (sys::Status s = WriteTieRodFile(d.TieRodCount, d.OuterTubeLimit); !s)
-    return Fail(s.error(), PatternStep::TieRodFile, shell::FailedStep::Write);
+    return Fail(s.error(), PatternStep::TieRodFile, design::FailedStep::Write);
 
   progress.FieldStarts();
   FieldGenerator field(out, d, *lattice, progress);
   field.SetLimits(xr, xl, yt, yb);
   if (sys::Status s = field.Generate(); !s)
-    return Fail(s.error(), PatternStep::TieRodFile, shell::FailedStep::Read);
+    return Fail(s.error(), PatternStep::TieRodFile, design::FailedStep::Read);
 
   d.OuterTubeLimit = field.ReachedLimit();
   WriteRecord(out, OtlRecord(d.OuterTubeLimit));
   if (sys::Status s = out.Close(); !s)
-    return Fail(s.error(), PatternStep::LayoutFile, shell::FailedStep::Write);
+    return Fail(s.error(), PatternStep::LayoutFile, design::FailedStep::Write);
 
   data = d;
   PatternResult result;

@@ -21,8 +21,8 @@
 
 #include "layout/tema_defaults.hpp"
 #include "platform/sys/error_code.hpp"
-#include "shell/design_data.hpp"
-#include "shell/error_decision.hpp"
+#include "design/design_data.hpp"
+#include "design/error_decision.hpp"
 
 namespace perfo::layout {
 
@@ -74,7 +74,7 @@ struct NoTubeWindow {
   int side = 0;  // 1 top, 2 left, 3 bottom, 4 right; 0 for another area
 };
 // `data` as normalised for the calculation (pattern start, lanes).
-NoTubeWindow PlaceNoTubeWindow(const shell::DesignData& data, const Lattice& lattice);
+NoTubeWindow PlaceNoTubeWindow(const design::DesignData& data, const Lattice& lattice);
 
 enum class PatternOutcome {
   Done,              // the layout file is written, the record updated
@@ -95,7 +95,7 @@ struct PatternResult {
   // (for the error trap's decision).
   sys::ErrorCode error = sys::ErrorCode::None;
   PatternStep step = PatternStep::Calculation;
-  shell::FailedStep failedStep = shell::FailedStep::Read;
+  design::FailedStep failedStep = design::FailedStep::Read;
   // Done: the tube count and the results window's rows 4 to 9 ("O.T.L.:" ...).
   std::int32_t tubeCount = 0;
   std::array<std::string, 6> resultRows;
@@ -103,19 +103,19 @@ struct PatternResult {
 
 // The refusal of a design whose choices name no pattern (pattern type, pattern
 // start after the lane normalisation), or nothing.
-std::optional<std::string> PatternChoiceRefusal(const shell::DesignData& data);
+std::optional<std::string> PatternChoiceRefusal(const design::DesignData& data);
 
 // Runs the whole calculation on `data` in the current directory: writes
 // "PERFOGRA.TMP" (under a temporary name, put in place only when complete)
 // and, for its duration, "TRDATA.TMP". On Done, `data` holds the record as
 // the calculation leaves it: the filled-in defaults, the normalised choices,
 // the window's offset and the reached outer tube limit.
-PatternResult CalculatePattern(shell::DesignData& data, PatternQuestions& questions,
+PatternResult CalculatePattern(design::DesignData& data, PatternQuestions& questions,
                                PatternProgress& progress);
 
 // "Tube Count:" and the count's single-precision text form.
 std::string TubeCountText(std::int32_t count);
 // The results rows 4 to 9 for a calculated record.
-std::array<std::string, 6> ResultRows(const shell::DesignData& data);
+std::array<std::string, 6> ResultRows(const design::DesignData& data);
 
 }  // namespace perfo::layout

@@ -2,12 +2,12 @@
 
 #include "layout/geometry_record.hpp"
 #include "output/output_files.hpp"
-#include "shell/number_text.hpp"
+#include "design/number_text.hpp"
 
 namespace perfo::output {
 
-using shell::NumberKind;
-using shell::Separator;
+using design::NumberKind;
+using design::Separator;
 
 OutputStatus WriteCoordinateListing(sys::InputChannel& scratch, sys::OutputChannel& out,
                                     ListingPause* pause) {
@@ -19,9 +19,9 @@ OutputStatus WriteCoordinateListing(sys::InputChannel& scratch, sys::OutputChann
     if (!next) return OutputStatus::ReadFailure(next.error());
     if (!*next) break;
     if (record.kind != layout::RecordKind::TubeHole) continue;
-    shell::PrintNumber(out, record.x, NumberKind::Double, Separator::Semicolon);
-    shell::PrintText(out, ",", Separator::Semicolon);
-    shell::PrintNumber(out, record.y, NumberKind::Double);
+    design::PrintNumber(out, record.x, NumberKind::Double, Separator::Semicolon);
+    design::PrintText(out, ",", Separator::Semicolon);
+    design::PrintNumber(out, record.y, NumberKind::Double);
     if (out.Failed()) return OutputStatus::WriteFailure(out.error());
     if (pause != nullptr && ++lines == kListingLinesPerPause) {
       pause->AfterPage(out);

@@ -3,15 +3,15 @@
 #include <cmath>
 #include <ctime>
 
-#include "shell/number_text.hpp"
+#include "design/number_text.hpp"
 
 namespace perfo::output {
 namespace {
 
-using shell::NumberKind;
-using shell::PrintNumber;
-using shell::PrintText;
-using shell::Separator;
+using design::NumberKind;
+using design::PrintNumber;
+using design::PrintText;
+using design::Separator;
 
 constexpr char kInch = '"';
 
@@ -145,7 +145,7 @@ std::string ReportTime(const ClockReading& r) {
          TwoDigits(static_cast<int>(r.second));
 }
 
-sys::Status WriteDesignReport(sys::OutputChannel& out, const shell::DesignData& d,
+sys::Status WriteDesignReport(sys::OutputChannel& out, const design::DesignData& d,
                               std::string_view dataFileName, std::int32_t tubeCount,
                               const ClockReading& clock) {
   const ClockReading now = RoundToSecond(clock);

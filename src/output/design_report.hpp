@@ -11,7 +11,7 @@
 
 #include "platform/sys/result.hpp"
 #include "platform/sys/text_channel.hpp"
-#include "shell/design_data.hpp"
+#include "design/design_data.hpp"
 
 namespace perfo::output {
 
@@ -39,7 +39,7 @@ std::string ReportTime(const ClockReading& rounded);
 
 // Writes the report to `out` (not closed); `dataFileName` is shown as given
 // (empty when there is none). Returns the channel's first failure.
-sys::Status WriteDesignReport(sys::OutputChannel& out, const shell::DesignData& data,
+sys::Status WriteDesignReport(sys::OutputChannel& out, const design::DesignData& data,
                               std::string_view dataFileName, std::int32_t tubeCount,
                               const ClockReading& clock);
 

@@ -4,14 +4,14 @@
 
 #include "layout/geometry_record.hpp"
 #include "output/output_files.hpp"
-#include "shell/number_text.hpp"
+#include "design/number_text.hpp"
 
 namespace perfo::output {
 namespace {
 
 using layout::GeometryRecord;
 using layout::RecordKind;
-using shell::NumberKind;
+using design::NumberKind;
 
 // Some group codes are right-aligned in a field of three and some integer
 // values in a field of six, as older drawing programs wrote them; readers
@@ -81,7 +81,7 @@ class EntityText {
   // One value line: the number's print item, with E as the exponent letter.
   // False for a value that has no number text.
   bool Value(double value, NumberKind kind) {
-    const std::size_t n = shell::FormatNumberTo(end_, value, kind, 'E');
+    const std::size_t n = design::FormatNumberTo(end_, value, kind, 'E');
     if (n == 0) return false;
     end_ += n;
     Text(" \r\n");
@@ -93,7 +93,7 @@ class EntityText {
 
  private:
   // Four values and the fixed lines of the longest entity.
-  char buffer_[4 * (shell::kMaxNumberText + 3) + 128];
+  char buffer_[4 * (design::kMaxNumberText + 3) + 128];
   char* end_ = buffer_;
 };
 

@@ -17,7 +17,7 @@ OutputStatus WriteFileFromScratch(const std::string& scratchPath, const std::str
   // temporary file and leaves the target as it was.
   const OutputStatus written = writer(**in, **out);
   if (!written) {
-    return written.step() == shell::FailedStep::Read
+    return written.step() == design::FailedStep::Read
                ? OutputStatus::ReadFailure(written.error(), scratchPath)
                : OutputStatus::WriteFailure(written.error(), targetPath);
   }

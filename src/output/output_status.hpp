@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/sys/error_code.hpp"
-#include "shell/error_decision.hpp"
+#include "design/error_decision.hpp"
 
 namespace perfo::output {
 
@@ -16,24 +16,24 @@ class [[nodiscard]] OutputStatus {
  public:
   OutputStatus() = default;
   static OutputStatus ReadFailure(sys::ErrorCode code, std::string path = {}) {
-    return OutputStatus(code, shell::FailedStep::Read, std::move(path));
+    return OutputStatus(code, design::FailedStep::Read, std::move(path));
   }
   static OutputStatus WriteFailure(sys::ErrorCode code, std::string path = {}) {
-    return OutputStatus(code, shell::FailedStep::Write, std::move(path));
+    return OutputStatus(code, design::FailedStep::Write, std::move(path));
   }
 
   bool has_value() const { return code_ == sys::ErrorCode::None; }
   explicit operator bool() const { return has_value(); }
   sys::ErrorCode error() const { return code_; }
-  shell::FailedStep step() const { return step_; }
+  design::FailedStep step() const { return step_; }
   // The file whose step failed, when known ("PERFOGRA.TMP", the target).
   const std::string& path() const { return path_; }
 
  private:
-  OutputStatus(sys::ErrorCode code, shell::FailedStep step, std::string path)
+  OutputStatus(sys::ErrorCode code, design::FailedStep step, std::string path)
       : code_(code), step_(step), path_(std::move(path)) {}
   sys::ErrorCode code_ = sys::ErrorCode::None;
-  shell::FailedStep step_ = shell::FailedStep::Write;
+  design::FailedStep step_ = design::FailedStep::Write;
   std::string path_;
 };
 

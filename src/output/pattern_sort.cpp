@@ -8,17 +8,17 @@
 
 #include "layout/geometry_record.hpp"
 #include "platform/sys/files.hpp"
-#include "shell/number_text.hpp"
+#include "design/number_text.hpp"
 
 namespace perfo::output {
 namespace {
 
 using layout::GeometryRecord;
 using layout::RecordKind;
-using shell::NumberKind;
-using shell::PrintNumber;
-using shell::PrintText;
-using shell::Separator;
+using design::NumberKind;
+using design::PrintNumber;
+using design::PrintText;
+using design::Separator;
 
 struct Point {
   float x;
@@ -129,9 +129,9 @@ OutputStatus LoadPoints(const char* path, std::vector<Point>& points, std::size_
   if (!in) return OutputStatus::ReadFailure(in.error(), path);
   points.clear();
   for (std::size_t i = 0; i < count; ++i) {
-    const sys::Result<double> x = shell::ReadNumber(**in, NumberKind::Single);
+    const sys::Result<double> x = design::ReadNumber(**in, NumberKind::Single);
     if (!x) return OutputStatus::ReadFailure(x.error(), path);
-    const sys::Result<double> y = shell::ReadNumber(**in, NumberKind::Single);
+    const sys::Result<double> y = design::ReadNumber(**in, NumberKind::Single);
     if (!y) return OutputStatus::ReadFailure(y.error(), path);
     points.push_back({static_cast<float>(*x), static_cast<float>(*y)});
   }

@@ -2,13 +2,13 @@
 
 #include "layout/geometry_record.hpp"
 #include "platform/sys/files.hpp"
-#include "shell/number_text.hpp"
+#include "design/number_text.hpp"
 
 namespace perfo::output {
 
 using gfx::GraphicsMode;
-using shell::NumberKind;
-using shell::Separator;
+using design::NumberKind;
+using design::Separator;
 
 namespace {
 
@@ -46,7 +46,7 @@ std::optional<GraphicsMode> ModeForAdapter(int adapterCode) {
   }
 }
 
-sys::Result<std::vector<gfx::TextLine>> DesignPanel(const shell::DesignData& d,
+sys::Result<std::vector<gfx::TextLine>> DesignPanel(const design::DesignData& d,
                                                     std::int32_t tubeCount) {
   struct Item {
     double value;
@@ -60,10 +60,10 @@ sys::Result<std::vector<gfx::TextLine>> DesignPanel(const shell::DesignData& d,
   // One number's print item, or two joined by "/".
   const auto numbers = [&](int row, Item first, std::optional<Item> second = std::nullopt) {
     sys::StringOutput out;
-    shell::PrintNumber(out, first.value, first.kind, Separator::Semicolon);
+    design::PrintNumber(out, first.value, first.kind, Separator::Semicolon);
     if (second) {
-      shell::PrintText(out, "/", Separator::Semicolon);
-      shell::PrintNumber(out, second->value, second->kind, Separator::Semicolon);
+      design::PrintText(out, "/", Separator::Semicolon);
+      design::PrintNumber(out, second->value, second->kind, Separator::Semicolon);
     }
     if (out.Failed() && failure == sys::ErrorCode::None) failure = out.error();
     text(row, out.Text());
@@ -111,7 +111,7 @@ sys::Result<std::vector<gfx::TextLine>> DesignPanel(const shell::DesignData& d,
   return lines;
 }
 
-sys::Status DrawPatternView(sys::InputChannel& scratch, const shell::DesignData& data,
+sys::Status DrawPatternView(sys::InputChannel& scratch, const design::DesignData& data,
                             std::int32_t tubeCount, GraphicsMode mode, gfx::Framebuffer& screen) {
   const ViewerMode view = ViewerModeOf(mode);
   layout::GeometryReader reader(scratch);
@@ -145,7 +145,7 @@ sys::Status DrawPatternView(sys::InputChannel& scratch, const shell::DesignData&
   return {};
 }
 
-sys::Status DrawPatternFile(const std::string& path, const shell::DesignData& data,
+sys::Status DrawPatternFile(const std::string& path, const design::DesignData& data,
                             std::int32_t tubeCount, GraphicsMode mode, gfx::Framebuffer& screen) {
   sys::Result<std::unique_ptr<sys::InputChannel>> in = sys::OpenForReading(path);
   if (!in) return sys::Unexpected(in.error());

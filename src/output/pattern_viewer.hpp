@@ -24,7 +24,7 @@
 #include "platform/gfx/framebuffer.hpp"
 #include "platform/sys/result.hpp"
 #include "platform/sys/text_channel.hpp"
-#include "shell/design_data.hpp"
+#include "design/design_data.hpp"
 
 namespace perfo::output {
 
@@ -55,7 +55,7 @@ inline constexpr const char* kNoAdapterLine2 = "Must CGA, EGA or VGA for Display
 // The design-data panel: its non-empty rows (1 to 24) at column 65, numbers
 // in the program's number text forms. `tubeCount` is the count of the last
 // calculation. Fails with Overflow when a value has no number text.
-sys::Result<std::vector<gfx::TextLine>> DesignPanel(const shell::DesignData& data,
+sys::Result<std::vector<gfx::TextLine>> DesignPanel(const design::DesignData& data,
                                                     std::int32_t tubeCount);
 
 // Draws the layout of a scratch file into `screen` in `mode`, then the
@@ -65,13 +65,13 @@ sys::Result<std::vector<gfx::TextLine>> DesignPanel(const shell::DesignData& dat
 // and the viewport before it is drawn. A keyword that is none of the seven
 // is passed over alone. Returns the first read failure (the drawing then
 // stops where it was), or the panel's.
-sys::Status DrawPatternView(sys::InputChannel& scratch, const shell::DesignData& data,
+sys::Status DrawPatternView(sys::InputChannel& scratch, const design::DesignData& data,
                             std::int32_t tubeCount, gfx::GraphicsMode mode,
                             gfx::Framebuffer& screen);
 
 // As DrawPatternView, opening the scratch file at `path` itself (normally
 // "PERFOGRA.TMP" in the current directory). A missing file is FileNotFound.
-sys::Status DrawPatternFile(const std::string& path, const shell::DesignData& data,
+sys::Status DrawPatternFile(const std::string& path, const design::DesignData& data,
                             std::int32_t tubeCount, gfx::GraphicsMode mode,
                             gfx::Framebuffer& screen);
 

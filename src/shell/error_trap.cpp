@@ -43,20 +43,20 @@ void DriveNotReady(Shell& shell) {
 
 }  // namespace
 
-bool OnError(Shell& shell, sys::ErrorCode code, FailedStep step, CommandKind command) {
-  const ErrorOutcome outcome = DecideError(code, step, command);
+bool OnError(Shell& shell, sys::ErrorCode code, design::FailedStep step, design::CommandKind command) {
+  const design::ErrorOutcome outcome = design::DecideError(code, step, command);
   switch (outcome.window) {
-    case ErrorWindow::FileNotFound:
+    case design::ErrorWindow::FileNotFound:
       FileErrorWindow(shell, sys::ErrorText(code));
       shell.state.DataFileName = kDataFileMask;
       break;
-    case ErrorWindow::DriveNotReady:
+    case design::ErrorWindow::DriveNotReady:
       DriveNotReady(shell);
       break;
-    case ErrorWindow::WriteFailure:
+    case design::ErrorWindow::WriteFailure:
       FileErrorWindow(shell, sys::ErrorText(code));
       break;
-    case ErrorWindow::None:
+    case design::ErrorWindow::None:
       break;
   }
   return outcome.endCommand;

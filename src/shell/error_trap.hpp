@@ -7,13 +7,13 @@
 // never taken for a success. Other failures are silent.
 
 #include "platform/sys/error_code.hpp"
-#include "shell/error_decision.hpp"
+#include "design/error_decision.hpp"
 #include "shell/program.hpp"
 
 namespace perfo::shell {
 
 // Shows the window the failure calls for and returns whether the command
 // ends (layout and output commands) or goes on behind the failing step.
-bool OnError(Shell& shell, sys::ErrorCode code, FailedStep step, CommandKind command);
+bool OnError(Shell& shell, sys::ErrorCode code, design::FailedStep step, design::CommandKind command);
 
 }  // namespace perfo::shell

@@ -6,7 +6,7 @@
 #include "platform/kit/file_selector.hpp"
 #include "platform/sys/files.hpp"
 #include "shell/commands.hpp"
-#include "shell/data_file.hpp"
+#include "design/data_file.hpp"
 #include "shell/dialogs.hpp"
 #include "shell/error_trap.hpp"
 
@@ -27,16 +27,16 @@ void TakeDriveOf(Shell& shell, const std::string& path) {
 // Writes the pages' values (the edit copy) to the chosen file; false when
 // the write failed.
 bool WriteEditCopy(Shell& shell, const std::string& path) {
-  const sys::Status status = WriteDataFile(path, shell.state.edit);
+  const sys::Status status = design::WriteDataFile(path, shell.state.edit);
   if (status) return true;
-  OnError(shell, status.error(), FailedStep::Write, CommandKind::Shell);
+  OnError(shell, status.error(), design::FailedStep::Write, design::CommandKind::Shell);
   return false;
 }
 
 void IncompleteMessage(Shell& shell, int valuesStored) {
   MessageBox(shell.kit, 11,
              {{3, "Data file incomplete: " + std::to_string(valuesStored) + " of " +
-                      std::to_string(kDesignFieldCount) + " values read"}},
+                      std::to_string(design::kDesignFieldCount) + " values read"}},
              8);
 }
 
@@ -54,23 +54,23 @@ void GetInputData(Shell& shell) {
   }
   s.DataFileName = path;
   TakeDriveOf(shell, path);
-  const DataFileReadResult read = ReadDataFile(path, s.design);
+  const design::DataFileReadResult read = design::ReadDataFile(path, s.design);
   if (read.openError != sys::ErrorCode::None) {
     // Nothing was read: the pages (with anything typed on them) stay as they
     // are and the previous file stays current, so that a later save cannot
     // write this job over the file that failed to load.
-    const ErrorOutcome outcome = DecideError(read.openError, FailedStep::Read, CommandKind::Shell);
-    OnError(shell, read.openError, FailedStep::Read, CommandKind::Shell);
-    if (outcome.window == ErrorWindow::None) IncompleteMessage(shell, 0);
+    const design::ErrorOutcome outcome = design::DecideError(read.openError, design::FailedStep::Read, design::CommandKind::Shell);
+    OnError(shell, read.openError, design::FailedStep::Read, design::CommandKind::Shell);
+    if (outcome.window == design::ErrorWindow::None) IncompleteMessage(shell, 0);
     s.DataFileName = kDataFileMask;
     shell.kit.SetEnterKey(kit::EnterKey::NextControl);
     return;
   }
   for (sys::ErrorCode failure : read.failures) {
-    OnError(shell, failure, FailedStep::Read, CommandKind::Shell);
+    OnError(shell, failure, design::FailedStep::Read, design::CommandKind::Shell);
   }
   RefreshEditCopy(shell);
-  CommitEditCopy(s.edit, s.design);
+  design::CommitEditCopy(s.edit, s.design);
   DrawFileLabel(shell);
   // The fields the file did not fill keep the previous job's values: say so
   // before a save writes the mixture over the file.
@@ -80,11 +80,11 @@ void GetInputData(Shell& shell) {
 
 void SaveInputData(Shell& shell) {
   ShellState& s = shell.state;
-  CommitEditCopy(s.edit, s.design);
+  design::CommitEditCopy(s.edit, s.design);
   TakeCurrentDrive(shell);
   if (!s.DataFileName.empty()) {
-    const sys::Status status = WriteDataFile(s.DataFileName, s.design);
-    if (!status) OnError(shell, status.error(), FailedStep::Write, CommandKind::Shell);
+    const sys::Status status = design::WriteDataFile(s.DataFileName, s.design);
+    if (!status) OnError(shell, status.error(), design::FailedStep::Write, design::CommandKind::Shell);
   }
   shell.kit.SetEnterKey(kit::EnterKey::NextControl);
 }
@@ -134,13 +134,13 @@ void EraseInputFile(Shell& shell) {
   q.focusSecond = true;
   if (QuestionBox(shell.kit, q) == 1) {
     const sys::Status status = sys::DeleteFile(path);
-    if (!status) OnError(shell, status.error(), FailedStep::Write, CommandKind::Shell);
+    if (!status) OnError(shell, status.error(), design::FailedStep::Write, design::CommandKind::Shell);
   }
   shell.kit.SetEnterKey(kit::EnterKey::NextControl);
 }
 
 void ClearWorkspace(Shell& shell) {
-  shell.state.design = ClearedDesignData();
+  shell.state.design = design::ClearedDesignData();
   shell.state.DataFileName.clear();
   RefreshEditCopy(shell);
   DrawFileLabel(shell);

@@ -61,7 +61,7 @@ void CreatePage(kit::Kit& kit, int window) {
   kit.CreateWindow(window, 23, 80, kPageAttr, 2, 0, 0, 576);
 }
 
-void BuildPage1(kit::Kit& kit, EditPage1& page) {
+void BuildPage1(kit::Kit& kit, design::EditPage1& page) {
   CreatePage(kit, kPage1Window);
   Radio(kit, 1, 5, 14, 1, 1);
   Radio(kit, 2, 5, 23, 1, 1);
@@ -117,7 +117,7 @@ void BuildPage1(kit::Kit& kit, EditPage1& page) {
   kit.WriteText(20, 1, Box(kDoubleLines.horizontal, 78), kPageAttr);
 }
 
-void BuildPage2(kit::Kit& kit, EditPage2& page) {
+void BuildPage2(kit::Kit& kit, design::EditPage2& page) {
   CreatePage(kit, kPage2Window);
   Field(kit, 1, 4, 36, 2, 0, 12, FieldType::Integer);
   Field(kit, 2, 4, 70, 9, 4, 12, FieldType::Single);
@@ -178,7 +178,7 @@ void BuildPage2(kit::Kit& kit, EditPage2& page) {
 
 }  // namespace
 
-void BuildInputPages(kit::Kit& kit, EditCopy& edit) {
+void BuildInputPages(kit::Kit& kit, design::EditCopy& edit) {
   BuildPage1(kit, edit.page1);
   BuildPage2(kit, edit.page2);
   kit.SetEnterKey(kit::EnterKey::NextControl);

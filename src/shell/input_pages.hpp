@@ -6,12 +6,12 @@
 // start with the pass-partition lanes.
 
 #include "platform/kit/kit.hpp"
-#include "shell/design_data.hpp"
+#include "design/design_data.hpp"
 
 namespace perfo::shell {
 
 // Builds both pages (hidden), bound to `edit`, and sets Enter in a field to
 // move to the next control.
-void BuildInputPages(kit::Kit& kit, EditCopy& edit);
+void BuildInputPages(kit::Kit& kit, design::EditCopy& edit);
 
 }  // namespace perfo::shell

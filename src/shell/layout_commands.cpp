@@ -67,7 +67,7 @@ void EndOutputCommand(Shell& shell) { shell.kit.SetEnterKey(kit::EnterKey::NextC
 void CalculatePattern(Shell& shell) {
   ShellState& s = shell.state;
   if (CheckSufficientData(shell)) {
-    CommitEditCopy(s.edit, s.design);
+    design::CommitEditCopy(s.edit, s.design);
     QuestionWindow questions(shell.kit);
     CountWindow progress(shell.kit);
     const layout::PatternResult result = layout::CalculatePattern(s.design, questions, progress);
@@ -92,7 +92,7 @@ void CalculatePattern(Shell& shell) {
         MessageBox(shell.kit, 11, {{3, result.message}}, 8);
         break;
       case layout::PatternOutcome::Failed:
-        OnError(shell, result.error, result.failedStep, CommandKind::LayoutOrOutput);
+        OnError(shell, result.error, result.failedStep, design::CommandKind::LayoutOrOutput);
         return;
       case layout::PatternOutcome::InsufficientData:
         break;
@@ -120,7 +120,7 @@ void ViewPattern(Shell& shell) {
   if (!drawn) {
     // The window screen first, so that the error window can be read.
     RebuildWindowScreen(shell);
-    OnError(shell, drawn.error(), FailedStep::Read, CommandKind::LayoutOrOutput);
+    OnError(shell, drawn.error(), design::FailedStep::Read, design::CommandKind::LayoutOrOutput);
     return;
   }
   const sys::Result<std::vector<gfx::TextLine>> panel = output::DesignPanel(s.design, s.TubeCount);
@@ -135,7 +135,7 @@ void SortPattern(Shell& shell) {
                         {{2, "Sorting Tube Pattern For"}, {3, "Optimized Tool/Plotter Travel"}});
   const output::OutputStatus status = output::SortPattern();
   if (!status) {
-    OnError(shell, status.error(), status.step(), CommandKind::LayoutOrOutput);
+    OnError(shell, status.error(), status.step(), design::CommandKind::LayoutOrOutput);
     return;
   }
   window.Done();
@@ -150,7 +150,7 @@ void MakeDxf(Shell& shell) {
   kit.WriteCentred(4, "Writting DXF file, Please Wait...", kDialogAttr);
   const output::OutputStatus status = output::MakeDxfFile(layout::kLayoutFileName, path);
   kit.CloseWindow(kFileErrorWindow);
-  if (!status) OnError(shell, status.error(), status.step(), CommandKind::LayoutOrOutput);
+  if (!status) OnError(shell, status.error(), status.step(), design::CommandKind::LayoutOrOutput);
   EndOutputCommand(shell);
 }
 

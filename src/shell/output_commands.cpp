@@ -78,7 +78,7 @@ void ListToScreen(Shell& shell) {
   }
   failed = !status;
   RebuildWindowScreen(shell);
-  if (failed) OnError(shell, status.error(), status.step(), CommandKind::LayoutOrOutput);
+  if (failed) OnError(shell, status.error(), status.step(), design::CommandKind::LayoutOrOutput);
 }
 
 // Writes the listing to a printer or a file behind the progress window.
@@ -107,7 +107,7 @@ void ListToDevice(Shell& shell, const std::string& destination, bool printer) {
     }
   }
   if (!status) {
-    OnError(shell, status.error(), status.step(), CommandKind::LayoutOrOutput);
+    OnError(shell, status.error(), status.step(), design::CommandKind::LayoutOrOutput);
     return;
   }
   window.Done();
@@ -157,7 +157,7 @@ void PrintDesignData(Shell& shell) {
     if (status && !closed) status = closed;
   }
   if (!status) {
-    OnError(shell, status.error(), FailedStep::Write, CommandKind::LayoutOrOutput);
+    OnError(shell, status.error(), design::FailedStep::Write, design::CommandKind::LayoutOrOutput);
     return;
   }
   window.Done();

@@ -276,8 +276,8 @@ void DrawFileLabel(Shell& shell) {
 
 void RefreshEditCopy(Shell& shell) {
   kit::Kit& kit = shell.kit;
-  const sys::Status status = RefreshEditCopyData(shell.state.design, shell.state.edit);
-  if (!status) OnError(shell, status.error(), FailedStep::Read, CommandKind::Shell);
+  const sys::Status status = design::RefreshEditCopyData(shell.state.design, shell.state.edit);
+  if (!status) OnError(shell, status.error(), design::FailedStep::Read, design::CommandKind::Shell);
   kit.HideWindow(kPage1Window);
   kit.HideWindow(kPage2Window);
   kit.ClearScreen(kBlueScreen);
@@ -290,8 +290,8 @@ void RefreshEditCopy(Shell& shell) {
 }
 
 bool CheckSufficientData(Shell& shell) {
-  CommitEditCopy(shell.state.edit, shell.state.design);
-  if (HasSufficientData(shell.state.design)) return true;
+  design::CommitEditCopy(shell.state.edit, shell.state.design);
+  if (design::HasSufficientData(shell.state.design)) return true;
   MessageBox(shell.kit, 11,
              {{2, "Insufficient Data To Complete"},
               {3, "Selected Option."},

@@ -16,7 +16,7 @@
 #include "platform/kit/kit.hpp"
 #include "platform/sys/result.hpp"
 #include "platform/sys/text_channel.hpp"
-#include "shell/design_data.hpp"
+#include "design/design_data.hpp"
 
 namespace perfo::shell {
 
@@ -43,8 +43,8 @@ using PictureShower =
 using PictureEnder = std::function<void()>;
 
 struct ShellState {
-  DesignData design;         // the record
-  EditCopy edit;             // what the input pages edit
+  design::DesignData design;         // the record
+  design::EditCopy edit;             // what the input pages edit
   std::string DataFileName;  // the current data file; empty or "*.PFG": none
   std::string PreviousFileName;
   std::string CurrentDrive;    // always empty: paths have no drive here

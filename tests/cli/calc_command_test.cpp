@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "layout/geometry_record.hpp"
-#include "shell/data_file.hpp"
+#include "design/data_file.hpp"
 #include "support/temp_dir.hpp"
 
 namespace perfo::cli {
 namespace {
 
-using shell::DesignData;
+using design::DesignData;
 using test::ReadFile;
 using test::TempDir;
 
@@ -60,7 +60,7 @@ std::vector<std::string> Lines(const std::string& text) {
 }
 
 DesignData Triangular() {
-  DesignData d = shell::ClearedDesignData();
+  DesignData d = design::ClearedDesignData();
   d.TubesheetOD = 25;
   d.ShellID = 20;
   d.TubeOD = 0.75f;
@@ -70,7 +70,7 @@ DesignData Triangular() {
 }
 
 void WriteDesign(const DesignData& d, const std::string& path = "JOB.PFG") {
-  ASSERT_TRUE(shell::WriteDataFile(path, d).has_value());
+  ASSERT_TRUE(design::WriteDataFile(path, d).has_value());
 }
 
 std::vector<std::string> Names() {
@@ -113,14 +113,14 @@ TEST(CalcCommand, SaveWritesTheRecordAsCalculated) {
   const ChildRun run = Perfograph({"calc", "JOB.PFG", "--save"});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   DesignData saved;
-  ASSERT_TRUE(shell::ReadDataFile("JOB.PFG", saved).Complete());
+  ASSERT_TRUE(design::ReadDataFile("JOB.PFG", saved).Complete());
   EXPECT_EQ(saved.BaffleClearance, 0.1875);
   EXPECT_EQ(saved.TieRodCount, 6);
   EXPECT_EQ(saved.TieRodDia, 0.375f);
   EXPECT_GT(saved.OuterTubeLimit, 18);
   EXPECT_LT(saved.OuterTubeLimit, 19.4375);
   EXPECT_EQ(Lines(run.out)[1],
-            "O.T.L.:" + *shell::FormatNumber(saved.OuterTubeLimit, shell::NumberKind::Double));
+            "O.T.L.:" + *design::FormatNumber(saved.OuterTubeLimit, design::NumberKind::Double));
 }
 
 TEST(CalcCommand, PitchQuestionIsAnsweredByTheOptions) {
@@ -224,7 +224,7 @@ TEST(CalcCommand, RefusalsAndFileErrors) {
     EXPECT_NE(run.err.find("PERFOGRA.TMP: ERROR ("), std::string::npos) << run.err;
     EXPECT_EQ(Names(), (std::vector<std::string>{"JOB.PFG", "PERFOGRA.TMP"}));
     DesignData unchanged;
-    ASSERT_TRUE(shell::ReadDataFile("JOB.PFG", unchanged).Complete());
+    ASSERT_TRUE(design::ReadDataFile("JOB.PFG", unchanged).Complete());
     EXPECT_EQ(unchanged, Triangular());
   }
   {
@@ -265,7 +265,7 @@ TEST(CalcCommand, LoadsAsGetInputDataDoes) {
   const ChildRun run = Perfograph({"calc", "JOB.PFG", "--save"});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   DesignData saved;
-  ASSERT_TRUE(shell::ReadDataFile("JOB.PFG", saved).Complete());
+  ASSERT_TRUE(design::ReadDataFile("JOB.PFG", saved).Complete());
   EXPECT_EQ(saved.TemaClass, 1);
   EXPECT_EQ(saved.PatternType, 1);
   EXPECT_EQ(saved.PatternStart, 2);

@@ -12,8 +12,8 @@
 #include "layout/geometry_record.hpp"
 #include "output_fixtures.hpp"
 #include "platform/sys/text_channel.hpp"
-#include "shell/data_file.hpp"
-#include "shell/number_text.hpp"
+#include "design/data_file.hpp"
+#include "design/number_text.hpp"
 #include "support/private_cups.hpp"
 #include "support/temp_dir.hpp"
 
@@ -131,12 +131,12 @@ TEST(OutputCommands, SortRewritesTheLayout) {
 
 TEST(OutputCommands, ReportOfADataFile) {
   TempDir dir;
-  shell::DesignData d = shell::ClearedDesignData();
+  design::DesignData d = design::ClearedDesignData();
   d.TubesheetOD = 30.5;
   d.BoltHoleCount = 16;
   d.BoltHoleDia = 0.75f;
   d.BoltCircleDia = 30;
-  ASSERT_TRUE(shell::WriteDataFile("JOB.PFG", d));
+  ASSERT_TRUE(design::WriteDataFile("JOB.PFG", d));
 
   // No layout yet: no tubes.
   Outcome r = Perfograph("report JOB.PFG");
@@ -181,7 +181,7 @@ TEST(OutputCommands, PrintToCupsQueues) {
   ASSERT_TRUE(cups.AddCaptureQueue("alpha"));
   ASSERT_TRUE(cups.MakeDefault("alpha"));
   WriteFile(layout::kLayoutFileName, Scratch(30));
-  ASSERT_TRUE(shell::WriteDataFile("JOB.PFG", shell::ClearedDesignData()));
+  ASSERT_TRUE(design::WriteDataFile("JOB.PFG", design::ClearedDesignData()));
 
   // One queue only: LPT2 leads nowhere, and the command says so.
   Outcome r = Perfograph("report JOB.PFG --printer LPT2");
@@ -218,7 +218,7 @@ TEST(OutputCommands, CalculatedLayoutThroughListingDrawingAndSort) {
   std::vector<std::pair<std::string, std::string>> drawings;
   for (std::int16_t type = 1; type <= 4; ++type) {
     SCOPED_TRACE("pattern type " + std::to_string(type));
-    shell::DesignData d = shell::ClearedDesignData();
+    design::DesignData d = design::ClearedDesignData();
     d.TubesheetOD = 25;
     d.BoltCircleDia = 23;
     d.BoltHoleCount = 8;
@@ -228,7 +228,7 @@ TEST(OutputCommands, CalculatedLayoutThroughListingDrawingAndSort) {
     d.TubePitch = 1;
     d.PatternType = type;
     d.PatternStart = type % 2 ? 2 : 3;
-    ASSERT_TRUE(shell::WriteDataFile("JOB.PFG", d));
+    ASSERT_TRUE(design::WriteDataFile("JOB.PFG", d));
     Outcome r = Perfograph("calc JOB.PFG");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const std::size_t at = r.out.find("Tube Count: ");
@@ -242,8 +242,8 @@ TEST(OutputCommands, CalculatedLayoutThroughListingDrawingAndSort) {
       std::vector<std::pair<float, float>> holes;
       sys::StringInput in(xy.out);
       while (!in.AtEnd()) {
-        const auto x = shell::ReadNumber(in, shell::NumberKind::Double);
-        const auto y = shell::ReadNumber(in, shell::NumberKind::Double);
+        const auto x = design::ReadNumber(in, design::NumberKind::Double);
+        const auto y = design::ReadNumber(in, design::NumberKind::Double);
         if (!x || !y) break;
         holes.emplace_back(static_cast<float>(*x), static_cast<float>(*y));
       }

@@ -8,7 +8,7 @@
 #include "platform/gfx/framebuffer.hpp"
 #include "platform/gfx/png_read.hpp"
 #include "platform/sys/files.hpp"
-#include "shell/data_file.hpp"
+#include "design/data_file.hpp"
 #include "support/temp_dir.hpp"
 
 namespace perfo::cli {
@@ -18,7 +18,7 @@ int Perfograph(std::vector<std::string> args) {
   args.insert(args.begin(), "perfograph");
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
-  return Main(static_cast<int>(argv.size()), argv.data());
+  return RunBatch(static_cast<int>(argv.size()), argv.data());
 }
 
 // A 20 in. tubesheet with centre lines and two tube holes.
@@ -43,11 +43,11 @@ void PixelOf(double x, double y, int& px, int& py) {
 TEST(ViewCommand, WritesThePictureOfTheLayoutAndPanel) {
   test::TempDir dir;
   WriteLayout(layout::kLayoutFileName);
-  shell::DesignData d;
+  design::DesignData d;
   d.TubesheetOD = 20;
   d.ShellID = 19;
   d.TubeOD = 1;
-  ASSERT_TRUE(shell::WriteDataFile("JOB.PFG", d));
+  ASSERT_TRUE(design::WriteDataFile("JOB.PFG", d));
   ASSERT_EQ(Perfograph({"view", "--png", "out.png", "JOB.PFG"}), kExitDone);
   const test::DecodedPng png = test::DecodePng(test::ReadFile("out.png"));
   ASSERT_TRUE(png.ok);

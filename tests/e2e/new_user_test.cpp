@@ -12,8 +12,8 @@
 #include <filesystem>
 #include <string>
 
-#include "shell/data_file.hpp"
-#include "shell/design_data.hpp"
+#include "design/data_file.hpp"
+#include "design/design_data.hpp"
 #include "support/temp_dir.hpp"
 #include "support/terminal_checks.hpp"
 #include "support/vterm_session.hpp"
@@ -28,8 +28,8 @@ constexpr const char* kProgram = PERFO_PROGRAM;
 // The design as the user types it: class R, a square pattern (which asks
 // the cleaning-lane question), the first tube on the centre lines, every
 // TEMA value left at 0.
-perfo::shell::DesignData TypedDesign() {
-  perfo::shell::DesignData d = perfo::shell::ClearedDesignData();
+perfo::design::DesignData TypedDesign() {
+  perfo::design::DesignData d = perfo::design::ClearedDesignData();
   d.TubesheetOD = 24;
   d.BoltCircleDia = 22.5;
   d.BoltHoleCount = 16;
@@ -218,7 +218,7 @@ TEST_F(NewUser, TypesCalculatesExportsSortsSavesClearsLoadsAndExits) {
   // The batch commands on the same design, in a directory of their own.
   std::filesystem::create_directory(dir / "batch");
   const std::string batch = dir / "batch";
-  ASSERT_TRUE(perfo::shell::WriteDataFile(batch + "/TYPED.PFG", TypedDesign()));
+  ASSERT_TRUE(perfo::design::WriteDataFile(batch + "/TYPED.PFG", TypedDesign()));
   const std::string run = "cd '" + batch + "' && '" + kProgram + "' ";
   ASSERT_EQ(std::system((run + "calc --yes --save TYPED.PFG > calc.txt").c_str()), 0);
   ASSERT_EQ(std::system((run + "dxf PLATE.DXF > /dev/null").c_str()), 0);

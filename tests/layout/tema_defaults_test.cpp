@@ -8,7 +8,7 @@
 namespace perfo::layout {
 namespace {
 
-using shell::DesignData;
+using design::DesignData;
 
 // Answers every question the same way and keeps the section lines asked.
 class Answers final : public PatternQuestions {
@@ -26,7 +26,7 @@ class Answers final : public PatternQuestions {
 };
 
 DesignData Design(std::int16_t temaClass, double shell, float tube, std::int16_t type) {
-  DesignData d = shell::ClearedDesignData();
+  DesignData d = design::ClearedDesignData();
   d.TemaClass = temaClass;
   d.ShellID = shell;
   d.TubesheetOD = shell + 4;

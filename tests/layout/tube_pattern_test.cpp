@@ -23,7 +23,7 @@
 namespace perfo::layout {
 namespace {
 
-using shell::DesignData;
+using design::DesignData;
 using test::ReadFile;
 using test::TempDir;
 using test::WriteFile;
@@ -94,7 +94,7 @@ Layout Calculate(const DesignData& before, bool yes = false) {
 }
 
 DesignData Base() {
-  DesignData d = shell::ClearedDesignData();
+  DesignData d = design::ClearedDesignData();
   d.TubesheetOD = 25;
   d.BoltCircleDia = 23;
   d.BoltHoleCount = 8;
@@ -872,7 +872,7 @@ TEST(CalculatePattern, DiskFullKeepsTheLastLayout) {
   EXPECT_EQ(l.result.outcome, PatternOutcome::Failed);
   EXPECT_EQ(l.result.error, sys::ErrorCode::DiskFull);
   EXPECT_EQ(l.result.step, PatternStep::LayoutFile);
-  EXPECT_EQ(l.result.failedStep, shell::FailedStep::Write);
+  EXPECT_EQ(l.result.failedStep, design::FailedStep::Write);
   EXPECT_EQ(l.after, d);
   EXPECT_EQ(ReadFile(kLayoutFileName), "last layout\r\n");
   EXPECT_EQ(DirectoryNames(), std::vector<std::string>{"PERFOGRA.TMP"});

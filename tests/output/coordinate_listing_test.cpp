@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "output_fixtures.hpp"
-#include "shell/number_text.hpp"
+#include "design/number_text.hpp"
 #include "support/temp_dir.hpp"
 
 namespace perfo::output {
@@ -30,7 +30,7 @@ std::string ListingOf(const std::string& scratch, ListingPause* pause = nullptr)
 class RecordingPause final : public ListingPause {
  public:
   void AfterPage(sys::OutputChannel& out) override {
-    shell::PrintText(out, kPressAnyKey);
+    design::PrintText(out, kPressAnyKey);
     ++pauses;
   }
   int pauses = 0;
@@ -97,7 +97,7 @@ TEST(MakeCoordinateListingFile, WritesTheFileOrKeepsTheOldOne) {
   // A scratch file cut short: the listing that was there stays.
   WriteFile(dir / "PERFOGRA.TMP", "TubeHole ,  1  ,  2  , ");
   const OutputStatus s = MakeCoordinateListingFile(dir / "PERFOGRA.TMP", dir / "HOLES.TXT");
-  EXPECT_EQ(s.step(), shell::FailedStep::Read);
+  EXPECT_EQ(s.step(), design::FailedStep::Read);
   EXPECT_EQ(ReadFile(dir / "HOLES.TXT"), " 2.5 ,-1.25 \r\n");
   std::size_t files = 0;
   for (const auto& e : std::filesystem::directory_iterator(dir.path())) (void)e, ++files;
@@ -110,7 +110,7 @@ TEST(WriteCoordinateListing, FailingChannelIsAWriteFailure) {
   test::FailingOutput out(100);
   const OutputStatus s = WriteCoordinateListing(in, out, nullptr);
   EXPECT_EQ(s.error(), sys::ErrorCode::DiskFull);
-  EXPECT_EQ(s.step(), shell::FailedStep::Write);
+  EXPECT_EQ(s.step(), design::FailedStep::Write);
 }
 
 }  // namespace

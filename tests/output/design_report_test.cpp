@@ -9,12 +9,12 @@ namespace perfo::output {
 namespace {
 
 using perfo::test::Lines;
-using shell::DesignData;
+using design::DesignData;
 
 constexpr ClockReading kNewYearsEve{2026, 12, 31, 23, 59, 59.6};
 
 DesignData SampleDesign() {
-  DesignData d = shell::ClearedDesignData();
+  DesignData d = design::ClearedDesignData();
   d.TemaClass = 2;
   d.TubesheetOD = 30.5;
   d.BoltCircleDia = 30;
@@ -91,7 +91,7 @@ TEST(WriteDesignReport, WholeReport) {
 }
 
 TEST(WriteDesignReport, ZerosAndFirstChoices) {
-  const std::vector<std::string> lines = ReportLines(shell::ClearedDesignData(), "");
+  const std::vector<std::string> lines = ReportLines(design::ClearedDesignData(), "");
   EXPECT_EQ(lines[4], "FileName: ");
   EXPECT_EQ(lines[7], "TEMA CLASS: R");
   EXPECT_EQ(lines[9], "TubeSheet OutSide Diameter:  0 \"");

@@ -159,7 +159,7 @@ TEST(WriteDxf, ReportsTheFailingStep) {
     sys::StringOutput out;
     const OutputStatus s = WriteDxf(in, out);
     EXPECT_EQ(s.error(), sys::ErrorCode::InputPastEnd);
-    EXPECT_EQ(s.step(), shell::FailedStep::Read);
+    EXPECT_EQ(s.step(), design::FailedStep::Read);
   }
   {
     const std::string scratch = ScratchText(LatticeLayout({}));
@@ -167,7 +167,7 @@ TEST(WriteDxf, ReportsTheFailingStep) {
     test::FailingOutput out(10000);
     const OutputStatus s = WriteDxf(in, out);
     EXPECT_EQ(s.error(), sys::ErrorCode::DiskFull);
-    EXPECT_EQ(s.step(), shell::FailedStep::Write);
+    EXPECT_EQ(s.step(), design::FailedStep::Write);
   }
 }
 
@@ -204,7 +204,7 @@ TEST(MakeDxfFile, MissingScratchFileCreatesNothing) {
   WriteFile(dir / "OLD.DXF", "old drawing\r\n");
   const OutputStatus s = MakeDxfFile(dir / "PERFOGRA.TMP", dir / "OLD.DXF");
   EXPECT_EQ(s.error(), sys::ErrorCode::FileNotFound);
-  EXPECT_EQ(s.step(), shell::FailedStep::Read);
+  EXPECT_EQ(s.step(), design::FailedStep::Read);
   EXPECT_EQ(s.path(), dir / "PERFOGRA.TMP");
   EXPECT_FALSE(MakeDxfFile(dir / "PERFOGRA.TMP", dir / "NEW.DXF"));
   EXPECT_EQ(ReadFile(dir / "OLD.DXF"), "old drawing\r\n");

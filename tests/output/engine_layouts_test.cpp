@@ -16,7 +16,7 @@
 #include "output/dxf_writer.hpp"
 #include "output/pattern_sort.hpp"
 #include "output_fixtures.hpp"
-#include "shell/number_text.hpp"
+#include "design/number_text.hpp"
 #include "support/geometry_records.hpp"
 #include "support/temp_dir.hpp"
 
@@ -28,7 +28,7 @@ using layout::RecordKind;
 using perfo::test::ReadFile;
 using perfo::test::ReadRecords;
 using perfo::test::TempDir;
-using shell::DesignData;
+using design::DesignData;
 
 class NoAnswers final : public layout::PatternQuestions {
  public:
@@ -41,7 +41,7 @@ struct Design {
 };
 
 std::vector<Design> Designs() {
-  DesignData base = shell::ClearedDesignData();
+  DesignData base = design::ClearedDesignData();
   base.TubesheetOD = 25;
   base.BoltCircleDia = 23;
   base.BoltHoleCount = 8;
@@ -89,8 +89,8 @@ struct Point {
 
 // Where a coordinate lands in the sort's single form.
 float SingleForm(double v) {
-  sys::StringInput in(*shell::FormatNumber(v, shell::NumberKind::Single));
-  return static_cast<float>(*shell::ReadNumber(in, shell::NumberKind::Single));
+  sys::StringInput in(*design::FormatNumber(v, design::NumberKind::Single));
+  return static_cast<float>(*design::ReadNumber(in, design::NumberKind::Single));
 }
 
 double Travel(const std::vector<GeometryRecord>& records) {
@@ -204,8 +204,8 @@ TEST(EngineLayouts, ListingDrawingAndSortMatchTheCalculation) {
     {
       sys::StringInput in(ReadFile(listing));
       for (const GeometryRecord& h : holes) {
-        EXPECT_EQ(*shell::ReadNumber(in, shell::NumberKind::Double), h.x);
-        EXPECT_EQ(*shell::ReadNumber(in, shell::NumberKind::Double), h.y);
+        EXPECT_EQ(*design::ReadNumber(in, design::NumberKind::Double), h.x);
+        EXPECT_EQ(*design::ReadNumber(in, design::NumberKind::Double), h.y);
       }
       EXPECT_TRUE(in.AtEnd());
     }

@@ -12,7 +12,7 @@
 #include <map>
 
 #include "output_fixtures.hpp"
-#include "shell/number_text.hpp"
+#include "design/number_text.hpp"
 #include "support/geometry_records.hpp"
 #include "support/temp_dir.hpp"
 
@@ -211,25 +211,25 @@ TEST(SortPattern, FailingStepsLeaveTheScratchFile) {
   struct Case {
     const char* name;
     void (*prepare)();
-    shell::FailedStep step;
+    design::FailedStep step;
   };
   const Case cases[] = {
       {"no scratch file", [] { std::filesystem::remove(layout::kLayoutFileName); },
-       shell::FailedStep::Read},
+       design::FailedStep::Read},
       {"a directory in the way", [] { std::filesystem::create_directory(kSortFileRows); },
-       shell::FailedStep::Write},
+       design::FailedStep::Write},
       {"a link in the way",
        [] {
          WriteFile("ELSEWHERE", "keep\r\n");
          std::filesystem::create_symlink("ELSEWHERE", kSortFileHoles);
        },
-       shell::FailedStep::Write},
+       design::FailedStep::Write},
       {"a record cut short",
        [] {
          WriteFile(layout::kLayoutFileName,
                    ReadFile(layout::kLayoutFileName) + "TubeHole ,  1  , ");
        },
-       shell::FailedStep::Read},
+       design::FailedStep::Read},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -272,7 +272,7 @@ TEST(SortPattern, FailureHalfWayKeepsTheScratchFile) {
     ::setrlimit(RLIMIT_FSIZE, &lim);
     const OutputStatus s = SortPattern();
     ::_exit(s                                                                             ? 0
-            : s.step() == shell::FailedStep::Write && s.path() == layout::kLayoutFileName ? 61
+            : s.step() == design::FailedStep::Write && s.path() == layout::kLayoutFileName ? 61
                                                                                           : 1);
   }
   int status = 0;
@@ -314,8 +314,8 @@ void ExpectSortedLayout(const std::vector<GeometryRecord>& before,
   // the centre line reads back as a double a little off the single).
   using SinglePoint = std::pair<float, float>;
   const auto single = [](double v) {
-    sys::StringInput in(*shell::FormatNumber(v, shell::NumberKind::Single));
-    return static_cast<float>(*shell::ReadNumber(in, shell::NumberKind::Single));
+    sys::StringInput in(*design::FormatNumber(v, design::NumberKind::Single));
+    return static_cast<float>(*design::ReadNumber(in, design::NumberKind::Single));
   };
   std::vector<SinglePoint> expected, got;
   for (const Hole& h : HolesOf(before)) expected.emplace_back(single(h.y), single(h.x));

@@ -29,8 +29,8 @@ std::string SmallLayout() {
                   layout::TieRodRecord(-2, -2, 0.375f), layout::OtlRecord(8)});
 }
 
-shell::DesignData Design() {
-  shell::DesignData d;
+design::DesignData Design() {
+  design::DesignData d;
   d.TubesheetOD = 48;
   d.BoltCircleDia = 45.5;
   d.BoltHoleCount = 24;
@@ -44,7 +44,7 @@ shell::DesignData Design() {
 }
 
 sys::Status Draw(const std::string& scratch, GraphicsMode mode, Framebuffer& fb,
-                 const shell::DesignData& d = Design(), std::int32_t count = 0) {
+                 const design::DesignData& d = Design(), std::int32_t count = 0) {
   sys::StringInput in(scratch);
   return DrawPatternView(in, d, count, mode, fb);
 }
@@ -96,7 +96,7 @@ TEST(DesignPanel, PatternNamesAndEmptyRow22) {
                         {0, nullptr},      {5, nullptr},          {-1, nullptr}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.pattern);
-    shell::DesignData d = Design();
+    design::DesignData d = Design();
     d.PatternType = c.pattern;
     const sys::Result<std::vector<gfx::TextLine>> panel = DesignPanel(d, 1234);
     ASSERT_TRUE(panel);
@@ -120,7 +120,7 @@ TEST(DesignPanel, PatternNamesAndEmptyRow22) {
 }
 
 TEST(DesignPanel, NegativeValuesAndZeroDesign) {
-  shell::DesignData d;
+  design::DesignData d;
   d.BoltHoleCount = -3;
   d.BoltHoleDia = -0.5f;
   const sys::Result<std::vector<gfx::TextLine>> panel = DesignPanel(d, 0);

@@ -16,7 +16,7 @@
 
 #include "layout/geometry_record.hpp"
 #include "platform/sys/text_channel.hpp"
-#include "shell/data_file.hpp"
+#include "design/data_file.hpp"
 #include "support/temp_dir.hpp"
 
 namespace perfo::test {
@@ -37,8 +37,8 @@ bool HaveBatchCommand(const std::string& name) {
   return have;
 }
 
-shell::DesignData ModestDesign() {
-  shell::DesignData d = shell::ClearedDesignData();
+design::DesignData ModestDesign() {
+  design::DesignData d = design::ClearedDesignData();
   d.TemaClass = 1;
   d.TubesheetOD = 25.625;
   d.BoltCircleDia = 23.5;
@@ -55,16 +55,16 @@ shell::DesignData ModestDesign() {
   return d;
 }
 
-std::string DesignText(const shell::DesignData& d) {
+std::string DesignText(const design::DesignData& d) {
   sys::StringOutput out;
-  shell::WriteDataValues(out, shell::FieldValues(d));
+  design::WriteDataValues(out, design::FieldValues(d));
   return out.Text();
 }
 
 std::string ModestDesignText() { return DesignText(ModestDesign()); }
 
 std::string LargeDesignText() {
-  shell::DesignData d = shell::ClearedDesignData();
+  design::DesignData d = design::ClearedDesignData();
   d.TemaClass = 1;
   d.TubesheetOD = 134;
   d.ShellID = 132;

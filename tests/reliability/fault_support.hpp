@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "reliability/child_process.hpp"
-#include "shell/design_data.hpp"
+#include "design/design_data.hpp"
 
 namespace perfo::test {
 
@@ -24,8 +24,8 @@ bool HaveBatchCommand(const std::string& name);
 
 // A modest design that calculates quickly; a design as a data file in the
 // program's own form; the modest one so; and a small valid layout scratch file.
-shell::DesignData ModestDesign();
-std::string DesignText(const shell::DesignData& d);
+design::DesignData ModestDesign();
+std::string DesignText(const design::DesignData& d);
 std::string ModestDesignText();
 // A design of about a million tube holes: a calculation long enough to
 // interrupt.

@@ -20,7 +20,7 @@
 #include "layout/geometry_record.hpp"
 #include "platform/sys/files.hpp"
 #include "platform/sys/interrupt_cleanup.hpp"
-#include "shell/data_file.hpp"
+#include "design/data_file.hpp"
 
 namespace {
 
@@ -31,8 +31,8 @@ int Fail(const std::string& path, sys::ErrorCode code) {
   return 1;
 }
 
-shell::DesignData Design() {
-  shell::DesignData d = shell::ClearedDesignData();
+design::DesignData Design() {
+  design::DesignData d = design::ClearedDesignData();
   d.TemaClass = 1;
   d.TubesheetOD = 25.625;
   d.ShellID = 19.25;
@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
   sys::InstallInterruptCleanup();
   const std::string what = argc > 1 ? argv[1] : "";
   if (what == "save" && argc == 3) {
-    sys::Status s = shell::WriteDataFile(argv[2], Design());
+    sys::Status s = design::WriteDataFile(argv[2], Design());
     return s ? 0 : Fail(argv[2], s.error());
   }
   if (what == "layout" && argc == 3) return WriteLayout(std::atol(argv[2]));

@@ -14,7 +14,7 @@
 
 #include "platform/sys/files.hpp"
 #include "reliability/fault_support.hpp"
-#include "shell/design_data.hpp"
+#include "design/design_data.hpp"
 #include "support/temp_dir.hpp"
 #include "support/vterm_session.hpp"
 
@@ -87,7 +87,7 @@ TEST(InteractiveFaults, ReadOnlyDirectoryKeepsTheProgramRunning) {
   std::string why;
   if (!EnterPrivateMountNamespace(&why)) GTEST_SKIP() << "no private mounts: " << why;
   TempDir dir;
-  shell::DesignData d = shell::ClearedDesignData();
+  design::DesignData d = design::ClearedDesignData();
   d.TemaClass = 1;
   d.TubesheetOD = 25.625;
   d.ShellID = 19.25;

@@ -17,7 +17,7 @@
 #include "layout/geometry_record.hpp"
 #include "platform/sys/files.hpp"
 #include "reliability/fault_support.hpp"
-#include "shell/data_file.hpp"
+#include "design/data_file.hpp"
 #include "support/temp_dir.hpp"
 
 namespace perfo::test {
@@ -25,43 +25,43 @@ namespace {
 
 struct Design {
   const char* name;
-  std::function<void(shell::DesignData&)> change;
+  std::function<void(design::DesignData&)> change;
 };
 
 const Design kDesigns[] = {
     {"negative diameters",
-     [](shell::DesignData& d) {
+     [](design::DesignData& d) {
        d.TubesheetOD = -25.625;
        d.ShellID = -19.25;
        d.TubeOD = -0.75f;
        d.BoltCircleDia = -23.5;
      }},
-    {"negative tube only", [](shell::DesignData& d) { d.TubeOD = -0.75f; }},
-    {"pitch of 1E-30", [](shell::DesignData& d) { d.TubePitch = 1e-30; }},
-    {"negative pitch", [](shell::DesignData& d) { d.TubePitch = -0.9375; }},
-    {"outer tube limit of 1E30", [](shell::DesignData& d) { d.OuterTubeLimit = 1e30; }},
-    {"tubesheet of .0001", [](shell::DesignData& d) { d.TubesheetOD = 0.0001; }},
-    {"shell of 1E300", [](shell::DesignData& d) { d.ShellID = 1e300; }},
+    {"negative tube only", [](design::DesignData& d) { d.TubeOD = -0.75f; }},
+    {"pitch of 1E-30", [](design::DesignData& d) { d.TubePitch = 1e-30; }},
+    {"negative pitch", [](design::DesignData& d) { d.TubePitch = -0.9375; }},
+    {"outer tube limit of 1E30", [](design::DesignData& d) { d.OuterTubeLimit = 1e30; }},
+    {"tubesheet of .0001", [](design::DesignData& d) { d.TubesheetOD = 0.0001; }},
+    {"shell of 1E300", [](design::DesignData& d) { d.ShellID = 1e300; }},
     {"shell and tubesheet of 1E300",
-     [](shell::DesignData& d) {
+     [](design::DesignData& d) {
        d.ShellID = 1e300;
        d.TubesheetOD = 1e300;
      }},
-    {"tube larger than the shell", [](shell::DesignData& d) { d.TubeOD = 30; }},
+    {"tube larger than the shell", [](design::DesignData& d) { d.TubeOD = 30; }},
     {"window larger than the shell",
-     [](shell::DesignData& d) {
+     [](design::DesignData& d) {
        d.OffsetMethod = 3;
        d.WindowArea = 2;
        d.WindowSize = 40;
      }},
     {"window of 1E300",
-     [](shell::DesignData& d) {
+     [](design::DesignData& d) {
        d.OffsetMethod = 3;
        d.WindowArea = 4;
        d.WindowSize = 1e300;
      }},
     {"every choice field 0",
-     [](shell::DesignData& d) {
+     [](design::DesignData& d) {
        d.TemaClass = 0;
        d.PatternType = 0;
        d.OffsetMethod = 0;
@@ -69,7 +69,7 @@ const Design kDesigns[] = {
        d.PatternStart = 0;
      }},
     {"every choice field 99",
-     [](shell::DesignData& d) {
+     [](design::DesignData& d) {
        d.TemaClass = 99;
        d.PatternType = 99;
        d.OffsetMethod = 99;
@@ -77,7 +77,7 @@ const Design kDesigns[] = {
        d.PatternStart = 99;
      }},
     {"every choice field -1",
-     [](shell::DesignData& d) {
+     [](design::DesignData& d) {
        d.TemaClass = -1;
        d.PatternType = -1;
        d.OffsetMethod = -1;
@@ -85,40 +85,40 @@ const Design kDesigns[] = {
        d.PatternStart = -1;
      }},
     {"-1 tie rods with lanes",
-     [](shell::DesignData& d) {
+     [](design::DesignData& d) {
        d.TieRodCount = -1;
        d.PatternStart = 1;
        d.HorizontalLane = 0.625;
        d.VerticalLane = 0.625;
      }},
-    {"32767 tie rods", [](shell::DesignData& d) { d.TieRodCount = 32767; }},
+    {"32767 tie rods", [](design::DesignData& d) { d.TieRodCount = 32767; }},
     {"lanes wider than the shell",
-     [](shell::DesignData& d) {
+     [](design::DesignData& d) {
        d.PatternStart = 1;
        d.HorizontalLane = 50;
        d.VerticalLane = 50;
      }},
     {"negative lanes",
-     [](shell::DesignData& d) {
+     [](design::DesignData& d) {
        d.PatternStart = 1;
        d.HorizontalLane = -0.625;
        d.VerticalLane = -1;
      }},
     {"offset of 1E300",
-     [](shell::DesignData& d) {
+     [](design::DesignData& d) {
        d.OffsetMethod = 2;
        d.OffsetX = 1e300;
        d.OffsetY = -1e300;
      }},
-    {"32767 bolt holes", [](shell::DesignData& d) { d.BoltHoleCount = 32767; }},
-    {"-32768 bolt holes", [](shell::DesignData& d) { d.BoltHoleCount = -32768; }},
-    {"bolt circle of 1E300", [](shell::DesignData& d) { d.BoltCircleDia = 1e300; }},
-    {"tie rods of 1E30", [](shell::DesignData& d) { d.TieRodDia = 1e30f; }},
+    {"32767 bolt holes", [](design::DesignData& d) { d.BoltHoleCount = 32767; }},
+    {"-32768 bolt holes", [](design::DesignData& d) { d.BoltHoleCount = -32768; }},
+    {"bolt circle of 1E300", [](design::DesignData& d) { d.BoltCircleDia = 1e300; }},
+    {"tie rods of 1E30", [](design::DesignData& d) { d.TieRodDia = 1e30f; }},
     {"baffle clearance larger than the shell",
-     [](shell::DesignData& d) { d.BaffleClearance = 100; }},
-    {"everything zero", [](shell::DesignData& d) { d = shell::ClearedDesignData(); }},
+     [](design::DesignData& d) { d.BaffleClearance = 100; }},
+    {"everything zero", [](design::DesignData& d) { d = design::ClearedDesignData(); }},
     {"tiny everything",
-     [](shell::DesignData& d) {
+     [](design::DesignData& d) {
        d.TubesheetOD = 1e-300;
        d.ShellID = 1e-300;
        d.TubeOD = 1e-38f;
@@ -168,7 +168,7 @@ TEST(PathologicalDesigns, EveryRunEndsWithAnOutcomeOrARefusal) {
   for (const Design& design : kDesigns) {
     SCOPED_TRACE(design.name);
     TempDir dir;
-    shell::DesignData d = ModestDesign();
+    design::DesignData d = ModestDesign();
     d.WindowArea = 1;
     design.change(d);
     WriteFile("JOB.PFG", DesignText(d));

@@ -14,7 +14,7 @@
 
 #include "platform/sys/files.hpp"
 #include "reliability/fault_support.hpp"
-#include "shell/data_file.hpp"
+#include "design/data_file.hpp"
 #include "support/temp_dir.hpp"
 
 namespace perfo::test {
@@ -163,7 +163,7 @@ TEST(SafeFiles, TargetThatIsADirectory) {
   TempDir dir;
   ::mkdir("JOB.PFG", 0755);
   WriteFile("JOB.PFG/inside", "x");
-  const sys::Status s = shell::WriteDataFile("JOB.PFG", shell::ClearedDesignData());
+  const sys::Status s = design::WriteDataFile("JOB.PFG", design::ClearedDesignData());
   EXPECT_EQ(s.error(), ErrorCode::PathFileAccessError);
   EXPECT_EQ(DirectoryNames("."), std::vector<std::string>{"JOB.PFG"});
   EXPECT_EQ(DirectoryNames("JOB.PFG"), std::vector<std::string>{"inside"});
@@ -185,18 +185,18 @@ TEST(SafeFiles, TargetThatIsADanglingLink) {
     SCOPED_TRACE("link to a missing file: written through, the link stays");
     TempDir dir;
     ASSERT_EQ(::symlink("REAL.PFG", "JOB.PFG"), 0);
-    ASSERT_TRUE(shell::WriteDataFile("JOB.PFG", shell::ClearedDesignData()).has_value());
+    ASSERT_TRUE(design::WriteDataFile("JOB.PFG", design::ClearedDesignData()).has_value());
     EXPECT_TRUE(IsLink("JOB.PFG"));
-    shell::DesignData back;
-    EXPECT_TRUE(shell::ReadDataFile("REAL.PFG", back).Complete());
-    EXPECT_EQ(back, shell::ClearedDesignData());
+    design::DesignData back;
+    EXPECT_TRUE(design::ReadDataFile("REAL.PFG", back).Complete());
+    EXPECT_EQ(back, design::ClearedDesignData());
     EXPECT_EQ(DirectoryNames("."), (std::vector<std::string>{"JOB.PFG", "REAL.PFG"}));
   }
   {
     SCOPED_TRACE("link into a missing directory: Path Not Found, nothing made");
     TempDir dir;
     ASSERT_EQ(::symlink("nowhere/REAL.PFG", "JOB.PFG"), 0);
-    EXPECT_EQ(shell::WriteDataFile("JOB.PFG", shell::ClearedDesignData()).error(),
+    EXPECT_EQ(design::WriteDataFile("JOB.PFG", design::ClearedDesignData()).error(),
               ErrorCode::PathNotFound);
     EXPECT_TRUE(IsLink("JOB.PFG"));
     EXPECT_EQ(DirectoryNames("."), std::vector<std::string>{"JOB.PFG"});
@@ -206,7 +206,7 @@ TEST(SafeFiles, TargetThatIsADanglingLink) {
     TempDir dir;
     ASSERT_EQ(::symlink("B.PFG", "A.PFG"), 0);
     ASSERT_EQ(::symlink("A.PFG", "B.PFG"), 0);
-    EXPECT_FALSE(shell::WriteDataFile("A.PFG", shell::ClearedDesignData()).has_value());
+    EXPECT_FALSE(design::WriteDataFile("A.PFG", design::ClearedDesignData()).has_value());
     EXPECT_EQ(DirectoryNames("."), (std::vector<std::string>{"A.PFG", "B.PFG"}));
   }
 }
@@ -218,9 +218,9 @@ TEST(SafeFiles, FileThatVanishesAfterTheExistenceTest) {
     WriteFile("JOB.PFG", "old\r\n");
     ASSERT_TRUE(sys::NameExists("JOB.PFG"));  // the overwrite question is asked here
     ::unlink("JOB.PFG");
-    ASSERT_TRUE(shell::WriteDataFile("JOB.PFG", shell::ClearedDesignData()).has_value());
-    shell::DesignData back;
-    EXPECT_TRUE(shell::ReadDataFile("JOB.PFG", back).Complete());
+    ASSERT_TRUE(design::WriteDataFile("JOB.PFG", design::ClearedDesignData()).has_value());
+    design::DesignData back;
+    EXPECT_TRUE(design::ReadDataFile("JOB.PFG", back).Complete());
     EXPECT_EQ(DirectoryNames("."), std::vector<std::string>{"JOB.PFG"});
   }
   {
@@ -231,7 +231,7 @@ TEST(SafeFiles, FileThatVanishesAfterTheExistenceTest) {
     ASSERT_TRUE(sys::NameExists("jobs/JOB.PFG"));
     ::unlink("jobs/JOB.PFG");
     ::rmdir("jobs");
-    EXPECT_EQ(shell::WriteDataFile("jobs/JOB.PFG", shell::ClearedDesignData()).error(),
+    EXPECT_EQ(design::WriteDataFile("jobs/JOB.PFG", design::ClearedDesignData()).error(),
               ErrorCode::PathNotFound);
     EXPECT_EQ(DirectoryNames("."), std::vector<std::string>{});
   }
@@ -242,7 +242,7 @@ TEST(SafeFiles, FileThatVanishesAfterTheExistenceTest) {
     ASSERT_TRUE(sys::NameExists("JOB.PFG"));
     ::unlink("JOB.PFG");
     ::mkdir("JOB.PFG", 0755);
-    EXPECT_EQ(shell::WriteDataFile("JOB.PFG", shell::ClearedDesignData()).error(),
+    EXPECT_EQ(design::WriteDataFile("JOB.PFG", design::ClearedDesignData()).error(),
               ErrorCode::PathFileAccessError);
     EXPECT_EQ(DirectoryNames("JOB.PFG"), std::vector<std::string>{});
   }

@@ -9,7 +9,7 @@
 
 #include "layout/geometry_record.hpp"
 #include "platform/sys/files.hpp"
-#include "shell/data_file.hpp"
+#include "design/data_file.hpp"
 #include "shell/dialogs.hpp"
 #include "shell/error_trap.hpp"
 #include "shell_fixture.hpp"
@@ -106,8 +106,8 @@ TEST(SaveInputData, ReplacesTheCurrentFileWithoutAQuestion) {
   f.Command(103);
   f.shell.state.edit.page1.ShellID = 25.625;
   f.Command(102);  // no input queued: a question would run the script dry
-  DesignData read;
-  EXPECT_TRUE(ReadDataFile(f.dir / "JOB.PFG", read).Complete());
+  design::DesignData read;
+  EXPECT_TRUE(design::ReadDataFile(f.dir / "JOB.PFG", read).Complete());
   EXPECT_EQ(read.ShellID, 25.625);
   EXPECT_EQ(f.shell.state.design.ShellID, 25.625);  // committed first
 }
@@ -161,7 +161,7 @@ TEST(GetInputData, MissingFileShowsFileNotFoundAndChangesNothing) {
   EXPECT_EQ(f.shell.state.DataFileName, "/jobs/A.PFG");
   EXPECT_EQ(LabelName(f), "A.PFG");
   EXPECT_EQ(f.shell.state.edit.page1.ShellID, 17);
-  EXPECT_EQ(f.shell.state.design, DesignData{});
+  EXPECT_EQ(f.shell.state.design, design::DesignData{});
   EXPECT_EQ(f.terminal.pending(), 0u);
 }
 
@@ -178,17 +178,17 @@ TEST(GetInputData, UnreadableFileSaysNothingWasReadAndKeepsTheName) {
   EXPECT_EQ(message, "Data file incomplete: 0 of 21 values read");
   EXPECT_EQ(f.shell.state.DataFileName, "/jobs/A.PFG");
   EXPECT_EQ(LabelName(f), "A.PFG");
-  EXPECT_EQ(f.shell.state.design, DesignData{});
+  EXPECT_EQ(f.shell.state.design, design::DesignData{});
 }
 
 TEST(GetInputData, LoadsShowsAndRoundsTheWindowArea) {
   ShellFixture f;
-  DesignData job = ClearedDesignData();
+  design::DesignData job = design::ClearedDesignData();
   job.ShellID = 23.25;
   job.TubeOD = 0.625f;
   job.TieRodCount = 6;
   job.WindowArea = 2.5f;
-  ASSERT_TRUE(WriteDataFile(f.dir / "JOB.PFG", job));
+  ASSERT_TRUE(design::WriteDataFile(f.dir / "JOB.PFG", job));
   HandleEvent(f.shell, kit::kEventPageDown, 0);
   Choose(f.terminal, "JOB.PFG");
   f.Command(101);
@@ -323,7 +323,7 @@ TEST(ErrorTrap, DriveNotReadyWindowRedrawsTheLabel) {
   });
   f.terminal.Press(kit::Key::Escape).Type("a");
   EXPECT_FALSE(
-      OnError(f.shell, sys::ErrorCode::DriveNotReady, FailedStep::Read, CommandKind::Shell));
+      OnError(f.shell, sys::ErrorCode::DriveNotReady, design::FailedStep::Read, design::CommandKind::Shell));
   EXPECT_FALSE(f.shell.kit.IsOpen(kDialogWindow));
   EXPECT_FALSE(f.shell.kit.IsOpen(kDriveWindow));
   EXPECT_EQ(LabelName(f), "B.PFG");
@@ -334,22 +334,22 @@ TEST(ErrorTrap, WhichFailuresShowAWindowAndEndTheCommand) {
   struct Case {
     const char* name;
     sys::ErrorCode code;
-    FailedStep step;
-    CommandKind kind;
+    design::FailedStep step;
+    design::CommandKind kind;
     const char* window;  // row 2 of window 6, or nullptr for none
     bool ends;
   };
   const Case cases[] = {
-      {"past end in a shell read", sys::ErrorCode::InputPastEnd, FailedStep::Read,
-       CommandKind::Shell, nullptr, false},
-      {"overflow in an output read", sys::ErrorCode::Overflow, FailedStep::Read,
-       CommandKind::LayoutOrOutput, nullptr, true},
-      {"disk full in a save", sys::ErrorCode::DiskFull, FailedStep::Write, CommandKind::Shell,
+      {"past end in a shell read", sys::ErrorCode::InputPastEnd, design::FailedStep::Read,
+       design::CommandKind::Shell, nullptr, false},
+      {"overflow in an output read", sys::ErrorCode::Overflow, design::FailedStep::Read,
+       design::CommandKind::LayoutOrOutput, nullptr, true},
+      {"disk full in a save", sys::ErrorCode::DiskFull, design::FailedStep::Write, design::CommandKind::Shell,
        "ERROR (61): Disk Full", false},
-      {"printer fault", sys::ErrorCode::DeviceFault, FailedStep::Write, CommandKind::LayoutOrOutput,
+      {"printer fault", sys::ErrorCode::DeviceFault, design::FailedStep::Write, design::CommandKind::LayoutOrOutput,
        "ERROR (25): Device Fault", true},
-      {"missing scratch file", sys::ErrorCode::FileNotFound, FailedStep::Read,
-       CommandKind::LayoutOrOutput, "ERROR (53): File Not Found", true},
+      {"missing scratch file", sys::ErrorCode::FileNotFound, design::FailedStep::Read,
+       design::CommandKind::LayoutOrOutput, "ERROR (53): File Not Found", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -396,7 +396,7 @@ TEST(CalculatePattern, CountsShowsResultsAndRefreshesThePages) {
   });
   f.terminal.Press(kit::Key::Escape).Press(kit::Key::Enter);
   f.Command(201);
-  const DesignData& d = f.shell.state.design;
+  const design::DesignData& d = f.shell.state.design;
   EXPECT_GT(f.shell.state.TubeCount, 50);
   EXPECT_EQ(d.BaffleClearance, 0.125);
   EXPECT_EQ(d.TubePitch, 0.9375);

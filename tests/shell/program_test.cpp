@@ -95,7 +95,7 @@ TEST(StartUp, MenuBarAndPageOneWithTheLabel) {
                      {19, 42, 25, "( )"},
                  });
   // Every field of the record is 0 until the first commit.
-  EXPECT_EQ(f.shell.state.design, DesignData{});
+  EXPECT_EQ(f.shell.state.design, design::DesignData{});
   EXPECT_EQ(f.shell.state.DataFileName, "");
 }
 
@@ -284,7 +284,7 @@ TEST(ClearWorkspace, ClearedValuesShownAndPageOneOnTop) {
   HandleEvent(f.shell, kit::kEventPageDown, 0);
   ASSERT_EQ(f.shell.kit.TopWindow(), kPage2Window);
   RunMenuCommand(f.shell, 105);
-  EXPECT_EQ(f.shell.state.design, ClearedDesignData());
+  EXPECT_EQ(f.shell.state.design, design::ClearedDesignData());
   EXPECT_EQ(f.shell.state.DataFileName, "");
   EXPECT_EQ(f.shell.kit.TopWindow(), kPage1Window);
   EXPECT_FALSE(f.shell.kit.IsShown(kPage2Window));

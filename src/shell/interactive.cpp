@@ -1,5 +1,4 @@
-#include "cli/interactive.hpp"
-#include "cli/printable.hpp"
+#include "shell/interactive.hpp"
 
 #include <unistd.h>
 
@@ -10,12 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/sys/printable.hpp"
 #include "platform/term/ncurses_terminal.hpp"
 #include "platform/term/picture/capabilities.hpp"
 #include "platform/term/picture/picture.hpp"
 #include "shell/program.hpp"
 
-namespace perfo::cli {
+namespace perfo::shell {
 
 int RunInteractive() {
   std::string problem;
@@ -24,14 +24,14 @@ int RunInteractive() {
     std::fprintf(stderr,
                  "perfograph: the interactive program needs a terminal (%s).\n"
                  "The batch commands work without one: see perfograph --help\n",
-                 Printable(problem).c_str());
+                 sys::Printable(problem).c_str());
     return 2;
   }
   try {
     kit::Terminal& tty = *terminal;
     // What the terminal can show is asked once, at the first picture.
     std::optional<term::TerminalCapabilities> caps;
-    return shell::RunProgram(tty, [&](shell::Shell& s) {
+    return RunProgram(tty, [&](Shell& s) {
       s.showPicture = [&](const gfx::Framebuffer& screen, const std::vector<gfx::TextLine>& panel) {
         if (!caps) caps = term::DetectCapabilities(tty, STDOUT_FILENO);
         (void)term::ShowPicture(tty, screen, *caps, panel);
@@ -45,4 +45,4 @@ int RunInteractive() {
   }
 }
 
-}  // namespace perfo::cli
+}  // namespace perfo::shell

@@ -1,10 +1,10 @@
-#include "shell/design_data.hpp"
+#include "design/design_data.hpp"
 
 #include <gtest/gtest.h>
 
-#include "shell/error_decision.hpp"
+#include "design/error_decision.hpp"
 
-namespace perfo::shell {
+namespace perfo::design {
 namespace {
 
 TEST(DesignData, StartsAtZeroAndClearsToFirstChoices) {
@@ -95,4 +95,4 @@ TEST(DecideError, WindowsAndGoingOn) {
 }
 
 }  // namespace
-}  // namespace perfo::shell
+}  // namespace perfo::design

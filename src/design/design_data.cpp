@@ -1,8 +1,8 @@
-#include "shell/design_data.hpp"
+#include "design/design_data.hpp"
 
 #include <cmath>
 
-namespace perfo::shell {
+namespace perfo::design {
 
 std::array<FieldValue, kDesignFieldCount> FieldValues(const DesignData& d) {
   using K = NumberKind;
@@ -144,4 +144,4 @@ bool HasSufficientData(const DesignData& d) {
   return d.ShellID != 0 && d.TubeOD != 0 && d.TubesheetOD != 0;
 }
 
-}  // namespace perfo::shell
+}  // namespace perfo::design

@@ -1,8 +1,8 @@
-#include "shell/data_file.hpp"
+#include "design/data_file.hpp"
 
 #include "platform/sys/files.hpp"
 
-namespace perfo::shell {
+namespace perfo::design {
 
 void WriteDataValues(sys::OutputChannel& out, const std::array<FieldValue, kDesignFieldCount>& values) {
   for (const FieldValue& f : values) PrintNumber(out, f.value, f.kind);
@@ -52,4 +52,4 @@ DataFileReadResult ReadDataFile(const std::string& path, DesignData& data) {
   return result;
 }
 
-}  // namespace perfo::shell
+}  // namespace perfo::design

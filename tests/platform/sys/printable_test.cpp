@@ -1,8 +1,8 @@
-#include "cli/printable.hpp"
+#include "platform/sys/printable.hpp"
 
 #include <gtest/gtest.h>
 
-namespace perfo::cli {
+namespace perfo::sys {
 namespace {
 
 TEST(Printable, NoByteOfANameCanActOnTheTerminal) {
@@ -26,4 +26,4 @@ TEST(Printable, NoByteOfANameCanActOnTheTerminal) {
 }
 
 }  // namespace
-}  // namespace perfo::cli
+}  // namespace perfo::sys

@@ -12,7 +12,7 @@
 
 #include "platform/sys/error_code.hpp"
 
-namespace perfo::shell {
+namespace perfo::design {
 
 enum class FailedStep { Read, Write };
 enum class CommandKind { Shell, LayoutOrOutput };
@@ -26,4 +26,4 @@ struct ErrorOutcome {
 
 ErrorOutcome DecideError(sys::ErrorCode code, FailedStep step, CommandKind command);
 
-}  // namespace perfo::shell
+}  // namespace perfo::design

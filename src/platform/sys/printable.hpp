@@ -7,12 +7,9 @@
 #include <string>
 #include <string_view>
 
-namespace perfo::cli {
+namespace perfo::sys {
 
 std::string Printable(std::string_view text);
 
-// Writes "perfograph COMMAND: NAME: REASON" and a line end on standard
-// error, the name shown through Printable.
-void PrintFailure(std::string_view command, std::string_view name, std::string_view reason);
 
-}  // namespace perfo::cli
+}  // namespace perfo::sys

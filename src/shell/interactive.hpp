@@ -1,8 +1,8 @@
 #pragma once
 // Starts the interactive program on the user's terminal; returns its exit code.
 
-namespace perfo::cli {
+namespace perfo::shell {
 
 int RunInteractive();
 
-}  // namespace perfo::cli
+}  // namespace perfo::shell

@@ -8,9 +8,9 @@
 
 #include "platform/sys/result.hpp"
 #include "platform/sys/text_channel.hpp"
-#include "shell/design_data.hpp"
+#include "design/design_data.hpp"
 
-namespace perfo::shell {
+namespace perfo::design {
 
 // Writes the 21 values to a channel (it is not closed).
 void WriteDataValues(sys::OutputChannel& out, const std::array<FieldValue, kDesignFieldCount>& values);
@@ -35,4 +35,4 @@ DataFileReadResult ReadDataValues(sys::InputChannel& in, DesignData& data);
 // Opens, reads and closes a data file.
 DataFileReadResult ReadDataFile(const std::string& path, DesignData& data);
 
-}  // namespace perfo::shell
+}  // namespace perfo::design

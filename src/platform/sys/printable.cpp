@@ -1,8 +1,6 @@
-#include "cli/printable.hpp"
+#include "platform/sys/printable.hpp"
 
-#include <cstdio>
-
-namespace perfo::cli {
+namespace perfo::sys {
 namespace {
 
 void Escape(std::string& out, unsigned char c) {
@@ -59,15 +57,4 @@ std::string Printable(std::string_view text) {
   return out;
 }
 
-void PrintFailure(std::string_view command, std::string_view name, std::string_view reason) {
-  std::string line = "perfograph ";
-  line += command;
-  line += ": ";
-  line += Printable(name);
-  line += ": ";
-  line += reason;
-  line += '\n';
-  std::fputs(line.c_str(), stderr);
-}
-
-}  // namespace perfo::cli
+}  // namespace perfo::sys

@@ -1,4 +1,4 @@
-#include "shell/number_text.hpp"
+#include "design/number_text.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include "platform/sys/files.hpp"
 #include "support/temp_dir.hpp"
 
-namespace perfo::shell {
+namespace perfo::design {
 namespace {
 
 std::string Format(double v, NumberKind k) {
@@ -291,4 +291,4 @@ TEST(ReadNumber, AgreesWithTheReadingRulesOnRandomTexts) {
 }
 
 }  // namespace
-}  // namespace perfo::shell
+}  // namespace perfo::design

@@ -1,11 +1,11 @@
-#include "shell/number_text.hpp"
+#include "design/number_text.hpp"
 
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
 
-namespace perfo::shell {
+namespace perfo::design {
 namespace {
 
 constexpr int kZoneWidth = 14;
@@ -385,4 +385,4 @@ sys::Result<std::string> ReadText(sys::InputChannel& in) {
   return text;
 }
 
-}  // namespace perfo::shell
+}  // namespace perfo::design

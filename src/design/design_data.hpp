@@ -7,9 +7,9 @@
 #include <cstdint>
 
 #include "platform/sys/result.hpp"
-#include "shell/number_text.hpp"
+#include "design/number_text.hpp"
 
-namespace perfo::shell {
+namespace perfo::design {
 
 // Value sets of the choice fields; each field holds the 1-based position of
 // the chosen radio button (0: none chosen yet).
@@ -116,4 +116,4 @@ DesignData ClearedDesignData();
 // non-zero (exact comparison; negative values pass).
 bool HasSufficientData(const DesignData& data);
 
-}  // namespace perfo::shell
+}  // namespace perfo::design

@@ -1,6 +1,6 @@
-#include "shell/error_decision.hpp"
+#include "design/error_decision.hpp"
 
-namespace perfo::shell {
+namespace perfo::design {
 
 ErrorOutcome DecideError(sys::ErrorCode code, FailedStep step, CommandKind command) {
   ErrorOutcome outcome;
@@ -17,4 +17,4 @@ ErrorOutcome DecideError(sys::ErrorCode code, FailedStep step, CommandKind comma
   return outcome;
 }
 
-}  // namespace perfo::shell
+}  // namespace perfo::design

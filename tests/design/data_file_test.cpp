@@ -1,4 +1,4 @@
-#include "shell/data_file.hpp"
+#include "design/data_file.hpp"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -14,7 +14,7 @@
 #include "platform/sys/files.hpp"
 #include "support/temp_dir.hpp"
 
-namespace perfo::shell {
+namespace perfo::design {
 namespace {
 
 using test::ReadFile;
@@ -208,4 +208,4 @@ TEST(WriteDataFile, FullTmpfsLeavesOldFile) {
 }
 
 }  // namespace
-}  // namespace perfo::shell
+}  // namespace perfo::design

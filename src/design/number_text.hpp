@@ -21,7 +21,7 @@
 #include "platform/sys/result.hpp"
 #include "platform/sys/text_channel.hpp"
 
-namespace perfo::shell {
+namespace perfo::design {
 
 enum class NumberKind : std::uint8_t {
   Integer,  // 16- or 32-bit signed integer
@@ -102,4 +102,4 @@ inline void SkipSeparator(sys::InputChannel& in) {
 // the target kind). Exposed for the fields of the input pages.
 double ConvertNumberItem(std::string_view item, bool* overflow);
 
-}  // namespace perfo::shell
+}  // namespace perfo::design
