@@ -21,6 +21,7 @@
 #include "output/dxf_writer.hpp"
 #include "output/output_files.hpp"
 #include "output/pattern_sort.hpp"
+#include "platform/sys/descriptor.hpp"
 #include "platform/sys/files.hpp"
 #include "platform/sys/printer.hpp"
 #include "design/data_file.hpp"
@@ -35,13 +36,7 @@ class StandardOutput final : public sys::OutputChannel {
 
  protected:
   sys::Status WriteBytes(std::string_view bytes) override {
-    while (!bytes.empty()) {
-      const ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return sys::Unexpected(sys::FromErrno(n < 0 ? errno : EIO, true));
-      bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return {};
+    return sys::WriteAll(STDOUT_FILENO, bytes);
   }
 };
 

@@ -28,15 +28,15 @@ int RunInteractive() {
     return 2;
   }
   try {
-    kit::Terminal& tty = *terminal;
+    kit::Console& console = *terminal;
     // What the terminal can show is asked once, at the first picture.
     std::optional<term::TerminalCapabilities> caps;
-    return RunProgram(tty, [&](Shell& s) {
+    return RunProgram(*terminal, console, [&](Shell& s) {
       s.showPicture = [&](const gfx::Framebuffer& screen, const std::vector<gfx::TextLine>& panel) {
-        if (!caps) caps = term::DetectCapabilities(tty, STDOUT_FILENO);
-        (void)term::ShowPicture(tty, screen, *caps, panel);
+        if (!caps) caps = term::DetectCapabilities(console, STDOUT_FILENO);
+        (void)term::ShowPicture(console, screen, *caps, panel);
       };
-      s.endPicture = [&] { term::EndPicture(tty); };
+      s.endPicture = [&] { term::EndPicture(console); };
     });
   } catch (const std::exception& e) {
     terminal.reset();  // the terminal first, so that the message can be read

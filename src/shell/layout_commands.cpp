@@ -104,19 +104,19 @@ void CalculatePattern(Shell& shell) {
 void ViewPattern(Shell& shell) {
   if (!CheckSufficientData(shell)) return;
   LeaveWindowScreen(shell);
-  kit::Terminal& terminal = shell.kit.terminal();
-  const std::optional<gfx::GraphicsMode> mode = output::ModeForAdapter(terminal.DisplayAdapter());
-  if (!mode) {
-    terminal.WriteRaw(std::string(output::kNoAdapterLine1) + "\r\n" + output::kNoAdapterLine2 +
-                      "\r\n");
-    terminal.WaitForKey();
+  kit::Console& console = shell.console;
+  if (!console.CanShowGraphics()) {
+    console.WriteRaw(std::string(output::kNoAdapterLine1) + "\r\n" + output::kNoAdapterLine2 +
+                     "\r\n");
+    console.WaitForKey();
     RebuildWindowScreen(shell);
     return;
   }
   const ShellState& s = shell.state;
   gfx::Framebuffer screen;
   const sys::Status drawn =
-      output::DrawPatternFile(layout::kLayoutFileName, s.design, s.TubeCount, *mode, screen);
+      output::DrawPatternFile(layout::kLayoutFileName, s.design, s.TubeCount,
+                              gfx::GraphicsMode::Vga640x480, screen);
   if (!drawn) {
     // The window screen first, so that the error window can be read.
     RebuildWindowScreen(shell);
@@ -125,7 +125,7 @@ void ViewPattern(Shell& shell) {
   }
   const sys::Result<std::vector<gfx::TextLine>> panel = output::DesignPanel(s.design, s.TubeCount);
   if (shell.showPicture) shell.showPicture(screen, panel ? *panel : std::vector<gfx::TextLine>{});
-  terminal.WaitForKey();
+  console.WaitForKey();
   if (shell.endPicture) shell.endPicture();
   RebuildWindowScreen(shell);
 }

@@ -20,40 +20,39 @@ namespace {
 // window screen is away.
 class ScreenOutput final : public sys::OutputChannel {
  public:
-  explicit ScreenOutput(kit::Terminal& terminal) : terminal_(terminal) {}
+  explicit ScreenOutput(kit::Console& console) : console_(console) {}
   ~ScreenOutput() override { AbandonIfOpen(); }
   bool pausedLast = false;  // nothing written since the last pause
 
  protected:
   sys::Status WriteBytes(std::string_view bytes) override {
     if (!bytes.empty()) pausedLast = false;
-    terminal_.WriteRaw(bytes);
+    console_.WriteRaw(bytes);
     return {};
   }
 
  private:
-  kit::Terminal& terminal_;
+  kit::Console& console_;
 };
 
 class ScreenPause final : public output::ListingPause {
  public:
-  ScreenPause(kit::Terminal& terminal, ScreenOutput& screen)
-      : terminal_(terminal), screen_(screen) {}
+  ScreenPause(kit::Console& console, ScreenOutput& screen) : console_(console), screen_(screen) {}
   void AfterPage(sys::OutputChannel& out) override {
     out.Put(output::kPressAnyKey);
     out.Put("\r\n");
     (void)out.Flush();
     screen_.pausedLast = true;
-    terminal_.WaitForKey();
+    console_.WaitForKey();
   }
 
  private:
-  kit::Terminal& terminal_;
+  kit::Console& console_;
   ScreenOutput& screen_;
 };
 
 void ListToScreen(Shell& shell) {
-  kit::Terminal& terminal = shell.kit.terminal();
+  kit::Console& console = shell.console;
   LeaveWindowScreen(shell);
   auto scratch = sys::OpenForReading(layout::kLayoutFileName);
   bool failed = false;
@@ -61,8 +60,8 @@ void ListToScreen(Shell& shell) {
   if (!scratch) {
     status = output::OutputStatus::ReadFailure(scratch.error(), layout::kLayoutFileName);
   } else {
-    ScreenOutput screen(terminal);
-    ScreenPause pause(terminal, screen);
+    ScreenOutput screen(console);
+    ScreenPause pause(console, screen);
     status = output::WriteCoordinateListing(**scratch, screen, &pause);
     (void)(*scratch)->Close();
     (void)screen.Flush();
@@ -72,7 +71,7 @@ void ListToScreen(Shell& shell) {
       screen.Put(output::kPressAnyKey);
       screen.Put("\r\n");
       (void)screen.Flush();
-      terminal.WaitForKey();
+      console.WaitForKey();
     }
     (void)screen.Close();
   }

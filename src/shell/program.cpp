@@ -85,8 +85,9 @@ void WithFileBookkeeping(Shell& shell, Command command) {
 
 }  // namespace
 
-Shell::Shell(kit::Terminal& terminal)
+Shell::Shell(kit::Terminal& terminal, kit::Console& rawConsole)
     : kit(terminal),
+      console(rawConsole),
       helpDirectories(ProgramDataDirectories()),
       openPrinter([](const std::string& port) { return sys::OpenPrinter(port); }) {}
 
@@ -127,12 +128,12 @@ void LeaveWindowScreen(Shell& shell) {
   kit.HideWindow(kPage2Window);
   kit.ClearScreen(kit::Attribute(7, 0));
   kit.Update();
-  kit.terminal().Suspend();
+  shell.console.Suspend();
 }
 
 void RebuildWindowScreen(Shell& shell) {
   kit::Kit& kit = shell.kit;
-  kit.terminal().Resume();
+  shell.console.Resume();
   kit.ClearScreen(kit::Attribute(7, 1));
   kit.BringToFront(kBackdropWindow);
   kit.ShowWindow(kPage1Window, 2, 1, 23, 80);
@@ -236,8 +237,9 @@ int RunEventLoop(Shell& shell) {
   return 0;
 }
 
-int RunProgram(kit::Terminal& terminal, const std::function<void(Shell&)>& configure) {
-  Shell shell(terminal);
+int RunProgram(kit::Terminal& terminal, kit::Console& console,
+               const std::function<void(Shell&)>& configure) {
+  Shell shell(terminal, console);
   if (configure) configure(shell);
   StartUp(shell);
   return RunEventLoop(shell);

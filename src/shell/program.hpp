@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/gfx/framebuffer.hpp"
+#include "platform/kit/console.hpp"
 #include "platform/kit/kit.hpp"
 #include "platform/sys/result.hpp"
 #include "platform/sys/text_channel.hpp"
@@ -52,8 +53,10 @@ struct ShellState {
 };
 
 struct Shell {
-  explicit Shell(kit::Terminal& terminal);
+  Shell(kit::Terminal& terminal, kit::Console& console);
   kit::Kit kit;
+  // The terminal without the window screen: the screen listing and pictures.
+  kit::Console& console;
   ShellState state;
   // Where help is looked for when the current directory has no "PFG.HLP"
   // (the installed data directory and places beside the program).
@@ -81,7 +84,8 @@ void RunMenuCommand(Shell& shell, int code);
 
 // The whole program on a terminal; returns the exit code. `configure` (may
 // be empty) connects the shell to its devices before start-up.
-int RunProgram(kit::Terminal& terminal, const std::function<void(Shell&)>& configure = {});
+int RunProgram(kit::Terminal& terminal, kit::Console& console,
+               const std::function<void(Shell&)>& configure = {});
 
 // The "DataFile:" label at the top of the input pages (the one on top and the
 // hidden one): the name and extension of the current data file, "*NoName*"

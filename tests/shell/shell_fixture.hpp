@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/kit/scripted_terminal.hpp"
+#include "support/scripted_terminal.hpp"
 #include "platform/sys/text_channel.hpp"
 #include "shell/program.hpp"
 #include "support/temp_dir.hpp"
@@ -35,7 +35,7 @@ class RecordingTerminal : public kit::ScriptedTerminal {
     rawAtKeyWait.push_back(raw);
     kit::ScriptedTerminal::WaitForKey();
   }
-  int DisplayAdapter() const override { return adapter; }
+  bool CanShowGraphics() const override { return adapter != 0; }
   // Texts looked for on every presented screen (windows that come and go
   // without waiting for input), and the screens they were seen on.
   void Present(const kit::Screen& screen) override {
@@ -108,7 +108,7 @@ struct ShellFixture {
 
   perfo::test::TempDir dir;
   RecordingTerminal terminal;
-  Shell shell{terminal};
+  Shell shell{terminal, terminal};
   bool printerWorks = true;
   std::vector<std::string> printedTo;
   std::string printed;

@@ -66,8 +66,6 @@ class Kit {
   Kit(const Kit&) = delete;
   Kit& operator=(const Kit&) = delete;
 
-  Terminal& terminal() { return terminal_; }
-
   // Fills the screen behind all windows with blanks in `attr`, and takes the
   // menu bar and every window off the screen (a clear screen).
   void ClearScreen(std::uint8_t attr);

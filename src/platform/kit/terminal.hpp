@@ -1,10 +1,7 @@
 #pragma once
-// The terminal the kit runs on: something that presents a cell screen and
-// delivers input. The ncurses backend and the scripted test backend both
-// implement it; the kit's views never see which one they have.
-
-#include <string>
-#include <string_view>
+// The cell terminal the kit runs on: something that presents a cell screen
+// and delivers input. The ncurses backend and the scripted terminal of the
+// tests both implement it; the kit's views never see which one they have.
 
 #include "platform/kit/input.hpp"
 #include "platform/kit/screen.hpp"
@@ -20,27 +17,6 @@ class Terminal {
   // The next input, waiting at most `timeoutMs` milliseconds (then an idle
   // event). A negative time-out waits for ever.
   virtual InputEvent NextInput(int timeoutMs) = 0;
-  // Leaves the window screen for a full-screen text output of its own (the
-  // screen listing) or a picture, and comes back to it.
-  virtual void Suspend() {}
-  virtual void Resume() {}
-  // Writes text lines to the terminal while suspended (the screen listing).
-  virtual void WriteRaw(std::string_view text) { (void)text; }
-  // Whatever the terminal sent, undecoded, waiting at most `timeoutMs`
-  // milliseconds for the first byte: answers to queries written with
-  // WriteRaw. Empty when nothing came (always, without a real terminal).
-  virtual std::string ReadRaw(int timeoutMs) { (void)timeoutMs; return {}; }
-  // Waits for one key press and discards it; mouse clicks, resizes and the
-  // terminal's answers to queries do not count as a key. Returns as well
-  // when no input can come any more (an endless wait answered idle).
-  virtual void WaitForKey() {
-    for (;;) {
-      const InputEvent::Kind kind = NextInput(-1).kind;
-      if (kind == InputEvent::Kind::Key || kind == InputEvent::Kind::Timeout) return;
-    }
-  }
-  // Colour display adapter present (4) or none (0), as the viewer asks.
-  virtual int DisplayAdapter() const { return 4; }
 };
 
 }  // namespace perfo::kit

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <random>
 
+#include "platform/sys/descriptor.hpp"
 #include "platform/sys/interrupt_cleanup.hpp"
 
 namespace perfo::sys {
@@ -23,35 +24,15 @@ std::string DirectoryOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
-// Writes all bytes, retrying after signals and short writes.
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (n == 0) {
-      errno = EIO;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
 class FileInput final : public InputChannel {
  public:
   explicit FileInput(int fd) : fd_(fd), buffer_(new char[kSize]) {}
-  ~FileInput() override {
-    if (fd_ >= 0) ::close(fd_);
-  }
 
  protected:
   bool Refill() override {
-    if (fd_ < 0) return false;
+    if (!fd_.IsOpen()) return false;
     for (;;) {
-      const ssize_t n = ::read(fd_, buffer_.get(), kSize);
+      const ssize_t n = ::read(fd_.Get(), buffer_.get(), kSize);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) {
         SetError(FromErrno(errno, false));
@@ -63,16 +44,13 @@ class FileInput final : public InputChannel {
     }
   }
   Status CloseDevice() override {
-    if (fd_ < 0) return {};
-    const int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0) return ErrnoFailure(false);
+    if (const int e = fd_.Close(); e != 0) return Unexpected(FromErrno(e, false));
     return {};
   }
 
  private:
   static constexpr std::size_t kSize = 64 * 1024;
-  int fd_;
+  FileDescriptor fd_;
   std::unique_ptr<char[]> buffer_;
 };
 
@@ -80,29 +58,18 @@ class FileInput final : public InputChannel {
 class InPlaceOutput final : public OutputChannel {
  public:
   explicit InPlaceOutput(int fd) : fd_(fd) {}
-  ~InPlaceOutput() override {
-    AbandonIfOpen();
-    if (fd_ >= 0) ::close(fd_);
-  }
+  ~InPlaceOutput() override { AbandonIfOpen(); }
 
  protected:
-  Status WriteBytes(std::string_view bytes) override {
-    if (!WriteAll(fd_, bytes)) return ErrnoFailure(true);
-    return {};
-  }
+  Status WriteBytes(std::string_view bytes) override { return WriteAll(fd_.Get(), bytes); }
   Status Finish() override {
-    const int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0) return ErrnoFailure(true);
+    if (const int e = fd_.Close(); e != 0) return Unexpected(FromErrno(e, true));
     return {};
   }
-  void Abandon() override {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
+  void Abandon() override { fd_.Reset(); }
 
  private:
-  int fd_;
+  FileDescriptor fd_;
 };
 
 // Writes a temporary file beside the target and renames it into place.
@@ -115,20 +82,14 @@ class ReplacingOutput final : public OutputChannel {
   }
 
  protected:
-  Status WriteBytes(std::string_view bytes) override {
-    if (!WriteAll(fd_, bytes)) return ErrnoFailure(true);
-    return {};
-  }
+  Status WriteBytes(std::string_view bytes) override { return WriteAll(fd_.Get(), bytes); }
   Status Finish() override {
-    if (sync_ && ::fsync(fd_) != 0) {
+    if (sync_ && ::fsync(fd_.Get()) != 0) {
       const int e = errno;
       Abandon();
       return Unexpected(FromErrno(e, true));
     }
-    const int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0) {
-      const int e = errno;
+    if (const int e = fd_.Close(); e != 0) {
       RemoveTemporary();
       return Unexpected(FromErrno(e, true));
     }
@@ -143,19 +104,16 @@ class ReplacingOutput final : public OutputChannel {
       slot_ = -1;
     }
     if (sync_) {
-      const int dfd = ::open(DirectoryOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-      if (dfd >= 0) {
-        // The file is in place; a directory that cannot be flushed (some
-        // file systems refuse) does not undo that.
-        (void)::fsync(dfd);
-        ::close(dfd);
-      }
+      const FileDescriptor directory(
+          ::open(DirectoryOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+      // The file is in place; a directory that cannot be flushed (some file
+      // systems refuse) does not undo that.
+      if (directory.IsOpen()) (void)::fsync(directory.Get());
     }
     return {};
   }
   void Abandon() override {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
+    fd_.Reset();
     RemoveTemporary();
   }
 
@@ -167,7 +125,7 @@ class ReplacingOutput final : public OutputChannel {
     slot_ = -1;
   }
 
-  int fd_;
+  FileDescriptor fd_;
   std::string temp_;
   std::string target_;
   bool sync_;

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 
 #include "platform/sys/files.hpp"
@@ -23,45 +24,11 @@ struct Slot {
 };
 
 Slot gSlots[kSlots];
-const int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
-struct sigaction gPrevious[3];
 std::atomic<bool> gInstalled{false};
 
 std::string Absolute(const std::string& path) {
   if (!path.empty() && path[0] == '/') return path;
   return CurrentDirectory() + path;
-}
-
-void OnInterrupt(int sig, siginfo_t* info, void* context) {
-  const int savedErrno = errno;
-  RemoveLiveTemporaries();
-  for (int i = 0; i < 3; ++i) {
-    if (kSignals[i] != sig) continue;
-    const struct sigaction& prev = gPrevious[i];
-    if (prev.sa_flags & SA_SIGINFO) {
-      if (prev.sa_sigaction != nullptr) {
-        errno = savedErrno;
-        prev.sa_sigaction(sig, info, context);
-        return;
-      }
-    } else if (prev.sa_handler != SIG_DFL) {
-      errno = savedErrno;
-      prev.sa_handler(sig);
-      return;
-    }
-  }
-  // End by the default action, so that the parent sees the signal.
-  struct sigaction dfl;
-  std::memset(&dfl, 0, sizeof dfl);
-  dfl.sa_handler = SIG_DFL;
-  sigemptyset(&dfl.sa_mask);
-  sigaction(sig, &dfl, nullptr);
-  sigset_t unblock;
-  sigemptyset(&unblock);
-  sigaddset(&unblock, sig);
-  sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
-  raise(sig);
-  _exit(128 + sig);
 }
 
 }  // namespace
@@ -120,30 +87,9 @@ void RemoveLiveTemporaries() noexcept {
 
 void InstallInterruptCleanup() {
   if (gInstalled.exchange(true)) return;
-  struct sigaction action;
-  std::memset(&action, 0, sizeof action);
-  action.sa_sigaction = OnInterrupt;
-  action.sa_flags = SA_SIGINFO | SA_RESTART;
-  sigemptyset(&action.sa_mask);
-  for (int sig : kSignals) sigaddset(&action.sa_mask, sig);
-  for (int i = 0; i < 3; ++i) {
-    sigaction(kSignals[i], &action, &gPrevious[i]);
-    // A signal the program was started with ignored (nohup) stays ignored:
-    // cleaning up and going on would pull the file out from under a write.
-    if (!(gPrevious[i].sa_flags & SA_SIGINFO) && gPrevious[i].sa_handler == SIG_IGN) {
-      sigaction(kSignals[i], &gPrevious[i], nullptr);
-    }
-  }
+  InstallInterruptHandlers();
+  (void)AddInterruptHook(&RemoveLiveTemporaries);
   signal(SIGXFSZ, SIG_IGN);
 }
-
-InterruptBlock::InterruptBlock() noexcept {
-  sigset_t block;
-  sigemptyset(&block);
-  for (int sig : kSignals) sigaddset(&block, sig);
-  sigprocmask(SIG_BLOCK, &block, &saved_);
-}
-
-InterruptBlock::~InterruptBlock() { sigprocmask(SIG_SETMASK, &saved_, nullptr); }
 
 }  // namespace perfo::sys

@@ -11,15 +11,12 @@
 // slots, each claimed and published with atomics; the handler only reads the
 // table and calls unlink.
 //
-// For another module that handles these signals itself (the terminal
-// backend, which gives the terminal back): either install your handler after
-// InstallInterruptCleanup and call the handler you replaced (sigaction's old
-// action) at its end, or call RemoveLiveTemporaries() from your handler
-// before the program ends. Both are safe inside a signal handler.
-
-#include <signal.h>
+// The removal is a hook of the one owner of these signals' handlers
+// (interrupt_signals.hpp), beside the terminal backend's restore.
 
 #include <string>
+
+#include "platform/sys/interrupt_signals.hpp"
 
 namespace perfo::sys {
 
@@ -39,26 +36,14 @@ void ReleaseLiveTemporary(const std::string& path) noexcept;
 // second call finds the names gone).
 void RemoveLiveTemporaries() noexcept;
 
-// Installs the handler for SIGINT, SIGTERM and SIGHUP: it removes the
-// registered files, then calls the handler that was installed before it (a
-// function), or else ends the program by the signal's default action. A
-// signal that was ignored when the program started stays ignored. Also
+// Installs the handlers of SIGINT, SIGTERM and SIGHUP with the removal of
+// the registered files as one of their hooks: the files go, then the handler
+// that was installed before runs (a function), or else the program ends by
+// the signal's default action. A signal that was ignored when the program
+// started stays ignored. Also
 // ignores SIGXFSZ, so that a file-size limit makes the write fail (Disk
 // Full) instead of killing the program with its temporary file on disk.
 // Call once at start-up; calling again does nothing.
 void InstallInterruptCleanup();
-
-// Blocks the three signals while it lives, so that a file can be created or
-// renamed and its registration changed as one step.
-class InterruptBlock {
- public:
-  InterruptBlock() noexcept;
-  ~InterruptBlock();
-  InterruptBlock(const InterruptBlock&) = delete;
-  InterruptBlock& operator=(const InterruptBlock&) = delete;
-
- private:
-  sigset_t saved_;
-};
 
 }  // namespace perfo::sys

@@ -11,6 +11,8 @@
 #include <optional>
 #include <vector>
 
+#include "platform/sys/descriptor.hpp"
+
 extern char** environ;
 
 namespace perfo::sys {
@@ -69,21 +71,7 @@ class SigpipeGuard {
 // failure (EPIPE included, without a signal).
 bool WriteAllGuarded(int fd, std::string_view bytes) {
   SigpipeGuard guard;
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (n == 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
-void CloseFd(int& fd) {
-  if (fd >= 0) ::close(fd);
-  fd = -1;
+  return WriteAllBytes(fd, bytes) == 0;
 }
 
 // The environment of this process, for a child; `plainMessages` makes the
@@ -172,23 +160,21 @@ bool ExitedCleanly(pid_t pid) {
 Result<std::string> RunForOutput(std::vector<std::string> args) {
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) return DeviceFault();
-  int readFd = fds[0];
-  int writeFd = fds[1];
-  const std::optional<pid_t> pid = Spawn(std::move(args), ChildEnvironment(true), -1, writeFd);
-  CloseFd(writeFd);
-  if (!pid) {
-    CloseFd(readFd);
-    return DeviceFault();
-  }
+  FileDescriptor readFd(fds[0]);
+  FileDescriptor writeFd(fds[1]);
+  const std::optional<pid_t> pid =
+      Spawn(std::move(args), ChildEnvironment(true), -1, writeFd.Get());
+  writeFd.Reset();
+  if (!pid) return DeviceFault();
   std::string out;
   char buf[4096];
   for (;;) {
-    const ssize_t n = ::read(readFd, buf, sizeof buf);
+    const ssize_t n = ::read(readFd.Get(), buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     out.append(buf, static_cast<std::size_t>(n));
   }
-  CloseFd(readFd);
+  readFd.Reset();
   if (!ExitedCleanly(*pid)) return DeviceFault();
   return out;
 }
@@ -232,26 +218,22 @@ Result<std::string> SecondDestination(const PrinterSetup& setup) {
 class DeviceOutput final : public OutputChannel {
  public:
   explicit DeviceOutput(int fd) : fd_(fd) {}
-  ~DeviceOutput() override {
-    AbandonIfOpen();
-    CloseFd(fd_);
-  }
+  ~DeviceOutput() override { AbandonIfOpen(); }
 
  protected:
   Status WriteBytes(std::string_view bytes) override {
-    if (!WriteAllGuarded(fd_, bytes)) return DeviceFault();
+    if (!WriteAllGuarded(fd_.Get(), bytes)) return DeviceFault();
     return {};
   }
   Status Finish() override {
-    const int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0 && errno != EINTR) return DeviceFault();
+    const int e = fd_.Close();
+    if (e != 0 && e != EINTR) return DeviceFault();
     return {};
   }
-  void Abandon() override { CloseFd(fd_); }
+  void Abandon() override { fd_.Reset(); }
 
  private:
-  int fd_;
+  FileDescriptor fd_;
 };
 
 // A print job for a CUPS destination, handed to lp when closed.
@@ -277,16 +259,14 @@ class QueueOutput final : public OutputChannel {
     }
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return DeviceFault();
-    int readFd = fds[0];
-    int writeFd = fds[1];
-    const std::optional<pid_t> pid = Spawn(std::move(args), ChildEnvironment(false), readFd, -1);
-    CloseFd(readFd);
-    if (!pid) {
-      CloseFd(writeFd);
-      return DeviceFault();
-    }
-    const bool written = WriteAllGuarded(writeFd, job_);
-    CloseFd(writeFd);
+    FileDescriptor readFd(fds[0]);
+    FileDescriptor writeFd(fds[1]);
+    const std::optional<pid_t> pid =
+        Spawn(std::move(args), ChildEnvironment(false), readFd.Get(), -1);
+    readFd.Reset();
+    if (!pid) return DeviceFault();
+    const bool written = WriteAllGuarded(writeFd.Get(), job_);
+    writeFd.Reset();
     const bool accepted = ExitedCleanly(*pid);
     job_.clear();
     if (!written || !accepted) return DeviceFault();

@@ -23,8 +23,10 @@
 #include <exception>
 #include <optional>
 
-#include "platform/sys/interrupt_cleanup.hpp"
+#include "platform/sys/descriptor.hpp"
+#include "platform/sys/interrupt_signals.hpp"
 #include "platform/term/raw_input.hpp"
+#include "platform/term/tty_guard.hpp"
 
 namespace perfo::term {
 
@@ -43,60 +45,10 @@ constexpr auto kFlushInterval = std::chrono::milliseconds(16);
 constexpr int kEscapeDelayMs = 25;
 constexpr int kSequenceGapMs = 100;
 
-// The one open terminal and what a signal handler needs to give the tty back
-// without calling anything that is not async-signal-safe.
+// The one open terminal, for the exit and terminate hooks.
 NcursesTerminal* gActive = nullptr;
-int gRestoreFd = -1;
-termios gSavedModes{};
-bool gHaveSavedModes = false;
-std::array<char, 512> gRestoreBytes{};
-std::size_t gRestoreLength = 0;
-struct sigaction gPreviousActions[3]{};
-constexpr int kGuardedSignals[3] = {SIGTERM, SIGHUP, SIGINT};
-std::terminate_handler gPreviousTerminate = nullptr;
-bool gExitHookInstalled = false;
 
-void AppendCapability(const char* name) {
-  char* cap = tigetstr(const_cast<char*>(name));
-  if (cap == nullptr || cap == reinterpret_cast<char*>(-1)) return;
-  const std::size_t len = std::strlen(cap);
-  if (gRestoreLength + len > gRestoreBytes.size()) return;
-  std::memcpy(gRestoreBytes.data() + gRestoreLength, cap, len);
-  gRestoreLength += len;
-}
-
-void AppendBytes(const char* bytes) {
-  const std::size_t len = std::strlen(bytes);
-  if (gRestoreLength + len > gRestoreBytes.size()) return;
-  std::memcpy(gRestoreBytes.data() + gRestoreLength, bytes, len);
-  gRestoreLength += len;
-}
-
-// Gives the tty back from a signal handler: mouse reporting off, colours and
-// cursor back, the normal screen, the modes the program found.
-void RestoreFromSignal(int sig) {
-  if (gRestoreFd >= 0) {
-    std::size_t done = 0;
-    while (done < gRestoreLength) {
-      const ssize_t n = write(gRestoreFd, gRestoreBytes.data() + done, gRestoreLength - done);
-      if (n <= 0) break;
-      done += static_cast<std::size_t>(n);
-    }
-    if (gHaveSavedModes) tcsetattr(gRestoreFd, TCSANOW, &gSavedModes);
-  }
-  // A write in progress leaves no temporary file behind.
-  perfo::sys::RemoveLiveTemporaries();
-  signal(sig, SIG_DFL);
-  raise(sig);
-}
-
-void OnTerminate() {
-  if (gActive != nullptr) gActive->CloseFrom(true);
-  if (gPreviousTerminate != nullptr) gPreviousTerminate();
-  std::abort();
-}
-
-void OnExit() {
+void CloseActive() {
   if (gActive != nullptr) gActive->CloseFrom(true);
 }
 
@@ -104,68 +56,6 @@ bool LocaleIsUtf8() {
   const char* codeset = nl_langinfo(CODESET);
   return codeset != nullptr &&
          (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
-}
-
-std::optional<InputEvent> TranslateCode(wint_t code) {
-  switch (code) {
-    case KEY_PPAGE:
-    case KEY_A3:
-      return InputEvent::KeyPress(Key::PageUp);
-    case KEY_NPAGE:
-    case KEY_C3:
-      return InputEvent::KeyPress(Key::PageDown);
-    case KEY_UP:
-      return InputEvent::KeyPress(Key::Up);
-    case KEY_DOWN:
-      return InputEvent::KeyPress(Key::Down);
-    case KEY_LEFT:
-      return InputEvent::KeyPress(Key::Left);
-    case KEY_RIGHT:
-      return InputEvent::KeyPress(Key::Right);
-    case KEY_HOME:
-    case KEY_FIND:
-    case KEY_A1:
-      return InputEvent::KeyPress(Key::Home);
-    case KEY_END:
-    case KEY_SELECT:
-    case KEY_C1:
-      return InputEvent::KeyPress(Key::End);
-    case KEY_DC:
-      return InputEvent::KeyPress(Key::Delete);
-    case KEY_BACKSPACE:
-      return InputEvent::KeyPress(Key::Backspace);
-    case KEY_BTAB:
-      return InputEvent::KeyPress(Key::BackTab);
-    case KEY_ENTER:
-      return InputEvent::KeyPress(Key::Enter);
-    default:
-      break;
-  }
-  if (code >= static_cast<wint_t>(KEY_F(1)) && code <= static_cast<wint_t>(KEY_F(12))) {
-    const int n = static_cast<int>(code) - KEY_F(1);
-    return InputEvent::KeyPress(static_cast<Key>(static_cast<int>(Key::F1) + n));
-  }
-  return std::nullopt;
-}
-
-std::optional<InputEvent> TranslateChar(wint_t ch) {
-  switch (ch) {
-    case '\r':
-    case '\n':
-      return InputEvent::KeyPress(Key::Enter);
-    case '\t':
-      return InputEvent::KeyPress(Key::Tab);
-    case 0x7F:
-    case 0x08:
-      return InputEvent::KeyPress(Key::Backspace);
-    case 0x1B:
-      return InputEvent::KeyPress(Key::Escape);
-    default:
-      break;
-  }
-  // Ctrl+C and the other control characters are no keys of the program.
-  if (ch < 0x20 || (ch >= 0x80 && ch < 0xA0)) return std::nullopt;
-  return InputEvent::Character(static_cast<char32_t>(ch));
 }
 
 }  // namespace
@@ -205,6 +95,10 @@ bool NcursesTerminal::Start(const TerminalOptions& options, std::string& problem
   termios saved{};
   const bool haveSaved = tcgetattr(inFd_, &saved) == 0;
   fflush(out);
+  // The program's own handlers first: curses puts handlers of its own on
+  // SIGINT and SIGTERM only where it finds the default action, and those
+  // would end the program with exit status 1 instead of by the signal.
+  if (options.installGuards) sys::InstallInterruptHandlers();
   SCREEN* screen = newterm(type.c_str(), out, in);
   if (screen == nullptr) {
     problem = "curses cannot drive the terminal type \"" + type + "\"";
@@ -255,27 +149,8 @@ bool NcursesTerminal::Start(const TerminalOptions& options, std::string& problem
   gActive = this;
   guards_ = options.installGuards;
   if (guards_) {
-    gRestoreFd = outFd_;
-    gSavedModes = saved;
-    gHaveSavedModes = haveSaved;
-    gRestoreLength = 0;
-    if (mouse) AppendBytes("\x1b[?1006l\x1b[?1002l\x1b[?1000l");
-    AppendCapability("sgr0");
-    AppendCapability("oc");
-    AppendCapability("cnorm");
-    AppendCapability("rmkx");
-    AppendCapability("rmcup");
-    for (int i = 0; i < 3; ++i) {
-      struct sigaction action {};
-      action.sa_handler = RestoreFromSignal;
-      sigemptyset(&action.sa_mask);
-      sigaction(kGuardedSignals[i], &action, &gPreviousActions[i]);
-    }
-    gPreviousTerminate = std::set_terminate(OnTerminate);
-    if (!gExitHookInstalled) {
-      std::atexit(OnExit);
-      gExitHookInstalled = true;
-    }
+    const std::string_view undoMouse = mouse ? "\x1b[?1006l\x1b[?1002l\x1b[?1000l" : "";
+    ArmTtyGuard(outFd_, haveSaved ? &saved : nullptr, undoMouse, &CloseActive);
   }
   tooSmall_ = !FitsScreen();
   if (tooSmall_) DrawTooSmall();
@@ -318,11 +193,7 @@ void NcursesTerminal::CloseFrom(bool lastResort) {
   endwin();
   delscreen(curses_->screen);
   curses_.reset();
-  if (guards_) {
-    for (int i = 0; i < 3; ++i) sigaction(kGuardedSignals[i], &gPreviousActions[i], nullptr);
-    std::set_terminate(gPreviousTerminate);
-    gRestoreFd = -1;
-  }
+  if (guards_) DisarmTtyGuard();
   if (gActive == this) gActive = nullptr;
 }
 
@@ -462,10 +333,6 @@ InputEvent NcursesTerminal::NextInput(int timeoutMs) {
 InputEvent NcursesTerminal::NextInputLocked(int timeoutMs) {
   if (!curses_) return InputEvent::Idle();
   if (suspended_) return ReadSuspended(timeoutMs);
-  if (havePushback_) {
-    havePushback_ = false;
-    return pushback_;
-  }
   FlushLocked();
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   for (;;) {
@@ -475,66 +342,24 @@ InputEvent NcursesTerminal::NextInputLocked(int timeoutMs) {
           deadline - std::chrono::steady_clock::now());
       wait = left.count() > 0 ? static_cast<int>(left.count()) : 0;
     }
-    wtimeout(stdscr, wait);
-    wint_t ch = 0;
-    const int got = wget_wch(stdscr, &ch);
-    if (got == ERR) {
-      if (timeoutMs >= 0 && std::chrono::steady_clock::now() >= deadline) return InputEvent::Idle();
-      if (TerminalGone()) raise(SIGHUP);  // the user is gone: give back and end as on a hang-up
-      continue;
-    }
-    std::optional<InputEvent> event;
-    if (got == KEY_CODE_YES) {
-      if (ch == KEY_RESIZE) {
+    const CursesRead read = keyboard_.Read(wait);
+    switch (read.kind) {
+      case CursesRead::Kind::TimedOut:
+        if (timeoutMs >= 0 && std::chrono::steady_clock::now() >= deadline)
+          return InputEvent::Idle();
+        // The user is gone: give back and end as on a hang-up.
+        if (TerminalGone()) sys::EndAsInterrupted(SIGHUP);
+        continue;
+      case CursesRead::Kind::Resize:
         OnResize();
         continue;
-      }
-      event = ch == KEY_MOUSE ? ReadMouse() : TranslateCode(ch);
-    } else if (ch == 0x1B) {
-      // Alt+key arrives as Esc and the key; curses has already waited the
-      // short escape delay, so the key, if any, is here now.
-      event = InputEvent::KeyPress(Key::Escape);
-      wtimeout(stdscr, 0);
-      wint_t next = 0;
-      const int more = wget_wch(stdscr, &next);
-      std::optional<InputEvent> second;
-      if (more == OK && next >= 0x20 && next != 0x7F && !(next >= 0x80 && next < 0xA0)) {
-        event = InputEvent::Character(static_cast<char32_t>(next), true);
-      } else if (more == OK) {
-        second = TranslateChar(next);
-      } else if (more == KEY_CODE_YES && next == KEY_RESIZE) {
-        OnResize();
-      } else if (more == KEY_CODE_YES && next == KEY_MOUSE) {
-        second = ReadMouse();
-      } else if (more == KEY_CODE_YES) {
-        second = TranslateCode(next);
-      }
-      if (second) {
-        pushback_ = *second;
-        havePushback_ = true;
-      }
-    } else {
-      event = TranslateChar(ch);
+      case CursesRead::Kind::Nothing:
+        continue;
+      case CursesRead::Kind::Event:
+        if (tooSmall_) continue;
+        return read.event;
     }
-    if (!event || tooSmall_) continue;
-    return *event;
   }
-}
-
-std::optional<InputEvent> NcursesTerminal::ReadMouse() {
-  MEVENT mouse{};
-  if (getmouse(&mouse) != OK) return std::nullopt;
-  int button = 0;
-  if (mouse.bstate & (BUTTON1_PRESSED | BUTTON1_CLICKED))
-    button = 1;
-  else if (mouse.bstate & (BUTTON2_PRESSED | BUTTON2_CLICKED))
-    button = 2;
-  else if (mouse.bstate & (BUTTON3_PRESSED | BUTTON3_CLICKED))
-    button = 3;
-  if (button == 0 || mouse.y < 0 || mouse.x < 0 || mouse.y >= kit::kScreenRows ||
-      mouse.x >= kit::kScreenColumns)
-    return std::nullopt;
-  return InputEvent::Click(mouse.y + 1, mouse.x + 1, button);
 }
 
 bool NcursesTerminal::TerminalGone() const {
@@ -582,19 +407,9 @@ void NcursesTerminal::WriteRaw(std::string_view text) {
   WriteAll(bytes);
 }
 
-void NcursesTerminal::WriteAll(std::string_view bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = write(outFd_, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno == EAGAIN) {
-      pollfd p{outFd_, POLLOUT, 0};
-      poll(&p, 1, 100);
-      continue;
-    }
-    if (n <= 0) return;  // the terminal is gone; nothing to tell it
-    done += static_cast<std::size_t>(n);
-  }
+void NcursesTerminal::WriteAll(std::string_view bytes) const {
+  // A terminal that is gone has nothing to be told.
+  (void)sys::WriteAllBytes(outFd_, bytes);
 }
 
 // Reads what is there, waiting at most `timeoutMs` for the first byte.
@@ -660,6 +475,6 @@ void NcursesTerminal::WaitForKey() {
   }
 }
 
-int NcursesTerminal::DisplayAdapter() const { return depth_ == ColourDepth::None ? 0 : 4; }
+bool NcursesTerminal::CanShowGraphics() const { return depth_ != ColourDepth::None; }
 
 }  // namespace perfo::term

@@ -1,13 +1,23 @@
 #pragma once
-// The kit's terminal on a real text terminal, through ncursesw. It draws the
-// cell screen with the exact text-mode colours where the terminal allows it,
-// delivers keys and mouse clicks as kit input events, and coalesces output:
-// the terminal is brought up to date at most every 16 ms and always before
-// the program waits for input, and only changed cells are sent. It reads the
-// keyboard in raw mode (Ctrl+C is an ordinary key) and always gives the
-// terminal back usable: on destruction, at exit, on SIGTERM, SIGHUP and
-// SIGINT from outside, and when an exception escapes. Only one instance may
-// be open at a time.
+// The kit's terminal on a real text terminal, through ncursesw: the screen
+// output lives here, the decoding of keys in curses_keyboard and
+// raw_input, and the restore of the tty on every way out in tty_guard. It
+// draws the cell screen with the exact text-mode colours where the terminal
+// allows it, delivers keys and mouse clicks as kit input events, and
+// coalesces output: the terminal is brought up to date at most every 16 ms
+// and always before the program waits for input, and only changed cells are
+// sent. It reads the keyboard in raw mode (Ctrl+C is an ordinary key) and
+// always gives the terminal back usable: on destruction, at exit, on
+// SIGTERM, SIGHUP and SIGINT from outside, and when an exception escapes.
+// As the raw console it leaves the window screen to the screen listing and
+// the pictures. Only one instance may be open at a time.
+//
+// Why a flusher thread: a screen presented within 16 ms of the last one is
+// held back, and the program often goes on working without presenting again
+// or waiting for input (a progress window shown right after the one before,
+// then a sort or a file written for seconds). Only a second thread can put
+// that held-back screen on the terminal while the program's own thread is
+// busy; it draws nothing else, and every curses call is under one lock.
 
 #include <array>
 #include <chrono>
@@ -20,7 +30,9 @@
 #include <string_view>
 #include <thread>
 
+#include "platform/kit/console.hpp"
 #include "platform/kit/terminal.hpp"
+#include "platform/term/curses_keyboard.hpp"
 #include "platform/term/cell_style.hpp"
 
 namespace perfo::term {
@@ -37,7 +49,7 @@ struct TerminalOptions {
   bool installGuards = true;
 };
 
-class NcursesTerminal final : public kit::Terminal {
+class NcursesTerminal final : public kit::Terminal, public kit::Console {
  public:
   // Opens the terminal. Returns null and sets `problem` to a sentence for
   // the user when there is no usable terminal (input or output not a tty,
@@ -55,7 +67,7 @@ class NcursesTerminal final : public kit::Terminal {
   void WriteRaw(std::string_view text) override;
   std::string ReadRaw(int timeoutMs) override;
   void WaitForKey() override;
-  int DisplayAdapter() const override;
+  bool CanShowGraphics() const override;
 
   // Sends the latest presented screen to the terminal now.
   void Flush();
@@ -80,10 +92,9 @@ class NcursesTerminal final : public kit::Terminal {
   void RedrawAll();
   void OnResize();
   kit::InputEvent ReadSuspended(int timeoutMs);
-  std::optional<kit::InputEvent> ReadMouse();
   bool TerminalGone() const;
   int ReadByte(int timeoutMs);
-  void WriteAll(std::string_view bytes);
+  void WriteAll(std::string_view bytes) const;
 
   // Every curses call and the screens are under `mutex_`: the flusher thread
   // draws a deferred screen when the program presents nothing more for a
@@ -110,8 +121,7 @@ class NcursesTerminal final : public kit::Terminal {
   std::unique_ptr<kit::Screen> shown_;
   std::chrono::steady_clock::time_point lastFlush_{};
   std::string rawPending_;  // undecoded bytes read while suspended
-  bool havePushback_ = false;
-  kit::InputEvent pushback_;
+  CursesKeyboard keyboard_;
 };
 
 }  // namespace perfo::term

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/kit/kit.hpp"
-#include "platform/kit/scripted_terminal.hpp"
+#include "support/scripted_terminal.hpp"
 
 namespace perfo::kit {
 namespace {

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "platform/kit/kit.hpp"
-#include "platform/kit/scripted_terminal.hpp"
+#include "support/scripted_terminal.hpp"
 #include "support/temp_dir.hpp"
 
 namespace perfo::kit {

@@ -7,7 +7,7 @@
 #include "platform/kit/help_viewer.hpp"
 #include "platform/kit/kit.hpp"
 #include "platform/kit/screen.hpp"
-#include "platform/kit/scripted_terminal.hpp"
+#include "support/scripted_terminal.hpp"
 #include "support/temp_dir.hpp"
 
 namespace perfo::term {

@@ -7,7 +7,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/kit/terminal.hpp"
+#include "platform/kit/console.hpp"
 #include "platform/term/picture/capabilities.hpp"
 
 namespace perfo::term {
@@ -171,11 +171,13 @@ TEST(DetectCapabilities, RestoresTheTerminalSettings) {
 
 // The kit's terminal, suspended: records what is written and answers the
 // device-attributes request with a canned text.
-class AnsweringTerminal final : public kit::Terminal {
+class AnsweringTerminal final : public kit::Console {
  public:
   explicit AnsweringTerminal(std::string answer) : answer_(std::move(answer)) {}
-  void Present(const kit::Screen&) override {}
-  kit::InputEvent NextInput(int) override { return kit::InputEvent::Idle(); }
+  void Suspend() override {}
+  void Resume() override {}
+  void WaitForKey() override {}
+  bool CanShowGraphics() const override { return true; }
   void WriteRaw(std::string_view text) override { written += text; }
   std::string ReadRaw(int) override {
     if (written.find(kDeviceAttributesQuery) == std::string::npos) return {};

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "platform/kit/terminal.hpp"
+#include "platform/kit/console.hpp"
 #include "platform/term/picture/picture.hpp"
 #include "platform/term/picture_test_support.hpp"
 
@@ -103,10 +103,11 @@ TEST(ShowPicture, WritesToTheTerminal) {
   EXPECT_FALSE(ShowPicture(-1, fb, Caps(false, false, 80, 25, 8, 16), kPanel));
 }
 
-class RecordingTerminal final : public kit::Terminal {
+class RecordingTerminal final : public kit::Console {
  public:
-  void Present(const kit::Screen&) override {}
-  kit::InputEvent NextInput(int) override { return kit::InputEvent::Idle(); }
+  void Suspend() override {}
+  void Resume() override {}
+  bool CanShowGraphics() const override { return true; }
   void WriteRaw(std::string_view text) override { written += text; }
   std::string ReadRaw(int) override {
     // A sixel terminal of 80 x 31 cells of 8 x 16 pixels, asked once.

@@ -74,7 +74,8 @@ int main() {
     return 2;
   }
   Screen screen;
-  DrawPattern(screen, terminal->DisplayAdapter());
+  // The adapter code the pattern viewer once asked for: 4 with colours.
+  DrawPattern(screen, terminal->CanShowGraphics() ? 4 : 0);
   int count = 0;
   auto show = [&](const std::string& text) {
     screen.Fill(5, 1, 1, 80, U' ', 7);

@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/kit/terminal.hpp"
+#include "platform/kit/console.hpp"
+#include "platform/sys/descriptor.hpp"
 
 namespace perfo::term {
 
@@ -39,16 +40,6 @@ long NowMs() {
   timespec t{};
   ::clock_gettime(CLOCK_MONOTONIC, &t);
   return t.tv_sec * 1000L + t.tv_nsec / 1000000L;
-}
-
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
 }
 
 }  // namespace
@@ -121,21 +112,21 @@ bool SizeFromIoctl(int fd, TerminalCapabilities& caps) {
 
 }  // namespace
 
-TerminalCapabilities DetectCapabilities(kit::Terminal& terminal, int sizeFd, int timeoutMs) {
+TerminalCapabilities DetectCapabilities(kit::Console& console, int sizeFd, int timeoutMs) {
   TerminalCapabilities caps;
   const bool haveSize = SizeFromIoctl(sizeFd, caps);
   std::string queries(kKittyQuery);
   if (caps.cellWidth == 0) queries += kCellSizeQuery;
   if (!haveSize) queries += kWindowSizeQuery;
   queries += kDeviceAttributesQuery;
-  terminal.WriteRaw(queries);
+  console.WriteRaw(queries);
   std::string answers;
   const long deadline = NowMs() + timeoutMs;
   TerminalCapabilities probe = caps;
   for (;;) {
     const long left = deadline - NowMs();
     if (left <= 0) break;
-    const std::string got = terminal.ReadRaw(static_cast<int>(left));
+    const std::string got = console.ReadRaw(static_cast<int>(left));
     if (got.empty()) break;
     answers += got;
     if (ParseTerminalAnswers(answers, probe)) break;
@@ -160,7 +151,7 @@ TerminalCapabilities DetectCapabilities(int ttyFd, int timeoutMs) {
   if (caps.cellWidth == 0) queries += kCellSizeQuery;
   queries += kDeviceAttributesQuery;
   std::string answers;
-  if (WriteAll(ttyFd, queries)) {
+  if (sys::WriteAllBytes(ttyFd, queries) == 0) {
     const long deadline = NowMs() + timeoutMs;
     TerminalCapabilities probe = caps;
     for (;;) {

@@ -10,7 +10,7 @@
 #include <string_view>
 
 namespace perfo::kit {
-class Terminal;
+class Console;
 }
 
 namespace perfo::term {
@@ -45,10 +45,10 @@ bool ParseTerminalAnswers(std::string_view answers, TerminalCapabilities& caps);
 // queries run are lost.
 TerminalCapabilities DetectCapabilities(int ttyFd, int timeoutMs = 500);
 
-// The same through the kit's terminal while it is suspended (its WriteRaw
+// The same through the kit's raw console while it is suspended (its WriteRaw
 // and ReadRaw). The window-size ioctl is asked on `sizeFd` where that is a
 // terminal (the kit's terminal runs on standard output); otherwise the
 // terminal is asked for its cell and window sizes too.
-TerminalCapabilities DetectCapabilities(kit::Terminal& terminal, int sizeFd, int timeoutMs = 500);
+TerminalCapabilities DetectCapabilities(kit::Console& console, int sizeFd, int timeoutMs = 500);
 
 }  // namespace perfo::term

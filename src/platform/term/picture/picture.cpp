@@ -1,12 +1,10 @@
 #include "platform/term/picture/picture.hpp"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 
-#include "platform/kit/terminal.hpp"
+#include "platform/kit/console.hpp"
+#include "platform/sys/descriptor.hpp"
 #include "platform/term/picture/braille.hpp"
 #include "platform/term/picture/kitty.hpp"
 #include "platform/term/picture/sixel.hpp"
@@ -97,12 +95,7 @@ sys::Result<std::string> PictureText(const gfx::Framebuffer& screen, PictureForm
 }
 
 sys::Status WriteToTerminal(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    if (n <= 0) return sys::Unexpected(sys::ErrorCode::DeviceIoError);
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
+  if (sys::WriteAllBytes(fd, bytes) != 0) return sys::Unexpected(sys::ErrorCode::DeviceIoError);
   return {};
 }
 
@@ -113,23 +106,23 @@ sys::Status ShowPicture(int ttyFd, const gfx::Framebuffer& screen, const Termina
   return WriteToTerminal(ttyFd, *text);
 }
 
-sys::Status ShowPicture(kit::Terminal& terminal, const gfx::Framebuffer& screen,
+sys::Status ShowPicture(kit::Console& console, const gfx::Framebuffer& screen,
                         const TerminalCapabilities& caps, std::span<const gfx::TextLine> panel,
                         int panelColumn) {
   sys::Result<std::string> text = PictureText(screen, BestForm(caps), caps, panel, panelColumn);
   if (!text) return sys::Unexpected(text.error());
-  terminal.WriteRaw(*text);  // holds no line feeds to translate
+  console.WriteRaw(*text);  // holds no line feeds to translate
   return {};
 }
 
-void EndPicture(kit::Terminal& terminal) { terminal.WriteRaw(EndPictureText()); }
+void EndPicture(kit::Console& console) { console.WriteRaw(EndPictureText()); }
 
-sys::Status ShowPictureUntilKey(kit::Terminal& terminal, int sizeFd, const gfx::Framebuffer& screen,
+sys::Status ShowPictureUntilKey(kit::Console& console, int sizeFd, const gfx::Framebuffer& screen,
                                 std::span<const gfx::TextLine> panel, int panelColumn) {
-  const TerminalCapabilities caps = DetectCapabilities(terminal, sizeFd);
-  const sys::Status shown = ShowPicture(terminal, screen, caps, panel, panelColumn);
-  terminal.WaitForKey();  // also when the picture failed: the key ends the view
-  EndPicture(terminal);
+  const TerminalCapabilities caps = DetectCapabilities(console, sizeFd);
+  const sys::Status shown = ShowPicture(console, screen, caps, panel, panelColumn);
+  console.WaitForKey();  // also when the picture failed: the key ends the view
+  EndPicture(console);
   return shown;
 }
 

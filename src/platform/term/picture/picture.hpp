@@ -22,7 +22,7 @@
 #include "platform/term/picture/capabilities.hpp"
 
 namespace perfo::kit {
-class Terminal;
+class Console;
 }
 
 namespace perfo::term {
@@ -45,16 +45,16 @@ sys::Result<std::string> PictureText(const gfx::Framebuffer& screen, PictureForm
 sys::Status ShowPicture(int ttyFd, const gfx::Framebuffer& screen, const TerminalCapabilities& caps,
                         std::span<const gfx::TextLine> panel, int panelColumn = 65);
 
-// The same through the kit's terminal while it is suspended (WriteRaw).
-sys::Status ShowPicture(kit::Terminal& terminal, const gfx::Framebuffer& screen,
+// The same through the kit's raw console while it is suspended (WriteRaw).
+sys::Status ShowPicture(kit::Console& console, const gfx::Framebuffer& screen,
                         const TerminalCapabilities& caps, std::span<const gfx::TextLine> panel,
                         int panelColumn = 65);
 
-// The whole showing on the kit's suspended terminal: asks the terminal what
+// The whole showing on the kit's suspended console: asks the terminal what
 // it can show (DetectCapabilities on `sizeFd`), shows the picture, waits for
 // one key (WaitForKey: the terminal's answers, mouse reports and resizes are
 // not keys) and takes the picture off again. The caller resumes its screen.
-sys::Status ShowPictureUntilKey(kit::Terminal& terminal, int sizeFd, const gfx::Framebuffer& screen,
+sys::Status ShowPictureUntilKey(kit::Console& console, int sizeFd, const gfx::Framebuffer& screen,
                                 std::span<const gfx::TextLine> panel, int panelColumn = 65);
 
 // The bytes that take a picture off the terminal: kitty pictures deleted,
@@ -62,7 +62,7 @@ sys::Status ShowPictureUntilKey(kit::Terminal& terminal, int sizeFd, const gfx::
 // caller's screen sets its own cursor state when it redraws).
 std::string EndPictureText();
 sys::Status EndPicture(int ttyFd);
-void EndPicture(kit::Terminal& terminal);
+void EndPicture(kit::Console& console);
 
 // Writes all bytes to a file descriptor, retrying after signals.
 sys::Status WriteToTerminal(int fd, std::string_view bytes);

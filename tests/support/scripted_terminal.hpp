@@ -4,12 +4,16 @@
 // the screen when the kit reaches them), and every screen the kit presents is
 // kept. When the queue runs dry NextInput throws ScriptExhausted, so a test
 // whose script is too short fails with a clear message instead of hanging.
+// As a raw console it takes what is written and discards it, waits for a key
+// from the same queue, and can show graphics.
 
 #include <deque>
 #include <functional>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 
+#include "platform/kit/console.hpp"
 #include "platform/kit/input.hpp"
 #include "platform/kit/screen.hpp"
 #include "platform/kit/terminal.hpp"
@@ -21,7 +25,7 @@ class ScriptExhausted : public std::runtime_error {
   ScriptExhausted() : std::runtime_error("scripted terminal: the input script ran out") {}
 };
 
-class ScriptedTerminal : public Terminal {
+class ScriptedTerminal : public Terminal, public Console {
  public:
   ScriptedTerminal& Press(Key key);
   // Each character of the UTF-8 text as one key.
@@ -44,6 +48,17 @@ class ScriptedTerminal : public Terminal {
 
   void Present(const Screen& screen) override;
   InputEvent NextInput(int timeoutMs) override;
+
+  void Suspend() override {}
+  void Resume() override {}
+  void WriteRaw(std::string_view text) override { (void)text; }
+  std::string ReadRaw(int timeoutMs) override {
+    (void)timeoutMs;
+    return {};
+  }
+  // Takes inputs up to the next key (an idle tick counts: no more input).
+  void WaitForKey() override;
+  bool CanShowGraphics() const override { return true; }
 
  private:
   struct Step {

@@ -1,4 +1,4 @@
-#include "platform/kit/scripted_terminal.hpp"
+#include "support/scripted_terminal.hpp"
 
 #include <utility>
 
@@ -44,6 +44,13 @@ InputEvent ScriptedTerminal::NextInput(int timeoutMs) {
     queue_.pop_front();
     if (!step.check) return step.event;
     step.check(screen_);
+  }
+}
+
+void ScriptedTerminal::WaitForKey() {
+  for (;;) {
+    const InputEvent::Kind kind = NextInput(-1).kind;
+    if (kind == InputEvent::Kind::Key || kind == InputEvent::Kind::Timeout) return;
   }
 }
 
