@@ -18,14 +18,8 @@ constexpr PitchQuestion kClassRQuestion{kIntro, "to TEMA Section R-2.5", kCleani
 constexpr PitchQuestion kClassCQuestion{kIntro, "to TEMA Section C-2.5", kExpandedQuestion};
 constexpr PitchQuestion kClassBQuestion{kIntro, "to TEMA Section B-2.5", kCleaningQuestion};
 
-bool IsSquare(std::int16_t patternType) {
-  return patternType == static_cast<std::int16_t>(design::PatternType::Square) ||
-         patternType == static_cast<std::int16_t>(design::PatternType::SquareRotated);
-}
-
-constexpr std::int16_t kClassR = static_cast<std::int16_t>(design::TemaClass::R);
-constexpr std::int16_t kClassC = static_cast<std::int16_t>(design::TemaClass::C);
-constexpr std::int16_t kClassB = static_cast<std::int16_t>(design::TemaClass::B);
+using design::IsSquare;
+using design::TemaClass;
 
 double DefaultPitch(float tubeOD) {
   return static_cast<double>(kPitchFactor) * static_cast<double>(tubeOD);
@@ -34,9 +28,9 @@ double DefaultPitch(float tubeOD) {
 }  // namespace
 
 std::optional<PitchQuestion> PitchQuestionFor(const design::DesignData& d) {
-  if (d.TemaClass == kClassR && d.TubePitch == 0 && IsSquare(d.PatternType)) return kClassRQuestion;
-  if (d.TemaClass == kClassC && static_cast<double>(d.TubeOD) <= 0.625) return kClassCQuestion;
-  if (d.TemaClass == kClassB && IsSquare(d.PatternType)) return kClassBQuestion;
+  if (d.Tema() == TemaClass::R && d.TubePitch == 0 && IsSquare(d.Pattern())) return kClassRQuestion;
+  if (d.Tema() == TemaClass::C && static_cast<double>(d.TubeOD) <= 0.625) return kClassCQuestion;
+  if (d.Tema() == TemaClass::B && IsSquare(d.Pattern())) return kClassBQuestion;
   return std::nullopt;
 }
 
@@ -65,7 +59,7 @@ void ApplyTemaDefaults(design::DesignData& d, PatternQuestions& questions) {
   // widened to leave a 1/4 in. cleaning lane on square patterns.
   if (d.TubePitch == 0) {
     d.TubePitch = DefaultPitch(d.TubeOD);
-    if (d.TemaClass == kClassR && IsSquare(d.PatternType)) {
+    if (d.Tema() == TemaClass::R && IsSquare(d.Pattern())) {
       const bool cleaning = questions.Ask(kClassRQuestion);
       d.TubePitch = DefaultPitch(d.TubeOD);
       if (cleaning && tube + static_cast<double>(kCleaningLane) > d.TubePitch)
@@ -74,7 +68,7 @@ void ApplyTemaDefaults(design::DesignData& d, PatternQuestions& questions) {
   }
   // TEMA C-2.5: 1.25 tube diameters always; expanded-only joints of small
   // tubes allow 1.2.
-  if (d.TemaClass == kClassC) {
+  if (d.Tema() == TemaClass::C) {
     d.TubePitch = DefaultPitch(d.TubeOD);
     if (tube <= 0.625) {
       if (questions.Ask(kClassCQuestion))
@@ -83,7 +77,7 @@ void ApplyTemaDefaults(design::DesignData& d, PatternQuestions& questions) {
   }
   // TEMA B-2.5: square patterns with mechanical cleaning get a cleaning lane
   // of 3/16 in. in shells up to 12 in., 1/4 in. above.
-  if (d.TemaClass == kClassB && IsSquare(d.PatternType)) {
+  if (d.Tema() == TemaClass::B && IsSquare(d.Pattern())) {
     const bool cleaning = questions.Ask(kClassBQuestion);
     d.TubePitch = DefaultPitch(d.TubeOD);
     if (cleaning) {
@@ -107,7 +101,7 @@ void ApplyTemaDefaults(design::DesignData& d, PatternQuestions& questions) {
   }
   if (d.TieRodDia == 0) {
     if (shell <= 15)
-      d.TieRodDia = d.TemaClass == kClassR ? 0.375f : 0.25f;
+      d.TieRodDia = d.Tema() == TemaClass::R ? 0.375f : 0.25f;
     else if (shell <= 27)
       d.TieRodDia = 0.375f;
     else

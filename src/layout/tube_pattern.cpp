@@ -26,16 +26,9 @@ constexpr float kPi = 3.14159f;
 // the field stops there rather than fill the disk.
 constexpr std::int32_t kHoleCountLimit = 2 * static_cast<std::int32_t>(kMaxEstimatedHoles) + 1000;
 
-constexpr std::int16_t kSquare = static_cast<std::int16_t>(design::PatternType::Square);
-constexpr std::int16_t kLanes = static_cast<std::int16_t>(design::PatternStart::PassPartitionLanes);
-constexpr std::int16_t kOnCentreLines =
-    static_cast<std::int16_t>(design::PatternStart::OnCentreLines);
-constexpr std::int16_t kOffCentreLines =
-    static_cast<std::int16_t>(design::PatternStart::OffCentreLines);
-constexpr std::int16_t kOffsetNone = static_cast<std::int16_t>(design::OffsetMethod::None);
-constexpr std::int16_t kOffsetCoordinates =
-    static_cast<std::int16_t>(design::OffsetMethod::Coordinates);
-constexpr std::int16_t kOffsetWindow = static_cast<std::int16_t>(design::OffsetMethod::NoTubeWindow);
+using design::OffsetMethod;
+using design::PatternStart;
+using design::PatternType;
 
 double Wide(float f) { return static_cast<double>(f); }
 
@@ -84,8 +77,8 @@ class FieldGenerator {
     R_ = d.OuterTubeLimit / 2;
     ox_ = d.OffsetX;
     oy_ = d.OffsetY;
-    square_ = d.PatternType == kSquare;
-    if (d.PatternStart == kLanes) {
+    square_ = d.Pattern() == PatternType::Square;
+    if (d.Start() == PatternStart::PassPartitionLanes) {
       if (d.VerticalLane != 0) gv_ = (tube_ + d.VerticalLane) / 2;
       if (d.HorizontalLane != 0) gh_ = (tube_ + d.HorizontalLane) / 2;
     }
@@ -102,12 +95,12 @@ class FieldGenerator {
   // Runs the whole field. Fails on a read of the ordinate file or a count
   // beyond all reason; a failed layout channel just stops the runs.
   sys::Status Generate() {
-    const std::int16_t start = d_.PatternStart;
+    const PatternStart start = d_.Start();
     const std::int16_t rods = d_.TieRodCount;
     const bool rowEnds = CentreRowEndsHoldTieRods(rods);
     const bool columnEnds = CentreColumnEndsHoldTieRods(rods);
     // A square pattern off the centre lines has no hole on either line.
-    if (!(square_ && start == kOffCentreLines)) {
+    if (!(square_ && start == PatternStart::OffCentreLines)) {
       // The centre row to the right; a horizontal lane replaces it, with a
       // tie rod at the lane's end.
       if (gh_ != 0) {
@@ -115,7 +108,7 @@ class FieldGenerator {
       } else {
         double x = ox_;
         if (gv_ > 0) x = gv_ + ox_;
-        if (start == kOffCentreLines) x = h_ / 2 + ox_;
+        if (start == PatternStart::OffCentreLines) x = h_ / 2 + ox_;
         AxisRun(x, oy_, h_, true, xr_, rowEnds);
       }
       // The centre row to the left.
@@ -124,7 +117,7 @@ class FieldGenerator {
       } else {
         double x = -h_ + ox_;
         if (gv_ > 0) x = -gv_ + ox_;
-        if (start == kOffCentreLines) x = -h_ / 2 + ox_;
+        if (start == PatternStart::OffCentreLines) x = -h_ / 2 + ox_;
         AxisRun(x, oy_, -h_, true, xl_, rowEnds);
       }
       // A vertical lane replaces the centre column, with tie rods at its
@@ -138,11 +131,11 @@ class FieldGenerator {
         // every second row.
         const double t = square_ ? v_ : 2 * v_;
         double y = t + oy_;
-        if (start == kOffCentreLines) y = t / 2 + oy_;
+        if (start == PatternStart::OffCentreLines) y = t / 2 + oy_;
         if (gh_ > 0) y = gh_ + oy_;
         AxisRun(ox_, y, t, false, yt_, columnEnds);
         y = -t + oy_;
-        if (start == kOffCentreLines) y = -t / 2 + oy_;
+        if (start == PatternStart::OffCentreLines) y = -t / 2 + oy_;
         if (gh_ > 0) y = -gh_ + oy_;
         AxisRun(ox_, y, -t, false, yb_, columnEnds);
       }
@@ -204,14 +197,14 @@ class FieldGenerator {
     const double Gh = sy * gh_;
     const double xLimit = sx > 0 ? xr_ : xl_;
     const double yLimit = sy > 0 ? yt_ : yb_;
-    const std::int16_t start = d_.PatternStart;
+    const PatternStart start = d_.Start();
 
     // Where the first row starts and how far odd rows are shifted. A lane
     // start with no positive lane width starts as on the centre lines.
     double x0 = square_ ? H + ox_ : H / 2 + ox_;
     double y0 = V + oy_;
     double s0 = H / 2;
-    if (start == kLanes) {
+    if (start == PatternStart::PassPartitionLanes) {
       if (d_.HorizontalLane > 0) {
         x0 = H + ox_;
         y0 = Gh + oy_;
@@ -228,7 +221,7 @@ class FieldGenerator {
         s0 = H / 2;
       }
     }
-    if (start == kOffCentreLines) {
+    if (start == PatternStart::OffCentreLines) {
       x0 = square_ ? H / 2 + ox_ : H + ox_;
       y0 = square_ ? V / 2 + oy_ : V + oy_;
       s0 = -H / 2;
@@ -333,14 +326,14 @@ std::string TooLargeMessage(double estimate) {
 }  // namespace
 
 std::optional<Lattice> LatticeFor(std::int16_t type, double p) {
-  switch (type) {
-    case 1:
+  switch (static_cast<PatternType>(type)) {
+    case PatternType::Triangular:
       return Lattice{p, p / Wide(kTriangleDivisor), true};
-    case 2:
+    case PatternType::TriangularRotated:
       return Lattice{2 * (p / Wide(kTriangleDivisor)), p / 2, true};
-    case 3:
+    case PatternType::Square:
       return Lattice{p, p, false};
-    case 4: {
+    case PatternType::SquareRotated: {
       // The square turned by 45 degrees: neighbours at the pitch along the
       // diagonals, rows of holes sqrt(2) pitches apart.
       const double h = p * std::sqrt(2.0);
@@ -360,19 +353,19 @@ NoTubeWindow PlaceNoTubeWindow(const DesignData& d, const Lattice& l) {
   const double D = d.ShellID;
   const double size = d.WindowSize;
   const double tube = Wide(d.TubeOD);
-  const float area = d.WindowArea;
+  const std::optional<design::WindowArea> area = d.Window();
   const double tolerance = Wide(kWindowTolerance);
-  if (area == 1 || area == 3) {
+  if (area == design::WindowArea::Top || area == design::WindowArea::Bottom) {
     w.a = ToSingle(D / 2 - size - tube / 2);
     if (d.HorizontalLane > 0) w.a = ToSingle(Wide(w.a) - d.HorizontalLane);
     w.k = ToSingle(std::trunc(2 * Wide(w.a) / l.v));
     w.b = ToSingle(Wide(w.a) - Wide(w.k) * l.v / 2);
     w.limit = Wide(w.a) + tolerance;
     if (d.HorizontalLane > 0) w.limit = w.limit + d.HorizontalLane;
-    w.side = area == 1 ? 1 : 3;
-    w.offsetY = area == 1 ? Wide(w.b) : -Wide(w.b);
-  } else if (area == 2 || area == 4) {
-    if (d.PatternStart == kOnCentreLines) {
+    w.side = static_cast<int>(*area);
+    w.offsetY = area == design::WindowArea::Top ? Wide(w.b) : -Wide(w.b);
+  } else if (area == design::WindowArea::Left || area == design::WindowArea::Right) {
+    if (d.Start() == PatternStart::OnCentreLines) {
       w.a = ToSingle(D / 2 - size - tube / 2);
     } else {
       w.a = ToSingle(D / 2 - size - l.h / 2 - tube / 2);
@@ -382,17 +375,16 @@ NoTubeWindow PlaceNoTubeWindow(const DesignData& d, const Lattice& l) {
     w.b = ToSingle(Wide(w.a) - Wide(w.k) * l.h);
     w.limit = Wide(w.a) + tolerance;
     if (d.VerticalLane > 0) w.limit = w.limit + d.VerticalLane + l.h / 2;
-    if (d.PatternStart == kOffCentreLines) w.limit = w.limit + l.h / 2;
-    w.side = area == 2 ? 2 : 4;
-    w.offsetX = area == 2 ? -Wide(w.b) : Wide(w.b);
+    if (d.Start() == PatternStart::OffCentreLines) w.limit = w.limit + l.h / 2;
+    w.side = static_cast<int>(*area);
+    w.offsetX = area == design::WindowArea::Left ? -Wide(w.b) : Wide(w.b);
   }
   return w;
 }
 
 std::optional<std::string> PatternChoiceRefusal(const DesignData& d) {
-  if (d.PatternType < 1 || d.PatternType > 4)
-    return std::string("Type of Tube Pattern must be 1 to 4");
-  if (d.PatternStart < 1 || d.PatternStart > 3) return std::string("Pattern Start must be 1 to 3");
+  if (!design::IsKnown(d.Pattern())) return std::string("Type of Tube Pattern must be 1 to 4");
+  if (!design::IsKnown(d.Start())) return std::string("Pattern Start must be 1 to 3");
   return std::nullopt;
 }
 
@@ -401,10 +393,8 @@ std::string TubeCountText(std::int32_t count) {
 }
 
 std::array<std::string, 6> ResultRows(const DesignData& d) {
-  static constexpr const char* kTypes[] = {"Triangular", "Triangular Rotated", "Square",
-                                           "Square Rotated"};
   std::string type = "Tube Pattern Type: ";
-  if (d.PatternType >= 1 && d.PatternType <= 4) type += kTypes[d.PatternType - 1];
+  type += design::PatternName(d.Pattern());
   return {WithNumber("O.T.L.:", d.OuterTubeLimit, NumberKind::Double),
           WithNumber("Tube OutSide Diameter:", d.TubeOD, NumberKind::Single),
           WithNumber("Tube Pitch:", d.TubePitch, NumberKind::Double),
@@ -423,27 +413,28 @@ PatternResult CalculatePattern(DesignData& data, PatternQuestions& questions,
   // The calculation works on a copy; the record takes it only at the end.
   DesignData d = data;
   // A lane start without lanes is a start on the centre lines.
-  if (d.PatternStart == kLanes && d.HorizontalLane == 0 && d.VerticalLane == 0)
-    d.PatternStart = kOnCentreLines;
+  if (d.Start() == PatternStart::PassPartitionLanes && d.HorizontalLane == 0 && d.VerticalLane == 0)
+    d.SetStart(PatternStart::OnCentreLines);
   if (std::optional<std::string> refusal = PatternChoiceRefusal(d))
     return Refuse(std::move(*refusal));
 
   // Written aside and put in place only when complete: a failure leaves the
   // last layout.
-  auto opened = sys::CreateForWriting(kLayoutFileName, sys::WriteMode::Replace, /*followLinks=*/false);
+  auto opened =
+      sys::CreateForWriting(kLayoutFileName, sys::WriteMode::Replace, /*followLinks=*/false);
   if (!opened) return Fail(opened.error(), PatternStep::LayoutFile, design::FailedStep::Write);
   sys::OutputChannel& out = **opened;
   WriteFixedRecords(out, d);
 
-  if (d.OffsetMethod == kOffsetNone || d.OffsetMethod == kOffsetWindow) {
+  if (d.Offset() == OffsetMethod::None || d.Offset() == OffsetMethod::NoTubeWindow) {
     d.OffsetX = 0;
     d.OffsetY = 0;
   }
-  if (d.OffsetMethod == kOffsetNone || d.OffsetMethod == kOffsetCoordinates) {
-    d.WindowArea = 1;
+  if (d.Offset() == OffsetMethod::None || d.Offset() == OffsetMethod::Coordinates) {
+    d.SetWindow(design::WindowArea::Top);
     d.WindowSize = 0;
   }
-  if (d.PatternStart != kLanes) {
+  if (d.Start() != PatternStart::PassPartitionLanes) {
     d.HorizontalLane = 0;
     d.VerticalLane = 0;
   }
@@ -462,7 +453,7 @@ PatternResult CalculatePattern(DesignData& data, PatternQuestions& questions,
     return Fail(sys::ErrorCode::Overflow, PatternStep::Calculation, design::FailedStep::Read);
 
   double xr = R, xl = R, yt = R, yb = R;
-  if (d.OffsetMethod == kOffsetWindow) {
+  if (d.Offset() == OffsetMethod::NoTubeWindow) {
     const NoTubeWindow w = PlaceNoTubeWindow(d, *lattice);
     if (!Finite(w.a) || !Finite(w.k) || !Finite(w.b) || !Finite(w.limit))
       return Fail(sys::ErrorCode::Overflow, PatternStep::Calculation, design::FailedStep::Read);

@@ -44,34 +44,6 @@ std::string TwoDigits(int v) {
   return s;
 }
 
-std::string_view ClassLetter(std::int16_t temaClass) {
-  switch (temaClass) {
-    case 1:
-      return "R";
-    case 2:
-      return "C";
-    case 3:
-      return "B";
-    default:
-      return "";
-  }
-}
-
-std::string_view PatternName(std::int16_t patternType) {
-  switch (patternType) {
-    case 1:
-      return "Triangular";
-    case 2:
-      return "Triangular (R)";
-    case 3:
-      return "Square";
-    case 4:
-      return "Square (R)";
-    default:
-      return "";
-  }
-}
-
 void Text(sys::OutputChannel& out, std::string_view text) {
   PrintText(out, text, Separator::Semicolon);
 }
@@ -161,7 +133,7 @@ sys::Status WriteDesignReport(sys::OutputChannel& out, const design::DesignData&
   Line(out, std::string(76, '_'));
   Line(out);
   Text(out, "TEMA CLASS: ");
-  Line(out, ClassLetter(d.TemaClass));
+  Line(out, design::ClassLetter(d.Tema()));
   Line(out);
   LengthParagraph(out, "TubeSheet OutSide Diameter: ", d.TubesheetOD);
   CountOfDiameter(out, d.BoltHoleCount, d.BoltHoleDia);
@@ -176,18 +148,18 @@ sys::Status WriteDesignReport(sys::OutputChannel& out, const design::DesignData&
   Text(out, " Diameter Tubes on a ");
   Inches(out, d.TubePitch, NumberKind::Double);
   Text(out, " ");
-  Text(out, PatternName(d.PatternType));
+  Text(out, design::PatternShortName(d.Pattern()));
   Line(out, " Pitch");
   Line(out);
   CountOfDiameter(out, d.TieRodCount, d.TieRodDia);
   Line(out, " Diameter Tie Rods");
   Line(out);
 
-  switch (d.OffsetMethod) {
-    case 1:
+  switch (d.Offset()) {
+    case design::OffsetMethod::None:
       Line(out, "Pattern IS NOT offset");
       break;
-    case 2:
+    case design::OffsetMethod::Coordinates:
       Line(out);
       Line(out, "Pattern IS offset by Coordinate method!");
       Line(out);
@@ -197,7 +169,7 @@ sys::Status WriteDesignReport(sys::OutputChannel& out, const design::DesignData&
       Inches(out, d.OffsetY, NumberKind::Double);
       Line(out);
       break;
-    case 3:
+    case design::OffsetMethod::NoTubeWindow:
       Line(out);
       Line(out, "Pattern IS offset by No Tube In Window method!");
       Line(out);
@@ -211,17 +183,17 @@ sys::Status WriteDesignReport(sys::OutputChannel& out, const design::DesignData&
       break;
   }
 
-  switch (d.PatternStart) {
-    case 1:
+  switch (d.Start()) {
+    case design::PatternStart::PassPartitionLanes:
       Line(out);
       LengthParagraph(out, "Horizontal Pass Partition Lane:", d.HorizontalLane);
       LengthParagraph(out, "Vertical Pass Partition Lane: ", d.VerticalLane);
       break;
-    case 2:
+    case design::PatternStart::OnCentreLines:
       Line(out);
       Line(out, "Tube Pattern Started ON C/L");
       break;
-    case 3:
+    case design::PatternStart::OffCentreLines:
       Line(out);
       Line(out, "Tube Pattern Started OFF C/L");
       break;

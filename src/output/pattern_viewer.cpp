@@ -6,9 +6,9 @@
 
 namespace perfo::output {
 
-using gfx::GraphicsMode;
 using design::NumberKind;
 using design::Separator;
+using gfx::GraphicsMode;
 
 namespace {
 
@@ -90,22 +90,8 @@ sys::Result<std::vector<gfx::TextLine>> DesignPanel(const design::DesignData& d,
   text(19, "Size / Pitch");
   numbers(20, {d.TubeOD, NumberKind::Single}, Item{d.TubePitch, NumberKind::Double});
   text(21, "Tube Pattern");
-  switch (d.PatternType) {
-    case 1:
-      text(22, "Triangular");
-      break;
-    case 2:
-      text(22, "Triangular (R)");
-      break;
-    case 3:
-      text(22, "Square");
-      break;
-    case 4:
-      text(22, "Square (R)");
-      break;
-    default:
-      break;  // any other value: an empty row
-  }
+  // Any other value: an empty row.
+  if (design::IsKnown(d.Pattern())) text(22, std::string(design::PatternShortName(d.Pattern())));
   text(24, "Press Any Key");
   if (failure != sys::ErrorCode::None) return sys::Unexpected(failure);
   return lines;

@@ -1,6 +1,9 @@
 #include "shell/input_pages.hpp"
 
 #include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
 
 #include "shell/program.hpp"
 
@@ -37,20 +40,62 @@ void DividedBand(kit::Kit& kit, int topRow, int bottomRow, int col, const BoxLin
   TeeLine(kit, bottomRow, lines.horizontal, lines.teeUp, col);
 }
 
-void Field(kit::Kit& kit, int number, int row, int col, int width, int decimals, int topic,
-           FieldType type) {
-  kit.CreateField(number, row, col, width, decimals, kCaptionAttr, kFocusAttr, topic, type);
+// Where the controls of one field sit on its page: a numeric field at (row,
+// col), `width` characters with `decimals` places, or the radio buttons of a
+// choice at `radios`.
+struct Cell {
+  int row;
+  int col;
+};
+struct Placement {
+  int row = 0;
+  int col = 0;
+  int width = 0;
+  int decimals = 0;
+  std::vector<Cell> radios = {};
+};
+
+template <typename T>
+constexpr FieldType FieldTypeOf() {
+  if constexpr (std::is_same_v<T, std::int16_t>)
+    return FieldType::Integer;
+  else if constexpr (std::is_same_v<T, float>)
+    return FieldType::Single;
+  else
+    return FieldType::Double;
 }
 
-void Radio(kit::Kit& kit, int number, int row, int col, int topic, int group) {
-  kit.CreateRadio(number, row, col, kCaptionAttr, topic, group);
+// Creates a page's controls from the design record's field table, one
+// placement for each of the page's fields in control order: the help topic
+// and the field type come from the table, control numbers and radio groups
+// count up from 1. Then binds each field's controls to its member of the
+// edit copy.
+template <typename Page>
+void CreateControls(kit::Kit& kit, Page& page, const std::vector<Placement>& places) {
+  std::vector<kit::Slot> slots;
+  int number = 0;
+  int group = 0;
+  std::size_t next = 0;
+  design::ForEachEditMember(page, [&](auto& member, const auto& field, int) {
+    const Placement& p = places.at(next++);
+    if (p.radios.empty()) {
+      kit.CreateField(++number, p.row, p.col, p.width, p.decimals, kCaptionAttr, kFocusAttr,
+                      field.helpTopic, FieldTypeOf<std::remove_cvref_t<decltype(member)>>());
+    } else {
+      ++group;
+      for (const Cell& c : p.radios)
+        kit.CreateRadio(++number, c.row, c.col, kCaptionAttr, field.helpTopic, group);
+    }
+    slots.emplace_back(&member);
+  });
+  kit.BindControls(slots);
 }
 
 struct Text {
   int row;
   int col;
   std::uint8_t attr;
-  const char* text;
+  std::string_view text;
 };
 
 void WriteTexts(kit::Kit& kit, std::initializer_list<Text> texts) {
@@ -63,54 +108,50 @@ void CreatePage(kit::Kit& kit, int window) {
 
 void BuildPage1(kit::Kit& kit, design::EditPage1& page) {
   CreatePage(kit, kPage1Window);
-  Radio(kit, 1, 5, 14, 1, 1);
-  Radio(kit, 2, 5, 23, 1, 1);
-  Radio(kit, 3, 5, 32, 1, 1);
-  Field(kit, 4, 7, 29, 9, 4, 2, FieldType::Double);
-  Field(kit, 5, 9, 29, 9, 4, 3, FieldType::Double);
-  Field(kit, 6, 11, 35, 3, 0, 4, FieldType::Integer);
-  Field(kit, 7, 13, 30, 8, 4, 5, FieldType::Single);
-  Field(kit, 8, 15, 29, 9, 4, 6, FieldType::Double);
-  Field(kit, 9, 5, 71, 8, 4, 7, FieldType::Double);
-  Field(kit, 10, 8, 70, 9, 4, 8, FieldType::Double);
-  Field(kit, 11, 12, 70, 9, 4, 9, FieldType::Single);
-  Field(kit, 12, 14, 70, 9, 4, 10, FieldType::Double);
-  Radio(kit, 13, 17, 24, 11, 2);
-  Radio(kit, 14, 17, 42, 11, 2);
-  Radio(kit, 15, 19, 24, 11, 2);
-  Radio(kit, 16, 19, 42, 11, 2);
-  kit.BindControls({&page.TemaClass, &page.TubesheetOD, &page.BoltCircleDia, &page.BoltHoleCount,
-                    &page.BoltHoleDia, &page.ShellID, &page.BaffleClearance, &page.OuterTubeLimit,
-                    &page.TubeOD, &page.TubePitch, &page.PatternType});
+  CreateControls(kit, page,
+                 {
+                     {.radios = {{5, 14}, {5, 23}, {5, 32}}},  // TEMA class
+                     {.row = 7, .col = 29, .width = 9, .decimals = 4},
+                     {.row = 9, .col = 29, .width = 9, .decimals = 4},
+                     {.row = 11, .col = 35, .width = 3, .decimals = 0},
+                     {.row = 13, .col = 30, .width = 8, .decimals = 4},
+                     {.row = 15, .col = 29, .width = 9, .decimals = 4},
+                     {.row = 5, .col = 71, .width = 8, .decimals = 4},
+                     {.row = 8, .col = 70, .width = 9, .decimals = 4},
+                     {.row = 12, .col = 70, .width = 9, .decimals = 4},
+                     {.row = 14, .col = 70, .width = 9, .decimals = 4},
+                     {.radios = {{17, 24}, {17, 42}, {19, 24}, {19, 42}}},  // pattern type
+                 });
   kit.DrawControls();
 
   kit.WriteCentred(1, "The Perfograph v1.5", kTitleAttr);
-  WriteTexts(kit, {
-                      {5, 2, kPromptAttr, "TEMA Class:"},
-                      {5, 18, kCaptionAttr, "R"},
-                      {5, 27, kCaptionAttr, "C"},
-                      {5, 36, kCaptionAttr, "B"},
-                      {7, 2, kPromptAttr, "Tubesheet Outside Diameter:"},
-                      {9, 2, kPromptAttr, "Diameter of Bolt Circle:"},
-                      {11, 2, kPromptAttr, "Number of Bolt Holes:"},
-                      {13, 2, kPromptAttr, "Diameter of Bolt Holes:"},
-                      {15, 2, kPromptAttr, "Shell Inside Diameter:"},
-                      {5, 42, kPromptAttr, "Baffle Clearance on Diameter:"},
-                      {6, 42, kTitleAttr, "[0=TEMA Section 4.3]"},
-                      {8, 42, kPromptAttr, "Outer Tube Limit Diameter:"},
-                      {9, 42, kTitleAttr, "[0=Let Program Calculate]"},
-                      {12, 42, kPromptAttr, "Outside Diameter of Tubes:"},
-                      {14, 42, kPromptAttr, "Tube Pitch:"},
-                      {15, 42, kTitleAttr, "[0=TEMA Section 2.5]"},
-                      {17, 2, kPromptAttr, "Type of Tube Pattern:"},
-                      {17, 28, kCaptionAttr, "Triangular"},
-                      {17, 46, kCaptionAttr, "Triangular Rotated"},
-                      {19, 28, kCaptionAttr, "Square"},
-                      {19, 46, kCaptionAttr, "Square Rotated"},
-                      {21, 2, kTitleAttr, "ALT = Activate Menus"},
-                      {21, 36, kTitleAttr, "PgDn = Next Menu"},
-                      {21, 67, kCaptionAttr, "Page 1 of 2"},
-                  });
+  WriteTexts(
+      kit, {
+               {5, 2, kPromptAttr, "TEMA Class:"},
+               {5, 18, kCaptionAttr, design::ClassLetter(design::TemaClass::R)},
+               {5, 27, kCaptionAttr, design::ClassLetter(design::TemaClass::C)},
+               {5, 36, kCaptionAttr, design::ClassLetter(design::TemaClass::B)},
+               {7, 2, kPromptAttr, "Tubesheet Outside Diameter:"},
+               {9, 2, kPromptAttr, "Diameter of Bolt Circle:"},
+               {11, 2, kPromptAttr, "Number of Bolt Holes:"},
+               {13, 2, kPromptAttr, "Diameter of Bolt Holes:"},
+               {15, 2, kPromptAttr, "Shell Inside Diameter:"},
+               {5, 42, kPromptAttr, "Baffle Clearance on Diameter:"},
+               {6, 42, kTitleAttr, "[0=TEMA Section 4.3]"},
+               {8, 42, kPromptAttr, "Outer Tube Limit Diameter:"},
+               {9, 42, kTitleAttr, "[0=Let Program Calculate]"},
+               {12, 42, kPromptAttr, "Outside Diameter of Tubes:"},
+               {14, 42, kPromptAttr, "Tube Pitch:"},
+               {15, 42, kTitleAttr, "[0=TEMA Section 2.5]"},
+               {17, 2, kPromptAttr, "Type of Tube Pattern:"},
+               {17, 28, kCaptionAttr, design::PatternName(design::PatternType::Triangular)},
+               {17, 46, kCaptionAttr, design::PatternName(design::PatternType::TriangularRotated)},
+               {19, 28, kCaptionAttr, design::PatternName(design::PatternType::Square)},
+               {19, 46, kCaptionAttr, design::PatternName(design::PatternType::SquareRotated)},
+               {21, 2, kTitleAttr, "ALT = Activate Menus"},
+               {21, 36, kTitleAttr, "PgDn = Next Menu"},
+               {21, 67, kCaptionAttr, "Page 1 of 2"},
+           });
   // Left column (tubesheet, bolting, shell), right column (clearance, limit,
   // tubes, pitch), and the band of the pattern type below.
   DividedBand(kit, 3, 16, 39, kDoubleLines);
@@ -119,26 +160,19 @@ void BuildPage1(kit::Kit& kit, design::EditPage1& page) {
 
 void BuildPage2(kit::Kit& kit, design::EditPage2& page) {
   CreatePage(kit, kPage2Window);
-  Field(kit, 1, 4, 36, 2, 0, 12, FieldType::Integer);
-  Field(kit, 2, 4, 70, 9, 4, 12, FieldType::Single);
-  Radio(kit, 3, 9, 2, 13, 1);
-  Radio(kit, 4, 9, 18, 13, 1);
-  Radio(kit, 5, 11, 2, 13, 1);
-  Field(kit, 6, 9, 45, 9, 4, 13, FieldType::Double);
-  Field(kit, 7, 9, 66, 9, 4, 13, FieldType::Double);
-  Radio(kit, 8, 11, 27, 13, 2);
-  Radio(kit, 9, 12, 27, 13, 2);
-  Radio(kit, 10, 11, 36, 13, 2);
-  Radio(kit, 11, 12, 36, 13, 2);
-  Field(kit, 12, 11, 66, 9, 4, 13, FieldType::Double);
-  Radio(kit, 13, 14, 2, 14, 3);
-  Radio(kit, 14, 14, 32, 14, 3);
-  Radio(kit, 15, 14, 58, 14, 3);
-  Field(kit, 16, 16, 19, 8, 4, 14, FieldType::Double);
-  Field(kit, 17, 18, 19, 8, 4, 14, FieldType::Double);
-  kit.BindControls({&page.TieRodCount, &page.TieRodDia, &page.OffsetMethod, &page.OffsetX,
-                    &page.OffsetY, &page.WindowArea, &page.WindowSize, &page.PatternStart,
-                    &page.HorizontalLane, &page.VerticalLane});
+  CreateControls(kit, page,
+                 {
+                     {.row = 4, .col = 36, .width = 2, .decimals = 0},
+                     {.row = 4, .col = 70, .width = 9, .decimals = 4},
+                     {.radios = {{9, 2}, {9, 18}, {11, 2}}},  // offset method
+                     {.row = 9, .col = 45, .width = 9, .decimals = 4},
+                     {.row = 9, .col = 66, .width = 9, .decimals = 4},
+                     {.radios = {{11, 27}, {12, 27}, {11, 36}, {12, 36}}},  // window area
+                     {.row = 11, .col = 66, .width = 9, .decimals = 4},
+                     {.radios = {{14, 2}, {14, 32}, {14, 58}}},  // pattern start
+                     {.row = 16, .col = 19, .width = 8, .decimals = 4},
+                     {.row = 18, .col = 19, .width = 8, .decimals = 4},
+                 });
   kit.DrawControls();
 
   WriteTexts(kit, {

@@ -20,7 +20,10 @@ TEST(DesignData, StartsAtZeroAndClearsToFirstChoices) {
 }
 
 TEST(DesignData, WindowAreaRoundsToEvenOnRefresh) {
-  struct Case { float area; std::int16_t edit; };
+  struct Case {
+    float area;
+    std::int16_t edit;
+  };
   const Case cases[] = {{2.5f, 2}, {3.5f, 4}, {1.4f, 1}, {-0.5f, 0}, {4.0f, 4}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.area);
@@ -57,6 +60,43 @@ TEST(DesignData, CommitAndRefreshCopyEveryField) {
   EXPECT_EQ(back, d);
 }
 
+TEST(DesignData, ChoicesReadAsTheirValueSets) {
+  DesignData d = ClearedDesignData();
+  EXPECT_EQ(d.Tema(), TemaClass::R);
+  EXPECT_EQ(d.Pattern(), PatternType::Triangular);
+  EXPECT_EQ(d.Offset(), OffsetMethod::None);
+  EXPECT_EQ(d.Start(), PatternStart::PassPartitionLanes);
+  EXPECT_EQ(d.Window(), WindowArea::Top);
+  d.SetPattern(PatternType::SquareRotated);
+  EXPECT_EQ(d.PatternType, 4);
+  // Stored values outside the sets (a data file may hold any number).
+  d.PatternType = 5;
+  d.TemaClass = 0;
+  d.WindowArea = 2.5f;
+  EXPECT_FALSE(IsKnown(d.Pattern()));
+  EXPECT_FALSE(IsKnown(d.Tema()));
+  EXPECT_EQ(d.Window(), std::nullopt);
+  EXPECT_EQ(PatternName(d.Pattern()), "");
+  EXPECT_EQ(PatternShortName(d.Pattern()), "");
+  EXPECT_EQ(ClassLetter(d.Tema()), "");
+}
+
+TEST(DesignData, FieldTableCoversBothPagesInFileOrder) {
+  int page1 = 0, page2 = 0, last = -1;
+  auto count = [&](int& n) {
+    return [&](const auto&, const auto&, int index) {
+      EXPECT_GT(index, last);
+      last = index;
+      ++n;
+    };
+  };
+  EditCopy copy;
+  ForEachEditMember(copy.page1, count(page1));
+  ForEachEditMember(copy.page2, count(page2));
+  EXPECT_EQ(page1, 11);
+  EXPECT_EQ(page2, 10);
+}
+
 TEST(CheckSufficientData, NeedsTubesheetShellAndTube) {
   DesignData d;
   d.TubesheetOD = 24;
@@ -74,14 +114,23 @@ TEST(CheckSufficientData, NeedsTubesheetShellAndTube) {
 
 TEST(DecideError, WindowsAndGoingOn) {
   using E = sys::ErrorCode;
-  struct Case { E code; FailedStep step; CommandKind kind; ErrorWindow window; bool end; };
+  struct Case {
+    E code;
+    FailedStep step;
+    CommandKind kind;
+    ErrorWindow window;
+    bool end;
+  };
   const Case cases[] = {
       {E::FileNotFound, FailedStep::Read, CommandKind::Shell, ErrorWindow::FileNotFound, false},
-      {E::FileNotFound, FailedStep::Read, CommandKind::LayoutOrOutput, ErrorWindow::FileNotFound, true},
+      {E::FileNotFound, FailedStep::Read, CommandKind::LayoutOrOutput, ErrorWindow::FileNotFound,
+       true},
       {E::DriveNotReady, FailedStep::Write, CommandKind::Shell, ErrorWindow::DriveNotReady, false},
       {E::DiskFull, FailedStep::Write, CommandKind::Shell, ErrorWindow::WriteFailure, false},
-      {E::DiskFull, FailedStep::Write, CommandKind::LayoutOrOutput, ErrorWindow::WriteFailure, true},
-      {E::DeviceFault, FailedStep::Write, CommandKind::LayoutOrOutput, ErrorWindow::WriteFailure, true},
+      {E::DiskFull, FailedStep::Write, CommandKind::LayoutOrOutput, ErrorWindow::WriteFailure,
+       true},
+      {E::DeviceFault, FailedStep::Write, CommandKind::LayoutOrOutput, ErrorWindow::WriteFailure,
+       true},
       {E::Overflow, FailedStep::Read, CommandKind::Shell, ErrorWindow::None, false},
       {E::InputPastEnd, FailedStep::Read, CommandKind::LayoutOrOutput, ErrorWindow::None, true},
       {E::PermissionDenied, FailedStep::Read, CommandKind::Shell, ErrorWindow::None, false},
