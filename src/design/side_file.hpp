@@ -1,0 +1,88 @@
+#pragma once
+// The side file of a design: the inputs that the 21 values of a data file do
+// not hold (the tube passes and their partition lanes), in a small TOML file
+// beside the data file with the same base name ("JOB.PFG" beside
+// "JOB.TOML"). A design without a side file is the design as it always was.
+//
+// Reading checks every known key and reports a bad value with its key and
+// line; keys it does not know are left alone, and rewriting the file keeps
+// them (comments are not kept). Lengths are inches.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/sys/error_code.hpp"
+
+namespace perfo::design {
+
+// How the pass-partition lanes divide the tube field: the quadrant
+// arrangement (a centre lane, the cross, and lanes across them) or ribbons
+// (parallel lanes only).
+enum class PassArrangement : std::int16_t { Quadrant = 1, Ribbon = 2 };
+enum class LaneDirection : std::int16_t { Horizontal = 1, Vertical = 2 };
+
+struct PassSettings {
+  std::int16_t Passes = 1;  // 1, 2, 4, 6 or 8
+  PassArrangement Arrangement = PassArrangement::Quadrant;
+  // Which way the lanes of a ribbon arrangement run.
+  LaneDirection RibbonLanes = LaneDirection::Horizontal;
+  // Lane widths of the partition lanes other than the centre lanes, between
+  // the tube walls; nothing means the design's lane width in that direction.
+  std::optional<double> HorizontalLaneWidth;
+  std::optional<double> VerticalLaneWidth;
+
+  friend bool operator==(const PassSettings&, const PassSettings&) = default;
+};
+
+// Whether a pass count is one the layout can partition: 1, 2, 4, 6 or 8.
+bool IsPassCount(int passes);
+
+// Everything the side file holds that the program uses.
+struct SideData {
+  PassSettings passes;
+  friend bool operator==(const SideData&, const SideData&) = default;
+};
+
+// The side file's path for a data file's path: the same directory and base
+// name, extension ".TOML" (".toml" when the data file's extension has a
+// lower-case letter).
+std::string SideFilePath(std::string_view dataFilePath);
+
+struct SideFileRead {
+  bool present = false;                             // a side file was there
+  sys::ErrorCode openError = sys::ErrorCode::None;  // it exists but could not be read
+  SideData data;                                    // the defaults where a key is missing or bad
+  // Each problem as "line N: KEY: reason" (a file that is no TOML at all
+  // gives one problem with the parser's line).
+  std::vector<std::string> problems;
+  bool Ok() const { return openError == sys::ErrorCode::None && problems.empty(); }
+};
+
+// Reads the side file at `path`; a missing file is no side file (the
+// defaults, no problem).
+SideFileRead ReadSideFile(const std::string& path);
+// The same from a text.
+SideFileRead ParseSideFile(std::string_view text);
+
+struct SideFileText {
+  std::string text;     // the new file's text
+  std::string problem;  // not empty when `original` could not be parsed
+};
+// The side file's text holding `data`, with every key of `original` (the
+// file's present text, may be empty) that the program does not set kept.
+SideFileText RewriteSideFile(std::string_view original, const SideData& data);
+
+struct SideFileWrite {
+  sys::ErrorCode error = sys::ErrorCode::None;  // reading or writing failed
+  std::string problem;                          // the present file is no TOML: not replaced
+  bool Ok() const { return error == sys::ErrorCode::None && problem.empty(); }
+};
+// Writes `data` into the side file at `path`, keeping the keys the program
+// does not know of the file that is there; replaced only when every byte was
+// written. A present file that cannot be parsed is left as it is.
+SideFileWrite WriteSideFile(const std::string& path, const SideData& data);
+
+}  // namespace perfo::design

@@ -1,0 +1,152 @@
+#include "design/side_file.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "support/temp_dir.hpp"
+
+namespace perfo::design {
+namespace {
+
+using test::ReadFile;
+using test::TempDir;
+using test::WriteFile;
+
+TEST(SideFilePath, SameBaseNameBesideTheDataFile) {
+  struct Case {
+    const char* data;
+    const char* side;
+  };
+  const Case cases[] = {
+      {"JOB.PFG", "JOB.TOML"},         {"jobs/HX-101.PFG", "jobs/HX-101.TOML"},
+      {"jobs/hx.pfg", "jobs/hx.toml"}, {"NOEXT", "NOEXT.TOML"},
+      {"/a.b/c.Pfg", "/a.b/c.toml"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.data);
+    EXPECT_EQ(SideFilePath(c.data), c.side);
+  }
+}
+
+TEST(ReadSideFile, MissingFileMeansTheDefaults) {
+  TempDir dir;
+  const SideFileRead read = ReadSideFile(dir / "JOB.TOML");
+  EXPECT_FALSE(read.present);
+  EXPECT_TRUE(read.Ok());
+  EXPECT_EQ(read.data, SideData{});
+}
+
+TEST(ParseSideFile, ReadsEveryPassKey) {
+  const SideFileRead read = ParseSideFile(
+      "# bundle of HX-101\n"
+      "[tube_passes]\n"
+      "passes = 6\n"
+      "arrangement = \"ribbon\"\n"
+      "ribbon_lanes = \"vertical\"\n"
+      "horizontal_lane_width = 0.625\n"
+      "vertical_lane_width = 1\n");
+  ASSERT_TRUE(read.Ok()) << read.problems.front();
+  EXPECT_TRUE(read.present);
+  const PassSettings& p = read.data.passes;
+  EXPECT_EQ(p.Passes, 6);
+  EXPECT_EQ(p.Arrangement, PassArrangement::Ribbon);
+  EXPECT_EQ(p.RibbonLanes, LaneDirection::Vertical);
+  EXPECT_EQ(p.HorizontalLaneWidth, 0.625);
+  EXPECT_EQ(p.VerticalLaneWidth, 1.0);
+}
+
+TEST(ParseSideFile, BadValuesNameTheirKeyAndLine) {
+  struct Case {
+    const char* name;
+    const char* text;
+    const char* problem;
+  };
+  const Case cases[] = {
+      {"odd pass count", "[tube_passes]\npasses = 3\n",
+       "line 2: tube_passes.passes: must be 1, 2, 4, 6 or 8"},
+      {"pass count as text", "\n[tube_passes]\n\npasses = \"four\"\n",
+       "line 4: tube_passes.passes: must be 1, 2, 4, 6 or 8"},
+      {"huge pass count", "[tube_passes]\npasses = 4294967298\n",
+       "line 2: tube_passes.passes: must be 1, 2, 4, 6 or 8"},
+      {"unknown arrangement", "[tube_passes]\narrangement = \"spiral\"\n",
+       "line 2: tube_passes.arrangement: must be \"quadrant\" or \"ribbon\""},
+      {"unknown direction", "[tube_passes]\nribbon_lanes = 1\n",
+       "line 2: tube_passes.ribbon_lanes: must be \"horizontal\" or \"vertical\""},
+      {"negative width", "[tube_passes]\npasses = 2\nvertical_lane_width = -0.25\n",
+       "line 3: tube_passes.vertical_lane_width: must be a lane width in inches, 0 to 1000"},
+      {"infinite width", "[tube_passes]\nhorizontal_lane_width = inf\n",
+       "line 2: tube_passes.horizontal_lane_width: must be a lane width in inches, 0 to 1000"},
+      {"pass table as a value", "tube_passes = 4\n",
+       "line 1: tube_passes: must be a table of keys"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const SideFileRead read = ParseSideFile(c.text);
+    ASSERT_EQ(read.problems.size(), 1u);
+    EXPECT_EQ(read.problems.front(), c.problem);
+    EXPECT_EQ(read.data.passes.Passes == 1 || read.data.passes.Passes == 2, true);
+  }
+}
+
+TEST(ParseSideFile, TextThatIsNoTomlGivesTheParsersLine) {
+  const SideFileRead read = ParseSideFile("[tube_passes]\npasses = 2\npasses = 4\n");
+  ASSERT_EQ(read.problems.size(), 1u);
+  EXPECT_EQ(read.problems.front().rfind("line 3: ", 0), 0u) << read.problems.front();
+}
+
+TEST(WriteSideFile, WritesReadsAndRewritesKeepingUnknownKeys) {
+  TempDir dir;
+  const std::string path = dir / "JOB.TOML";
+  SideData data;
+  data.passes.Passes = 8;
+  data.passes.VerticalLaneWidth = 0.5;
+  ASSERT_TRUE(WriteSideFile(path, data).Ok());
+  SideFileRead read = ReadSideFile(path);
+  ASSERT_TRUE(read.Ok());
+  EXPECT_EQ(read.data, data);
+
+  // Another tool adds keys of its own; the program's rewrite keeps them.
+  WriteFile(path, ReadFile(path) +
+                      "\n[shop]\ndrill = \"T10\"\nstations = [1, 2, 3]\n"
+                      "[tube_passes.notes]\nby = \"checker\"\n");
+  WriteFile(path, "owner = \"HX-101\"\n" + ReadFile(path));
+  data.passes.Passes = 2;
+  data.passes.VerticalLaneWidth.reset();
+  data.passes.Arrangement = PassArrangement::Ribbon;
+  ASSERT_TRUE(WriteSideFile(path, data).Ok());
+  read = ReadSideFile(path);
+  ASSERT_TRUE(read.Ok());
+  EXPECT_EQ(read.data, data);
+  const std::string text = ReadFile(path);
+  for (const char* kept : {"owner = ", "HX-101", "[shop]", "drill = ", "T10",
+                           "stations = [ 1, 2, 3 ]", "[tube_passes.notes]", "by = ", "checker"}) {
+    SCOPED_TRACE(kept);
+    EXPECT_NE(text.find(kept), std::string::npos) << text;
+  }
+  EXPECT_EQ(text.find("vertical_lane_width"), std::string::npos) << text;
+}
+
+TEST(WriteSideFile, FileThatIsNoTomlIsLeftAsItIs) {
+  TempDir dir;
+  const std::string path = dir / "JOB.TOML";
+  WriteFile(path, "passes = = 4\n");
+  const SideFileWrite w = WriteSideFile(path, SideData{});
+  EXPECT_FALSE(w.Ok());
+  EXPECT_EQ(w.problem.rfind("line 1: ", 0), 0u) << w.problem;
+  EXPECT_EQ(ReadFile(path), "passes = = 4\n");
+}
+
+TEST(WriteSideFile, UnwritableDirectoryIsAnError) {
+  TempDir dir;
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes into a read-only directory";
+  ASSERT_EQ(::mkdir((dir / "ro").c_str(), 0555), 0);
+  const SideFileWrite w = WriteSideFile(dir / "ro/JOB.TOML", SideData{});
+  EXPECT_NE(w.error, sys::ErrorCode::None);
+  ::chmod((dir / "ro").c_str(), 0755);
+}
+
+}  // namespace
+}  // namespace perfo::design
