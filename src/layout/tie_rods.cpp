@@ -49,15 +49,36 @@ double LaneEndDistance(double shellID, double baffleClearance, float tieRodDia) 
   return static_cast<double>(baffleEdge) / 2 - static_cast<double>(tieRodDia);
 }
 
+void WriteTieRodOrdinates(sys::OutputChannel& out, std::int16_t n, double outerTubeLimit) {
+  const std::vector<double> ordinates = TieRodOrdinates(n, outerTubeLimit / 2);
+  if (ordinates.empty()) return;
+  for (double e : ordinates) design::PrintNumber(out, e, design::NumberKind::Double);
+  design::PrintNumber(out, outerTubeLimit, design::NumberKind::Double);
+}
+
 sys::Status WriteTieRodFile(std::int16_t n, double outerTubeLimit) {
   auto out = sys::CreateForWriting(kTieRodFileName, sys::WriteMode::FixedName);
   if (!out) return sys::Unexpected(out.error());
-  const std::vector<double> ordinates = TieRodOrdinates(n, outerTubeLimit / 2);
-  if (!ordinates.empty()) {
-    for (double e : ordinates) design::PrintNumber(**out, e, design::NumberKind::Double);
-    design::PrintNumber(**out, outerTubeLimit, design::NumberKind::Double);
-  }
+  WriteTieRodOrdinates(**out, n, outerTubeLimit);
   return (*out)->Close();
+}
+
+StoredOrdinates::StoredOrdinates(std::int16_t n, double outerTubeLimit) {
+  // Through the text form, so that each value is the one the file gives.
+  sys::StringOutput text;
+  WriteTieRodOrdinates(text, n, outerTubeLimit);
+  if (text.Failed()) return;  // a limit without a text form: no ordinates
+  sys::StringInput in(text.Text());
+  while (!in.AtEnd()) {
+    sys::Result<double> v = design::ReadNumber(in, design::NumberKind::Double);
+    if (!v) break;
+    values_.push_back(*v);
+  }
+}
+
+sys::Result<std::optional<double>> StoredOrdinates::Next() {
+  if (next_ >= values_.size()) return std::optional<double>{};
+  return std::optional<double>{values_[next_++]};
 }
 
 sys::Status TieRodOrdinateReader::Open() {

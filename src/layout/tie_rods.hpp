@@ -8,6 +8,8 @@
 // The ordinates travel through the tie-rod ordinate file "TRDATA.TMP": one
 // double a line, the ordinates of one quadrant ascending, then the outer tube
 // limit as an end mark that no row reaches. Each quadrant reads it afresh.
+// The counting mode of the calculation keeps the same values in memory
+// (StoredOrdinates), exactly as the file would give them back.
 
 #include <cstdint>
 #include <memory>
@@ -35,20 +37,50 @@ double LaneEndDistance(double shellID, double baffleClearance, float tieRodDia);
 // Writes the ordinate file: the ordinates, then the end mark (the outer tube
 // limit diameter), or nothing at all for a count without ordinates.
 sys::Status WriteTieRodFile(std::int16_t tieRodCount, double outerTubeLimit);
+// The same lines into any channel.
+void WriteTieRodOrdinates(sys::OutputChannel& out, std::int16_t tieRodCount,
+                          double outerTubeLimit);
+
+// The ordinates as a quadrant reads them: from the start, one at a time.
+class OrdinateSource {
+ public:
+  virtual ~OrdinateSource() = default;
+  // Starts again from the first ordinate.
+  virtual sys::Status Open() = 0;
+  // The next ordinate; nothing once the list is used up. A read failure is
+  // an error.
+  virtual sys::Result<std::optional<double>> Next() = 0;
+  virtual sys::Status Close() = 0;
+};
 
 // Reads the ordinate file from its start, one ordinate at a time; the file
 // never is read past its end.
-class TieRodOrdinateReader {
+class TieRodOrdinateReader final : public OrdinateSource {
  public:
   // Opens the file (never through a link).
-  sys::Status Open();
-  // The next ordinate; nothing once the file is used up. A read failure is
-  // an error.
-  sys::Result<std::optional<double>> Next();
-  sys::Status Close();
+  sys::Status Open() override;
+  sys::Result<std::optional<double>> Next() override;
+  sys::Status Close() override;
 
  private:
   std::unique_ptr<sys::InputChannel> in_;
+};
+
+// The ordinates in memory, each the value its line in the ordinate file
+// reads back as (the 16-digit text form), end mark included. Never fails.
+class StoredOrdinates final : public OrdinateSource {
+ public:
+  StoredOrdinates(std::int16_t tieRodCount, double outerTubeLimit);
+  sys::Status Open() override {
+    next_ = 0;
+    return {};
+  }
+  sys::Result<std::optional<double>> Next() override;
+  sys::Status Close() override { return {}; }
+
+ private:
+  std::vector<double> values_;
+  std::size_t next_ = 0;
 };
 
 }  // namespace perfo::layout

@@ -67,9 +67,9 @@ bool Finite(double v) { return std::isfinite(v); }
 // rows, writing every hole and tie rod as it is reached.
 class FieldGenerator {
  public:
-  FieldGenerator(sys::OutputChannel& out, const DesignData& d, const Lattice& lattice,
-                 PatternProgress& progress)
-      : out_(out), lines_(out, d.TubeOD, d.TieRodDia), d_(d), progress_(progress) {
+  FieldGenerator(FieldSink& sink, OrdinateSource& ordinates, const DesignData& d,
+                 const Lattice& lattice, PatternProgress& progress)
+      : sink_(sink), ordinates_(ordinates), d_(d), progress_(progress) {
     h_ = lattice.h;
     v_ = lattice.v;
     tube_ = Wide(d.TubeOD);
@@ -92,8 +92,8 @@ class FieldGenerator {
     yb_ = yb;
   }
 
-  // Runs the whole field. Fails on a read of the ordinate file or a count
-  // beyond all reason; a failed layout channel just stops the runs.
+  // Runs the whole field. Fails on a read of the ordinates or a count
+  // beyond all reason; a failed sink just stops the runs.
   sys::Status Generate() {
     const PatternStart start = d_.Start();
     const std::int16_t rods = d_.TieRodCount;
@@ -142,7 +142,7 @@ class FieldGenerator {
     }
     static constexpr int kSigns[4][2] = {{1, 1}, {-1, 1}, {-1, -1}, {1, -1}};
     for (const auto& s : kSigns) {
-      if (out_.Failed()) break;
+      if (sink_.Failed()) break;
       sys::Status st = Quadrant(s[0], s[1]);
       if (!st) return st;
       if (overLimit_) return sys::Unexpected(sys::ErrorCode::Overflow);
@@ -155,17 +155,17 @@ class FieldGenerator {
 
  private:
   bool Outside(double x, double y) const { return !(std::sqrt(x * x + y * y) + r_ <= R_); }
-  bool Stop() const { return out_.Failed() || overLimit_; }
+  bool Stop() const { return sink_.Failed() || overLimit_; }
 
   void Hole(double x, double y) {
-    lines_.TubeHole(x, y);
+    sink_.TubeHole(x, y);
     const double reach = 2 * std::fabs(std::sqrt(x * x + y * y)) + tube_;
     if (reach > lmax_) lmax_ = reach;
     ++n_;
     if (n_ >= kHoleCountLimit) overLimit_ = true;
     progress_.TubeCount(n_);
   }
-  void Rod(double x, double y) { lines_.TieRod(x, y); }
+  void Rod(double x, double y) { sink_.TieRod(x, y); }
 
   // A run along the centre row (alongX) or the centre column: ends at the
   // first position outside the limit circle or beyond the run's extent
@@ -229,7 +229,7 @@ class FieldGenerator {
     if (square_) s0 = 0;
 
     // Each quadrant reads the ordinates afresh.
-    TieRodOrdinateReader ordinates;
+    OrdinateSource& ordinates = ordinates_;
     sys::Status st = ordinates.Open();
     if (!st) return st;
     sys::Result<std::optional<double>> e = ordinates.Next();
@@ -272,8 +272,8 @@ class FieldGenerator {
     return ordinates.Close();
   }
 
-  sys::OutputChannel& out_;
-  FieldLineWriter lines_;
+  FieldSink& sink_;
+  OrdinateSource& ordinates_;
   const DesignData& d_;
   PatternProgress& progress_;
   double h_ = 0, v_ = 0, tube_ = 0, r_ = 0, R_ = 0, ox_ = 0, oy_ = 0, gv_ = 0, gh_ = 0,
@@ -295,6 +295,87 @@ class TieRodFileGuard {
 
  private:
   bool armed_ = false;
+};
+
+// What a calculation writes, apart from the record: the layout file and the
+// ordinate file for Calculate Pattern, nothing for the counting mode.
+class PatternOutput {
+ public:
+  virtual ~PatternOutput() = default;
+  // Before the defaults: the layout file's fixed records.
+  virtual sys::Status Begin(const DesignData& d) = 0;
+  // After the defaults and the window: the tie-rod ordinates.
+  virtual sys::Status BeginOrdinates(std::int16_t tieRodCount, double outerTubeLimit) = 0;
+  virtual OrdinateSource& Ordinates() = 0;
+  virtual FieldSink& Field(const DesignData& d) = 0;
+  // After the field: the outer-tube-limit record, and the file in place.
+  virtual sys::Status Finish(double reachedLimit) = 0;
+};
+
+// The layout file's tube-field lines as a sink.
+class FieldLines final : public FieldSink {
+ public:
+  FieldLines(sys::OutputChannel& out, float tubeOD, float tieRodDia)
+      : out_(out), lines_(out, tubeOD, tieRodDia) {}
+  void TubeHole(double x, double y) override { lines_.TubeHole(x, y); }
+  void TieRod(double x, double y) override { lines_.TieRod(x, y); }
+  bool Failed() const override { return out_.Failed(); }
+
+ private:
+  sys::OutputChannel& out_;
+  FieldLineWriter lines_;
+};
+
+class LayoutFiles final : public PatternOutput {
+ public:
+  sys::Status Begin(const DesignData& d) override {
+    // Written aside and put in place only when complete: a failure leaves
+    // the last layout.
+    auto opened =
+        sys::CreateForWriting(kLayoutFileName, sys::WriteMode::Replace, /*followLinks=*/false);
+    if (!opened) return sys::Unexpected(opened.error());
+    out_ = std::move(*opened);
+    WriteFixedRecords(*out_, d);
+    return {};
+  }
+  sys::Status BeginOrdinates(std::int16_t tieRodCount, double outerTubeLimit) override {
+    tieRodFile_.Arm();
+    return WriteTieRodFile(tieRodCount, outerTubeLimit);
+  }
+  OrdinateSource& Ordinates() override { return reader_; }
+  FieldSink& Field(const DesignData& d) override {
+    field_.emplace(*out_, d.TubeOD, d.TieRodDia);
+    return *field_;
+  }
+  sys::Status Finish(double reachedLimit) override {
+    WriteRecord(*out_, OtlRecord(reachedLimit));
+    return out_->Close();
+  }
+
+ private:
+  std::unique_ptr<sys::OutputChannel> out_;
+  std::optional<FieldLines> field_;
+  // Declared before the reader, so that the reader is closed before the
+  // ordinate file is removed.
+  TieRodFileGuard tieRodFile_;
+  TieRodOrdinateReader reader_;
+};
+
+class CountingOutput final : public PatternOutput {
+ public:
+  explicit CountingOutput(FieldSink& field) : field_(field) {}
+  sys::Status Begin(const DesignData&) override { return {}; }
+  sys::Status BeginOrdinates(std::int16_t tieRodCount, double outerTubeLimit) override {
+    ordinates_.emplace(tieRodCount, outerTubeLimit);
+    return {};
+  }
+  OrdinateSource& Ordinates() override { return *ordinates_; }
+  FieldSink& Field(const DesignData&) override { return field_; }
+  sys::Status Finish(double) override { return {}; }
+
+ private:
+  FieldSink& field_;
+  std::optional<StoredOrdinates> ordinates_;
 };
 
 PatternResult Fail(sys::ErrorCode code, PatternStep step, design::FailedStep io) {
@@ -403,8 +484,12 @@ std::array<std::string, 6> ResultRows(const DesignData& d) {
           WithNumber("Diameter of Tie Rods:", d.TieRodDia, NumberKind::Single)};
 }
 
-PatternResult CalculatePattern(DesignData& data, PatternQuestions& questions,
-                               PatternProgress& progress) {
+namespace {
+
+// The one calculation: Calculate Pattern with the layout files, the counting
+// mode without.
+PatternResult RunPattern(DesignData& data, PatternQuestions& questions, PatternProgress& progress,
+                         PatternOutput& output) {
   if (!design::HasSufficientData(data)) {
     PatternResult r;
     r.outcome = PatternOutcome::InsufficientData;
@@ -418,13 +503,8 @@ PatternResult CalculatePattern(DesignData& data, PatternQuestions& questions,
   if (std::optional<std::string> refusal = PatternChoiceRefusal(d))
     return Refuse(std::move(*refusal));
 
-  // Written aside and put in place only when complete: a failure leaves the
-  // last layout.
-  auto opened =
-      sys::CreateForWriting(kLayoutFileName, sys::WriteMode::Replace, /*followLinks=*/false);
-  if (!opened) return Fail(opened.error(), PatternStep::LayoutFile, design::FailedStep::Write);
-  sys::OutputChannel& out = **opened;
-  WriteFixedRecords(out, d);
+  if (sys::Status s = output.Begin(d); !s)
+    return Fail(s.error(), PatternStep::LayoutFile, design::FailedStep::Write);
 
   if (d.Offset() == OffsetMethod::None || d.Offset() == OffsetMethod::NoTubeWindow) {
     d.OffsetX = 0;
@@ -479,28 +559,47 @@ PatternResult CalculatePattern(DesignData& data, PatternQuestions& questions,
     }
   }
 
-  TieRodFileGuard tieRodFile;
-  tieRodFile.Arm();
-  if (sys::Status s = WriteTieRodFile(d.TieRodCount, d.OuterTubeLimit); !s)
+  if (sys::Status s = output.BeginOrdinates(d.TieRodCount, d.OuterTubeLimit); !s)
     return Fail(s.error(), PatternStep::TieRodFile, design::FailedStep::Write);
 
   progress.FieldStarts();
-  FieldGenerator field(out, d, *lattice, progress);
+  FieldGenerator field(output.Field(d), output.Ordinates(), d, *lattice, progress);
   field.SetLimits(xr, xl, yt, yb);
   if (sys::Status s = field.Generate(); !s)
     return Fail(s.error(), PatternStep::TieRodFile, design::FailedStep::Read);
 
   d.OuterTubeLimit = field.ReachedLimit();
-  WriteRecord(out, OtlRecord(d.OuterTubeLimit));
-  if (sys::Status s = out.Close(); !s)
+  if (sys::Status s = output.Finish(d.OuterTubeLimit); !s)
     return Fail(s.error(), PatternStep::LayoutFile, design::FailedStep::Write);
 
   data = d;
   PatternResult result;
   result.outcome = PatternOutcome::Done;
   result.tubeCount = field.Count();
-  result.resultRows = ResultRows(d);
   return result;
+}
+
+}  // namespace
+
+PatternResult CalculatePattern(DesignData& data, PatternQuestions& questions,
+                               PatternProgress& progress) {
+  LayoutFiles files;
+  PatternResult result = RunPattern(data, questions, progress, files);
+  if (result.outcome == PatternOutcome::Done) result.resultRows = ResultRows(data);
+  return result;
+}
+
+PatternResult CountPattern(DesignData& data, PatternQuestions& questions, FieldSink& field) {
+  CountingOutput counting(field);
+  NoProgress progress;
+  return RunPattern(data, questions, progress, counting);
+}
+
+std::int32_t CountTubes(const DesignData& data, PatternQuestions& questions) {
+  DesignData d = data;
+  NoField field;
+  const PatternResult r = CountPattern(d, questions, field);
+  return r.outcome == PatternOutcome::Done ? r.tubeCount : -1;
 }
 
 }  // namespace perfo::layout

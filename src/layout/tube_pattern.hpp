@@ -42,6 +42,25 @@ class NoProgress final : public PatternProgress {
   void TubeCount(std::int32_t) override {}
 };
 
+// Where the tube field goes, hole by hole and rod by rod in generation
+// order: the layout file's lines, or for the counting mode anything the
+// caller wants to see of the positions (or nothing).
+class FieldSink {
+ public:
+  virtual ~FieldSink() = default;
+  virtual void TubeHole(double x, double y) = 0;
+  virtual void TieRod(double x, double y) = 0;
+  // True once the sink takes nothing more: the runs stop.
+  virtual bool Failed() const { return false; }
+};
+
+// A field sink that keeps nothing.
+class NoField final : public FieldSink {
+ public:
+  void TubeHole(double, double) override {}
+  void TieRod(double, double) override {}
+};
+
 // The lattice of a pattern type: h between neighbouring holes of a row, v
 // between neighbouring rows, every second row shifted by h / 2 when
 // staggered. The rotated square is the square turned by 45 degrees, with the
@@ -112,6 +131,20 @@ std::optional<std::string> PatternChoiceRefusal(const design::DesignData& data);
 // the window's offset and the reached outer tube limit.
 PatternResult CalculatePattern(design::DesignData& data, PatternQuestions& questions,
                                PatternProgress& progress);
+
+// The counting mode: the same calculation as CalculatePattern, in the same
+// steps and with the same numbers, writing no file at all (the tie-rod
+// ordinates are kept in memory as the ordinate file gives them back, and the
+// field goes to `field` instead of the layout file). Shows no progress. The
+// outcomes are those of CalculatePattern without the file failures; on Done
+// `data` is the record as the calculation leaves it and `tubeCount` is what
+// Calculate Pattern counts (the result rows are left empty). Reentrant: many
+// counts may run at once on different threads.
+PatternResult CountPattern(design::DesignData& data, PatternQuestions& questions,
+                           FieldSink& field);
+// The tube count of `data` (left as it is), or -1 when the calculation
+// would not be done.
+std::int32_t CountTubes(const design::DesignData& data, PatternQuestions& questions);
 
 // "Tube Count:" and the count's single-precision text form.
 std::string TubeCountText(std::int32_t count);

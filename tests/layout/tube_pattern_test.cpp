@@ -416,6 +416,70 @@ TEST(CalculatePattern, PropertiesOverDesignTable) {
   }
 }
 
+// Keeps every hole and rod the counting mode reaches, in order.
+class RecordingField final : public FieldSink {
+ public:
+  void TubeHole(double x, double y) override { field.push_back({RecordKind::TubeHole, x, y}); }
+  void TieRod(double x, double y) override { field.push_back({RecordKind::TieRod, x, y}); }
+  struct Position {
+    RecordKind kind;
+    double x, y;
+  };
+  std::vector<Position> field;
+};
+
+TEST(CountPattern, SameFieldAsCalculatePatternAndNoFile) {
+  for (const DesignCase& c : DesignTable()) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    DesignData counted = c.design;
+    Answers answers(c.yes);
+    RecordingField field;
+    const PatternResult r = CountPattern(counted, answers, field);
+    EXPECT_TRUE(DirectoryNames().empty());
+    EXPECT_EQ(CountTubes(c.design, answers), r.tubeCount);
+
+    const Layout l = Calculate(c.design, c.yes);
+    ASSERT_EQ(r.outcome, l.result.outcome);
+    EXPECT_EQ(r.tubeCount, l.result.tubeCount);
+    EXPECT_EQ(counted, l.after);
+    std::vector<GeometryRecord> written;
+    for (const GeometryRecord& g : l.records)
+      if (g.kind == RecordKind::TubeHole || g.kind == RecordKind::TieRod) written.push_back(g);
+    ASSERT_EQ(field.field.size(), written.size());
+    for (std::size_t i = 0; i < written.size(); ++i) {
+      EXPECT_EQ(field.field[i].kind, written[i].kind) << i;
+      // The file holds 16 significant digits.
+      EXPECT_NEAR(field.field[i].x, written[i].x, 1e-13) << i;
+      EXPECT_NEAR(field.field[i].y, written[i].y, 1e-13) << i;
+    }
+  }
+}
+
+TEST(StoredOrdinates, GiveWhatTheOrdinateFileGives) {
+  TempDir dir;
+  for (std::int16_t rods : {-1, 4, 6, 8, 10, 12, 5, 0}) {
+    for (double limit : {19.4375, 23.288865032077922, 1.0 / 3}) {
+      SCOPED_TRACE(std::to_string(rods) + " " + std::to_string(limit));
+      ASSERT_TRUE(WriteTieRodFile(rods, limit));
+      TieRodOrdinateReader file;
+      StoredOrdinates stored(rods, limit);
+      for (int pass = 0; pass < 2; ++pass) {
+        ASSERT_TRUE(file.Open());
+        ASSERT_TRUE(stored.Open());
+        for (;;) {
+          auto a = file.Next();
+          auto b = stored.Next();
+          ASSERT_TRUE(a && b);
+          EXPECT_EQ(*a, *b);
+          if (!*a || !*b) break;
+        }
+      }
+      ASSERT_TRUE(file.Close());
+    }
+  }
+}
+
 TEST(CalculatePattern, WorkedTriangularExampleBeginsWithCentreRowColumnAndFirstRow) {
   TempDir dir;
   const Layout l = Calculate(Base());
