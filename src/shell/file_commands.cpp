@@ -46,7 +46,7 @@ void GetInputData(Shell& shell) {
   ShellState& s = shell.state;
   TakeCurrentDrive(shell);
   s.DataFileName = kDataFileMask;
-  const std::string path = kit::SelectFile(shell.kit, " Get Data File ", kDataFileMask);
+  const std::string path = kit::SelectFile(shell.kit, shell.files, " Get Data File ", kDataFileMask);
   if (!Chosen(path)) {
     shell.kit.SetEnterKey(kit::EnterKey::NextControl);
     shell.kit.DrawMenuBar();
@@ -93,7 +93,7 @@ bool SaveInputDataAs(Shell& shell) {
   ShellState& s = shell.state;
   TakeCurrentDrive(shell);
   s.DataFileName = kDataFileMask;
-  const std::string path = kit::SelectFile(shell.kit, " Save Data File ", kDataFileMask);
+  const std::string path = kit::SelectFile(shell.kit, shell.files, " Save Data File ", kDataFileMask);
   bool kept = true;
   if (Chosen(path)) {
     s.DataFileName = path;
@@ -117,7 +117,7 @@ bool SaveInputDataAs(Shell& shell) {
 }
 
 void EraseInputFile(Shell& shell) {
-  const std::string path = kit::SelectFile(shell.kit, " Erase Input File ", kDataFileMask);
+  const std::string path = kit::SelectFile(shell.kit, shell.files, " Erase Input File ", kDataFileMask);
   if (!Chosen(path)) {
     shell.kit.SetEnterKey(kit::EnterKey::NextControl);
     return;

@@ -143,7 +143,7 @@ void SortPattern(Shell& shell) {
 
 void MakeDxf(Shell& shell) {
   kit::Kit& kit = shell.kit;
-  const std::string path = kit::SelectFile(kit, " Save DXF File ", "*.DXF");
+  const std::string path = kit::SelectFile(kit, shell.files, " Save DXF File ", "*.DXF");
   if (path.empty() || path == "*.DXF") return EndOutputCommand(shell);
   if (sys::NameExists(path) && !ConfirmOverwrite(kit, path)) return EndOutputCommand(shell);
   OpenDialogWindow(kit, kFileErrorWindow, 10);

@@ -125,7 +125,7 @@ void ListCoordinates(Shell& shell) {
       ListToScreen(shell);
       return;
     case Destination::File: {
-      const std::string path = kit::SelectFile(kit, " Coordinate Output File ", "*.TXT");
+      const std::string path = kit::SelectFile(kit, shell.files, " Coordinate Output File ", "*.TXT");
       kit.SetEnterKey(kit::EnterKey::NextControl);
       if (path.empty() || path == "*.TXT") return;
       if (sys::NameExists(path) && !ConfirmOverwrite(kit, path)) return;

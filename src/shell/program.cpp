@@ -315,7 +315,7 @@ std::string FindHelpFile(const Shell& shell) {
 void OpenHelp(Shell& shell, int topic) {
   const std::string file = FindHelpFile(shell);
   if (file.empty()) return;
-  kit::ShowHelp(shell.kit, topic, file);
+  kit::ShowHelp(shell.kit, shell.files, topic, file);
 }
 
 }  // namespace perfo::shell

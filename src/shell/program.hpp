@@ -15,6 +15,7 @@
 #include "platform/gfx/framebuffer.hpp"
 #include "platform/kit/console.hpp"
 #include "platform/kit/kit.hpp"
+#include "platform/sys/file_source.hpp"
 #include "platform/sys/result.hpp"
 #include "platform/sys/text_channel.hpp"
 #include "design/design_data.hpp"
@@ -57,6 +58,8 @@ struct Shell {
   kit::Kit kit;
   // The terminal without the window screen: the screen listing and pictures.
   kit::Console& console;
+  // The file system as the file selector and the help viewer read it.
+  sys::LocalFiles files;
   ShellState state;
   // Where help is looked for when the current directory has no "PFG.HLP"
   // (the installed data directory and places beside the program).

@@ -316,7 +316,8 @@ TEST(Help, EveryTopicOfTheShippedHelpFileHasText) {
   for (int topic = 0; topic <= 16; ++topic) {
     SCOPED_TRACE(topic);
     kit::HelpTopic text;
-    ASSERT_TRUE(kit::ReadHelpTopic(path, topic, text));
+    sys::LocalFiles files;
+    ASSERT_TRUE(kit::ReadHelpTopic(files, path, topic, text));
     EXPECT_FALSE(text.title.empty());
     EXPECT_FALSE(text.lines.empty());
     // Written to the window's width, so that the viewer never breaks a line

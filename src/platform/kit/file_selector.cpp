@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <system_error>
 
 #include "platform/kit/control.hpp"
 #include "platform/kit/kit.hpp"
@@ -10,6 +9,8 @@
 namespace perfo::kit {
 namespace {
 
+// Paths are only put together and taken apart here, never looked up: the
+// directories are read through the DirectoryReader.
 namespace fs = std::filesystem;
 
 constexpr int kRows = 21;
@@ -73,11 +74,6 @@ std::string Parent(const std::string& directory) {
   return parent.empty() ? std::string("/") : parent.native();
 }
 
-bool IsDirectory(const std::string& path) {
-  std::error_code ec;
-  return fs::is_directory(path, ec);
-}
-
 std::string StripTrailingSlash(std::string path) {
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   return path;
@@ -87,13 +83,15 @@ enum class Focus { Name, List, Ok, Cancel };
 
 class FileSelector {
  public:
-  FileSelector(Kit& kit, std::string_view title, std::string_view mask)
-      : kit_(kit), title_(title), mask_(mask.empty() ? std::string("*") : std::string(mask)) {
+  FileSelector(Kit& kit, sys::DirectoryReader& files, std::string_view title, std::string_view mask)
+      : kit_(kit),
+        files_(files),
+        title_(title),
+        mask_(mask.empty() ? std::string("*") : std::string(mask)) {
     std::string start = kit_.fileSelectorDirectory();
-    if (start.empty() || !IsDirectory(start)) {
-      std::error_code ec;
-      start = fs::current_path(ec).native();
-      if (ec || start.empty()) start.assign(1, '/');
+    if (start.empty() || !files_.IsDirectory(start)) {
+      start = files_.CurrentDirectory();
+      if (start.empty()) start.assign(1, '/');
     }
     directory_ = StripTrailingSlash(start);
     SetName(DecodeUtf8(mask_));
@@ -107,7 +105,7 @@ class FileSelector {
     nameBytes_ = std::move(bytes);
   }
   void Reload() {
-    entries_ = ListDirectory(directory_, mask_);
+    entries_ = ListDirectory(files_, directory_, mask_);
     selected_ = 0;
     scroll_ = 0;
     lastClick_ = -1;
@@ -126,6 +124,7 @@ class FileSelector {
   }
 
   Kit& kit_;
+  sys::DirectoryReader& files_;
   std::string title_;
   std::string mask_;
   std::string directory_;
@@ -239,7 +238,7 @@ bool FileSelector::Accept() {
     const std::size_t slash = text.rfind('/');
     if (slash != std::string::npos) {
       const std::string where = Join(directory_, text.substr(0, slash + 1));
-      if (IsDirectory(where)) directory_ = StripTrailingSlash(where);
+      if (files_.IsDirectory(where)) directory_ = StripTrailingSlash(where);
       mask_ = text.substr(slash + 1);
       if (mask_.empty()) mask_.assign(1, '*');
     } else {
@@ -250,7 +249,7 @@ bool FileSelector::Accept() {
     return false;
   }
   const std::string path = Join(directory_, text);
-  if (IsDirectory(path)) {
+  if (files_.IsDirectory(path)) {
     directory_ = StripTrailingSlash(path);
     Reload();
     SetName(DecodeUtf8(mask_));
@@ -417,20 +416,18 @@ bool MatchesMask(std::string_view name, std::string_view mask) {
   return m == mask.size();
 }
 
-std::vector<DirectoryEntry> ListDirectory(const std::string& directory, std::string_view mask) {
+std::vector<DirectoryEntry> ListDirectory(sys::DirectoryReader& reader, const std::string& directory,
+                                          std::string_view mask) {
   std::vector<DirectoryEntry> directories, files;
-  std::error_code ec;
-  fs::directory_iterator it(directory, fs::directory_options::skip_permission_denied, ec);
-  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-    const std::string name = it->path().filename().native();
-    if (name.empty() || name.front() == '.') continue;
-    std::error_code statError;
-    const fs::file_status status = it->status(statError);
-    if (statError) continue;
-    if (fs::is_directory(status)) {
-      directories.push_back({name, true});
-    } else if (fs::is_regular_file(status) && MatchesMask(name, mask)) {
-      files.push_back({name, false});
+  sys::Result<std::vector<DirectoryEntry>> listed = reader.List(directory);
+  // An unreadable directory shows empty: the user can still walk out of it.
+  if (listed) {
+    for (DirectoryEntry& entry : *listed) {
+      if (entry.name.empty() || entry.name.front() == '.') continue;
+      if (entry.directory)
+        directories.push_back(std::move(entry));
+      else if (MatchesMask(entry.name, mask))
+        files.push_back(std::move(entry));
     }
   }
   auto byName = [](const DirectoryEntry& a, const DirectoryEntry& b) {
@@ -445,10 +442,11 @@ std::vector<DirectoryEntry> ListDirectory(const std::string& directory, std::str
   return out;
 }
 
-std::string SelectFile(Kit& kit, std::string_view title, std::string_view mask) {
+std::string SelectFile(Kit& kit, sys::DirectoryReader& files, std::string_view title,
+                       std::string_view mask) {
   const EnterKey enterKey = kit.enterKey();
   const int previous = kit.CurrentWindow();
-  FileSelector selector(kit, title, mask);
+  FileSelector selector(kit, files, title, mask);
   std::string path = selector.Run();
   kit.SetEnterKey(enterKey);
   kit.SelectWindow(previous);

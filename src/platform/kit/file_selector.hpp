@@ -22,28 +22,30 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/sys/file_source.hpp"
+
 namespace perfo::kit {
 
 class Kit;
 
-// Runs the dialog and returns the full path of the chosen file as the bytes
-// of the file system (names show decoded from UTF-8), or "" on Cancel or Esc.
-// No extension is added. The kit's Enter-key setting is left as it was.
-std::string SelectFile(Kit& kit, std::string_view title, std::string_view mask);
+// Runs the dialog over the directories `files` reads and returns the full
+// path of the chosen file as the bytes of the file system (names show
+// decoded from UTF-8), or "" on Cancel or Esc. No extension is added. The
+// kit's Enter-key setting is left as it was.
+std::string SelectFile(Kit& kit, sys::DirectoryReader& files, std::string_view title,
+                       std::string_view mask);
 
 // Whether a file name matches a mask of '*' and '?' without regard to
 // case; "*.*" matches every name.
 bool MatchesMask(std::string_view name, std::string_view mask);
 
 // One line of the selector's list.
-struct DirectoryEntry {
-  std::string name;  // file-system bytes
-  bool directory = false;
-};
+using DirectoryEntry = sys::DirectoryEntry;
 // The sub-directories (with ".." first unless `directory` is the root) and
 // the files matching `mask` in `directory`, each part sorted by name without
 // regard to case; names starting with '.' are left out. An unreadable
 // directory lists only "..".
-std::vector<DirectoryEntry> ListDirectory(const std::string& directory, std::string_view mask);
+std::vector<DirectoryEntry> ListDirectory(sys::DirectoryReader& files, const std::string& directory,
+                                          std::string_view mask);
 
 }  // namespace perfo::kit

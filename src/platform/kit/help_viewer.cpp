@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <fstream>
 
 #include "platform/kit/kit.hpp"
 
@@ -54,15 +53,15 @@ std::vector<std::u32string> Wrap(const std::u32string& line, int width) {
 
 }  // namespace
 
-bool ReadHelpTopic(const std::string& path, int topic, HelpTopic& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
+bool FindHelpTopic(std::string_view text, int topic, HelpTopic& out) {
   out = HelpTopic{};
   bool inside = false;
   bool found = false;
   bool titled = false;
-  std::string line;
-  while (std::getline(in, line)) {
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    std::string line(text.substr(0, end));
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
     if (!line.empty() && line.back() == '\r') line.pop_back();
     const int number = TopicLine(line);
     if (number >= 0) {
@@ -84,9 +83,15 @@ bool ReadHelpTopic(const std::string& path, int topic, HelpTopic& out) {
   return found;
 }
 
-bool ShowHelp(Kit& kit, int topic, const std::string& helpFile) {
+bool ReadHelpTopic(sys::TextReader& files, const std::string& path, int topic, HelpTopic& out) {
+  const sys::Result<std::string> text = files.ReadText(path);
+  if (!text) return false;
+  return FindHelpTopic(*text, topic, out);
+}
+
+bool ShowHelp(Kit& kit, sys::TextReader& files, int topic, const std::string& helpFile) {
   HelpTopic help;
-  if (!ReadHelpTopic(helpFile, topic, help)) return false;
+  if (!ReadHelpTopic(files, helpFile, topic, help)) return false;
   std::vector<std::u32string> lines;
   for (const std::string& line : help.lines) {
     std::u32string text = DecodeUtf8(line);

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/sys/file_source.hpp"
+
 namespace perfo::kit {
 
 class Kit;
@@ -24,12 +26,17 @@ struct HelpTopic {
   std::vector<std::string> lines;  // UTF-8, as in the file
 };
 
-// Reads topic `topic` from the help file at `path`. False when the file
-// cannot be read or has no such topic.
-bool ReadHelpTopic(const std::string& path, int topic, HelpTopic& out);
+// Takes topic `topic` out of the help file's text. False when the text has
+// no such topic.
+bool FindHelpTopic(std::string_view text, int topic, HelpTopic& out);
 
-// Shows the topic and returns when the user leaves it. A missing file or
-// topic shows nothing and returns at once (false).
-bool ShowHelp(Kit& kit, int topic, const std::string& helpFile);
+// Reads topic `topic` from the help file at `path` through `files`. False
+// when the file cannot be read or has no such topic.
+bool ReadHelpTopic(sys::TextReader& files, const std::string& path, int topic, HelpTopic& out);
+
+// Shows the topic of the help file at `helpFile` (read through `files`) and
+// returns when the user leaves it. A missing file or topic shows nothing and
+// returns at once (false).
+bool ShowHelp(Kit& kit, sys::TextReader& files, int topic, const std::string& helpFile);
 
 }  // namespace perfo::kit

@@ -45,14 +45,34 @@ class FileSelectorTest : public ::testing::Test {
 
   test::TempDir dir;
   std::string here;
+  sys::LocalFiles files;
   ScriptedTerminal term;
   Kit kit{term};
 };
 
 TEST_F(FileSelectorTest, ListsDirectoriesThenMatchingFilesInAnyCase) {
   std::vector<std::string> names;
-  for (const DirectoryEntry& e : ListDirectory(here, "*.PFG")) names.push_back(e.name);
+  for (const DirectoryEntry& e : ListDirectory(files, here, "*.PFG")) names.push_back(e.name);
   EXPECT_EQ(names, (std::vector<std::string>{"..", "Sub", "A.PFG", "b.pfg", "Mixed.Pfg"}));
+}
+
+// A directory reader whose directories cannot be read.
+class UnreadableDirectories final : public sys::DirectoryReader {
+ public:
+  sys::Result<std::vector<DirectoryEntry>> List(const std::string&) override {
+    return sys::Unexpected(sys::ErrorCode::PermissionDenied);
+  }
+  bool IsDirectory(const std::string&) override { return true; }
+  std::string CurrentDirectory() override { return "/locked/away"; }
+};
+
+TEST(ListDirectory, AnUnreadableDirectoryListsOnlyTheWayOut) {
+  UnreadableDirectories files;
+  const std::vector<DirectoryEntry> entries = ListDirectory(files, "/locked/away", "*.PFG");
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].name, "..");
+  EXPECT_TRUE(entries[0].directory);
+  EXPECT_TRUE(ListDirectory(files, "/", "*.PFG").empty());
 }
 
 TEST_F(FileSelectorTest, TypedNameReplacesTheMaskAndIsChosen) {
@@ -67,7 +87,7 @@ TEST_F(FileSelectorTest, TypedNameReplacesTheMaskAndIsChosen) {
     EXPECT_EQ(all.find(".hidden"), std::string::npos);
   });
   term.Type("new.pfg").Press(Key::Enter);
-  EXPECT_EQ(SelectFile(kit, "Get Input Data File", "*.PFG"), Path("new.pfg"));
+  EXPECT_EQ(SelectFile(kit, files, "Get Input Data File", "*.PFG"), Path("new.pfg"));
   EXPECT_EQ(kit.enterKey(), EnterKey::Report);
   EXPECT_FALSE(kit.IsOpen(kFileSelectorWindow));
 }
@@ -79,7 +99,7 @@ TEST_F(FileSelectorTest, WalksIntoADirectoryAndChoosesFromTheList) {
     EXPECT_NE(s.Text(1, 1, kScreenRows, kScreenColumns).find("inner.PFG"), std::string::npos);
   });
   term.Press(Key::Down).Press(Key::Enter);
-  EXPECT_EQ(SelectFile(kit, "Open", "*.PFG"), Path("Sub/inner.PFG"));
+  EXPECT_EQ(SelectFile(kit, files, "Open", "*.PFG"), Path("Sub/inner.PFG"));
 }
 
 TEST_F(FileSelectorTest, AnotherMaskListsOtherFiles) {
@@ -90,13 +110,13 @@ TEST_F(FileSelectorTest, AnotherMaskListsOtherFiles) {
     EXPECT_EQ(all.find("b.pfg"), std::string::npos);
   });
   term.Type("Sub/*.pfg").Press(Key::Enter).Type("inner.PFG").Press(Key::Enter);
-  EXPECT_EQ(SelectFile(kit, "Open", "*.PFG"), Path("Sub/inner.PFG"));
+  EXPECT_EQ(SelectFile(kit, files, "Open", "*.PFG"), Path("Sub/inner.PFG"));
 }
 
 TEST_F(FileSelectorTest, ClickOnTheNameFieldGivesItTheFocusAndTypingReplacesTheMask) {
   // The dialog is centred: its name field starts at screen row 6, column 18.
   term.Press(Key::Tab).Click(6, 20).Type("new.pfg").Press(Key::Enter).Press(Key::Escape);
-  EXPECT_EQ(SelectFile(kit, "Open", "*.PFG"), Path("new.pfg"));
+  EXPECT_EQ(SelectFile(kit, files, "Open", "*.PFG"), Path("new.pfg"));
 }
 
 TEST_F(FileSelectorTest, ClickInALongNameFieldPutsTheCaretUnderThePointer) {
@@ -104,16 +124,16 @@ TEST_F(FileSelectorTest, ClickInALongNameFieldPutsTheCaretUnderThePointer) {
   // field's first cell (column 18) shows character 12, an "x".
   const std::string name = std::string(11, 'a') + std::string(45, 'x') + ".pfg";
   term.Type(name).Click(6, 18).Type("b").Press(Key::Enter);
-  EXPECT_EQ(SelectFile(kit, "Open", "*.PFG"), Path(std::string(11, 'a') + "b" + name.substr(11)));
+  EXPECT_EQ(SelectFile(kit, files, "Open", "*.PFG"), Path(std::string(11, 'a') + "b" + name.substr(11)));
 }
 
 TEST_F(FileSelectorTest, EscAndCancelGiveNothing) {
   term.Press(Key::Escape);
-  EXPECT_EQ(SelectFile(kit, "Open", "*.PFG"), "");
+  EXPECT_EQ(SelectFile(kit, files, "Open", "*.PFG"), "");
   term.Type("b.pfg").Alt(U'c');
-  EXPECT_EQ(SelectFile(kit, "Open", "*.PFG"), "");
+  EXPECT_EQ(SelectFile(kit, files, "Open", "*.PFG"), "");
   term.Press(Key::Tab).Press(Key::Tab).Press(Key::Tab).Press(Key::Enter);  // on "Cancel"
-  EXPECT_EQ(SelectFile(kit, "Open", "*.PFG"), "");
+  EXPECT_EQ(SelectFile(kit, files, "Open", "*.PFG"), "");
 }
 
 TEST_F(FileSelectorTest, NamesShowDecodedButTheRealBytesComeBack) {
@@ -130,7 +150,7 @@ TEST_F(FileSelectorTest, NamesShowDecodedButTheRealBytesComeBack) {
   // List: "..", "Sub", "\x1b[31m.pfg", "A.PFG", "b.pfg", "caf\xE9.pfg".
   for (int i = 0; i < 6; ++i) term.Press(Key::Down);
   term.Press(Key::Enter);
-  EXPECT_EQ(SelectFile(kit, "Open", "*.PFG"), Path(latin1));
+  EXPECT_EQ(SelectFile(kit, files, "Open", "*.PFG"), Path(latin1));
 }
 
 }  // namespace

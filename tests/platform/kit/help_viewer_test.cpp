@@ -13,6 +13,7 @@ class HelpViewerTest : public ::testing::Test {
  protected:
   std::string Screenful(const Screen& s) { return s.Text(1, 1, kScreenRows, kScreenColumns); }
   test::TempDir dir;
+  sys::LocalFiles files;
   ScriptedTerminal term;
   Kit kit{term};
 };
@@ -22,9 +23,9 @@ TEST_F(HelpViewerTest, MissingFileOrTopicShowsNothing) {
   const Screen before = kit.screen();
   const int presents = term.presentCount();
   test::WriteFile(dir / "PFG.HLP", "@topic 1\r\nTEMA class\r\n");
-  EXPECT_FALSE(ShowHelp(kit, 1, dir / "MISSING.HLP"));
-  EXPECT_FALSE(ShowHelp(kit, 2, dir / "PFG.HLP"));
-  EXPECT_FALSE(ShowHelp(kit, 0, dir / "PFG.HLP"));
+  EXPECT_FALSE(ShowHelp(kit, files, 1, dir / "MISSING.HLP"));
+  EXPECT_FALSE(ShowHelp(kit, files, 2, dir / "PFG.HLP"));
+  EXPECT_FALSE(ShowHelp(kit, files, 0, dir / "PFG.HLP"));
   EXPECT_EQ(term.presentCount(), presents);
   EXPECT_EQ(kit.screen(), before);
 }
@@ -42,7 +43,7 @@ TEST_F(HelpViewerTest, ShowsOneTopicUntilEsc) {
     EXPECT_EQ(all.find("comment"), std::string::npos);
   });
   term.Press(Key::Enter).Press(Key::Escape);
-  EXPECT_TRUE(ShowHelp(kit, 4, dir / "PFG.HLP"));
+  EXPECT_TRUE(ShowHelp(kit, files, 4, dir / "PFG.HLP"));
   EXPECT_EQ(term.pending(), 0u);
   EXPECT_FALSE(kit.IsOpen(kHelpWindow));
 }
@@ -60,7 +61,7 @@ TEST_F(HelpViewerTest, LongTopicScrolls) {
     EXPECT_EQ(Screenful(s).find("line 1 "), std::string::npos);
   });
   term.Press(Key::Escape);
-  EXPECT_TRUE(ShowHelp(kit, 16, dir / "PFG.HLP"));
+  EXPECT_TRUE(ShowHelp(kit, files, 16, dir / "PFG.HLP"));
 }
 
 // The help file comes from the current directory, which may be anyone's: no
@@ -81,7 +82,7 @@ TEST_F(HelpViewerTest, ControlBytesOfTheFileShowAsVisibleSigns) {
     EXPECT_EQ(seen, 2);  // the title's and the text's
   });
   term.Press(Key::Escape);
-  EXPECT_TRUE(ShowHelp(kit, 3, dir / "PFG.HLP"));
+  EXPECT_TRUE(ShowHelp(kit, files, 3, dir / "PFG.HLP"));
 }
 
 }  // namespace

@@ -116,6 +116,7 @@ TEST(AsciiFallback, TheKitsOwnMarksHaveAnAsciiForm) {
             << "row " << r << " column " << c << " U+" << std::hex
             << static_cast<int>(s.CharAt(r, c));
   };
+  sys::LocalFiles files;
   kit::ScriptedTerminal term;
   kit::Kit kit{term};
   kit.AddMenuEntry(1, 0, true, U'F', " Files ");
@@ -133,7 +134,7 @@ TEST(AsciiFallback, TheKitsOwnMarksHaveAnAsciiForm) {
   EXPECT_EQ(kit.NextEvent(), kit::kEventIdle);
   term.Check([&](const kit::Screen& s) { expectAsciiForms("help viewer", s); })
       .Press(kit::Key::Escape);
-  EXPECT_TRUE(kit::ShowHelp(kit, 1, dir / "PFG.HLP"));
+  EXPECT_TRUE(kit::ShowHelp(kit, files, 1, dir / "PFG.HLP"));
 }
 
 TEST(AsciiFallback, EveryCharacterBecomesPrintableAscii) {
