@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/sys/utf8.hpp"
+
 namespace perfo::kit {
 
 constexpr int kScreenRows = 25;
@@ -59,10 +61,9 @@ char32_t Cp437ToUnicode(unsigned char c);
 // A character safe to show: control characters become visible signs, so
 // that no text can send an escape sequence to the terminal.
 char32_t VisibleChar(char32_t c);
-// Decodes UTF-8 (an invalid byte becomes U+FFFD) and appends to `out`.
-std::u32string DecodeUtf8(std::string_view bytes);
-// Appends the UTF-8 bytes of `c` to `out`.
-void AppendUtf8(std::string& out, char32_t c);
+// UTF-8 as the kit's texts are decoded and encoded (sys/utf8.hpp).
+using sys::AppendUtf8;
+using sys::DecodeUtf8;
 // Code page 437 bytes (the program's box lines and marks) as UTF-8 text.
 std::string Cp437ToUtf8(std::string_view bytes);
 
