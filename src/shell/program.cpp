@@ -24,31 +24,72 @@ constexpr int kLabelCol = 28;
 constexpr int kLabelNameCol = 40;
 constexpr int kPageInnerCols = 78;
 
+bool NoFileChosen(const std::string& name) { return name.empty() || name == kDataFileMask; }
+
+// Runs a file command with the bookkeeping of the current file's name: when
+// the command chose no file (or was abandoned), the previous name and label
+// come back.
+template <typename Command>
+void WithFileBookkeeping(Shell& shell, Command command) {
+  ShellState& s = shell.state;
+  s.PreviousFileName = s.DataFileName;
+  const bool kept = command();
+  if (NoFileChosen(s.DataFileName) || !kept) {
+    s.DataFileName = s.PreviousFileName;
+    DrawFileLabel(shell);
+  }
+}
+
+void GetInputDataCommand(Shell& shell) {
+  WithFileBookkeeping(shell, [&] {
+    GetInputData(shell);
+    return true;
+  });
+}
+void SaveInputDataCommand(Shell& shell) {
+  WithFileBookkeeping(shell, [&] {
+    if (NoFileChosen(shell.state.DataFileName)) return SaveInputDataAs(shell);
+    SaveInputData(shell);
+    return true;
+  });
+}
+void SaveInputDataAsCommand(Shell& shell) {
+  WithFileBookkeeping(shell, [&] { return SaveInputDataAs(shell); });
+}
+void ExitCommand(Shell& shell) { shell.exitRequested = true; }
+void AboutCommand(Shell& shell) { OpenHelp(shell, 15); }
+void HelpCommand(Shell& shell) { OpenHelp(shell, 16); }
+
+// The menu bar, in the order the entries are added, with the command of
+// each pick (none for a title that opens a pull-down). A new command is one
+// line here.
 struct MenuItem {
   int menu;
   int entry;
   char32_t hot;
   const char* label;
+  void (*command)(Shell&);
 };
 
 constexpr MenuItem kMenu[] = {
-    {1, 0, U'F', " Files "},
-    {1, 1, U'G', "Get Input Data"},
-    {1, 2, U'S', "Save Input Data"},
-    {1, 3, U'A', "Save Input Data As.."},
-    {1, 4, U'E', "Erase Input File"},
-    {1, 5, U'C', "Clear Workspace"},
-    {1, 6, U'x', "Exit"},
-    {2, 0, U'L', " Pattern Layout "},
-    {2, 1, U'C', "Calculate Pattern"},
-    {2, 2, U'V', "View Pattern"},
-    {2, 3, U'S', "Sort Pattern"},
-    {2, 4, U'D', "Make DXF"},
-    {3, 0, U'P', " Print "},
-    {3, 1, U'C', "X,Y Coordinates"},
-    {3, 2, U'D', "Input Data"},
-    {4, 0, U'A', " About PFG v1.5 "},
-    {5, 0, U'H', " Help "},
+    {1, 0, U'F', " Files ", nullptr},
+    {1, 1, U'G', "Get Input Data", GetInputDataCommand},
+    {1, 2, U'S', "Save Input Data", SaveInputDataCommand},
+    {1, 3, U'A', "Save Input Data As..", SaveInputDataAsCommand},
+    {1, 4, U'E', "Erase Input File", EraseInputFile},
+    {1, 5, U'C', "Clear Workspace", ClearWorkspace},
+    {1, 6, U'x', "Exit", ExitCommand},
+    {2, 0, U'L', " Pattern Layout ", nullptr},
+    {2, 1, U'C', "Calculate Pattern", CalculatePattern},
+    {2, 2, U'V', "View Pattern", ViewPattern},
+    {2, 3, U'S', "Sort Pattern", SortPattern},
+    {2, 4, U'D', "Make DXF", MakeDxf},
+    {3, 0, U'P', " Print ", nullptr},
+    {3, 1, U'C', "X,Y Coordinates", ListCoordinates},
+    {3, 2, U'D', "Input Data", PrintDesignData},
+    {4, 0, U'A', " About PFG v1.5 ", AboutCommand},
+    {5, 0, U'H', " Help ", HelpCommand},
+    {6, 0, U'T', " Tools ", nullptr},
 };
 
 // The directories beside the program where an installed or built help file
@@ -67,21 +108,6 @@ std::vector<std::string> ProgramDataDirectories() {
   return dirs;
 }
 
-bool NoFileChosen(const std::string& name) { return name.empty() || name == kDataFileMask; }
-
-// Runs a file command with the bookkeeping of the current file's name: when
-// the command chose no file (or was abandoned), the previous name and label
-// come back.
-template <typename Command>
-void WithFileBookkeeping(Shell& shell, Command command) {
-  ShellState& s = shell.state;
-  s.PreviousFileName = s.DataFileName;
-  const bool kept = command();
-  if (NoFileChosen(s.DataFileName) || !kept) {
-    s.DataFileName = s.PreviousFileName;
-    DrawFileLabel(shell);
-  }
-}
 
 }  // namespace
 
@@ -172,58 +198,11 @@ void HandleEvent(Shell& shell, int event, int detail) {
 }
 
 void RunMenuCommand(Shell& shell, int code) {
-  switch (code) {
-    case 101:
-      WithFileBookkeeping(shell, [&] {
-        GetInputData(shell);
-        return true;
-      });
-      break;
-    case 102:
-      WithFileBookkeeping(shell, [&] {
-        if (NoFileChosen(shell.state.DataFileName)) return SaveInputDataAs(shell);
-        SaveInputData(shell);
-        return true;
-      });
-      break;
-    case 103:
-      WithFileBookkeeping(shell, [&] { return SaveInputDataAs(shell); });
-      break;
-    case 104:
-      EraseInputFile(shell);
-      break;
-    case 105:
-      ClearWorkspace(shell);
-      break;
-    case 106:
-      shell.exitRequested = true;
-      break;
-    case 201:
-      CalculatePattern(shell);
-      break;
-    case 202:
-      ViewPattern(shell);
-      break;
-    case 203:
-      SortPattern(shell);
-      break;
-    case 204:
-      MakeDxf(shell);
-      break;
-    case 301:
-      ListCoordinates(shell);
-      break;
-    case 302:
-      PrintDesignData(shell);
-      break;
-    case 400:
-      OpenHelp(shell, 15);
-      break;
-    case 500:
-      OpenHelp(shell, 16);
-      break;
-    default:
-      break;
+  for (const MenuItem& item : kMenu) {
+    if (item.menu * 100 + item.entry == code) {
+      if (item.command != nullptr) item.command(shell);
+      return;
+    }
   }
 }
 

@@ -35,7 +35,7 @@ void ExpectTexts(ShellFixture& f, std::initializer_list<TextAt> texts) {
 TEST(StartUp, MenuBarAndPageOneWithTheLabel) {
   ShellFixture f;
   const kit::Screen& s = f.Screen();
-  EXPECT_EQ(Trim(s.RowText(1)), "Files  Pattern Layout  Print  About PFG v1.5  Help");
+  EXPECT_EQ(Trim(s.RowText(1)), "Files  Pattern Layout  Print  About PFG v1.5  Help  Tools");
   EXPECT_EQ(s.AttributeAt(1, 80), 112);
   EXPECT_EQ(f.shell.kit.TopWindow(), kPage1Window);
   // Page 1's frame in the page colour, under the menu bar.
