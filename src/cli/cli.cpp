@@ -24,6 +24,8 @@ int RunBatch(int argc, char** argv) {
                "Without a command, starts the interactive program.",
                "perfograph"};
   app.require_subcommand(1);
+  app.set_version_flag("--version", "perfograph " PERFO_VERSION,
+                       "Print the program's name and version and exit");
   int exitCode = kExitDone;
   AddCalcCommand(app, exitCode);
   AddOutputCommands(app, exitCode);

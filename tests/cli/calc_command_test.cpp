@@ -284,5 +284,15 @@ TEST(CalcCommand, HelpDescribesTheCommands) {
     EXPECT_NE(calc.out.find(word), std::string::npos) << word;
 }
 
+TEST(CommandLine, VersionNamesTheProgramAndExits) {
+  TempDir dir;
+  const ChildRun version = Perfograph({"--version"});
+  EXPECT_EQ(version.exitCode, 0) << version.err;
+  EXPECT_EQ(version.out, "perfograph " PERFO_VERSION "\n");
+  EXPECT_EQ(version.err, "");
+  EXPECT_EQ(Names(), std::vector<std::string>{}) << "nothing is written";
+  EXPECT_NE(Perfograph({"--help"}).out.find("--version"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace perfo::cli

@@ -233,6 +233,13 @@ TEST_F(InjectedFault, UnprivilegedUserInADirectoryOfRoot) {
   if (RunChild({"/bin/true"}, probe).exitCode != 0)
     GTEST_SKIP() << "cannot switch to the user nobody here";
   ::chmod(temp_.path().c_str(), 0755);
+  // The build tree may lie where nobody cannot enter (a checkout in the home
+  // of root): then the program itself cannot be started as that user.
+  const ChildResult started = RunChild({ProgramPath(), "--version"}, probe);
+  if (started.exitCode != 0)
+    GTEST_SKIP() << "the user nobody cannot start " << ProgramPath()
+                 << " (a directory on its path is closed to other users?): "
+                 << started.Describe();
   for (const WriteCommand& c : AvailableWriteCommands()) {
     SCOPED_TRACE(c.name);
     ChildOptions nobody;

@@ -1,7 +1,8 @@
 // Interruptions of the interactive program: SIGTERM, SIGHUP and SIGINT from
 // outside while Calculate Pattern writes a large layout end the program,
-// give the terminal back, keep the last good "PERFOGRA.TMP" and leave no
-// temporary file; a second program started in the same directory works.
+// give the terminal back, leave "PERFOGRA.TMP" either the last good layout
+// or the whole new one (never a part) and leave no temporary file; a second
+// program started in the same directory works.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -9,12 +10,14 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <regex>
 #include <thread>
 
 #include "platform/sys/files.hpp"
 #include "reliability/fault_support.hpp"
 #include "design/design_data.hpp"
+#include "support/held_child.hpp"
 #include "support/temp_dir.hpp"
 #include "support/vterm_session.hpp"
 
@@ -42,31 +45,72 @@ bool HasTemporary(const std::string& target) {
   return false;
 }
 
+// The layout that a whole calculation of `design` writes, made by the batch
+// command in a directory of its own.
+std::string CompleteLayout(const std::string& design) {
+  TempDir dir;
+  WriteFile("JOB.PFG", design);
+  const ChildResult r = RunChild({ProgramPath(), "calc", "JOB.PFG"});
+  EXPECT_EQ(r.exitCode, 0) << r.Describe();
+  return ReadFile("PERFOGRA.TMP");
+}
+
+// The program is stopped the moment the temporary file of the new layout
+// appears, signalled while stopped and then continued, so the test knows
+// where the signal met it: while the layout was still being written (then
+// the old layout must be there, byte for byte) or, on a machine fast enough
+// to finish between the file's appearance and the stop, after the new one
+// was put in place (then it must be the whole new layout). Never a part of
+// one, and no temporary file is left either way.
 TEST(InteractiveInterruption, DuringCalculatePattern) {
   const struct {
     const char* name;
     int number;
   } signals[] = {{"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}, {"SIGINT", SIGINT}};
+  const std::string design = LargeDesignText();
+  const std::string complete = CompleteLayout(design);
+  ASSERT_GT(complete.size(), 1000000u);
+  const std::regex temp(TemporaryPattern("PERFOGRA.TMP"));
+  const auto isTemporary = [&](const std::string& n) { return std::regex_search(n, temp); };
   for (const auto& sig : signals) {
     SCOPED_TRACE(sig.name);
     TempDir dir;
-    WriteFile("BIG.PFG", LargeDesignText());
+    WriteFile("BIG.PFG", design);
     WriteFile("PERFOGRA.TMP", SmallLayoutText());
     const std::string old = ReadFile("PERFOGRA.TMP");
+    bool heldWhileWriting = false;
     {
       VtermSession s;
       ASSERT_NO_FATAL_FAILURE(StartWithDataFile(s, "BIG.PFG"));
       s.Alt('l');
       ASSERT_TRUE(s.WaitForText("Calculate Pattern")) << s.ScreenText();
+      DirectoryWatch watch;
+      ASSERT_TRUE(watch.ok()) << "inotify is not available";
       s.TypeText("c");
-      ASSERT_TRUE(s.WaitUntil([] { return HasTemporary("PERFOGRA.TMP"); }, 20000))
-          << "the layout is being written: " << s.ScreenText();
+      bool appeared = false;
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+      while (!appeared && std::chrono::steady_clock::now() < deadline) {
+        if (!s.WaitForReadable(watch.fd(), 1000)) {
+          ASSERT_TRUE(s.Running()) << "the program ended: " << s.ScreenText();
+          continue;
+        }
+        appeared = watch.Appeared(isTemporary);
+      }
+      ASSERT_TRUE(appeared) << "the layout is being written: " << s.ScreenText();
+      ASSERT_TRUE(StopChild(s.Pid())) << "the program ended before it was stopped";
+      heldWhileWriting = HasTemporary("PERFOGRA.TMP");
       s.Signal(sig.number);
+      ContinueChild(s.Pid());
       const int exitCode = s.WaitForExit(20000);
       EXPECT_EQ(exitCode, 128 + sig.number);
       EXPECT_FALSE(s.AltScreen()) << "the terminal is given back";
     }
-    EXPECT_TRUE(ReadFile("PERFOGRA.TMP") == old) << "the last good layout is intact";
+    if (heldWhileWriting) {
+      EXPECT_TRUE(ReadFile("PERFOGRA.TMP") == old) << "the last good layout is intact";
+    } else {
+      std::printf("[ note     ] %s: the new layout was in place before the stop\n", sig.name);
+      EXPECT_TRUE(ReadFile("PERFOGRA.TMP") == complete) << "the new layout is whole";
+    }
     EXPECT_EQ(DirectoryNames("."), (std::vector<std::string>{"BIG.PFG", "PERFOGRA.TMP"}));
 
     VtermSession second;

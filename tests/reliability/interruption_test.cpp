@@ -4,11 +4,14 @@
 // intermediate files; a second run in the same directory then works.
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <regex>
 #include <thread>
 
@@ -16,6 +19,7 @@
 #include "platform/sys/files.hpp"
 #include "platform/sys/interrupt_cleanup.hpp"
 #include "reliability/fault_support.hpp"
+#include "support/held_child.hpp"
 #include "support/temp_dir.hpp"
 
 namespace perfo::test {
@@ -35,24 +39,47 @@ bool HasTemporary(const std::string& target) {
   return false;
 }
 
-// Waits until the directory shows the temporary file of `target` or one of
-// `names`; false when the child ended first or the time ran out.
-bool WaitForWork(RunningChild& child, const std::string& target,
-                 const std::vector<std::string>& names) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (std::chrono::steady_clock::now() < end) {
-    if (HasTemporary(target)) return true;
-    for (const std::string& n : names) {
-      if (sys::NameExists(n)) return true;
-    }
-    siginfo_t info{};
-    if (::waitid(P_PID, static_cast<id_t>(child.pid()), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-        info.si_pid != 0) {
-      return false;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+// The temporary file of the layout and the intermediate files of the sort:
+// the names that show the work under way.
+bool IsWorkFile(const std::string& name) {
+  static const std::regex temp(TemporaryPattern("PERFOGRA.TMP"));
+  static const std::vector<std::string> intermediate = {"TRDATA.TMP", "PATTERN.001",
+                                                        "PATTERN.002", "PATTERN.003"};
+  return std::regex_search(name, temp) ||
+         std::find(intermediate.begin(), intermediate.end(), name) != intermediate.end();
+}
+
+bool HasWorkFile() {
+  for (const std::string& n : DirectoryNames(".")) {
+    if (IsWorkFile(n)) return true;
   }
   return false;
+}
+
+bool Ended(pid_t pid) {
+  siginfo_t info{};
+  return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+         info.si_pid != 0;
+}
+
+// Waits until a work file appears in the watched directory; false when the
+// child ended first or the time ran out.
+bool WaitForWork(DirectoryWatch& watch, pid_t pid) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (std::chrono::steady_clock::now() < end) {
+    pollfd p{watch.fd(), POLLIN, 0};
+    if (::poll(&p, 1, 100) > 0 && watch.Appeared(IsWorkFile)) return true;
+    if (Ended(pid)) return false;
+  }
+  return false;
+}
+
+// Runs the program to its end in the current directory; the failure, if any.
+std::string RunProgram(const std::vector<std::string>& args) {
+  std::vector<std::string> argv{ProgramPath()};
+  argv.insert(argv.end(), args.begin(), args.end());
+  const ChildResult r = RunChild(argv);
+  return r.exitCode == 0 ? std::string() : r.Describe();
 }
 
 TEST(Interruption, LibraryWriterLeavesThePreviousFileAndNoTemporary) {
@@ -130,51 +157,63 @@ TEST(Interruption, RemoveLiveTemporariesForAnotherHandler) {
   EXPECT_EQ(DirectoryNames("."), std::vector<std::string>{});
 }
 
+// The program is stopped the moment its first work file appears, signalled
+// while stopped and then continued, so the test knows where the signal met
+// it: with work files present, the command must end by the signal and leave
+// the last good layout; with none (a machine fast enough to finish between
+// the file's appearance and the stop), the new layout must be whole. No work
+// file is left either way, and a second run works.
 TEST(Interruption, LongCalculationAndSort) {
   if (!HaveBatchCommand("calc")) GTEST_SKIP() << "the batch command `calc` is not built yet";
+  const std::vector<std::string> calc = {"calc", "JOB.PFG", "--yes"};
+  const std::vector<std::string> sort = {"sort"};
   for (const bool sorting : {false, true}) {
     if (sorting && !HaveBatchCommand("sort")) {
       std::printf("[ skipped  ] sort: the batch command `sort` is not built yet\n");
       continue;
     }
+    const std::vector<std::string>& command = sorting ? sort : calc;
     for (const NamedSignal& s : kSignals) {
       SCOPED_TRACE(std::string(sorting ? "sort, " : "calc, ") + s.name);
       TempDir dir;
       WriteFile("JOB.PFG", LargeDesignText());
       if (sorting) {
-        const ChildResult made = RunChild({ProgramPath(), "calc", "JOB.PFG", "--yes"});
-        ASSERT_EQ(made.exitCode, 0) << made.Describe();
+        ASSERT_EQ(RunProgram(calc), "");
       } else {
         WriteFile("PERFOGRA.TMP", SmallLayoutText());
       }
       const std::string old = ReadFile("PERFOGRA.TMP");
       const std::vector<std::string> namesBefore = DirectoryNames(".");
-      std::vector<std::string> args{ProgramPath()};
-      if (sorting) {
-        args.push_back("sort");
-      } else {
-        args.insert(args.end(), {"calc", "JOB.PFG", "--yes"});
+      DirectoryWatch watch;
+      ASSERT_TRUE(watch.ok()) << "inotify is not available";
+      std::vector<std::string> argv{ProgramPath()};
+      argv.insert(argv.end(), command.begin(), command.end());
+      RunningChild child(argv);
+      ASSERT_TRUE(WaitForWork(watch, child.pid())) << child.Wait(30).Describe();
+      const bool stopped = StopChild(child.pid());
+      const bool heldWhileWorking = stopped && HasWorkFile();
+      if (stopped) {
+        child.Signal(s.number);
+        ContinueChild(child.pid());
       }
-      RunningChild child(args);
-      const bool working = WaitForWork(child, "PERFOGRA.TMP",
-                                       {"TRDATA.TMP", "PATTERN.001", "PATTERN.002", "PATTERN.003"});
-      if (!working) {
-        const ChildResult r = child.Wait(30);
-        GTEST_SKIP() << "the command ended before it could be interrupted: " << r.Describe();
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      child.Signal(s.number);
       const ChildResult r = child.Wait(30);
-      if (r.exitCode == 0) {
-        // Finished just before the signal: then the new file is complete.
-        std::printf("[ note     ] %s ended before the signal\n", args[1].c_str());
-      } else {
+      if (heldWhileWorking) {
         EXPECT_EQ(r.signal, s.number) << r.Describe();
         EXPECT_TRUE(ReadFile("PERFOGRA.TMP") == old) << "the last good layout is intact";
+      } else {
+        std::printf("[ note     ] %s: the new layout was in place before the stop\n",
+                    command[0].c_str());
+        const std::string made = ReadFile("PERFOGRA.TMP");
+        TempDir reference;
+        WriteFile("JOB.PFG", LargeDesignText());
+        ASSERT_EQ(RunProgram(calc), "");
+        if (sorting) {
+          ASSERT_EQ(RunProgram(sort), "");
+        }
+        EXPECT_TRUE(made == ReadFile("PERFOGRA.TMP")) << "the new layout is whole";
       }
       EXPECT_EQ(DirectoryNames("."), namesBefore) << "no temporary or intermediate file is left";
-      const ChildResult again = RunChild({ProgramPath(), "calc", "JOB.PFG", "--yes"});
-      EXPECT_EQ(again.exitCode, 0) << "a second run works: " << again.Describe();
+      EXPECT_EQ(RunProgram(calc), "") << "a second run works";
     }
   }
 }

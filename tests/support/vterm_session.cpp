@@ -22,6 +22,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int kSettleMs = 20;
+constexpr int kSettleLimitMs = 100;
 
 int MsLeft(Clock::time_point deadline) {
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
@@ -243,7 +244,7 @@ bool VtermSession::WaitUntil(const std::function<bool()>& done, int timeoutMs) {
     }
     if (done()) {
       // A screen comes in several writes: let the rest of this one arrive.
-      WaitForQuiet(kSettleMs, 1000);
+      WaitForQuiet(kSettleMs, kSettleLimitMs);
       return true;
     }
     if (Clock::now() >= deadline) return false;
@@ -252,6 +253,20 @@ bool VtermSession::WaitUntil(const std::function<bool()>& done, int timeoutMs) {
       return done();
     }
     ReadOnce(std::min(MsLeft(deadline), 50));
+  }
+}
+
+bool VtermSession::WaitForReadable(int fd, int timeoutMs) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    pollfd p[2] = {{fd, POLLIN, 0}, {eof_ ? -1 : master_, POLLIN, 0}};
+    if (poll(p, 2, MsLeft(deadline)) < 0 && errno != EINTR) return false;
+    if ((p[0].revents & POLLIN) != 0) return true;
+    if ((p[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+      while (ReadOnce(0)) {
+      }
+    }
+    if (eof_ || Reap(false) || Clock::now() >= deadline) return false;
   }
 }
 

@@ -62,8 +62,15 @@ class VtermSession {
   void Pump(int ms);
   // Reads output until `done` holds (checked after each read) or the time
   // is up; returns whether it held. Once it holds, reads on until the output
-  // pauses for 20 ms, so that a screen drawn in several writes is whole.
+  // pauses for 20 ms, so that a screen drawn in several writes is whole; a
+  // program that redraws all the time (a progress window) never pauses, so
+  // this settling ends after 100 ms at most.
   bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 5000);
+  // Reads the program's output (so that it never blocks on a full terminal)
+  // until `fd` is readable: a directory watch, a pipe. Returns at once, with
+  // no settling, so that the caller can act on the program where it is;
+  // false when the time is up or the program ended first.
+  bool WaitForReadable(int fd, int timeoutMs);
   // Anywhere on the screen / at a place.
   bool WaitForText(std::string_view text, int timeoutMs = 5000);
   bool WaitForTextAt(int row, int col, std::string_view text, int timeoutMs = 5000);
