@@ -1,6 +1,7 @@
 // The interactive program in tmux, the terminal most users run it in: it
 // starts, shows its first screen and ends through Files / Exit. Each test
-// has a tmux server of its own (a fresh socket name), killed at the end.
+// has a tmux server of its own (its socket in the test's temporary
+// directory, so that no other run can meet it), killed at the end.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -38,14 +39,11 @@ bool RunCommand(const std::string& command, std::string* output = nullptr) {
 
 class TmuxSession {
  public:
-  TmuxSession() {
-    static int count = 0;
-    socket_ = "perfo-smoke-" + std::to_string(getpid()) + "-" + std::to_string(++count);
-  }
+  explicit TmuxSession(const perfo::test::TempDir& dir) : socket_(dir / "tmux.sock") {}
   ~TmuxSession() { RunCommand(Tmux("kill-server")); }
 
   std::string Tmux(const std::string& args) const {
-    return "tmux -L " + socket_ + " -f /dev/null " + args;
+    return "tmux -S " + Quote(socket_) + " -f /dev/null " + args;
   }
   // Runs the program in a shell that writes its exit status to `statusFile`.
   bool Start(const std::string& program, const std::string& statusFile) {
@@ -81,7 +79,7 @@ TEST(TmuxSmoke, StartsShowsTheFirstScreenAndExits) {
   if (!RunCommand("tmux -V")) GTEST_SKIP() << "tmux is not installed (scripts/setup installs it)";
   perfo::test::TempDir dir;
   const std::string statusFile = dir / "status";
-  TmuxSession tmux;
+  TmuxSession tmux(dir);
   ASSERT_TRUE(tmux.Start(kProgram, statusFile));
   ASSERT_TRUE(tmux.WaitForText("*NoName*")) << tmux.Capture();
   const std::string screen = tmux.Capture();

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -27,6 +28,8 @@ using Clock = std::chrono::steady_clock;
 
 constexpr const char* kCupsd = "/usr/sbin/cupsd";
 constexpr const char* kCupsPrograms = "/usr/lib/cups";
+// Where cups-pdf looks for its settings (fixed when it was built).
+constexpr const char* kCupsPdfSettings = "/etc/cups";
 
 // Copies the job (a file argument, or standard input) to the path of its
 // device URI, in place at once, and notes the job number. Without arguments
@@ -167,8 +170,9 @@ PrivateCups::~PrivateCups() {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
   }
+  std::error_code ec;
+  for (const std::string& settings : pdfSettings_) fs::remove(settings, ec);
   if (!root_.empty()) {
-    std::error_code ec;
     fs::remove_all(root_, ec);
   }
 }
@@ -179,9 +183,27 @@ bool PrivateCups::AddCaptureQueue(const std::string& name) {
 }
 
 bool PrivateCups::AddPdfQueue(const std::string& name) {
-  return RunTool({"lpadmin", "-p", name, "-v", "cups-pdf:/", "-m",
+  if (root_.empty()) return false;
+  // The instance name: letters and digits only, unique to this daemon's
+  // folder and queue.
+  std::string instance = "perfo";
+  for (char c : fs::path(root_).filename().string() + name)
+    if (std::isalnum(static_cast<unsigned char>(c))) instance += c;
+  const std::string settings = std::string(kCupsPdfSettings) + "/cups-pdf-" + instance + ".conf";
+  std::error_code ec;
+  for (const char* sub : {"/pdf", "/pdf-spool", "/pdf-anonymous"})
+    fs::create_directory(root_ + sub, ec);
+  ::chmod((root_ + "/pdf").c_str(), 01777);
+  WriteFile(settings, "Out " + root_ + "/pdf\nAnonDirName " + root_ + "/pdf-anonymous\nSpool " +
+                          root_ + "/pdf-spool\nLog " + root_ + "/log\nGSTmp " + root_ +
+                          "/spool/tmp\nDecodeHexStrings 1\n");
+  if (!fs::exists(settings, ec)) return false;
+  pdfSettings_.push_back(settings);
+  return RunTool({"lpadmin", "-p", name, "-v", "cups-pdf:/" + instance, "-m",
                   "lsb/usr/cups-pdf/CUPS-PDF_opt.ppd", "-E"}) == 0;
 }
+
+std::string PrivateCups::PdfFolder() const { return root_ + "/pdf"; }
 
 bool PrivateCups::MakeDefault(const std::string& name) {
   return RunTool({"lpadmin", "-d", name}) == 0;

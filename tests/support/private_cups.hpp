@@ -35,8 +35,13 @@ class PrivateCups {
 
   // Adds a raw queue whose jobs land in Captured(name); false on failure.
   bool AddCaptureQueue(const std::string& name);
-  // Adds a cups-pdf queue (PDFs go to the PDF folder in the job owner's home).
+  // Adds a cups-pdf queue whose PDFs land in PdfFolder(). cups-pdf reads its
+  // settings from the machine's CUPS folder only, so the queue is an
+  // instance of its own there (a settings file with a name unique to this
+  // daemon, removed with it), and its spool, output and log are private: two
+  // test runs at once never meet, and no home folder is touched.
   bool AddPdfQueue(const std::string& name);
+  std::string PdfFolder() const;
   bool MakeDefault(const std::string& name);
   // The file that holds the last job of a capture queue, and the job numbers
   // that arrived there, one per line, in Captured(name) + ".jobs".
@@ -51,6 +56,7 @@ class PrivateCups {
   std::string reason_;
   pid_t cupsd_ = -1;
   std::optional<std::string> oldServer_;
+  std::vector<std::string> pdfSettings_;  // cups-pdf instance files to remove
 };
 
 // Runs a program (looked up in PATH) to its end with an argument vector, its

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -255,25 +254,18 @@ TEST_F(PrinterQueues, AbandonedOrEmptyJobPrintsNothing) {
 TEST_F(PrinterQueues, CupsPdfQueueMakesAPdf) {
   ASSERT_TRUE(cups_.AddPdfQueue("PDF")) << "cups-pdf (printer-driver-cups-pdf) missing?";
   MakeDefault("PDF");
-  // cups-pdf writes to the PDF folder in the home of the job's owner.
-  const passwd* owner = ::getpwuid(::geteuid());
-  ASSERT_NE(owner, nullptr);
-  const std::string pdfDir = std::string(owner->pw_dir) + "/PDF";
-  const bool hadPdfDir = fs::exists(pdfDir);
-  PrinterSetup setup = setup_;
-  setup.jobTitle = "perfotest" + std::to_string(::getpid());
-  auto out = OpenPrinter("LPT1", setup);
+  const std::string pdfDir = cups_.PdfFolder();
+  auto out = OpenPrinter("LPT1", setup_);
   ASSERT_TRUE(out.has_value()) << ErrorText(out.error());
   ASSERT_TRUE(Print(**out, ReportText()).has_value());
   // The job is done once a whole PDF, up to its end marker, is there.
   std::string pdf;
   std::string bytes;
-  const auto deadline = Clock::now() + std::chrono::seconds(15);
+  const auto deadline = Clock::now() + std::chrono::seconds(30);
   while (Clock::now() < deadline) {
     std::error_code ec;
-    for (const auto& e : fs::directory_iterator(pdfDir, ec)) {
-      const std::string name = e.path().filename().string();
-      if (name.starts_with(setup.jobTitle) && name.ends_with(".pdf")) pdf = e.path().string();
+    for (const auto& e : fs::recursive_directory_iterator(pdfDir, ec)) {
+      if (e.path().extension() == ".pdf") pdf = e.path().string();
     }
     if (!pdf.empty()) {
       bytes = ReadFile(pdf);
@@ -283,11 +275,6 @@ TEST_F(PrinterQueues, CupsPdfQueueMakesAPdf) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   ASSERT_FALSE(pdf.empty()) << "no PDF arrived in " << pdfDir;
-  fs::remove(pdf);
-  if (!hadPdfDir) {
-    std::error_code ec;
-    fs::remove(pdfDir, ec);
-  }
   EXPECT_TRUE(bytes.starts_with("%PDF-")) << bytes.substr(0, 16);
   EXPECT_GT(bytes.size(), 1000u);
 }
