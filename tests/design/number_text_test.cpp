@@ -247,10 +247,23 @@ std::string RandomItemsText(std::mt19937_64& rng, std::size_t length) {
     text += gaps[rng() % 5];
     std::string item = (rng() % 3 == 0) ? "-" : "";
     for (int n = 1 + static_cast<int>(rng() % 6); n > 0; --n) item += static_cast<char>('0' + digit(rng));
-    if (rng() % 2) item += "." + std::to_string(rng() % 1000);
-    if (rng() % 4 == 0) item += (rng() % 2 ? "D" : "E") + std::to_string(static_cast<int>(rng() % 41) - 20);
+    // Appended and inserted a character at a time: g++ 12 at -O3 reports a
+    // false overlap (-Wrestrict) for a string inserted into a string here.
+    // The exponent is drawn before its letter, as the texts were always made.
+    if (rng() % 2) {
+      item += '.';
+      item += std::to_string(rng() % 1000);
+    }
+    if (rng() % 4 == 0) {
+      const int exponent = static_cast<int>(rng() % 41) - 20;
+      item += rng() % 2 ? 'D' : 'E';
+      item += std::to_string(exponent);
+    }
     // A line feed inside an item is left out.
-    if (rng() % 10 == 0 && item.size() > 1) item.insert(1 + rng() % (item.size() - 1), "\n");
+    if (rng() % 10 == 0 && item.size() > 1) {
+      const auto at = static_cast<std::ptrdiff_t>(1 + rng() % (item.size() - 1));
+      item.insert(item.begin() + at, '\n');
+    }
     text += item;
     text += separators[rng() % 8];
   }
