@@ -167,6 +167,47 @@ std::size_t FormatNumberTo(char* out, double value, NumberKind kind, char expone
   return 0;
 }
 
+double DoubleDigitsCeiling(double value, int unitsAbove) {
+  if (!(value > 0) || !std::isfinite(value)) return value;
+  // The exact decimal expansion (a double has at most 767 significant
+  // digits): the first 16 digits, one unit more when anything follows.
+  char exact[800];
+  const auto res =
+      std::to_chars(exact, exact + sizeof exact, value, std::chars_format::scientific, 780);
+  if (res.ec != std::errc()) return value;
+  const char* e = static_cast<const char*>(std::memchr(exact, 'e', static_cast<std::size_t>(res.ptr - exact)));
+  if (e == nullptr) return value;
+  char digits[16];
+  digits[0] = exact[0];
+  std::memcpy(digits + 1, exact + 2, 15);
+  int exp10 = 0;
+  std::from_chars(e + (e[1] == '+' ? 2 : 1), res.ptr, exp10);
+  bool rest = false;
+  for (const char* p = exact + 17; p < e; ++p) rest = rest || *p != '0';
+  long long units = static_cast<long long>(unitsAbove) + (rest ? 1 : 0);
+  for (; units > 0; --units) {
+    int i = 15;
+    while (i >= 0 && digits[i] == '9') digits[i--] = '0';
+    if (i >= 0) {
+      ++digits[i];
+    } else {
+      digits[0] = '1';
+      ++exp10;
+    }
+  }
+  char text[32];
+  char* p = text;
+  *p++ = digits[0];
+  *p++ = '.';
+  std::memcpy(p, digits + 1, 15);
+  p += 15;
+  *p++ = 'e';
+  p = std::to_chars(p, text + sizeof text, exp10).ptr;
+  double read = value;
+  std::from_chars(text, p, read);
+  return read;
+}
+
 sys::Result<std::string> FormatNumber(double value, NumberKind kind) {
   char buf[kMaxNumberText];
   const std::size_t n = FormatNumberTo(buf, value, kind);

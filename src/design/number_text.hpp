@@ -47,6 +47,13 @@ constexpr std::size_t kMaxNumberText = 40;
 // the form's letter (E or D) when not 0.
 std::size_t FormatNumberTo(char* out, double value, NumberKind kind, char exponentLetter = 0);
 
+// The double read from the smallest decimal of 16 significant digits that
+// is not below `value` (positive and finite), or from the decimal that lies
+// `unitsAbove` units of its 16th digit higher. Used to store a limit whose
+// double number text must not read back below what it bounds. Returns
+// `value` unchanged for a value that is not positive and finite.
+double DoubleDigitsCeiling(double value, int unitsAbove = 0);
+
 // The number text of a value (sign position and digits, no trailing blank).
 // Fails with Overflow for a value that is not finite.
 sys::Result<std::string> FormatNumber(double value, NumberKind kind);

@@ -151,20 +151,55 @@ class FieldGenerator {
   }
 
   std::int32_t Count() const { return n_; }
-  double ReachedLimit() const { return lmax_; }
+
+  // The outer tube limit to store: 0 without a tube hole; otherwise the
+  // diameter the lattice positions reached, raised to the next value whose
+  // double number text reads back as itself (a limit written 16 digits long
+  // must not read back a hair smaller and drop the outermost holes on the
+  // next calculation), and so far that every kept position still passes the
+  // reach test against it.
+  double StoredLimit() const {
+    if (n_ == 0 || !(lmax_ > 0)) return 0;
+    for (int units = 0; units < 64; ++units) {
+      const double limit = design::DoubleDigitsCeiling(lmax_, units);
+      if (!(farthest_ + r_ <= limit / 2)) continue;
+      char text[design::kMaxNumberText];
+      const std::size_t size = design::FormatNumberTo(text, limit, NumberKind::Double);
+      bool overflow = false;
+      // The text of a positive value starts with its blank sign position.
+      if (size > 1 &&
+          design::ConvertNumberItem(std::string_view(text + 1, size - 1), &overflow) == limit)
+        return limit;
+    }
+    return lmax_;
+  }
 
  private:
   bool Outside(double x, double y) const { return !(std::sqrt(x * x + y * y) + r_ <= R_); }
   bool Stop() const { return sink_.Failed() || overLimit_; }
 
+  // Every inside position of a run bounds the lattice, whether it becomes
+  // a tube hole or a tie rod: a tie rod at the end of a row can be the
+  // outermost position, and the next calculation must reach it again.
+  void Reached(double x, double y) {
+    const double distance = std::fabs(std::sqrt(x * x + y * y));
+    const double reach = 2 * distance + tube_;
+    if (reach > lmax_) lmax_ = reach;
+    if (distance > farthest_) farthest_ = distance;
+  }
   void Hole(double x, double y) {
     sink_.TubeHole(x, y);
-    const double reach = 2 * std::fabs(std::sqrt(x * x + y * y)) + tube_;
-    if (reach > lmax_) lmax_ = reach;
+    Reached(x, y);
     ++n_;
     if (n_ >= kHoleCountLimit) overLimit_ = true;
     progress_.TubeCount(n_);
   }
+  // A tie rod in place of a run's position.
+  void RunRod(double x, double y) {
+    sink_.TieRod(x, y);
+    Reached(x, y);
+  }
+  // A tie rod at a lane end: off the lattice, it does not bound it.
   void Rod(double x, double y) { sink_.TieRod(x, y); }
 
   // A run along the centre row (alongX) or the centre column: ends at the
@@ -178,7 +213,7 @@ class FieldGenerator {
       if (Outside(x, y) || !(std::fabs(c) <= limit)) return;
       const double nextAbs = std::fabs(c + step);
       if (endRods && (nextAbs + r_ > R_ || nextAbs > limit)) {
-        Rod(x, y);
+        RunRod(x, y);
       } else {
         Hole(x, y);
       }
@@ -257,7 +292,7 @@ class FieldGenerator {
           rod = Outside(next, y) || std::fabs(next) > xLimit;
         }
         if (rod) {
-          Rod(x, y);
+          RunRod(x, y);
           e = ordinates.Next();
           if (!e) return sys::Unexpected(e.error());
           E = *e;
@@ -282,6 +317,7 @@ class FieldGenerator {
   bool square_ = false;
   std::int32_t n_ = 0;
   double lmax_ = 0;
+  double farthest_ = 0;  // the largest centre distance of a run position
   bool overLimit_ = false;
 };
 
@@ -525,9 +561,10 @@ PatternResult RunPattern(DesignData& data, PatternQuestions& questions, PatternP
   if (!lattice) return Refuse("Type of Tube Pattern must be 1 to 4");
   const double R = d.OuterTubeLimit / 2;
   const double r = Wide(ToSingle(Wide(d.TubeOD) / 2));
-  // A tube of negative size reaches beyond the limit circle: estimate over
-  // the farther of the two.
-  const double estimate = EstimatedHoleCount(std::fmax(std::fabs(R), R - r), *lattice);
+  // A tube of negative size reaches beyond the limit circle: its centres
+  // may lie up to R - r out. A limit that leaves no room holds no hole.
+  const double reach = R - std::fmin(r, 0.0);
+  const double estimate = reach <= 0 ? 0.0 : EstimatedHoleCount(reach, *lattice);
   if (!Finite(estimate) || estimate > kMaxEstimatedHoles) return Refuse(TooLargeMessage(estimate));
   if (!Finite(lattice->h) || !Finite(lattice->v) || !Finite(R))
     return Fail(sys::ErrorCode::Overflow, PatternStep::Calculation, design::FailedStep::Read);
@@ -568,7 +605,7 @@ PatternResult RunPattern(DesignData& data, PatternQuestions& questions, PatternP
   if (sys::Status s = field.Generate(); !s)
     return Fail(s.error(), PatternStep::TieRodFile, design::FailedStep::Read);
 
-  d.OuterTubeLimit = field.ReachedLimit();
+  d.OuterTubeLimit = field.StoredLimit();
   if (sys::Status s = output.Finish(d.OuterTubeLimit); !s)
     return Fail(s.error(), PatternStep::LayoutFile, design::FailedStep::Write);
 

@@ -123,6 +123,22 @@ TEST(CalcCommand, SaveWritesTheRecordAsCalculated) {
             "O.T.L.:" + *design::FormatNumber(saved.OuterTubeLimit, design::NumberKind::Double));
 }
 
+TEST(CalcCommand, SavedDesignCalculatesAgainToTheSameResults) {
+  TempDir dir;
+  DesignData d = Triangular();
+  d.TubesheetOD = 30;
+  d.ShellID = 24;
+  WriteDesign(d);
+  const ChildRun first = Perfograph({"calc", "JOB.PFG", "--yes", "--save"});
+  ASSERT_EQ(first.exitCode, 0) << first.err;
+  const std::string savedFirst = ReadFile("JOB.PFG");
+  const ChildRun second = Perfograph({"calc", "JOB.PFG", "--yes", "--save"});
+  ASSERT_EQ(second.exitCode, 0) << second.err;
+  EXPECT_EQ(Lines(first.out)[0], "Tube Count: 457");
+  EXPECT_EQ(second.out, first.out);
+  EXPECT_EQ(ReadFile("JOB.PFG"), savedFirst);
+}
+
 TEST(CalcCommand, PitchQuestionIsAnsweredByTheOptions) {
   struct Case {
     std::vector<std::string> options;

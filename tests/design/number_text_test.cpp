@@ -60,6 +60,38 @@ TEST(FormatNumber, SingleDoubleAndIntegerForms) {
   }
 }
 
+TEST(DoubleDigitsCeiling, SmallestSixteenDigitDecimalNotBelow) {
+  struct Case { const char* name; double value; int unitsAbove; const char* text; };
+  const Case cases[] = {
+      {"rounds up where the nearest decimal lies below", 23.288865032077922, 0,
+       " 23.28886503207793"},
+      {"an exact decimal stays", 0.75, 0, " .75"},
+      {"one unit above an exact decimal", 0.75, 1, " .7500000000000001"},
+      {"a third rounds up", 1.0 / 3, 0, " .3333333333333334"},
+      {"just below one", 1 - 0x1p-53, 0, " .9999999999999999"},
+      {"the unit above carries into a new digit", 1 - 0x1p-53, 1, " 1"},
+      {"a tiny value", 1e-300 / 3, 0, " 3.333333333333334D-301"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const double ceiling = DoubleDigitsCeiling(c.value, c.unitsAbove);
+    EXPECT_GE(ceiling, c.value);
+    EXPECT_EQ(Format(ceiling, NumberKind::Double), c.text);
+  }
+  EXPECT_EQ(DoubleDigitsCeiling(0), 0);
+  EXPECT_EQ(DoubleDigitsCeiling(-2.5), -2.5);
+  // Every ceiling reads back as itself from its own text.
+  std::mt19937_64 random(7);
+  for (int i = 0; i < 20000; ++i) {
+    const double v = std::ldexp(static_cast<double>(random() >> 11), -50) + 1e-3;
+    const double ceiling = DoubleDigitsCeiling(v);
+    ASSERT_GE(ceiling, v);
+    const std::string text = Format(ceiling, NumberKind::Double);
+    bool overflow = false;
+    ASSERT_EQ(ConvertNumberItem(std::string_view(text).substr(1), &overflow), ceiling) << text;
+  }
+}
+
 TEST(FormatNumber, NotFiniteIsOverflow) {
   for (double v : {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
                    std::numeric_limits<double>::quiet_NaN()}) {

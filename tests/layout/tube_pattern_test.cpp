@@ -8,14 +8,18 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <iostream>
 #include <map>
+#include <random>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "design/data_file.hpp"
 #include "layout/geometry_record.hpp"
 #include "layout/single.hpp"
 #include "layout/tie_rods.hpp"
+#include "design/number_text.hpp"
 #include "platform/sys/files.hpp"
 #include "support/geometry_records.hpp"
 #include "support/temp_dir.hpp"
@@ -117,6 +121,13 @@ int Sign(double v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
 
 bool NearInteger(double v) { return std::fabs(v - std::round(v)) < 1e-6; }
 
+// The double that a value's double number text reads back as.
+double ReadsBackAs(double value) {
+  bool overflow = false;
+  const std::string text = design::FormatNumber(value, design::NumberKind::Double).value();
+  return design::ConvertNumberItem(text.substr(text[0] == ' ' ? 1 : 0), &overflow);
+}
+
 // Whole-layout properties of a completed calculation of `before`.
 void CheckLayout(const DesignData& before, const Layout& l, bool yes, bool expectAllRods) {
   ASSERT_EQ(l.result.outcome, PatternOutcome::Done) << l.result.message;
@@ -141,16 +152,17 @@ void CheckLayout(const DesignData& before, const Layout& l, bool yes, bool expec
   EXPECT_EQ(static_cast<std::int32_t>(holes.size()), l.result.tubeCount);
   EXPECT_GT(holes.size(), 50u);
 
-  // Inside the outer tube limit; the reached limit measures the holes alone.
+  // Inside the outer tube limit; the reached limit measures the lattice
+  // positions, the tube holes and the tie rods that took a position's place.
   double reached = 0;
+  std::vector<const GeometryRecord*> kept;
   for (const GeometryRecord& h : holes) {
     const double dist = std::sqrt(h.x * h.x + h.y * h.y);
     EXPECT_LE(dist + r, R + 1e-9) << h.x << " " << h.y;
     reached = std::max(reached, 2 * dist + d);
+    kept.push_back(&h);
     EXPECT_EQ(static_cast<float>(h.diameter), a.TubeOD);
   }
-  EXPECT_NEAR(a.OuterTubeLimit, reached, 1e-9);
-  EXPECT_NEAR(l.records.back().diameter, reached, 1e-5);
 
   // The no-tube window: no tube wall reaches into the band by more than the
   // tolerance.
@@ -274,7 +286,11 @@ void CheckLayout(const DesignData& before, const Layout& l, bool yes, bool expec
     if (lanes && ((same(std::fabs(t.x), laneEnd) && t.y == 0) ||
                   (t.x == 0 && same(std::fabs(t.y), laneEnd)))) {
       ++laneEndRods;
-    } else if (same(t.y, oy)) {
+      continue;
+    }
+    reached = std::max(reached, 2 * std::sqrt(t.x * t.x + t.y * t.y) + d);
+    kept.push_back(&t);
+    if (same(t.y, oy)) {
       EXPECT_TRUE(CentreRowEndsHoldTieRods(count));
       EXPECT_TRUE(outermost(true)) << t.x;
       ++rowEndRods;
@@ -291,6 +307,17 @@ void CheckLayout(const DesignData& before, const Layout& l, bool yes, bool expec
     }
   }
   for (const auto& [quadrant, n] : quadrantRods) EXPECT_LE(n, ordinates.size());
+
+  // The stored limit: the reached one raised to a value whose 16-digit text
+  // reads back as itself, which every kept position passes.
+  const double limit = a.OuterTubeLimit;
+  EXPECT_GE(limit, reached);
+  EXPECT_LE(limit, reached * (1 + 1e-14));
+  EXPECT_EQ(ReadsBackAs(limit), limit);
+  for (const GeometryRecord* k : kept)
+    EXPECT_TRUE(std::sqrt(k->x * k->x + k->y * k->y) + r <= limit / 2) << k->x << " " << k->y;
+  EXPECT_EQ(l.records.back().diameter, static_cast<double>(static_cast<float>(limit)));
+  EXPECT_EQ(l.result.resultRows[0], "O.T.L.:" + design::FormatNumber(limit, design::NumberKind::Double).value());
   if (expectAllRods) {
     EXPECT_EQ(quadrantRods.size(), 4u);
     for (const auto& [quadrant, n] : quadrantRods) EXPECT_EQ(n, ordinates.size());
@@ -478,6 +505,107 @@ TEST(StoredOrdinates, GiveWhatTheOrdinateFileGives) {
       ASSERT_TRUE(file.Close());
     }
   }
+}
+
+// Random realistic designs from a fixed seed: shells of 8 to 60 in., tubes
+// of .5 to 1.5 in. on a pitch of 1.25 to 1.5 tube diameters or the TEMA
+// default, every pattern type, class and start, lanes, offsets, no-tube
+// windows and tie-rod counts.
+std::vector<DesignCase> RandomDesigns(int count, std::uint32_t seed) {
+  std::mt19937 random(seed);
+  const auto uniform = [&random](double lo, double hi) {
+    return lo + (hi - lo) * (static_cast<double>(random()) / 4294967296.0);
+  };
+  const auto pick = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  static constexpr float kTubes[] = {0.5f, 0.625f, 0.75f, 1.0f, 1.25f, 1.5f};
+  static constexpr std::int16_t kRods[] = {0, 0, 4, 6, 8, 10, 12};
+  std::vector<DesignCase> cases;
+  for (int i = 0; i < count; ++i) {
+    DesignData d = design::ClearedDesignData();
+    d.TemaClass = static_cast<std::int16_t>(1 + pick(3));
+    d.ShellID = std::round(uniform(8, 60) * 16) / 16;
+    d.TubesheetOD = d.ShellID + std::round(uniform(2, 8));
+    d.BoltCircleDia = d.TubesheetOD - 1.5;
+    d.BoltHoleCount = static_cast<std::int16_t>(4 * (2 + pick(8)));
+    d.BoltHoleDia = 0.75f;
+    d.TubeOD = pick(2) == 0 ? kTubes[pick(6)]
+                            : static_cast<float>(std::round(uniform(0.5, 1.5) * 64) / 64);
+    d.TubePitch = pick(4) == 0 ? 0 : std::round(d.TubeOD * uniform(1.25, 1.5) * 64) / 64;
+    d.PatternType = static_cast<std::int16_t>(1 + pick(4));
+    d.PatternStart = static_cast<std::int16_t>(1 + pick(3));
+    if (d.PatternStart == 1) {
+      const int lanes = pick(3);
+      if (lanes != 1) d.HorizontalLane = 0.25 * (1 + pick(3));
+      if (lanes != 0) d.VerticalLane = 0.25 * (1 + pick(3));
+    }
+    d.TieRodCount = kRods[pick(7)];
+    d.OffsetMethod = static_cast<std::int16_t>(1 + pick(3));
+    if (d.OffsetMethod == 2) {
+      d.OffsetX = std::round(uniform(-0.5, 0.5) * 32) / 32;
+      d.OffsetY = std::round(uniform(-0.5, 0.5) * 32) / 32;
+    } else if (d.OffsetMethod == 3) {
+      d.WindowArea = static_cast<float>(1 + pick(4));
+      d.WindowSize = std::round(uniform(0.1, 0.3) * d.ShellID * 8) / 8;
+    }
+    cases.push_back({"random design " + std::to_string(i), d, pick(2) == 0});
+  }
+  return cases;
+}
+
+std::vector<std::pair<double, double>> RodPositions(const Layout& l) {
+  std::vector<std::pair<double, double>> out;
+  for (const GeometryRecord& r : OfKind(l, RecordKind::TieRod)) out.emplace_back(r.x, r.y);
+  return out;
+}
+
+// Saves a calculated design to a data file and loads it back.
+DesignData SavedAndLoaded(const DesignData& d, std::string& bytes) {
+  EXPECT_TRUE(design::WriteDataFile("JOB.PFG", d));
+  bytes = ReadFile("JOB.PFG");
+  DesignData loaded = design::ClearedDesignData();
+  EXPECT_TRUE(design::ReadDataFile("JOB.PFG", loaded).Complete());
+  return loaded;
+}
+
+TEST(CalculatePattern, SavedDesignCalculatesAgainToTheSameCount) {
+  std::vector<DesignCase> cases = DesignTable();
+  for (DesignCase& c : RandomDesigns(300, 20261225)) cases.push_back(std::move(c));
+  int limitsRaised = 0;
+  std::vector<std::string> changed;
+  for (const DesignCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const Layout first = Calculate(c.design, c.yes);
+    ASSERT_EQ(first.result.outcome, PatternOutcome::Done) << first.result.message;
+    std::string savedFirst, savedSecond, savedThird;
+    const Layout second = Calculate(SavedAndLoaded(first.after, savedFirst), c.yes);
+    ASSERT_EQ(second.result.outcome, PatternOutcome::Done) << second.result.message;
+    const std::string layoutSecond = ReadFile(kLayoutFileName);
+    const Layout third = Calculate(SavedAndLoaded(second.after, savedSecond), c.yes);
+    ASSERT_EQ(third.result.outcome, PatternOutcome::Done) << third.result.message;
+    (void)SavedAndLoaded(third.after, savedThird);
+    // From the second calculation on, a saved design is a fixed point.
+    EXPECT_EQ(ReadFile(kLayoutFileName), layoutSecond);
+    EXPECT_EQ(savedThird, savedSecond);
+    if (second.after.OuterTubeLimit != first.after.OuterTubeLimit) ++limitsRaised;
+    if (second.result.tubeCount == first.result.tubeCount) continue;
+    // What the limit decides before generation may move the quadrant tie
+    // rods once (their heights are fractions of the limit); a design in
+    // which no tube fits stores limit 0 and the next calculation takes the
+    // limit from the shell again.
+    std::string reason;
+    if (first.result.tubeCount == 0) {
+      reason = "no tube fits";
+    } else if (RodPositions(first) != RodPositions(second)) {
+      reason = "the quadrant tie rods moved with the limit's heights";
+    }
+    EXPECT_FALSE(reason.empty()) << first.result.tubeCount << " then " << second.result.tubeCount;
+    changed.push_back(c.name + ": " + std::to_string(first.result.tubeCount) + " then " +
+                      std::to_string(second.result.tubeCount) + " tubes, " + reason);
+  }
+  for (const std::string& line : changed) std::cout << "count changed once: " << line << "\n";
+  std::cout << cases.size() << " designs, " << changed.size() << " changed their count once, "
+            << limitsRaised << " stored another limit on the second calculation\n";
 }
 
 TEST(CalculatePattern, WorkedTriangularExampleBeginsWithCentreRowColumnAndFirstRow) {
@@ -673,16 +801,38 @@ TEST(CalculatePattern, BoltHolesHalfAStepOffTheCentreLines) {
 }
 
 TEST(CalculatePattern, NoTubeFitsIsNoError) {
-  TempDir dir;
-  DesignData d = Base();
-  d.OuterTubeLimit = 0.5;
-  const Layout l = Calculate(d);
-  ASSERT_EQ(l.result.outcome, PatternOutcome::Done);
-  EXPECT_EQ(l.result.tubeCount, 0);
-  EXPECT_EQ(l.after.OuterTubeLimit, 0);
-  const std::string text = ReadFile(kLayoutFileName);
-  EXPECT_EQ(text.substr(text.size() - 19), "OTL, 0, 0,  0  8 \r\n");
-  EXPECT_EQ(l.result.resultRows[0], "O.T.L.: 0");
+  struct Case {
+    const char* name;
+    void (*change)(DesignData&);
+  };
+  const Case cases[] = {
+      {"limit smaller than a tube", [](DesignData& d) { d.OuterTubeLimit = 0.5; }},
+      // The limit from the shell is negative: no room for a hole, however
+      // fine the lattice.
+      {".001 in. shell of .00003 in. tubes",
+       [](DesignData& d) {
+         d.ShellID = 0.001;
+         d.TubesheetOD = 0.002;
+         d.BoltHoleDia = 0;
+         d.TubeOD = 0.00003f;
+         d.TubePitch = 0;
+       }},
+      {"negative limit entered", [](DesignData& d) { d.OuterTubeLimit = -5; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    DesignData d = Base();
+    c.change(d);
+    const Layout l = Calculate(d);
+    ASSERT_EQ(l.result.outcome, PatternOutcome::Done) << l.result.message;
+    EXPECT_EQ(l.result.tubeCount, 0);
+    EXPECT_TRUE(OfKind(l, RecordKind::TubeHole).empty());
+    EXPECT_EQ(l.after.OuterTubeLimit, 0);
+    const std::string text = ReadFile(kLayoutFileName);
+    EXPECT_EQ(text.substr(text.size() - 19), "OTL, 0, 0,  0  8 \r\n");
+    EXPECT_EQ(l.result.resultRows[0], "O.T.L.: 0");
+  }
 }
 
 TEST(CalculatePattern, NormalisesTheRecordAndReportsTheResults) {
