@@ -85,7 +85,9 @@ bool IsBlank(int c) { return c == ' '; }
 
 // Reads the characters of a number item (up to a blank, comma, CR or the
 // end; line feeds left out) into `scratch` unless the buffer holds it whole.
-std::string_view TakeNumberItem(sys::InputChannel& in, std::string& scratch) {
+// An item longer than kMaxItemLength sets `tooLong` (the rest of it is left
+// unread).
+std::string_view TakeNumberItem(sys::InputChannel& in, std::string& scratch, bool& tooLong) {
   const char* p = in.Current();
   const char* end = in.BufferEnd();
   const char* q = p;
@@ -94,14 +96,18 @@ std::string_view TakeNumberItem(sys::InputChannel& in, std::string& scratch) {
     if (c == ' ' || c == ',' || c == '\r' || c == '\n' || c == sys::InputChannel::kCtrlZ) break;
     ++q;
   }
-  if (q < end && *q != '\n') {
+  if (q < end && *q != '\n' && static_cast<std::size_t>(q - p) <= kMaxItemLength) {
     in.Advance(static_cast<std::size_t>(q - p));
     return std::string_view(p, static_cast<std::size_t>(q - p));
   }
   scratch.clear();
-  for (;;) {
+  for (std::size_t taken = 0;; ++taken) {
     const int c = in.Peek();
     if (c == sys::InputChannel::kEnd || c == ' ' || c == ',' || c == '\r') break;
+    if (taken == kMaxItemLength) {
+      tooLong = true;
+      break;
+    }
     in.Get();
     if (c != '\n') scratch += static_cast<char>(c);
   }
@@ -349,20 +355,20 @@ double ConvertNumberItem(std::string_view item, bool* overflow) {
 namespace {
 
 sys::Result<double> ReadNumberInRange(sys::InputChannel& in, NumberKind kind, double intLimit) {
-  while (true) {
+  for (std::size_t skipped = 0;; ++skipped) {
     const int c = in.Peek();
-    if (c == ' ' || c == '\n') {
-      in.Get();
-      continue;
-    }
-    break;
+    if (c != ' ' && c != '\n') break;
+    if (skipped == kMaxItemLength) return sys::Unexpected(sys::ErrorCode::LineBufferOverflow);
+    in.Get();
   }
   if (in.AtEnd()) {
     if (in.error() != sys::ErrorCode::None) return sys::Unexpected(in.error());
     return sys::Unexpected(sys::ErrorCode::InputPastEnd);
   }
   std::string scratch;
-  const std::string_view item = TakeNumberItem(in, scratch);
+  bool tooLong = false;
+  const std::string_view item = TakeNumberItem(in, scratch, tooLong);
+  if (tooLong) return sys::Unexpected(sys::ErrorCode::LineBufferOverflow);
   bool overflow = false;
   double v = ConvertNumberItem(item, &overflow);
   SkipSeparator(in);
@@ -394,7 +400,16 @@ sys::Result<double> ReadNumber32(sys::InputChannel& in) {
 }
 
 sys::Result<std::string> ReadText(sys::InputChannel& in) {
-  while (IsBlank(in.Peek())) in.Get();
+  // Every byte of the item counts against kMaxItemLength, the blanks before
+  // it too: an input that never ends an item fails instead of filling
+  // memory.
+  std::size_t length = 0;
+  const auto tooLong = [&length] { return ++length > kMaxItemLength; };
+  const sys::Unexpected overlong(sys::ErrorCode::LineBufferOverflow);
+  while (IsBlank(in.Peek())) {
+    if (tooLong()) return overlong;
+    in.Get();
+  }
   if (in.AtEnd()) {
     if (in.error() != sys::ErrorCode::None) return sys::Unexpected(in.error());
     return sys::Unexpected(sys::ErrorCode::InputPastEnd);
@@ -405,18 +420,21 @@ sys::Result<std::string> ReadText(sys::InputChannel& in) {
     for (;;) {
       const int c = in.Get();
       if (c == sys::InputChannel::kEnd || c == '"') break;
+      if (tooLong()) return overlong;
       text += static_cast<char>(c);
     }
     // Anything between the closing quote and the separator is dropped.
     for (;;) {
       const int c = in.Peek();
       if (c == sys::InputChannel::kEnd || c == ' ' || c == ',' || c == '\r') break;
+      if (tooLong()) return overlong;
       in.Get();
     }
   } else {
     for (;;) {
       const int c = in.Peek();
       if (c == sys::InputChannel::kEnd || c == ',' || c == '\r') break;
+      if (tooLong()) return overlong;
       in.Get();
       if (c != '\n') text += static_cast<char>(c);
     }

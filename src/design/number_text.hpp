@@ -14,6 +14,7 @@
 // A value that is not finite has no number text: formatting it fails with
 // Overflow (error 6), so no file ever holds "inf" or "nan".
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -72,10 +73,18 @@ void PrintText(sys::OutputChannel& out, std::string_view text, Separator sep = S
 // Writes only a separator (CR LF, nothing, or blanks to the next zone).
 void PrintSeparator(sys::OutputChannel& out, Separator sep);
 
+// The longest item the readers take, in bytes, the blanks and line feeds
+// before it included: far above anything the program writes (a line of a
+// layout file is about 80 bytes). A longer item fails with
+// LineBufferOverflow (error 23), so an input that never ends an item ends in
+// an error instead of filling memory.
+constexpr std::size_t kMaxItemLength = 4096;
+
 // Reads the next number item and converts it to the kind. Integers are
 // rounded to the nearest whole number (ties to even) and must fit 16 bits;
 // singles must fit a single and doubles a double, else Overflow (the item
-// is consumed all the same). No more items: InputPastEnd.
+// is consumed all the same). No more items: InputPastEnd. Longer than
+// kMaxItemLength: LineBufferOverflow.
 //
 // An item that is not a number at all converts as far as it looks like one:
 // "12abc" reads as 12, and an item with no leading number ("abc", "NaN", an
@@ -88,7 +97,7 @@ sys::Result<double> ReadNumber(sys::InputChannel& in, NumberKind kind);
 sys::Result<double> ReadNumber32(sys::InputChannel& in);
 
 // Reads the next text item (a keyword of the layout scratch file). No more
-// items: InputPastEnd.
+// items: InputPastEnd. Longer than kMaxItemLength: LineBufferOverflow.
 sys::Result<std::string> ReadText(sys::InputChannel& in);
 
 // Skips what ends an item after its text: blanks, then one comma, or a CR

@@ -325,7 +325,7 @@ class FieldGenerator {
 class TieRodFileGuard {
  public:
   ~TieRodFileGuard() {
-    if (armed_) sys::DeleteIfRegularFile(kTieRodFileName);
+    if (armed_) sys::DeleteOwnFile(kTieRodFileName);
   }
   void Arm() { armed_ = true; }
 

@@ -39,7 +39,7 @@ class IntermediateFiles {
   IntermediateFiles() = default;
   ~IntermediateFiles() {
     for (const char* name : made_) {
-      if (name != nullptr) sys::DeleteIfRegularFile(name);
+      if (name != nullptr) sys::DeleteOwnFile(name);
     }
   }
   // Creates one of the three files in place and notes it for removal.

@@ -219,6 +219,78 @@ TEST(ReadText, KeywordsAndQuotes) {
   EXPECT_EQ(ReadText(in).error(), sys::ErrorCode::InputPastEnd);
 }
 
+// An input that never ends: the same chunk again and again, as a device
+// like /dev/zero or a file that grows without end.
+class EndlessInput final : public sys::InputChannel {
+ public:
+  explicit EndlessInput(std::string chunk) : chunk_(std::move(chunk)) {}
+  std::size_t bytesGiven() const { return given_; }
+
+ protected:
+  bool Refill() override {
+    given_ += chunk_.size();
+    SetBuffer(chunk_.data(), chunk_.data() + chunk_.size());
+    return true;
+  }
+
+ private:
+  std::string chunk_;
+  std::size_t given_ = 0;
+};
+
+// An item longer than kMaxItemLength fails with Line Buffer Overflow,
+// wherever it lies; one of that length still reads.
+TEST(ReadItems, OverlongItemIsLineBufferOverflow) {
+  const std::string longest = std::string(kMaxItemLength - 1, '0') + "7";
+  const std::string tooLong = longest + "0";
+  struct Case {
+    const char* name;
+    std::string text;
+    bool number;
+    bool fails;
+  };
+  const Case cases[] = {
+      {"number of the longest length", longest + " ", true, false},
+      {"number one byte longer", tooLong + " ", true, true},
+      {"blanks before a number", std::string(kMaxItemLength + 1, ' ') + "7", true, true},
+      {"keyword of the longest length", std::string(kMaxItemLength, 'K') + ",", false, false},
+      {"keyword one byte longer", std::string(kMaxItemLength + 1, 'K') + ",", false, true},
+      {"quoted text one byte longer", "\"" + std::string(kMaxItemLength + 1, 'Q') + "\"", false, true},
+      {"blanks before a keyword", std::string(kMaxItemLength + 1, ' ') + "OTL,", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sys::StringInput in(c.text);
+    const sys::ErrorCode error = c.number ? ReadNumber(in, NumberKind::Double).error()
+                                          : ReadText(in).error();
+    EXPECT_EQ(error, c.fails ? sys::ErrorCode::LineBufferOverflow : sys::ErrorCode::None);
+  }
+}
+
+// An input that never ends an item ends in an error after a bounded read,
+// instead of filling memory.
+TEST(ReadItems, EndlessInputEndsInAnError) {
+  struct Case {
+    const char* name;
+    std::string chunk;
+  };
+  const Case cases[] = {
+      {"zero bytes", std::string(4096, '\0')},
+      {"digits", std::string(1000, '9')},
+      {"line feeds", std::string(512, '\n')},
+      {"blanks", std::string(300, ' ')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EndlessInput numbers(c.chunk);
+    EXPECT_EQ(ReadNumber(numbers, NumberKind::Single).error(), sys::ErrorCode::LineBufferOverflow);
+    EXPECT_LE(numbers.bytesGiven(), kMaxItemLength + 2 * c.chunk.size());
+    EndlessInput texts(c.chunk);
+    EXPECT_EQ(ReadText(texts).error(), sys::ErrorCode::LineBufferOverflow);
+    EXPECT_LE(texts.bytesGiven(), kMaxItemLength + 2 * c.chunk.size());
+  }
+}
+
 // Every print item reads back to a value that prints as the same item: the
 // form keeps 7 (single) or 16 (double) significant digits, no more.
 TEST(NumberText, PrintItemsReadBack) {

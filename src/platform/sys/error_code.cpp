@@ -9,6 +9,7 @@ std::string_view ErrorMessage(ErrorCode code) {
   switch (code) {
     case ErrorCode::None: return "No Error";
     case ErrorCode::Overflow: return "Overflow";
+    case ErrorCode::LineBufferOverflow: return "Line Buffer Overflow";
     case ErrorCode::DeviceTimeout: return "Device Timeout";
     case ErrorCode::DeviceFault: return "Device Fault";
     case ErrorCode::BadFileNameOrNumber: return "Bad File Name or Number";

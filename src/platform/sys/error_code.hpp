@@ -11,6 +11,8 @@ namespace perfo::sys {
 enum class ErrorCode : int {
   None = 0,
   Overflow = 6,
+  // An item of a data or layout file longer than any reader takes.
+  LineBufferOverflow = 23,
   DeviceTimeout = 24,
   DeviceFault = 25,
   BadFileNameOrNumber = 52,

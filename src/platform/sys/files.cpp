@@ -5,9 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <random>
+#include <vector>
 
 #include "platform/sys/descriptor.hpp"
 #include "platform/sys/interrupt_cleanup.hpp"
@@ -22,6 +25,28 @@ std::string DirectoryOf(const std::string& path) {
   if (slash == std::string::npos) return ".";
   if (slash == 0) return "/";
   return path.substr(0, slash);
+}
+
+FileIdentity IdentityFromStat(const struct stat& st) {
+  FileIdentity id;
+  id.device = static_cast<std::uint64_t>(st.st_dev);
+  id.inode = static_cast<std::uint64_t>(st.st_ino);
+  id.size = static_cast<std::int64_t>(st.st_size);
+  id.mtimeSeconds = static_cast<std::int64_t>(st.st_mtim.tv_sec);
+  id.mtimeNanoseconds = static_cast<std::int64_t>(st.st_mtim.tv_nsec);
+  return id;
+}
+
+// The fixed-name files this process created and has not deleted yet, by
+// name, device and inode: only these are deleted by DeleteOwnFile.
+struct OwnFile {
+  std::string path;
+  dev_t device;
+  ino_t inode;
+};
+std::vector<OwnFile>& OwnFiles() {
+  static std::vector<OwnFile> files;
+  return files;
 }
 
 class FileInput final : public InputChannel {
@@ -75,8 +100,14 @@ class InPlaceOutput final : public OutputChannel {
 // Writes a temporary file beside the target and renames it into place.
 class ReplacingOutput final : public OutputChannel {
  public:
-  ReplacingOutput(int fd, std::string tempPath, std::string targetPath, bool sync, int slot)
-      : fd_(fd), temp_(std::move(tempPath)), target_(std::move(targetPath)), sync_(sync), slot_(slot) {}
+  ReplacingOutput(int fd, std::string tempPath, std::string targetPath, bool sync, int slot,
+                  std::optional<FileIdentity> unchangedSince)
+      : fd_(fd),
+        temp_(std::move(tempPath)),
+        target_(std::move(targetPath)),
+        sync_(sync),
+        slot_(slot),
+        unchangedSince_(unchangedSince) {}
   ~ReplacingOutput() override {
     AbandonIfOpen();
   }
@@ -92,6 +123,15 @@ class ReplacingOutput final : public OutputChannel {
     if (const int e = fd_.Close(); e != 0) {
       RemoveTemporary();
       return Unexpected(FromErrno(e, true));
+    }
+    if (unchangedSince_) {
+      // Another program replaced or rewrote the file since it was read:
+      // its file stays, this rewrite of the old one is dropped.
+      struct stat now;
+      if (::stat(target_.c_str(), &now) != 0 || IdentityFromStat(now) != *unchangedSince_) {
+        RemoveTemporary();
+        return Unexpected(ErrorCode::PathFileAccessError);
+      }
     }
     {
       InterruptBlock block;
@@ -130,6 +170,7 @@ class ReplacingOutput final : public OutputChannel {
   std::string target_;
   bool sync_;
   int slot_;  // registration for removal on interruption
+  std::optional<FileIdentity> unchangedSince_;
 };
 
 // Follows a chain of links to the name that finally holds the file, which
@@ -164,6 +205,38 @@ std::string TempNameFor(const std::string& target) {
   // Keep the temporary name short enough for the directory's limit.
   std::string base = name.size() > 200 ? name.substr(0, 200) : name;
   return dir + "." + base + "." + suffix + ".tmp";
+}
+
+// A fixed-name file of the program's own, always new: the open creates it
+// exclusively, so it never writes into a file that was there before (a hard
+// link to a user's file, a link, a pipe whose open would wait).
+Result<std::unique_ptr<OutputChannel>> CreateFixedName(const std::string& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) == 0) {
+    // Only a plain file (one name, no link) is one that an earlier run left
+    // behind; anything else is not the program's to remove or write.
+    if (!S_ISREG(st.st_mode) || st.st_nlink != 1) return Unexpected(ErrorCode::PathFileAccessError);
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT) return ErrnoFailure(true);
+  } else if (errno != ENOENT) {
+    return ErrnoFailure(true);
+  }
+  // An exclusive create cannot wait, so the signals may be held back while
+  // the file is created and registered for removal as one step.
+  InterruptBlock block;
+  const int fd =
+      ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0666);
+  if (fd < 0) {
+    // EEXIST: something was put under the name since it was removed.
+    if (errno == EEXIST || errno == ELOOP) return Unexpected(ErrorCode::PathFileAccessError);
+    return ErrnoFailure(true);
+  }
+  if (::fstat(fd, &st) == 0) {
+    std::vector<OwnFile>& own = OwnFiles();
+    std::erase_if(own, [&](const OwnFile& f) { return f.path == path; });
+    own.push_back({path, st.st_dev, st.st_ino});
+  }
+  (void)RegisterLiveTemporary(path);
+  return std::unique_ptr<OutputChannel>(new InPlaceOutput(fd));
 }
 
 }  // namespace
@@ -201,9 +274,19 @@ bool RegularFileExists(const std::string& path) {
   return !path.empty() && ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-Result<std::unique_ptr<InputChannel>> OpenForReading(const std::string& path, bool followLinks) {
+Result<FileIdentity> IdentityOf(const std::string& path) {
   if (path.empty()) return Unexpected(ErrorCode::BadFileName);
-  int flags = O_RDONLY | O_CLOEXEC;
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return ErrnoFailure(false);
+  return IdentityFromStat(st);
+}
+
+Result<std::unique_ptr<InputChannel>> OpenForReading(const std::string& path, bool followLinks,
+                                                      FileIdentity* identity) {
+  if (path.empty()) return Unexpected(ErrorCode::BadFileName);
+  // Without waiting: a pipe without a writer or a device that waits for a
+  // carrier would hold the open for ever. Only a regular file is taken.
+  int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
   if (!followLinks) flags |= O_NOFOLLOW;
   const int fd = ::open(path.c_str(), flags);
   if (fd < 0) {
@@ -211,27 +294,21 @@ Result<std::unique_ptr<InputChannel>> OpenForReading(const std::string& path, bo
     return ErrnoFailure(false);
   }
   struct stat st;
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
     return Unexpected(ErrorCode::PathFileAccessError);
   }
+  const int status = ::fcntl(fd, F_GETFL);
+  if (status >= 0) (void)::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+  if (identity != nullptr) *identity = IdentityFromStat(st);
   return std::unique_ptr<InputChannel>(new FileInput(fd));
 }
 
 Result<std::unique_ptr<OutputChannel>> CreateForWriting(const std::string& path, WriteMode mode,
-                                                         bool followLinks) {
+                                                         bool followLinks,
+                                                         const FileIdentity* unchangedSince) {
   if (path.empty()) return Unexpected(ErrorCode::BadFileName);
-  if (mode == WriteMode::FixedName) {
-    InterruptBlock block;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0) {
-      if (errno == ELOOP) return Unexpected(ErrorCode::PathFileAccessError);
-      return ErrnoFailure(true);
-    }
-    // Short-lived: removed on interruption until it is deleted.
-    (void)RegisterLiveTemporary(path);
-    return std::unique_ptr<OutputChannel>(new InPlaceOutput(fd));
-  }
+  if (mode == WriteMode::FixedName) return CreateFixedName(path);
 
   Result<std::string> resolved = followLinks ? ResolveLinks(path) : Result<std::string>(path);
   if (!resolved) return Unexpected(resolved.error());
@@ -240,6 +317,11 @@ Result<std::unique_ptr<OutputChannel>> CreateForWriting(const std::string& path,
   struct stat st;
   const bool exists = (followLinks ? ::stat(target.c_str(), &st) : ::lstat(target.c_str(), &st)) == 0;
   if (exists && S_ISDIR(st.st_mode)) return Unexpected(ErrorCode::PathFileAccessError);
+  // A rename ignores the target's own write permission: a file the user
+  // could not open for writing is not replaced behind its protection.
+  if (exists && S_ISREG(st.st_mode) && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0 &&
+      (errno == EACCES || errno == EPERM || errno == EROFS))
+    return Unexpected(ErrorCode::PermissionDenied);
   if (exists && !S_ISREG(st.st_mode) && followLinks) {
     // A device or FIFO cannot be renamed over: write into it.
     const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
@@ -268,7 +350,9 @@ Result<std::unique_ptr<OutputChannel>> CreateForWriting(const std::string& path,
   }
   const int slot = RegisterLiveTemporary(temp);
   return std::unique_ptr<OutputChannel>(
-      new ReplacingOutput(fd, temp, target, mode == WriteMode::Replace, slot));
+      new ReplacingOutput(fd, temp, target, mode == WriteMode::Replace, slot,
+                          unchangedSince != nullptr ? std::optional<FileIdentity>(*unchangedSince)
+                                                    : std::nullopt));
 }
 
 Status DeleteFile(const std::string& path) {
@@ -283,6 +367,18 @@ Status DeleteFile(const std::string& path) {
 
 void DeleteIfRegularFile(const std::string& path) {
   if (RegularFileExists(path) && ::unlink(path.c_str()) == 0) ReleaseLiveTemporary(path);
+}
+
+void DeleteOwnFile(const std::string& path) {
+  std::vector<OwnFile>& own = OwnFiles();
+  const auto it = std::find_if(own.begin(), own.end(), [&](const OwnFile& f) { return f.path == path; });
+  if (it == own.end()) return;
+  struct stat st;
+  if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == it->device &&
+      st.st_ino == it->inode)
+    (void)::unlink(path.c_str());
+  ReleaseLiveTemporary(path);
+  own.erase(it);
 }
 
 std::string CurrentDirectory() {

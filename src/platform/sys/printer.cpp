@@ -1,14 +1,22 @@
 #include "platform/sys/printer.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <system_error>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "platform/sys/descriptor.hpp"
@@ -22,6 +30,20 @@ constexpr std::string_view kLpt1 = "LPT1";
 constexpr std::string_view kLpt2 = "LPT2";
 
 Unexpected DeviceFault() { return Unexpected(ErrorCode::DeviceFault); }
+
+using Clock = std::chrono::steady_clock;
+
+// The moment a helper started with a time limit must have finished by.
+Clock::time_point DeadlineAfter(int limitMs) {
+  return Clock::now() + std::chrono::milliseconds(limitMs);
+}
+
+// Milliseconds left until the deadline, for poll (0 when it has passed).
+int MsLeft(Clock::time_point deadline) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+  if (left.count() <= 0) return 0;
+  return left.count() > 60000 ? 60000 : static_cast<int>(left.count());
+}
 
 bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -72,6 +94,28 @@ class SigpipeGuard {
 bool WriteAllGuarded(int fd, std::string_view bytes) {
   SigpipeGuard guard;
   return WriteAllBytes(fd, bytes) == 0;
+}
+
+// Writes all bytes into a pipe before the deadline; false on any failure
+// or when the reader has not taken them by then.
+bool WriteAllBefore(int fd, std::string_view bytes, Clock::time_point deadline) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0) return false;
+  SigpipeGuard guard;
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0 || errno != EAGAIN) return false;
+    pollfd p{fd, POLLOUT, 0};
+    const int ready = ::poll(&p, 1, MsLeft(deadline));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) return false;
+  }
+  return true;
 }
 
 // The environment of this process, for a child; `plainMessages` makes the
@@ -132,7 +176,11 @@ std::optional<pid_t> Spawn(std::vector<std::string> args, std::vector<std::strin
     sigaddset(&defaults, sig);
   ok = ok && posix_spawnattr_setsigmask(&attr, &none) == 0;
   ok = ok && posix_spawnattr_setsigdefault(&attr, &defaults) == 0;
-  ok = ok && posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF) == 0;
+  // A process group of its own, so that a helper past its time limit is
+  // ended with whatever it started.
+  ok = ok && posix_spawnattr_setpgroup(&attr, 0) == 0;
+  ok = ok && posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF |
+                                                 POSIX_SPAWN_SETPGROUP) == 0;
   pid_t pid = -1;
   if (ok) {
     std::vector<char*> argv = PointerList(args);
@@ -145,19 +193,38 @@ std::optional<pid_t> Spawn(std::vector<std::string> args, std::vector<std::strin
   return pid;
 }
 
-// Waits for a child; true when it exited with status 0.
-bool ExitedCleanly(pid_t pid) {
+// Ends a helper past its time limit, with its process group, and reaps it.
+void EndHelper(pid_t pid) {
+  ::kill(-pid, SIGKILL);
+  ::kill(pid, SIGKILL);
   int status = 0;
-  for (;;) {
-    if (::waitpid(pid, &status, 0) == pid) break;
-    if (errno != EINTR) return false;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+}
+
+// Waits for a child until the deadline; true when it exited with status 0.
+// A child still running at the deadline is ended.
+bool ExitedCleanly(pid_t pid, Clock::time_point deadline) {
+  int status = 0;
+  for (auto pause = std::chrono::milliseconds(1);;) {
+    const pid_t r = ::waitpid(pid, &status, WNOHANG);
+    if (r == pid) break;
+    if (r < 0 && errno != EINTR) return false;
+    if (Clock::now() >= deadline) {
+      EndHelper(pid);
+      return false;
+    }
+    std::this_thread::sleep_for(pause);
+    if (pause < std::chrono::milliseconds(20)) pause *= 2;
   }
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 // Runs a program to its end and returns what it wrote to its standard
-// output; fails when it cannot start or does not exit with status 0.
-Result<std::string> RunForOutput(std::vector<std::string> args) {
+// output; fails when it cannot start, does not exit with status 0, or is
+// not done within the time limit.
+Result<std::string> RunForOutput(std::vector<std::string> args, int limitMs) {
+  const Clock::time_point deadline = DeadlineAfter(limitMs);
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) return DeviceFault();
   FileDescriptor readFd(fds[0]);
@@ -169,13 +236,21 @@ Result<std::string> RunForOutput(std::vector<std::string> args) {
   std::string out;
   char buf[4096];
   for (;;) {
+    pollfd p{readFd.Get(), POLLIN, 0};
+    const int ready = ::poll(&p, 1, MsLeft(deadline));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) {
+      readFd.Reset();
+      EndHelper(*pid);
+      return DeviceFault();
+    }
     const ssize_t n = ::read(readFd.Get(), buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     out.append(buf, static_cast<std::size_t>(n));
   }
   readFd.Reset();
-  if (!ExitedCleanly(*pid)) return DeviceFault();
+  if (!ExitedCleanly(*pid, deadline)) return DeviceFault();
   return out;
 }
 
@@ -194,7 +269,7 @@ std::vector<std::string> Lines(std::string_view text) {
 
 // Whether CUPS has a default destination for this user.
 bool HasDefaultDestination(const PrinterSetup& setup) {
-  const Result<std::string> out = RunForOutput({setup.lpstatProgram, "-d"});
+  const Result<std::string> out = RunForOutput({setup.lpstatProgram, "-d"}, setup.helperTimeLimitMs);
   if (!out) return false;
   constexpr std::string_view kPrefix = "system default destination: ";
   for (const std::string& line : Lines(*out))
@@ -205,7 +280,7 @@ bool HasDefaultDestination(const PrinterSetup& setup) {
 // The destination that stands for LPT2: the one named LPT2, else the second
 // one listed.
 Result<std::string> SecondDestination(const PrinterSetup& setup) {
-  const Result<std::string> out = RunForOutput({setup.lpstatProgram, "-e"});
+  const Result<std::string> out = RunForOutput({setup.lpstatProgram, "-e"}, setup.helperTimeLimitMs);
   if (!out) return DeviceFault();
   const std::vector<std::string> names = Lines(*out);
   for (const std::string& name : names)
@@ -241,7 +316,10 @@ class QueueOutput final : public OutputChannel {
  public:
   // An empty destination is the default one.
   QueueOutput(const PrinterSetup& setup, std::string destination)
-      : lp_(setup.lpProgram), title_(setup.jobTitle), destination_(std::move(destination)) {}
+      : lp_(setup.lpProgram),
+        title_(setup.jobTitle),
+        destination_(std::move(destination)),
+        limitMs_(setup.helperTimeLimitMs) {}
   ~QueueOutput() override { AbandonIfOpen(); }
 
  protected:
@@ -257,6 +335,7 @@ class QueueOutput final : public OutputChannel {
       args.emplace_back("-d");
       args.push_back(destination_);
     }
+    const Clock::time_point deadline = DeadlineAfter(limitMs_);
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return DeviceFault();
     FileDescriptor readFd(fds[0]);
@@ -265,9 +344,14 @@ class QueueOutput final : public OutputChannel {
         Spawn(std::move(args), ChildEnvironment(false), readFd.Get(), -1);
     readFd.Reset();
     if (!pid) return DeviceFault();
-    const bool written = WriteAllGuarded(writeFd.Get(), job_);
+    const bool written = WriteAllBefore(writeFd.Get(), job_, deadline);
     writeFd.Reset();
-    const bool accepted = ExitedCleanly(*pid);
+    if (!written && Clock::now() >= deadline) {
+      EndHelper(*pid);
+      job_.clear();
+      return DeviceFault();
+    }
+    const bool accepted = ExitedCleanly(*pid, deadline);
     job_.clear();
     if (!written || !accepted) return DeviceFault();
     return {};
@@ -278,6 +362,7 @@ class QueueOutput final : public OutputChannel {
   std::string lp_;
   std::string title_;
   std::string destination_;
+  int limitMs_;
   std::string job_;
 };
 
@@ -296,6 +381,20 @@ std::optional<int> OpenDevice(const std::string& path) {
 }
 
 }  // namespace
+
+int HelperTimeLimitMs() {
+  constexpr int kDefaultMs = 30000;
+  const char* text = std::getenv("PERFOGRAPH_PRINTER_TIMEOUT");
+  if (text == nullptr || *text == 0) return kDefaultMs;
+  const std::string_view value(text);
+  double seconds = 0;
+  const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), seconds);
+  // A day at most: beyond that a limit means nothing for a print job.
+  if (ec != std::errc() || end != value.data() + value.size() || !std::isfinite(seconds) ||
+      seconds <= 0 || seconds > 86400)
+    return kDefaultMs;
+  return std::max(1, static_cast<int>(std::lround(seconds * 1000)));
+}
 
 bool IsPrinterPort(std::string_view name) { return name == kLpt1 || name == kLpt2; }
 

@@ -26,6 +26,11 @@
 // added and the lines keep their CR LF. On a raw queue they reach the
 // printer exactly so; a queue with a driver renders the text for its printer.
 //
+// Every CUPS program gets a time limit (30 seconds, or the number of seconds
+// in the environment variable PERFOGRAPH_PRINTER_TIMEOUT): a helper that has
+// not finished by then is ended (its process group killed) and the job is a
+// device fault, so a hung lpstat or lp never hangs the program.
+//
 // Every failure is a device fault (error 25): no device and no destination,
 // the CUPS programs missing or failing, the queue refusing the job (lp exits
 // non-zero or dies), a device write that fails. A closed pipe to lp is a
@@ -40,6 +45,11 @@
 
 namespace perfo::sys {
 
+// The time limit of a CUPS program in milliseconds: the seconds in
+// PERFOGRAPH_PRINTER_TIMEOUT (a positive number, fractions allowed), else 30
+// seconds.
+int HelperTimeLimitMs();
+
 // Where the ports lead; the defaults are the machine's. Tests point these
 // elsewhere.
 struct PrinterSetup {
@@ -50,6 +60,8 @@ struct PrinterSetup {
   std::string lpstatProgram = "lpstat";
   // The job's name in the queue.
   std::string jobTitle = "Perfograph";
+  // How long one run of a CUPS program may take, in milliseconds.
+  int helperTimeLimitMs = HelperTimeLimitMs();
 };
 
 // Whether a name is one of the printer ports ("LPT1", "LPT2").

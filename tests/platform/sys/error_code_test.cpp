@@ -38,6 +38,7 @@ TEST(ErrorText, NamesNumberAndMessage) {
   EXPECT_EQ(ErrorText(ErrorCode::BadFileName), "ERROR (64): Bad File Name");
   EXPECT_EQ(ErrorText(ErrorCode::DeviceIoError), "ERROR (57): Device I/O Error");
   EXPECT_EQ(ErrorText(ErrorCode::DeviceFault), "ERROR (25): Device Fault");
+  EXPECT_EQ(ErrorText(ErrorCode::LineBufferOverflow), "ERROR (23): Line Buffer Overflow");
 }
 
 }  // namespace
