@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -332,6 +333,80 @@ TEST(PrinterDevice, LpGetsTheJobOnItsInputWithTheDestination) {
   ASSERT_TRUE(Print(**out, ListingText()).has_value());
   EXPECT_EQ(ReadFile(dir / "job"), ListingText());
   EXPECT_EQ(ReadFile(dir / "args"), "-s\n-t\nJob title\n-d\nbravo\n");
+}
+
+// Whether the process whose id a stand-in wrote to a file is gone (a
+// stand-in ended before it wrote its id is gone too).
+bool Ended(const std::string& pidFile) {
+  const std::string text = ReadFile(pidFile);
+  if (text.empty()) return true;
+  const pid_t pid = static_cast<pid_t>(std::stol(text));
+  return ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+// A CUPS program that never finishes makes the job a device fault once its
+// time limit has passed, and it is ended with what it started.
+TEST(PrinterDevice, HungHelperIsADeviceFaultAndIsEnded) {
+  TempDir dir;
+  const std::string pid = dir / "pid";
+  // The stand-ins start a child that would keep them alive (and a pipe
+  // open) for ever.
+  const std::string hang = "echo $$ > \"" + pid + "\"; sleep 600 & wait\n";
+  WriteScript(dir / "lpstat-hangs", hang);
+  WriteScript(dir / "lpstat", "echo alpha; echo bravo\n");
+  WriteScript(dir / "lp-reads-nothing", hang);
+  WriteScript(dir / "lp-reads-then-hangs", "cat >/dev/null; " + hang);
+  struct Case {
+    const char* name;
+    const char* port;
+    const char* lpstat;
+    const char* lp;
+  };
+  const Case cases[] = {
+      {"lpstat for the default destination", "LPT1", "lpstat-hangs", "lp"},
+      {"lpstat for the second destination", "LPT2", "lpstat-hangs", "lp"},
+      {"lp that reads nothing", "LPT2", "lpstat", "lp-reads-nothing"},
+      {"lp that reads the job and hangs", "LPT2", "lpstat", "lp-reads-then-hangs"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ::unlink(pid.c_str());
+    const PrinterSetup setup{.lpt1Device = "",
+                             .lpt2Device = "",
+                             .lpProgram = dir / c.lp,
+                             .lpstatProgram = dir / c.lpstat,
+                             .helperTimeLimitMs = 300};
+    auto out = OpenPrinter(c.port, setup);
+    const Status printed = out ? Print(**out, ListingText()) : Status(Unexpected(out.error()));
+    EXPECT_EQ(printed.error(), ErrorCode::DeviceFault);
+    EXPECT_TRUE(Ended(pid)) << "the helper is ended";
+  }
+}
+
+TEST(HelperTimeLimitMs, FromTheEnvironment) {
+  struct Case {
+    const char* value;  // nullptr: unset
+    int ms;
+  };
+  const Case cases[] = {{nullptr, 30000}, {"5", 5000},  {"0.25", 250}, {"", 30000},
+                        {"0", 30000},     {"-3", 30000}, {"ten", 30000}, {"5s", 30000}};
+  const char* const kName = "PERFOGRAPH_PRINTER_TIMEOUT";
+  const char* saved = std::getenv(kName);
+  const std::string before = saved != nullptr ? saved : "";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value != nullptr ? c.value : "unset");
+    if (c.value != nullptr) {
+      ::setenv(kName, c.value, 1);
+    } else {
+      ::unsetenv(kName);
+    }
+    EXPECT_EQ(HelperTimeLimitMs(), c.ms);
+  }
+  if (saved != nullptr) {
+    ::setenv(kName, before.c_str(), 1);
+  } else {
+    ::unsetenv(kName);
+  }
 }
 
 }  // namespace
