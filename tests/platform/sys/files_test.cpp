@@ -225,7 +225,9 @@ TEST(CreateForWriting, ReplaceOnlyWhileTheFileIsUnchanged) {
       EXPECT_EQ(ReadFile(dir / "PERFOGRA.TMP"), "sorted layout");
     } else {
       EXPECT_EQ(closed.error(), ErrorCode::PathFileAccessError);
-      if (NameExists(dir / "PERFOGRA.TMP")) EXPECT_EQ(ReadFile(dir / "PERFOGRA.TMP"), "newer layout");
+      if (NameExists(dir / "PERFOGRA.TMP")) {
+        EXPECT_EQ(ReadFile(dir / "PERFOGRA.TMP"), "newer layout");
+      }
     }
     EXPECT_TRUE(OnlyFiles(dir, c.replaced || NameExists(dir / "PERFOGRA.TMP")
                                    ? std::initializer_list<std::string>{"PERFOGRA.TMP"}
