@@ -13,11 +13,12 @@
 #include "cli/cli.hpp"
 #include "cli/commands.hpp"
 #include "platform/sys/printable.hpp"
-#include "layout/geometry_record.hpp"
-#include "layout/tema_defaults.hpp"
-#include "layout/tube_pattern.hpp"
 #include "design/data_file.hpp"
 #include "design/design_data.hpp"
+#include "jobs/calculate.hpp"
+#include "jobs/load_design.hpp"
+#include "layout/tema_defaults.hpp"
+#include "layout/tube_pattern.hpp"
 
 namespace perfo::cli {
 namespace {
@@ -43,11 +44,11 @@ void Complain(const std::string& name, const std::string& reason) {
   PrintFailure("calc", name, reason);
 }
 
-// Loads a design as Get Input Data does: the values into a cleared record,
-// WindowArea rounded to a whole area through the edit copy, and a choice
-// left at 0 taken as the first choice, as the input pages show it.
+// Loads a design as Get Input Data does, into a record of zeros; then a
+// choice left at 0 is taken as the first choice, as the input pages show it.
 bool LoadDesign(const std::string& path, design::DesignData& data) {
-  const design::DataFileReadResult read = design::ReadDataFile(path, data);
+  design::EditCopy copy;  // an area beyond range stays 0, as on the page
+  const design::DataFileReadResult read = jobs::LoadDesign(path, data, copy).read;
   if (read.openError != sys::ErrorCode::None) {
     Complain(path, sys::ErrorText(read.openError));
     return false;
@@ -59,9 +60,6 @@ bool LoadDesign(const std::string& path, design::DesignData& data) {
                        std::to_string(read.valuesStored) + " of the 21 design values)");
     return false;
   }
-  design::EditCopy copy;
-  (void)design::RefreshEditCopyData(data, copy);  // an area beyond range stays 0, as on the page
-  design::CommitEditCopy(copy, data);
   for (std::int16_t* choice :
        {&data.TemaClass, &data.PatternType, &data.OffsetMethod, &data.PatternStart}) {
     if (*choice == 0) *choice = 1;
@@ -95,30 +93,23 @@ int RunCalc(const CalcOptions& options) {
 
   OptionAnswers answers(options.yes);
   layout::NoProgress progress;
-  const layout::PatternResult result = layout::CalculatePattern(data, answers, progress);
+  const jobs::CalculationResult result = jobs::Calculate(data, answers, progress);
   switch (result.outcome) {
-    case layout::PatternOutcome::InsufficientData:
+    case jobs::Outcome::InsufficientData:
       Complain(options.path, "Insufficient Data To Complete Selected Option.");
       return kExitRefused;
-    case layout::PatternOutcome::Refused:
+    case jobs::Outcome::Refused:
       Complain(options.path, result.message);
       return kExitRefused;
-    case layout::PatternOutcome::Failed:
-      switch (result.step) {
-        case layout::PatternStep::Calculation:
-          Complain(options.path, sys::ErrorText(result.error));
-          return kExitRefused;
-        case layout::PatternStep::LayoutFile:
-          Complain(layout::kLayoutFileName,
-                   sys::ErrorText(result.error) + " (the last layout is kept)");
-          return kExitFileError;
-        case layout::PatternStep::TieRodFile:
-          Complain(layout::kTieRodFileName,
-                   sys::ErrorText(result.error) + " (the last layout is kept)");
-          return kExitFileError;
+    case jobs::Outcome::Failed:
+      // No file named: the calculation itself overflowed on this design.
+      if (result.path.empty()) {
+        Complain(options.path, sys::ErrorText(result.error));
+        return kExitRefused;
       }
+      Complain(result.path, sys::ErrorText(result.error) + " (the last layout is kept)");
       return kExitFileError;
-    case layout::PatternOutcome::Done:
+    case jobs::Outcome::Done:
       break;
   }
   std::string text = layout::TubeCountText(result.tubeCount) + "\n";

@@ -15,12 +15,10 @@
 #include "cli/cli.hpp"
 #include "cli/commands.hpp"
 #include "platform/sys/printable.hpp"
+#include "jobs/layout_outputs.hpp"
+#include "jobs/listing.hpp"
+#include "jobs/report.hpp"
 #include "layout/geometry_record.hpp"
-#include "output/coordinate_listing.hpp"
-#include "output/design_report.hpp"
-#include "output/dxf_writer.hpp"
-#include "output/output_files.hpp"
-#include "output/pattern_sort.hpp"
 #include "platform/sys/descriptor.hpp"
 #include "platform/sys/files.hpp"
 #include "platform/sys/printer.hpp"
@@ -45,11 +43,11 @@ int Fail(const char* command, const std::string& what, sys::ErrorCode code) {
   return kExitFileError;
 }
 
-// Exit code and message of a failed output step.
-int Report(const char* command, const output::OutputStatus& s) {
-  if (s) return kExitDone;
-  const std::string verb = s.step() == design::FailedStep::Read ? "cannot read " : "cannot write ";
-  return Fail(command, verb + (s.path().empty() ? std::string("the output") : s.path()), s.error());
+// Exit code and message of a use-case's result.
+int Report(const char* command, const jobs::JobResult& r) {
+  if (r) return kExitDone;
+  const std::string verb = r.step == design::FailedStep::Read ? "cannot read " : "cannot write ";
+  return Fail(command, verb + (r.path.empty() ? std::string("the output") : r.path), r.error);
 }
 
 // A file that exists is replaced only when asked for.
@@ -60,53 +58,50 @@ bool MayReplace(const char* command, const std::string& path, bool force) {
   return false;
 }
 
+jobs::PrinterOpener MachinePrinters() {
+  return [](const std::string& port) { return sys::OpenPrinter(port); };
+}
+
 int RunDxf(const std::string& path, bool force) {
   if (!MayReplace("dxf", path, force)) return kExitRefused;
-  return Report("dxf", output::MakeDxfFile(layout::kLayoutFileName, path));
+  return Report("dxf", jobs::MakeDxf(path));
 }
 
 // `printer` is a printer port ("LPT1", "LPT2") or empty.
 int RunListing(const std::string& path, const std::string& printer, bool force) {
-  if (path == "-" || !printer.empty()) {
-    sys::Result<std::unique_ptr<sys::InputChannel>> in = sys::OpenForReading(layout::kLayoutFileName);
-    if (!in) return Fail("xy", std::string("cannot read ") + layout::kLayoutFileName, in.error());
-    std::unique_ptr<sys::OutputChannel> out = std::make_unique<StandardOutput>();
-    const std::string name = printer.empty() ? "standard output" : printer;
-    if (!printer.empty()) {
-      sys::Result<std::unique_ptr<sys::OutputChannel>> port = sys::OpenPrinter(printer);
-      if (!port) return Fail("xy", "cannot print to " + printer, port.error());
-      out = std::move(*port);
+  if (!printer.empty()) {
+    // A port that cannot be opened is told apart from a listing that failed.
+    bool portFailed = false;
+    const jobs::JobResult r = jobs::ListToPrinter(printer, [&](const std::string& port) {
+      auto opened = sys::OpenPrinter(port);
+      portFailed = !opened;
+      return opened;
+    });
+    if (portFailed) return Fail("xy", "cannot print to " + printer, r.error);
+    return Report("xy", r);
+  }
+  if (path == "-") {
+    StandardOutput out;
+    const std::string name = "standard output";
+    jobs::JobResult r = jobs::ListToChannel(out, name, nullptr);
+    if (r) {
+      if (const sys::Status closed = out.Close(); !closed)
+        r = jobs::JobResult::Failure(closed.error(), design::FailedStep::Write, name);
     }
-    output::OutputStatus s = output::WriteCoordinateListing(**in, *out, nullptr);
-    if (s) {
-      const sys::Status closed = out->Close();
-      if (!closed) s = output::OutputStatus::WriteFailure(closed.error(), name);
-    } else {
-      s = s.step() == design::FailedStep::Read
-              ? output::OutputStatus::ReadFailure(s.error(), layout::kLayoutFileName)
-              : output::OutputStatus::WriteFailure(s.error(), name);
-    }
-    return Report("xy", s);
+    return Report("xy", r);
   }
   if (!MayReplace("xy", path, force)) return kExitRefused;
-  return Report("xy", output::MakeCoordinateListingFile(layout::kLayoutFileName, path));
+  return Report("xy", jobs::ListToFile(path));
 }
 
 int RunSort() {
-  output::SortSummary summary;
-  const output::OutputStatus s = output::SortPattern(&summary);
-  if (!s) return Report("sort", s);
-  if (!summary.rewritten) {
+  const jobs::SortResult sorted = jobs::SortPattern();
+  if (!sorted) return Report("sort", sorted);
+  if (!sorted.rewritten) {
     std::cerr << "perfograph sort: no tube holes in " << layout::kLayoutFileName
               << "; left unchanged\n";
   }
   return kExitDone;
-}
-
-// The number of tube holes of the scratch file; 0 when there is none.
-sys::Result<std::int32_t> CountTubeHoles() {
-  if (!sys::NameExists(layout::kLayoutFileName)) return 0;
-  return layout::CountTubeHoles(layout::kLayoutFileName);
 }
 
 bool SameFile(const std::string& a, const std::string& b) {
@@ -123,24 +118,22 @@ int RunReport(const std::string& dataPath, const std::string& outPath, const std
     return Fail("report", "cannot read " + dataPath, read.openError);
   }
   if (!read.failures.empty()) return Fail("report", "cannot read " + dataPath, read.failures.front());
-  const sys::Result<std::int32_t> tubes = CountTubeHoles();
+  const sys::Result<std::int32_t> tubes = jobs::TubeCountOfLastLayout();
   if (!tubes) return Fail("report", std::string("cannot read ") + layout::kLayoutFileName, tubes.error());
-  const output::ClockReading clock = output::LocalClockNow();
+  const jobs::ReportSource source{
+      .data = data, .dataFileName = dataPath, .tubeCount = *tubes, .clock = output::LocalClockNow()};
 
   if (!printer.empty()) {
-    sys::Result<std::unique_ptr<sys::OutputChannel>> port = sys::OpenPrinter(printer);
-    if (!port) return Fail("report", "cannot print to " + printer, port.error());
-    const sys::Status written = output::WriteDesignReport(**port, data, dataPath, *tubes, clock);
-    const sys::Status closed = written ? (*port)->Close() : written;
-    if (!closed) return Fail("report", "cannot print to " + printer, closed.error());
+    const jobs::JobResult r = jobs::ReportToPrinter(source, printer, MachinePrinters());
+    if (!r) return Fail("report", "cannot print to " + printer, r.error);
     return kExitDone;
   }
   if (outPath.empty() || outPath == "-") {
     StandardOutput out;
-    const sys::Status written = output::WriteDesignReport(out, data, dataPath, *tubes, clock);
+    const jobs::JobResult written = jobs::ReportToChannel(source, out, "standard output");
     const sys::Status closed = out.Close();
     if (!written || !closed) {
-      return Fail("report", "cannot write standard output", written ? closed.error() : written.error());
+      return Fail("report", "cannot write standard output", written ? closed.error() : written.error);
     }
     return kExitDone;
   }
@@ -148,14 +141,7 @@ int RunReport(const std::string& dataPath, const std::string& outPath, const std
     std::cerr << "perfograph report: " << sys::Printable(outPath) << " is the data file; not replaced\n";
     return kExitRefused;
   }
-  sys::Result<std::unique_ptr<sys::OutputChannel>> out =
-      sys::CreateForWriting(outPath, sys::WriteMode::ReplaceNoSync);
-  if (!out) return Fail("report", "cannot write " + outPath, out.error());
-  const sys::Status written = output::WriteDesignReport(**out, data, dataPath, *tubes, clock);
-  if (!written) return Fail("report", "cannot write " + outPath, written.error());
-  const sys::Status closed = (*out)->Close();
-  if (!closed) return Fail("report", "cannot write " + outPath, closed.error());
-  return kExitDone;
+  return Report("report", jobs::ReportToFile(source, outPath));
 }
 
 }  // namespace

@@ -6,9 +6,8 @@
 #include "cli/commands.hpp"
 #include "platform/sys/printable.hpp"
 #include "layout/geometry_record.hpp"
-#include "output/pattern_viewer.hpp"
+#include "jobs/layout_outputs.hpp"
 #include "platform/gfx/framebuffer.hpp"
-#include "platform/gfx/png_writer.hpp"
 #include "platform/sys/files.hpp"
 #include "design/data_file.hpp"
 
@@ -40,13 +39,10 @@ int RunView(const ViewOptions& options) {
   const std::map<std::string, gfx::GraphicsMode> modes = {{"cga", gfx::GraphicsMode::Cga320x200},
                                                           {"ega", gfx::GraphicsMode::Ega640x200},
                                                           {"vga", gfx::GraphicsMode::Vga640x480}};
-  gfx::Framebuffer screen;
-  if (sys::Status drawn =
-          output::DrawPatternFile(layoutFile, data, *tubeCount, modes.at(options.mode), screen);
-      !drawn)
-    return Report(layoutFile, drawn.error());
-  if (sys::Status written = gfx::WritePng(screen.View(), options.png); !written)
-    return Report(options.png, written.error());
+  if (const jobs::JobResult r =
+          jobs::WriteViewPicture(data, *tubeCount, modes.at(options.mode), options.png);
+      !r)
+    return Report(r.path, r.error);
   return kExitDone;
 }
 

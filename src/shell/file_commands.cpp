@@ -7,6 +7,7 @@
 #include "platform/sys/files.hpp"
 #include "shell/commands.hpp"
 #include "design/data_file.hpp"
+#include "jobs/load_design.hpp"
 #include "shell/dialogs.hpp"
 #include "shell/error_trap.hpp"
 
@@ -54,7 +55,8 @@ void GetInputData(Shell& shell) {
   }
   s.DataFileName = path;
   TakeDriveOf(shell, path);
-  const design::DataFileReadResult read = design::ReadDataFile(path, s.design);
+  const jobs::LoadedDesign loaded = jobs::LoadDesign(path, s.design, s.edit);
+  const design::DataFileReadResult& read = loaded.read;
   if (read.openError != sys::ErrorCode::None) {
     // Nothing was read: the pages (with anything typed on them) stay as they
     // are and the previous file stays current, so that a later save cannot
@@ -69,8 +71,9 @@ void GetInputData(Shell& shell) {
   for (sys::ErrorCode failure : read.failures) {
     OnError(shell, failure, design::FailedStep::Read, design::CommandKind::Shell);
   }
-  RefreshEditCopy(shell);
-  design::CommitEditCopy(s.edit, s.design);
+  if (!loaded.refreshed)
+    OnError(shell, loaded.refreshed.error(), design::FailedStep::Read, design::CommandKind::Shell);
+  RedrawInputPages(shell);
   DrawFileLabel(shell);
   // The fields the file did not fill keep the previous job's values: say so
   // before a save writes the mixture over the file.

@@ -5,10 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "layout/geometry_record.hpp"
-#include "layout/tube_pattern.hpp"
-#include "output/dxf_writer.hpp"
-#include "output/pattern_sort.hpp"
+#include "jobs/calculate.hpp"
+#include "jobs/layout_outputs.hpp"
 #include "output/pattern_viewer.hpp"
 #include "platform/kit/file_selector.hpp"
 #include "platform/sys/files.hpp"
@@ -67,12 +65,11 @@ void EndOutputCommand(Shell& shell) { shell.kit.SetEnterKey(kit::EnterKey::NextC
 void CalculatePattern(Shell& shell) {
   ShellState& s = shell.state;
   if (CheckSufficientData(shell)) {
-    design::CommitEditCopy(s.edit, s.design);
     QuestionWindow questions(shell.kit);
     CountWindow progress(shell.kit);
-    const layout::PatternResult result = layout::CalculatePattern(s.design, questions, progress);
+    const jobs::CalculationResult result = jobs::Calculate(s.design, questions, progress);
     switch (result.outcome) {
-      case layout::PatternOutcome::Done: {
+      case jobs::Outcome::Done: {
         s.TubeCount = result.tubeCount;
         progress.TubeCount(result.tubeCount);
         kit::Kit& kit = shell.kit;
@@ -87,14 +84,14 @@ void CalculatePattern(Shell& shell) {
         kit.CloseWindow(kDialogWindow);
         break;
       }
-      case layout::PatternOutcome::Refused:
+      case jobs::Outcome::Refused:
         // The record is unchanged; the refresh below shows it again.
         MessageBox(shell.kit, 11, {{3, result.message}}, 8);
         break;
-      case layout::PatternOutcome::Failed:
-        OnError(shell, result.error, result.failedStep, design::CommandKind::LayoutOrOutput);
+      case jobs::Outcome::Failed:
+        OnError(shell, result.error, result.step, design::CommandKind::LayoutOrOutput);
         return;
-      case layout::PatternOutcome::InsufficientData:
+      case jobs::Outcome::InsufficientData:
         break;
     }
   }
@@ -114,17 +111,15 @@ void ViewPattern(Shell& shell) {
   }
   const ShellState& s = shell.state;
   gfx::Framebuffer screen;
-  const sys::Status drawn =
-      output::DrawPatternFile(layout::kLayoutFileName, s.design, s.TubeCount,
-                              gfx::GraphicsMode::Vga640x480, screen);
-  if (!drawn) {
+  const jobs::ViewResult view =
+      jobs::DrawView(s.design, s.TubeCount, gfx::GraphicsMode::Vga640x480, screen);
+  if (!view) {
     // The window screen first, so that the error window can be read.
     RebuildWindowScreen(shell);
-    OnError(shell, drawn.error(), design::FailedStep::Read, design::CommandKind::LayoutOrOutput);
+    OnError(shell, view.error, view.step, design::CommandKind::LayoutOrOutput);
     return;
   }
-  const sys::Result<std::vector<gfx::TextLine>> panel = output::DesignPanel(s.design, s.TubeCount);
-  if (shell.showPicture) shell.showPicture(screen, panel ? *panel : std::vector<gfx::TextLine>{});
+  if (shell.showPicture) shell.showPicture(screen, view.panel);
   console.WaitForKey();
   if (shell.endPicture) shell.endPicture();
   RebuildWindowScreen(shell);
@@ -133,9 +128,9 @@ void ViewPattern(Shell& shell) {
 void SortPattern(Shell& shell) {
   ProgressWindow window(shell.kit,
                         {{2, "Sorting Tube Pattern For"}, {3, "Optimized Tool/Plotter Travel"}});
-  const output::OutputStatus status = output::SortPattern();
-  if (!status) {
-    OnError(shell, status.error(), status.step(), design::CommandKind::LayoutOrOutput);
+  const jobs::SortResult sorted = jobs::SortPattern();
+  if (!sorted) {
+    OnError(shell, sorted.error, sorted.step, design::CommandKind::LayoutOrOutput);
     return;
   }
   window.Done();
@@ -148,9 +143,9 @@ void MakeDxf(Shell& shell) {
   if (sys::NameExists(path) && !ConfirmOverwrite(kit, path)) return EndOutputCommand(shell);
   OpenDialogWindow(kit, kFileErrorWindow, 10);
   kit.WriteCentred(4, "Writting DXF file, Please Wait...", kDialogAttr);
-  const output::OutputStatus status = output::MakeDxfFile(layout::kLayoutFileName, path);
+  const jobs::JobResult made = jobs::MakeDxf(path);
   kit.CloseWindow(kFileErrorWindow);
-  if (!status) OnError(shell, status.error(), status.step(), design::CommandKind::LayoutOrOutput);
+  if (!made) OnError(shell, made.error, made.step, design::CommandKind::LayoutOrOutput);
   EndOutputCommand(shell);
 }
 

@@ -256,9 +256,13 @@ void DrawFileLabel(Shell& shell) {
 }
 
 void RefreshEditCopy(Shell& shell) {
-  kit::Kit& kit = shell.kit;
   const sys::Status status = design::RefreshEditCopyData(shell.state.design, shell.state.edit);
   if (!status) OnError(shell, status.error(), design::FailedStep::Read, design::CommandKind::Shell);
+  RedrawInputPages(shell);
+}
+
+void RedrawInputPages(Shell& shell) {
+  kit::Kit& kit = shell.kit;
   kit.HideWindow(kPage1Window);
   kit.HideWindow(kPage2Window);
   kit.ClearScreen(kBlueScreen);

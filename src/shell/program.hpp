@@ -19,6 +19,7 @@
 #include "platform/sys/result.hpp"
 #include "platform/sys/text_channel.hpp"
 #include "design/design_data.hpp"
+#include "jobs/job_result.hpp"
 
 namespace perfo::shell {
 
@@ -32,10 +33,6 @@ constexpr std::uint8_t kTitleAttr = 26;    // titles and hints
 constexpr std::uint8_t kPromptAttr = 27;   // prompts
 constexpr std::uint8_t kCaptionAttr = 28;  // choice captions, page numbers, fields
 constexpr std::uint8_t kFocusAttr = 120;   // the focused field
-
-// Opens a printer ("LPT1", "LPT2") for writing.
-using DeviceOpener =
-    std::function<sys::Result<std::unique_ptr<sys::OutputChannel>>(const std::string& device)>;
 
 // Shows the graphics screen in the terminal while the window screen is away
 // (the design-data panel's lines given for terminals that print it as text),
@@ -64,7 +61,7 @@ struct Shell {
   // Where help is looked for when the current directory has no "PFG.HLP"
   // (the installed data directory and places beside the program).
   std::vector<std::string> helpDirectories;
-  DeviceOpener openPrinter;
+  jobs::PrinterOpener openPrinter;  // the printer ports ("LPT1", "LPT2")
   // The terminal's picture output; unset, View Pattern shows no picture.
   PictureShower showPicture;
   PictureEnder endPicture;
@@ -99,6 +96,8 @@ std::string FileLabelName(const std::string& dataFileName, int room);
 
 // Copies the record to the edit copy and redraws both pages, page 1 on top.
 void RefreshEditCopy(Shell& shell);
+// Redraws both pages from the edit copy, page 1 on top.
+void RedrawInputPages(Shell& shell);
 // The sufficiency guard: commits the edit copy; when the tubesheet, shell or
 // tube diameter is 0 shows the "Insufficient Data" message and returns false.
 bool CheckSufficientData(Shell& shell);

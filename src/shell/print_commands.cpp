@@ -4,9 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "layout/geometry_record.hpp"
-#include "output/coordinate_listing.hpp"
-#include "output/design_report.hpp"
+#include "jobs/listing.hpp"
+#include "jobs/report.hpp"
 #include "platform/kit/file_selector.hpp"
 #include "platform/sys/files.hpp"
 #include "shell/commands.hpp"
@@ -54,30 +53,26 @@ class ScreenPause final : public output::ListingPause {
 void ListToScreen(Shell& shell) {
   kit::Console& console = shell.console;
   LeaveWindowScreen(shell);
-  auto scratch = sys::OpenForReading(layout::kLayoutFileName);
-  bool failed = false;
-  output::OutputStatus status;
-  if (!scratch) {
-    status = output::OutputStatus::ReadFailure(scratch.error(), layout::kLayoutFileName);
-  } else {
+  jobs::ListingResult listed;
+  {
     ScreenOutput screen(console);
     ScreenPause pause(console, screen);
-    status = output::WriteCoordinateListing(**scratch, screen, &pause);
-    (void)(*scratch)->Close();
-    (void)screen.Flush();
-    // The last page stays until a key is pressed, unless a pause has just
-    // been taken.
-    if (!screen.pausedLast) {
-      screen.Put(output::kPressAnyKey);
-      screen.Put("\r\n");
+    listed = jobs::ListToChannel(screen, "the screen", &pause);
+    if (listed.begun) {
       (void)screen.Flush();
-      console.WaitForKey();
+      // The last page stays until a key is pressed, unless a pause has
+      // just been taken.
+      if (!screen.pausedLast) {
+        screen.Put(output::kPressAnyKey);
+        screen.Put("\r\n");
+        (void)screen.Flush();
+        console.WaitForKey();
+      }
+      (void)screen.Close();
     }
-    (void)screen.Close();
   }
-  failed = !status;
   RebuildWindowScreen(shell);
-  if (failed) OnError(shell, status.error(), status.step(), design::CommandKind::LayoutOrOutput);
+  if (!listed) OnError(shell, listed.error, listed.step, design::CommandKind::LayoutOrOutput);
 }
 
 // Writes the listing to a printer or a file behind the progress window.
@@ -85,28 +80,10 @@ void ListToDevice(Shell& shell, const std::string& destination, bool printer) {
   ProgressWindow window(
       shell.kit,
       {{2, "Printing Tube Hole Coordinate"}, {3, "listing to:"}, {4, PathLine(destination)}});
-  output::OutputStatus status;
-  if (!printer) {
-    status = output::MakeCoordinateListingFile(layout::kLayoutFileName, destination);
-  } else {
-    auto scratch = sys::OpenForReading(layout::kLayoutFileName);
-    if (!scratch) {
-      status = output::OutputStatus::ReadFailure(scratch.error(), layout::kLayoutFileName);
-    } else {
-      auto device = shell.openPrinter(destination);
-      if (!device) {
-        status = output::OutputStatus::WriteFailure(device.error(), destination);
-      } else {
-        status = output::WriteCoordinateListing(**scratch, **device, nullptr);
-        const sys::Status closed = (*device)->Close();
-        if (status && !closed)
-          status = output::OutputStatus::WriteFailure(closed.error(), destination);
-      }
-      (void)(*scratch)->Close();
-    }
-  }
-  if (!status) {
-    OnError(shell, status.error(), status.step(), design::CommandKind::LayoutOrOutput);
+  const jobs::JobResult listed = printer ? jobs::ListToPrinter(destination, shell.openPrinter)
+                                         : jobs::ListToFile(destination);
+  if (!listed) {
+    OnError(shell, listed.error, listed.step, design::CommandKind::LayoutOrOutput);
     return;
   }
   window.Done();
@@ -146,17 +123,13 @@ void PrintDesignData(Shell& shell) {
   const std::string device = DestinationDevice(choice);
   ProgressWindow window(shell.kit,
                         {{2, "Printing TubeSheet Design Data"}, {3, "listing to:"}, {4, device}});
-  auto out = shell.openPrinter(device);
-  sys::Status status = out ? sys::Status() : sys::Status(sys::Unexpected(out.error()));
-  if (out) {
-    const ShellState& s = shell.state;
-    status = output::WriteDesignReport(**out, s.design, s.DataFileName, s.TubeCount,
-                                       output::LocalClockNow());
-    const sys::Status closed = (*out)->Close();
-    if (status && !closed) status = closed;
-  }
-  if (!status) {
-    OnError(shell, status.error(), design::FailedStep::Write, design::CommandKind::LayoutOrOutput);
+  const ShellState& s = shell.state;
+  const jobs::JobResult printed = jobs::ReportToPrinter(
+      {.data = s.design, .dataFileName = s.DataFileName, .tubeCount = s.TubeCount,
+       .clock = output::LocalClockNow()},
+      device, shell.openPrinter);
+  if (!printed) {
+    OnError(shell, printed.error, printed.step, design::CommandKind::LayoutOrOutput);
     return;
   }
   window.Done();

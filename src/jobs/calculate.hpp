@@ -1,0 +1,31 @@
+#pragma once
+// Calculate Pattern as both front ends run it: the layout engine over the
+// record, writing "PERFOGRA.TMP" in the current directory, with the result
+// in the front ends' terms. The pitch question and the progress go through
+// the engine's interfaces, which each front end implements its own way.
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "design/design_data.hpp"
+#include "jobs/job_result.hpp"
+#include "layout/tema_defaults.hpp"
+#include "layout/tube_pattern.hpp"
+
+namespace perfo::jobs {
+
+struct CalculationResult : JobResult {
+  std::int32_t tubeCount = 0;
+  std::array<std::string, 6> resultRows;  // the results window's rows
+};
+
+// Runs the calculation. Done: the record holds the design as calculated
+// (defaults filled in, the outer tube limit reached) and the layout file is
+// complete. A failure names the layout file or the tie-rod ordinate file
+// whose step failed, or no file at all when the calculation itself
+// overflowed; the record and the last layout file are then unchanged.
+CalculationResult Calculate(design::DesignData& record, layout::PatternQuestions& questions,
+                            layout::PatternProgress& progress);
+
+}  // namespace perfo::jobs

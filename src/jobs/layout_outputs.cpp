@@ -1,0 +1,47 @@
+#include "jobs/layout_outputs.hpp"
+
+#include "layout/geometry_record.hpp"
+#include "output/dxf_writer.hpp"
+#include "output/pattern_sort.hpp"
+#include "output/pattern_viewer.hpp"
+#include "platform/gfx/png_writer.hpp"
+
+namespace perfo::jobs {
+
+JobResult MakeDxf(const std::string& path) {
+  return JobResult::From(output::MakeDxfFile(layout::kLayoutFileName, path));
+}
+
+SortResult SortPattern() {
+  output::SortSummary summary;
+  SortResult result;
+  static_cast<JobResult&>(result) = JobResult::From(output::SortPattern(&summary));
+  result.rewritten = summary.rewritten;
+  return result;
+}
+
+ViewResult DrawView(const design::DesignData& data, std::int32_t tubeCount, gfx::GraphicsMode mode,
+                    gfx::Framebuffer& screen) {
+  ViewResult result;
+  if (const sys::Status drawn =
+          output::DrawPatternFile(layout::kLayoutFileName, data, tubeCount, mode, screen);
+      !drawn) {
+    static_cast<JobResult&>(result) =
+        JobResult::Failure(drawn.error(), design::FailedStep::Read, layout::kLayoutFileName);
+    return result;
+  }
+  if (auto panel = output::DesignPanel(data, tubeCount)) result.panel = std::move(*panel);
+  return result;
+}
+
+JobResult WriteViewPicture(const design::DesignData& data, std::int32_t tubeCount,
+                           gfx::GraphicsMode mode, const std::string& pngPath) {
+  gfx::Framebuffer screen;
+  JobResult drawn = DrawView(data, tubeCount, mode, screen);
+  if (!drawn) return drawn;
+  if (const sys::Status written = gfx::WritePng(screen.View(), pngPath); !written)
+    return JobResult::Failure(written.error(), design::FailedStep::Write, pngPath);
+  return {};
+}
+
+}  // namespace perfo::jobs

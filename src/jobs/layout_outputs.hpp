@@ -1,0 +1,36 @@
+#pragma once
+// The outputs made from the last calculated layout ("PERFOGRA.TMP" in the
+// current directory) apart from the listing: the DXF drawing, the pattern
+// sort that reorders the file in place, and the to-scale view with its
+// design-data panel.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "design/design_data.hpp"
+#include "jobs/job_result.hpp"
+#include "platform/gfx/framebuffer.hpp"
+
+namespace perfo::jobs {
+
+// Writes the DXF drawing at `path`, put in place only when complete.
+JobResult MakeDxf(const std::string& path);
+
+struct SortResult : JobResult {
+  bool rewritten = false;  // false: the layout has no tube hole and was left as it was
+};
+// Sorts the layout's tube holes into a serpentine tool path.
+SortResult SortPattern();
+
+struct ViewResult : JobResult {
+  std::vector<gfx::TextLine> panel;  // the design-data panel's rows; empty when a value has no text
+};
+// Draws the layout with the design-data panel into `screen` in `mode`.
+ViewResult DrawView(const design::DesignData& data, std::int32_t tubeCount, gfx::GraphicsMode mode,
+                    gfx::Framebuffer& screen);
+// Draws the view and writes it as a PNG picture at `pngPath`.
+JobResult WriteViewPicture(const design::DesignData& data, std::int32_t tubeCount,
+                           gfx::GraphicsMode mode, const std::string& pngPath);
+
+}  // namespace perfo::jobs

@@ -1,0 +1,29 @@
+#pragma once
+// Loading a design from a data file as Get Input Data does: the file's
+// values into the record, the record through the edit copy (so that the
+// no-tube window's area becomes the whole area the input page shows) and
+// back into the record.
+
+#include <string>
+
+#include "design/data_file.hpp"
+#include "design/design_data.hpp"
+#include "platform/sys/result.hpp"
+
+namespace perfo::jobs {
+
+struct LoadedDesign {
+  design::DataFileReadResult read;
+  // Overflow when the file's window area does not fit the edit copy's
+  // integer (that member of the edit copy then keeps its value).
+  sys::Status refreshed;
+};
+
+// Reads the data file at `path` into `record`; a field whose value cannot be
+// read keeps the value it had. Unless the file could not be opened (then
+// neither record nor edit copy change), copies the record into the edit copy
+// and commits the edit copy back.
+LoadedDesign LoadDesign(const std::string& path, design::DesignData& record,
+                        design::EditCopy& edit);
+
+}  // namespace perfo::jobs

@@ -1,0 +1,52 @@
+#include "jobs/report.hpp"
+
+#include <memory>
+
+#include "layout/geometry_record.hpp"
+#include "platform/sys/files.hpp"
+
+namespace perfo::jobs {
+namespace {
+
+using design::FailedStep;
+
+sys::Status Write(const ReportSource& s, sys::OutputChannel& out) {
+  return output::WriteDesignReport(out, s.data, s.dataFileName, s.tubeCount, s.clock);
+}
+
+JobResult WriteFailure(const sys::Status& status, const std::string& name) {
+  if (status) return {};
+  return JobResult::Failure(status.error(), FailedStep::Write, name);
+}
+
+}  // namespace
+
+JobResult ReportToPrinter(const ReportSource& source, const std::string& port,
+                          const PrinterOpener& openPrinter) {
+  auto out = openPrinter(port);
+  if (!out) return JobResult::Failure(out.error(), FailedStep::Write, port);
+  const sys::Status written = Write(source, **out);
+  // A failed channel prints nothing when closed.
+  const sys::Status closed = (*out)->Close();
+  return WriteFailure(written ? closed : written, port);
+}
+
+JobResult ReportToFile(const ReportSource& source, const std::string& path) {
+  auto out = sys::CreateForWriting(path, sys::WriteMode::ReplaceNoSync);
+  if (!out) return JobResult::Failure(out.error(), FailedStep::Write, path);
+  if (const sys::Status written = Write(source, **out); !written)
+    return WriteFailure(written, path);
+  return WriteFailure((*out)->Close(), path);
+}
+
+JobResult ReportToChannel(const ReportSource& source, sys::OutputChannel& out,
+                          const std::string& name) {
+  return WriteFailure(Write(source, out), name);
+}
+
+sys::Result<std::int32_t> TubeCountOfLastLayout() {
+  if (!sys::NameExists(layout::kLayoutFileName)) return 0;
+  return layout::CountTubeHoles(layout::kLayoutFileName);
+}
+
+}  // namespace perfo::jobs

@@ -1,0 +1,269 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "design/data_file.hpp"
+#include "jobs/calculate.hpp"
+#include "jobs/layout_outputs.hpp"
+#include "jobs/listing.hpp"
+#include "jobs/load_design.hpp"
+#include "jobs/report.hpp"
+#include "layout/geometry_record.hpp"
+#include "support/temp_dir.hpp"
+
+namespace perfo::jobs {
+namespace {
+
+using design::DesignData;
+using design::FailedStep;
+using test::ReadFile;
+using test::TempDir;
+using test::WriteFile;
+
+// A 20 in. shell of 3/4 in. tubes on a 1 in. triangular pitch.
+DesignData SmallDesign() {
+  DesignData d = design::ClearedDesignData();
+  d.TubesheetOD = 25;
+  d.BoltCircleDia = 23;
+  d.BoltHoleCount = 8;
+  d.BoltHoleDia = 0.75f;
+  d.ShellID = 20;
+  d.TubeOD = 0.75f;
+  d.TubePitch = 1;
+  d.SetStart(design::PatternStart::OnCentreLines);
+  return d;
+}
+
+class NoQuestions final : public layout::PatternQuestions {
+ public:
+  bool Ask(const layout::PitchQuestion&) override { return false; }
+};
+
+// A printer that keeps what it was given and whether the job was handed
+// over (closed) or dropped.
+struct PrinterLog {
+  std::string text;
+  int opened = 0;
+  bool closed = false;
+};
+class LoggedPrinter final : public sys::OutputChannel {
+ public:
+  explicit LoggedPrinter(PrinterLog& log) : log_(log) {}
+  ~LoggedPrinter() override { AbandonIfOpen(); }
+
+ protected:
+  sys::Status WriteBytes(std::string_view bytes) override {
+    log_.text.append(bytes);
+    return {};
+  }
+  sys::Status Finish() override {
+    log_.closed = true;
+    return {};
+  }
+
+ private:
+  PrinterLog& log_;
+};
+PrinterOpener Printer(PrinterLog& log, bool works = true) {
+  return [&log, works](const std::string&) -> sys::Result<std::unique_ptr<sys::OutputChannel>> {
+    ++log.opened;
+    if (!works) return sys::Unexpected(sys::ErrorCode::DeviceFault);
+    return std::unique_ptr<sys::OutputChannel>(std::make_unique<LoggedPrinter>(log));
+  };
+}
+
+CalculationResult CalculateSmallDesign() {
+  DesignData d = SmallDesign();
+  NoQuestions questions;
+  layout::NoProgress progress;
+  return Calculate(d, questions, progress);
+}
+
+TEST(LoadDesign, WindowAreaBecomesTheWholeAreaThePageShows) {
+  TempDir dir;
+  DesignData job = SmallDesign();
+  job.WindowArea = 2.5f;  // ties go to even
+  ASSERT_TRUE(design::WriteDataFile("JOB.PFG", job));
+  DesignData record;
+  design::EditCopy edit;
+  const LoadedDesign loaded = LoadDesign("JOB.PFG", record, edit);
+  EXPECT_TRUE(loaded.read.Complete());
+  EXPECT_TRUE(loaded.refreshed);
+  EXPECT_EQ(edit.page2.WindowArea, 2);
+  EXPECT_EQ(record.WindowArea, 2.0f);
+  EXPECT_EQ(record.ShellID, 20);
+}
+
+TEST(LoadDesign, MissingFileChangesNeitherRecordNorEditCopy) {
+  TempDir dir;
+  DesignData record = SmallDesign();
+  design::EditCopy edit;
+  edit.page1.ShellID = 17;  // typed, not committed
+  const LoadedDesign loaded = LoadDesign("NOPE.PFG", record, edit);
+  EXPECT_EQ(loaded.read.openError, sys::ErrorCode::FileNotFound);
+  EXPECT_EQ(record, SmallDesign());
+  EXPECT_EQ(edit.page1.ShellID, 17);
+}
+
+TEST(LoadDesign, AreaBeyondRangeIsOverflowAndKeepsTheEditCopysArea) {
+  TempDir dir;
+  DesignData job = SmallDesign();
+  job.WindowArea = 1e30f;
+  ASSERT_TRUE(design::WriteDataFile("JOB.PFG", job));
+  DesignData record;
+  design::EditCopy edit;
+  edit.page2.WindowArea = 3;
+  const LoadedDesign loaded = LoadDesign("JOB.PFG", record, edit);
+  EXPECT_EQ(loaded.refreshed.error(), sys::ErrorCode::Overflow);
+  EXPECT_EQ(edit.page2.WindowArea, 3);
+  EXPECT_EQ(record.WindowArea, 3.0f);
+  EXPECT_EQ(record.ShellID, 20);
+}
+
+TEST(Calculate, DoneWritesTheLayoutItCounts) {
+  TempDir dir;
+  const CalculationResult r = CalculateSmallDesign();
+  ASSERT_EQ(r.outcome, Outcome::Done) << r.message;
+  EXPECT_GT(r.tubeCount, 0);
+  const sys::Result<std::int32_t> counted = layout::CountTubeHoles(layout::kLayoutFileName);
+  ASSERT_TRUE(counted);
+  EXPECT_EQ(*counted, r.tubeCount);
+  EXPECT_EQ(r.resultRows[3], "Tube Pattern Type: Triangular");
+}
+
+TEST(Calculate, OutcomesInTheFrontEndsTerms) {
+  TempDir dir;
+  NoQuestions questions;
+  layout::NoProgress progress;
+  DesignData empty = design::ClearedDesignData();
+  EXPECT_EQ(Calculate(empty, questions, progress).outcome, Outcome::InsufficientData);
+
+  DesignData unknown = SmallDesign();
+  unknown.PatternType = 9;
+  const CalculationResult refused = Calculate(unknown, questions, progress);
+  EXPECT_EQ(refused.outcome, Outcome::Refused);
+  EXPECT_EQ(refused.message, "Type of Tube Pattern must be 1 to 4");
+
+  // The layout file cannot be put in place over a directory of its name.
+  std::filesystem::create_directory(layout::kLayoutFileName);
+  DesignData d = SmallDesign();
+  const CalculationResult failed = Calculate(d, questions, progress);
+  EXPECT_EQ(failed.outcome, Outcome::Failed);
+  EXPECT_EQ(failed.path, layout::kLayoutFileName);
+  EXPECT_EQ(failed.step, FailedStep::Write);
+  EXPECT_EQ(d, SmallDesign());  // the record is left as it was
+}
+
+TEST(Listing, FilePrinterAndChannelGetTheSameListing) {
+  TempDir dir;
+  ASSERT_TRUE(CalculateSmallDesign());
+  ASSERT_TRUE(ListToFile("HOLES.TXT"));
+  const std::string listing = ReadFile("HOLES.TXT");
+  EXPECT_FALSE(listing.empty());
+
+  PrinterLog log;
+  ASSERT_TRUE(ListToPrinter("LPT1", Printer(log)));
+  EXPECT_EQ(log.text, listing);
+  EXPECT_TRUE(log.closed);
+
+  sys::StringOutput out;
+  const ListingResult listed = ListToChannel(out, "the screen", nullptr);
+  EXPECT_TRUE(listed);
+  EXPECT_TRUE(listed.begun);
+  EXPECT_EQ(out.Text(), listing);
+}
+
+TEST(Listing, FailuresNameTheLayoutFileOrTheDestination) {
+  TempDir dir;
+  PrinterLog log;
+  // No layout: the printer is not even opened.
+  JobResult r = ListToPrinter("LPT1", Printer(log));
+  EXPECT_EQ(r.error, sys::ErrorCode::FileNotFound);
+  EXPECT_EQ(r.step, FailedStep::Read);
+  EXPECT_EQ(r.path, layout::kLayoutFileName);
+  EXPECT_EQ(log.opened, 0);
+  sys::StringOutput out;
+  EXPECT_FALSE(ListToChannel(out, "the screen", nullptr).begun);
+
+  ASSERT_TRUE(CalculateSmallDesign());
+  r = ListToPrinter("LPT2", Printer(log, false));
+  EXPECT_EQ(r.error, sys::ErrorCode::DeviceFault);
+  EXPECT_EQ(r.step, FailedStep::Write);
+  EXPECT_EQ(r.path, "LPT2");
+
+  // A layout cut short: what was listed is not handed to the printer.
+  WriteFile(layout::kLayoutFileName,
+            ReadFile(layout::kLayoutFileName).substr(0, 400) + "TubeHole ,  1  ,  2  , ");
+  PrinterLog partial;
+  r = ListToPrinter("LPT1", Printer(partial));
+  EXPECT_EQ(r.step, FailedStep::Read);
+  EXPECT_EQ(r.path, layout::kLayoutFileName);
+  EXPECT_FALSE(partial.closed);
+}
+
+TEST(Report, PrinterFileAndChannelGetTheSameReport) {
+  TempDir dir;
+  const DesignData d = SmallDesign();
+  const ReportSource source{
+      .data = d, .dataFileName = "JOB.PFG", .tubeCount = 250, .clock = {2026, 12, 31, 23, 59, 1}};
+  sys::StringOutput out;
+  ASSERT_TRUE(ReportToChannel(source, out, "standard output"));
+  EXPECT_NE(out.Text().find("TEMA CLASS: R"), std::string::npos);
+  ASSERT_TRUE(ReportToFile(source, "REPORT.TXT"));
+  EXPECT_EQ(ReadFile("REPORT.TXT"), out.Text());
+  PrinterLog log;
+  ASSERT_TRUE(ReportToPrinter(source, "LPT1", Printer(log)));
+  EXPECT_EQ(log.text, out.Text());
+  EXPECT_TRUE(log.closed);
+
+  PrinterLog broken;
+  const JobResult r = ReportToPrinter(source, "LPT2", Printer(broken, false));
+  EXPECT_EQ(r.error, sys::ErrorCode::DeviceFault);
+  EXPECT_EQ(r.path, "LPT2");
+}
+
+TEST(Report, TubeCountOfLastLayoutIsZeroWithoutOne) {
+  TempDir dir;
+  EXPECT_EQ(TubeCountOfLastLayout().value_or(-1), 0);
+  const CalculationResult r = CalculateSmallDesign();
+  ASSERT_TRUE(r);
+  EXPECT_EQ(TubeCountOfLastLayout().value_or(-1), r.tubeCount);
+}
+
+TEST(LayoutOutputs, FailuresNameTheLayoutFile) {
+  TempDir dir;
+  const JobResult dxf = MakeDxf("OUT.DXF");
+  EXPECT_EQ(dxf.step, FailedStep::Read);
+  EXPECT_EQ(dxf.path, layout::kLayoutFileName);
+  EXPECT_FALSE(std::filesystem::exists("OUT.DXF"));
+  gfx::Framebuffer screen;
+  const ViewResult view = DrawView(SmallDesign(), 0, gfx::GraphicsMode::Vga640x480, screen);
+  EXPECT_EQ(view.error, sys::ErrorCode::FileNotFound);
+  EXPECT_EQ(view.path, layout::kLayoutFileName);
+  EXPECT_FALSE(SortPattern());
+}
+
+TEST(LayoutOutputs, DxfSortAndViewOfACalculatedLayout) {
+  TempDir dir;
+  const CalculationResult calculated = CalculateSmallDesign();
+  ASSERT_TRUE(calculated);
+  ASSERT_TRUE(MakeDxf("OUT.DXF"));
+  EXPECT_NE(ReadFile("OUT.DXF").find("EOF"), std::string::npos);
+  const SortResult sorted = SortPattern();
+  ASSERT_TRUE(sorted);
+  EXPECT_TRUE(sorted.rewritten);
+  EXPECT_EQ(TubeCountOfLastLayout().value_or(-1), calculated.tubeCount);
+  gfx::Framebuffer screen;
+  const ViewResult view =
+      DrawView(SmallDesign(), calculated.tubeCount, gfx::GraphicsMode::Vga640x480, screen);
+  ASSERT_TRUE(view);
+  EXPECT_FALSE(view.panel.empty());
+  ASSERT_TRUE(WriteViewPicture(SmallDesign(), calculated.tubeCount, gfx::GraphicsMode::Cga320x200,
+                               "VIEW.PNG"));
+  EXPECT_EQ(ReadFile("VIEW.PNG").substr(1, 3), "PNG");
+}
+
+}  // namespace
+}  // namespace perfo::jobs
