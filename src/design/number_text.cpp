@@ -354,7 +354,9 @@ double ConvertNumberItem(std::string_view item, bool* overflow) {
 
 namespace {
 
-sys::Result<double> ReadNumberInRange(sys::InputChannel& in, NumberKind kind, double intLimit) {
+// Skips the blanks and line feeds before a number item; fails when no
+// item follows.
+sys::Status StartNumberItem(sys::InputChannel& in) {
   for (std::size_t skipped = 0;; ++skipped) {
     const int c = in.Peek();
     if (c != ' ' && c != '\n') break;
@@ -365,6 +367,12 @@ sys::Result<double> ReadNumberInRange(sys::InputChannel& in, NumberKind kind, do
     if (in.error() != sys::ErrorCode::None) return sys::Unexpected(in.error());
     return sys::Unexpected(sys::ErrorCode::InputPastEnd);
   }
+  return {};
+}
+
+sys::Result<double> ReadNumberInRange(sys::InputChannel& in, NumberKind kind, double intLimit) {
+  if (sys::Status started = StartNumberItem(in); !started)
+    return sys::Unexpected(started.error());
   std::string scratch;
   bool tooLong = false;
   const std::string_view item = TakeNumberItem(in, scratch, tooLong);
@@ -393,6 +401,16 @@ sys::Result<double> ReadNumberInRange(sys::InputChannel& in, NumberKind kind, do
 
 sys::Result<double> ReadNumber(sys::InputChannel& in, NumberKind kind) {
   return ReadNumberInRange(in, kind, 32768.0);
+}
+
+sys::Status SkipNumber(sys::InputChannel& in) {
+  if (sys::Status started = StartNumberItem(in); !started) return started;
+  std::string scratch;
+  bool tooLong = false;
+  (void)TakeNumberItem(in, scratch, tooLong);
+  if (tooLong) return sys::Unexpected(sys::ErrorCode::LineBufferOverflow);
+  SkipSeparator(in);
+  return {};
 }
 
 sys::Result<double> ReadNumber32(sys::InputChannel& in) {

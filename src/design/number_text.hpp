@@ -93,6 +93,10 @@ constexpr std::size_t kMaxItemLength = 4096;
 // complement, as "&HFFFF" is -1; up to 32 bits a 32-bit one; more is Overflow).
 sys::Result<double> ReadNumber(sys::InputChannel& in, NumberKind kind);
 
+// Reads past the next number item as ReadNumber does (the same item and
+// separator), without converting it. No more items: InputPastEnd.
+sys::Status SkipNumber(sys::InputChannel& in);
+
 // As ReadNumber, for a 32-bit integer target (the tube count).
 sys::Result<double> ReadNumber32(sys::InputChannel& in);
 

@@ -301,6 +301,23 @@ bool FastNumber(sys::InputChannel& in, NumberKind kind, sys::Result<double>& res
   return true;
 }
 
+// Reads past a number item: found whole in the buffer, or by the general
+// item reader.
+sys::Status SkipItem(sys::InputChannel& in) {
+  const char* p = in.Current();
+  const char* end = in.BufferEnd();
+  const char* s = p;
+  while (s < end && (*s == ' ' || *s == '\n')) ++s;
+  const char* q = s;
+  while (q < end && !EndsNumberItem(*q)) ++q;
+  if (q == end || q == s || *q == '\n' || *q == kCtrlZ ||
+      static_cast<std::size_t>(q - s) > design::kMaxItemLength)
+    return design::SkipNumber(in);
+  in.Advance(static_cast<std::size_t>(q - p));
+  design::SkipSeparator(in);
+  return {};
+}
+
 sys::Result<double> ReadItem(sys::InputChannel& in, NumberKind kind) {
   sys::Result<double> v = 0.0;
   if (FastNumber(in, kind, v)) return v;
@@ -309,7 +326,13 @@ sys::Result<double> ReadItem(sys::InputChannel& in, NumberKind kind) {
 
 }  // namespace
 
-sys::Result<bool> GeometryReader::Next(GeometryRecord& r) {
+sys::Result<bool> GeometryReader::Next(GeometryRecord& r) { return Read(nullptr, r); }
+
+sys::Result<bool> GeometryReader::NextOf(RecordKind kind, GeometryRecord& r) {
+  return Read(&kind, r);
+}
+
+sys::Result<bool> GeometryReader::Read(const RecordKind* only, GeometryRecord& r) {
   for (;;) {
     if (!first_ && in_.AtEnd()) {
       if (in_.error() != sys::ErrorCode::None) return sys::Unexpected(in_.error());
@@ -324,6 +347,14 @@ sys::Result<bool> GeometryReader::Next(GeometryRecord& r) {
       known = KindOfKeyword(*keyword, kind);
     }
     if (!known) continue;
+    if (only != nullptr && kind != *only) {
+      // X, Y, diameter and colour; a centre line has two ends.
+      const int items = kind == RecordKind::CenterLine ? 5 : 4;
+      for (int i = 0; i < items; ++i) {
+        if (sys::Status skipped = SkipItem(in_); !skipped) return sys::Unexpected(skipped.error());
+      }
+      continue;
+    }
     r = GeometryRecord{};
     r.kind = kind;
     const auto number = [this](NumberKind k, double& into) -> sys::ErrorCode {
@@ -355,10 +386,10 @@ sys::Result<std::int32_t> CountTubeHoles(const std::string& path) {
   GeometryRecord record;
   std::int32_t count = 0;
   for (;;) {
-    const sys::Result<bool> more = reader.Next(record);
+    const sys::Result<bool> more = reader.NextOf(RecordKind::TubeHole, record);
     if (!more) return sys::Unexpected(more.error());
     if (!*more) break;
-    if (record.kind == RecordKind::TubeHole && count < INT32_MAX) ++count;
+    if (count < INT32_MAX) ++count;
   }
   if (sys::Status closed = (*in)->Close(); !closed) return sys::Unexpected(closed.error());
   return count;

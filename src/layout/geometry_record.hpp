@@ -116,8 +116,14 @@ class GeometryReader {
   // (tested after each record; the first record is always read). A failed
   // read (a record cut short, a value out of range) is an error.
   sys::Result<bool> Next(GeometryRecord& record);
+  // As Next, for the records of one kind only: the numbers of the other
+  // records are read past as items, without being converted, so a value
+  // out of range there does not stop a reader that needs none of it.
+  sys::Result<bool> NextOf(RecordKind kind, GeometryRecord& record);
 
  private:
+  sys::Result<bool> Read(const RecordKind* only, GeometryRecord& record);
+
   sys::InputChannel& in_;
   bool first_ = true;
 };

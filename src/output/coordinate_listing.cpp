@@ -15,10 +15,10 @@ OutputStatus WriteCoordinateListing(sys::InputChannel& scratch, sys::OutputChann
   layout::GeometryRecord record;
   int lines = 0;
   for (;;) {
-    const sys::Result<bool> next = reader.Next(record);
+    // Only the tube holes' numbers are converted.
+    const sys::Result<bool> next = reader.NextOf(layout::RecordKind::TubeHole, record);
     if (!next) return OutputStatus::ReadFailure(next.error());
     if (!*next) break;
-    if (record.kind != layout::RecordKind::TubeHole) continue;
     design::PrintNumber(out, record.x, NumberKind::Double, Separator::Semicolon);
     design::PrintText(out, ",", Separator::Semicolon);
     design::PrintNumber(out, record.y, NumberKind::Double);

@@ -66,6 +66,34 @@ TEST(WriteCoordinateListing, ListsOnlyTubeHolesInFileOrder) {
   EXPECT_EQ(ListingOf(ScratchText({layout::TubesheetRecord(30), layout::OtlRecord(0)})), "");
 }
 
+TEST(WriteCoordinateListing, OtherRecordsAreReadPastUnconverted) {
+  struct Case {
+    const char* name;
+    std::string scratch;
+    const char* listing;
+  };
+  const std::string hole = "TubeHole ,  1.5  , -2  ,  .75  5 \r\n";
+  const Case cases[] = {
+      {"tubesheet beyond single range", "TubeSheetDia, 0, 0,  1E+39  8 \r\n" + hole,
+       " 1.5 ,-2 \r\n"},
+      {"tubesheet beyond double range", "TubeSheetDia, 0, 0,  1D+400  8 \r\n" + hole,
+       " 1.5 ,-2 \r\n"},
+      {"colours beyond 16 bits", "CenterLine,  0 ,  1 ,  2 ,  3 ,  99999 \r\n" + hole +
+                                     "TieRod,  1E+39  ,  0  ,  1E+39  70000 \r\n",
+       " 1.5 ,-2 \r\n"},
+      {"bare line feeds", "TubeSheetDia, 0, 0,  1E+39  8 \nTubeHole ,  1.5  , -2  ,  .75  5 \n",
+       " 1.5 ,-2 \r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ListingOf(c.scratch), c.listing);
+  }
+  // A record cut short is still a read failure.
+  sys::StringInput in("TubeSheetDia, 0, 0, ");
+  sys::StringOutput out;
+  EXPECT_EQ(WriteCoordinateListing(in, out, nullptr).error(), sys::ErrorCode::InputPastEnd);
+}
+
 TEST(WriteCoordinateListing, ScreenPausesAfterEvery23Lines) {
   struct Case {
     int holes;
