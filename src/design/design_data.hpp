@@ -164,6 +164,11 @@ struct DesignField {
   static constexpr int kPage = Page::kPage;
 };
 
+// Spelled out for compilers without deduction for aggregates (clang 14).
+template <typename Stored, typename Page, typename Edited>
+DesignField(Stored DesignData::*, Edited Page::*, NumberKind, int)
+    -> DesignField<Stored, Page, Edited>;
+
 // The one description of the 21 fields, in data-file order (and, within each
 // page, in input-page control order). Reading and writing data files, the
 // edit copy's commit and refresh, and the input pages' bindings all walk it.
