@@ -61,6 +61,10 @@ void Kit::CreateWindow(int number, int rows, int cols, std::uint8_t attr, int bo
   current_ = number;
 }
 
+void Kit::CreateWindow(int number, const WindowOptions& o) {
+  CreateWindow(number, o.rows, o.cols, o.attr, o.border, o.shadow, o.effect, o.flags);
+}
+
 void Kit::ShowWindow(int number, int row, int col, int rows, int cols) {
   Window* w = FindWindow(number);
   if (w == nullptr) return;
@@ -198,6 +202,19 @@ void Kit::CreateButton(int number, int row, int col, std::uint8_t attr, std::uin
   w->AddControl(std::move(c));
 }
 
+void Kit::CreateField(int number, const FieldOptions& o) {
+  CreateField(number, o.row, o.col, o.width, o.decimals, o.attr, o.focusAttr, o.helpTopic, o.type);
+}
+
+void Kit::CreateRadio(int number, const RadioOptions& o) {
+  CreateRadio(number, o.row, o.col, o.hotAttr, o.helpTopic, o.group);
+}
+
+void Kit::CreateButton(int number, const ButtonOptions& o) {
+  CreateButton(number, o.row, o.col, o.attr, o.hotAttr, o.label, o.hotLetter, o.helpTopic,
+               o.group);
+}
+
 void Kit::BindControls(const std::vector<Slot>& slots) {
   if (Window* w = Current()) w->BindControls(slots);
 }
@@ -313,6 +330,11 @@ int Kit::RunMenu(int menu, bool pickBare) {
       result = menu_.HandleClick(in.row, in.col);
     }
   }
+}
+
+Event Kit::WaitForEvent(EventScope scope) {
+  const int kind = NextEvent(scope);
+  return {static_cast<EventKind>(kind), detail_};
 }
 
 int Kit::NextEvent(EventScope scope) {

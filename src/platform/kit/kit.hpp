@@ -43,6 +43,73 @@ constexpr int kEventHelp = 18;
 constexpr int kEventPageUp = 105;
 constexpr int kEventPageDown = 106;
 
+// An event as one value: what happened and its detail (see the top of this
+// header; the kinds keep the event numbers).
+enum class EventKind : int {
+  None = 0,
+  Button = kEventButton,
+  Menu = kEventMenu,
+  Enter = kEventEnter,
+  Escape = kEventEscape,
+  Idle = kEventIdle,
+  Help = kEventHelp,
+  PageUp = kEventPageUp,
+  PageDown = kEventPageDown,
+};
+struct Event {
+  EventKind kind = EventKind::None;
+  int detail = 0;  // control number, menu code or help topic; 0 for the others
+  friend bool operator==(const Event&, const Event&) = default;
+};
+
+// How a window is created: its size (including the frame), colour, frame
+// (0 none, 1 single line, 2 double line) and shadow (0 none, else below
+// right). `effect` and `flags` are kept with the window and not drawn.
+struct WindowOptions {
+  int rows = 0;
+  int cols = 0;
+  std::uint8_t attr = 7;
+  int border = 0;
+  int shadow = 0;
+  int effect = 0;
+  int flags = 0;
+};
+
+// A numeric field at (row, col) inside the frame: `width` characters with
+// the point at width - decimals.
+struct FieldOptions {
+  int row = 0;
+  int col = 0;
+  int width = 1;
+  int decimals = 0;
+  std::uint8_t attr = 28;
+  std::uint8_t focusAttr = 120;
+  int helpTopic = 0;
+  FieldType type = FieldType::Double;
+};
+
+// A radio button of a group (the group's choice is its 1-based position).
+struct RadioOptions {
+  int row = 0;
+  int col = 0;
+  std::uint8_t hotAttr = 28;
+  int helpTopic = 0;
+  int group = 0;
+};
+
+// A push button: the label with a blank on each side; `hotLetter` 0 for
+// none. Buttons of one group above 0 share a tab stop.
+struct ButtonOptions {
+  int row = 0;
+  int col = 0;
+  std::uint8_t attr = 31;
+  std::uint8_t hotAttr = 30;
+  std::string_view label = {};
+  char32_t hotLetter = 0;
+  int helpTopic = 0;
+  int group = 0;
+};
+
 // Windows 1 to 10 are the program's; the file selector and the help viewer
 // use the two above them.
 constexpr int kMaxWindows = 10;
@@ -76,6 +143,7 @@ class Kit {
   // screen does not change.
   void CreateWindow(int number, int rows, int cols, std::uint8_t attr, int border, int shadow,
                     int effect, int flags);
+  void CreateWindow(int number, const WindowOptions& options);
   // Puts the window on top at (row, col), cut to its own size; a row or
   // column below 1 centres it. Showing a shown window does nothing (it only
   // becomes the current window).
@@ -109,12 +177,15 @@ class Kit {
   // order). `width` and `decimals` place the point at width - decimals.
   void CreateField(int number, int row, int col, int width, int decimals, std::uint8_t attr,
                    std::uint8_t focusAttr, int helpTopic, FieldType type);
+  void CreateField(int number, const FieldOptions& options);
   // Shown as "( )" in the window's colour, the chosen one with a bullet.
   void CreateRadio(int number, int row, int col, std::uint8_t hotAttr, int helpTopic, int group);
+  void CreateRadio(int number, const RadioOptions& options);
   // Drawn as the label with a blank on each side and a shadow; `hotLetter`
   // 0 for none. Buttons of one group above 0 share a tab stop.
   void CreateButton(int number, int row, int col, std::uint8_t attr, std::uint8_t hotAttr,
                     std::string_view label, char32_t hotLetter, int helpTopic, int group);
+  void CreateButton(int number, const ButtonOptions& options);
   // Binds the current window's controls in control-number order: each field
   // one slot of its type, each radio group one int16_t slot, buttons none.
   void BindControls(const std::vector<Slot>& slots);
@@ -144,6 +215,8 @@ class Kit {
   // pick and a reported Enter are returned.
   int NextEvent(EventScope scope = EventScope::MainLoop);
   int EventDetail() const { return detail_; }
+  // NextEvent and its detail as one value.
+  Event WaitForEvent(EventScope scope = EventScope::MainLoop);
   // A dialog's wait: returns the control number of the chosen push or radio
   // button, or 0 for Esc when `escapeCancels` (Esc is ignored otherwise).
   int WaitForButton(bool escapeCancels);

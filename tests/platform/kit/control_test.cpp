@@ -363,5 +363,44 @@ TEST_F(KitDialog, EscCancelsWhereTheDialogAllowsIt) {
   EXPECT_EQ(kit.WaitForButton(true), 0);
 }
 
+// The option structs build the same window and controls as the positional
+// arguments, and the event value carries NextEvent's number and detail.
+TEST(KitOptions, SameWindowAndControlsAsPositionalArguments) {
+  ScriptedTerminal positionalTerm, optionsTerm;
+  Kit positional{positionalTerm}, options{optionsTerm};
+  double x = 2.5;
+  std::int16_t choice = 2;
+  positional.CreateWindow(4, 14, 50, 112, 2, 1, 0, 0);
+  positional.CreateField(1, 3, 5, 9, 4, 28, 120, 7, FieldType::Double);
+  positional.CreateRadio(2, 5, 5, 28, 8, 1);
+  positional.CreateRadio(3, 6, 5, 28, 8, 1);
+  positional.CreateButton(4, 11, 22, 31, 30, "Ok", U'O', 9, 0);
+  positional.BindControls({&x, &choice});
+  positional.DrawControls();
+  positional.ShowWindow(4, 5, 15, 14, 50);
+  options.CreateWindow(4, {.rows = 14, .cols = 50, .attr = 112, .border = 2, .shadow = 1});
+  options.CreateField(1, {.row = 3, .col = 5, .width = 9, .decimals = 4, .helpTopic = 7});
+  options.CreateRadio(2, {.row = 5, .col = 5, .helpTopic = 8, .group = 1});
+  options.CreateRadio(3, {.row = 6, .col = 5, .helpTopic = 8, .group = 1});
+  options.CreateButton(4, {.row = 11, .col = 22, .label = "Ok", .hotLetter = U'O', .helpTopic = 9});
+  options.BindControls({&x, &choice});
+  options.DrawControls();
+  options.ShowWindow(4, 5, 15, 14, 50);
+  const Screen& a = positional.screen();
+  const Screen& b = options.screen();
+  EXPECT_EQ(a.Text(1, 1, kScreenRows, kScreenColumns), b.Text(1, 1, kScreenRows, kScreenColumns));
+  for (int row = 1; row <= kScreenRows; ++row) {
+    for (int col = 1; col <= kScreenColumns; ++col) {
+      ASSERT_EQ(a.AttributeAt(row, col), b.AttributeAt(row, col)) << row << "," << col;
+    }
+  }
+  EXPECT_EQ(positional.HelpTopic(), options.HelpTopic());
+
+  optionsTerm.Press(Key::Escape);
+  EXPECT_EQ(options.WaitForEvent(EventScope::Dialog), (Event{EventKind::Escape, 0}));
+  optionsTerm.Idle();
+  EXPECT_EQ(options.WaitForEvent().kind, EventKind::Idle);
+}
+
 }  // namespace
 }  // namespace perfo::kit
