@@ -15,6 +15,7 @@
 #include "platform/sys/printable.hpp"
 #include "design/data_file.hpp"
 #include "design/design_data.hpp"
+#include "design/side_file.hpp"
 #include "jobs/calculate.hpp"
 #include "jobs/load_design.hpp"
 #include "layout/tema_defaults.hpp"
@@ -68,9 +69,27 @@ bool LoadDesign(const std::string& path, design::DesignData& data) {
   return true;
 }
 
+// The side file beside the design, when there is one. Returns kExitDone, or
+// the exit code of a side file that cannot be read or holds a bad value
+// (reported).
+int LoadSideFile(const std::string& dataPath, std::optional<design::SideData>& side) {
+  const std::string path = design::SideFilePath(dataPath);
+  const design::SideFileRead read = design::ReadSideFile(path);
+  if (read.openError != sys::ErrorCode::None) {
+    Complain(path, sys::ErrorText(read.openError));
+    return kExitFileError;
+  }
+  for (const std::string& problem : read.problems) Complain(path, problem);
+  if (!read.problems.empty()) return kExitRefused;
+  if (read.present) side = read.data;
+  return kExitDone;
+}
+
 int RunCalc(const CalcOptions& options) {
   design::DesignData data;
   if (!LoadDesign(options.path, data)) return kExitFileError;
+  std::optional<design::SideData> side;
+  if (const int code = LoadSideFile(options.path, side); code != kExitDone) return code;
   if (!design::HasSufficientData(data)) {
     Complain(options.path,
              "Insufficient Data To Complete Selected Option. Add Required Data Before Selecting "
@@ -93,7 +112,9 @@ int RunCalc(const CalcOptions& options) {
 
   OptionAnswers answers(options.yes);
   layout::NoProgress progress;
-  const jobs::CalculationResult result = jobs::Calculate(data, answers, progress);
+  std::optional<design::PassSettings> passes;
+  if (side) passes = side->passes;
+  const jobs::CalculationResult result = jobs::Calculate(data, answers, progress, passes);
   switch (result.outcome) {
     case jobs::Outcome::InsufficientData:
       Complain(options.path, "Insufficient Data To Complete Selected Option.");
@@ -114,6 +135,9 @@ int RunCalc(const CalcOptions& options) {
   }
   std::string text = layout::TubeCountText(result.tubeCount) + "\n";
   for (const std::string& row : result.resultRows) text += row + "\n";
+  if (result.passTable) {
+    for (const std::string& line : layout::PassTableLines(*result.passTable)) text += line + "\n";
+  }
   if (std::fputs(text.c_str(), stdout) == EOF || std::fflush(stdout) != 0) {
     Complain("standard output", std::strerror(errno));
     return kExitFileError;

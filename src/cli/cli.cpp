@@ -1,6 +1,8 @@
 #include "cli/cli.hpp"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "cli/commands.hpp"
@@ -19,6 +21,16 @@ void PrintFailure(std::string_view command, std::string_view name, std::string_v
   std::fputs(line.c_str(), stderr);
 }
 
+int PrintLines(std::string_view command, const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  if (std::fputs(text.c_str(), stdout) == EOF || std::fflush(stdout) != 0) {
+    PrintFailure(command, "standard output", std::strerror(errno));
+    return kExitFileError;
+  }
+  return kExitDone;
+}
+
 int RunBatch(int argc, char** argv) {
   CLI::App app{"Perfograph: tubesheet layout for shell-and-tube heat exchangers.\n"
                "Without a command, starts the interactive program.",
@@ -30,6 +42,7 @@ int RunBatch(int argc, char** argv) {
   AddCalcCommand(app, exitCode);
   AddOutputCommands(app, exitCode);
   AddViewCommand(app, exitCode);
+  AddPassesCommand(app, exitCode);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

@@ -3,7 +3,9 @@
 // command: 0 done; 1 a file could not be read or written; 2 the command line
 // or the design was refused.
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace perfo::cli {
 
@@ -19,5 +21,9 @@ int RunBatch(int argc, char** argv);
 // Writes "perfograph COMMAND: NAME: REASON" and a line end on standard
 // error, the name shown through sys::Printable.
 void PrintFailure(std::string_view command, std::string_view name, std::string_view reason);
+
+// Writes lines to standard output; kExitDone, or kExitFileError (reported)
+// when standard output fails.
+int PrintLines(std::string_view command, const std::vector<std::string>& lines);
 
 }  // namespace perfo::cli

@@ -12,5 +12,7 @@ void AddCalcCommand(CLI::App& app, int& exitCode);
 void AddOutputCommands(CLI::App& app, int& exitCode);
 // perfograph view
 void AddViewCommand(CLI::App& app, int& exitCode);
+// perfograph passes
+void AddPassesCommand(CLI::App& app, int& exitCode);
 
 }  // namespace perfo::cli

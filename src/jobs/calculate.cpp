@@ -20,13 +20,16 @@ std::string FileOf(layout::PatternStep step) {
 }  // namespace
 
 CalculationResult Calculate(design::DesignData& record, layout::PatternQuestions& questions,
-                            layout::PatternProgress& progress) {
-  const layout::PatternResult pattern = layout::CalculatePattern(record, questions, progress);
+                            layout::PatternProgress& progress,
+                            const std::optional<design::PassSettings>& passes) {
+  const layout::PatternResult pattern =
+      layout::CalculatePattern(record, questions, progress, passes);
   CalculationResult result;
   switch (pattern.outcome) {
     case layout::PatternOutcome::Done:
       result.tubeCount = pattern.tubeCount;
       result.resultRows = pattern.resultRows;
+      result.passTable = pattern.passTable;
       break;
     case layout::PatternOutcome::InsufficientData:
       result.outcome = Outcome::InsufficientData;

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "design/design_data.hpp"
@@ -18,6 +19,8 @@ namespace perfo::jobs {
 struct CalculationResult : JobResult {
   std::int32_t tubeCount = 0;
   std::array<std::string, 6> resultRows;  // the results window's rows
+  // A design with tube passes: the tubes of each pass.
+  std::optional<layout::PassTable> passTable;
 };
 
 // Runs the calculation. Done: the record holds the design as calculated
@@ -25,7 +28,10 @@ struct CalculationResult : JobResult {
 // complete. A failure names the layout file or the tie-rod ordinate file
 // whose step failed, or no file at all when the calculation itself
 // overflowed; the record and the last layout file are then unchanged.
+// With `passes` (the design's side file) the layout has its tube passes and
+// the pass file beside it.
 CalculationResult Calculate(design::DesignData& record, layout::PatternQuestions& questions,
-                            layout::PatternProgress& progress);
+                            layout::PatternProgress& progress,
+                            const std::optional<design::PassSettings>& passes = std::nullopt);
 
 }  // namespace perfo::jobs

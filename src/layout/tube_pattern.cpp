@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "layout/geometry_record.hpp"
+#include "layout/pass_plan.hpp"
 #include "layout/single.hpp"
 #include "layout/tie_rods.hpp"
 #include "platform/sys/files.hpp"
@@ -68,8 +69,11 @@ bool Finite(double v) { return std::isfinite(v); }
 class FieldGenerator {
  public:
   FieldGenerator(FieldSink& sink, OrdinateSource& ordinates, const DesignData& d,
-                 const Lattice& lattice, PatternProgress& progress)
-      : sink_(sink), ordinates_(ordinates), d_(d), progress_(progress) {
+                 const Lattice& lattice, PatternProgress& progress, const PassPlan& plan)
+      : sink_(sink), ordinates_(ordinates), d_(d), progress_(progress), plan_(plan) {
+    removes_ = plan.RemovesLines();
+    passTubes_.assign(static_cast<std::size_t>(plan.passes), 0);
+    spans_.assign(plan.strips.size() + 1, Span{});
     h_ = lattice.h;
     v_ = lattice.v;
     tube_ = Wide(d.TubeOD);
@@ -151,6 +155,19 @@ class FieldGenerator {
   }
 
   std::int32_t Count() const { return n_; }
+  const std::vector<std::int32_t>& PassTubes() const { return passTubes_; }
+
+  // The plan with each lane that took lines out drawn midway between the
+  // outermost lines it took.
+  PassPlan DrawnPlan() const {
+    PassPlan drawn = plan_;
+    auto centre = [](PartitionLane& l, const Span& s) {
+      if (!l.engineLane && s.any) l.at = (s.low + s.high) / 2;
+    };
+    if (drawn.split) centre(*drawn.split, spans_.back());
+    for (std::size_t i = 0; i < drawn.strips.size(); ++i) centre(drawn.strips[i], spans_[i]);
+    return drawn;
+  }
 
   // The outer tube limit to store: 0 without a tube hole; otherwise the
   // diameter the lattice positions reached, raised to the next value whose
@@ -187,7 +204,28 @@ class FieldGenerator {
     if (reach > lmax_) lmax_ = reach;
     if (distance > farthest_) farthest_ = distance;
   }
+  // Whether a pass-partition lane takes this position out; notes where.
+  bool Removed(double x, double y) {
+    if (!removes_) return false;
+    bool removed = false;
+    auto note = [&](const PartitionLane& l, Span& s) {
+      const double across = l.axis == LaneAxis::Horizontal ? y : x;
+      if (!LaneRemoves(l, across, tube_)) return;
+      removed = true;
+      if (!s.any || across < s.low) s.low = across;
+      if (!s.any || across > s.high) s.high = across;
+      s.any = true;
+    };
+    if (plan_.split) note(*plan_.split, spans_.back());
+    for (std::size_t i = 0; i < plan_.strips.size(); ++i) note(plan_.strips[i], spans_[i]);
+    return removed;
+  }
+
+  // A position a partition lane took is no hole and does not bound the
+  // lattice.
   void Hole(double x, double y) {
+    if (Removed(x, y)) return;
+    if (!passTubes_.empty()) ++passTubes_[static_cast<std::size_t>(PassOf(plan_, x, y) - 1)];
     sink_.TubeHole(x, y);
     Reached(x, y);
     ++n_;
@@ -213,7 +251,17 @@ class FieldGenerator {
       if (Outside(x, y) || !(std::fabs(c) <= limit)) return;
       const double nextAbs = std::fabs(c + step);
       if (endRods && (nextAbs + r_ > R_ || nextAbs > limit)) {
-        RunRod(x, y);
+        if (!Removed(x, y)) {
+          RunRod(x, y);
+        } else if (oy_ == 0) {
+          // A partition lane took the row or column: the rod goes to the
+          // lane's end, as beside the design's own lanes.
+          if (alongX) {
+            Rod(step > 0 ? laneEnd_ : -laneEnd_, oy_);
+          } else {
+            Rod(0, step > 0 ? laneEnd_ : -laneEnd_);
+          }
+        }
       } else {
         Hole(x, y);
       }
@@ -272,6 +320,7 @@ class FieldGenerator {
     std::optional<double> E = *e;
 
     const bool rowsMove = V != 0 && Finite(V);
+    int owedRods = 0;
     double previousY = 0;
     for (std::int64_t j = 0;; ++j) {
       const double y = y0 + static_cast<double>(j) * V;
@@ -291,13 +340,28 @@ class FieldGenerator {
         if (E && (std::fabs(*E - ay) < tube_ || ay == *E)) {
           rod = Outside(next, y) || std::fabs(next) > xLimit;
         }
+        bool readNext = rod;
+        if (removes_) {
+          // A rod due in a line that a partition lane took goes to the
+          // next row end.
+          const bool rowEnd = Outside(next, y) || std::fabs(next) > xLimit;
+          if (Removed(x, y)) {
+            if (rod) ++owedRods;
+            rod = false;
+          } else if (rowEnd && !rod && owedRods > 0) {
+            rod = true;
+            --owedRods;
+          }
+        }
         if (rod) {
           RunRod(x, y);
+        } else {
+          Hole(x, y);
+        }
+        if (readNext) {
           e = ordinates.Next();
           if (!e) return sys::Unexpected(e.error());
           E = *e;
-        } else {
-          Hole(x, y);
         }
         if (Stop() || next == x) break;
         x = next;
@@ -311,6 +375,15 @@ class FieldGenerator {
   OrdinateSource& ordinates_;
   const DesignData& d_;
   PatternProgress& progress_;
+  const PassPlan& plan_;
+  bool removes_ = false;
+  std::vector<std::int32_t> passTubes_;
+  // Per lane (the strips, then the split): the lowest and highest line taken.
+  struct Span {
+    double low = 0, high = 0;
+    bool any = false;
+  };
+  std::vector<Span> spans_;
   double h_ = 0, v_ = 0, tube_ = 0, r_ = 0, R_ = 0, ox_ = 0, oy_ = 0, gv_ = 0, gh_ = 0,
          laneEnd_ = 0;
   double xr_ = 0, xl_ = 0, yt_ = 0, yb_ = 0;
@@ -344,6 +417,9 @@ class PatternOutput {
   virtual sys::Status BeginOrdinates(std::int16_t tieRodCount, double outerTubeLimit) = 0;
   virtual OrdinateSource& Ordinates() = 0;
   virtual FieldSink& Field(const DesignData& d) = 0;
+  // After the field: the pass file of a design with passes; nothing (any
+  // pass file of an earlier layout goes) for one without.
+  virtual sys::Status Passes(const std::optional<PassFile>&) { return {}; }
   // After the field: the outer-tube-limit record, and the file in place.
   virtual sys::Status Finish(double reachedLimit) = 0;
 };
@@ -383,14 +459,23 @@ class LayoutFiles final : public PatternOutput {
     field_.emplace(*out_, d.TubeOD, d.TieRodDia);
     return *field_;
   }
+  // The pass file goes in place before the layout: should the layout then
+  // fail, the pass file's tube count no longer matches the layout that stays.
+  sys::Status Passes(const std::optional<PassFile>& file) override {
+    removePassFile_ = !file;
+    return file ? WritePassFile(*file) : sys::Status{};
+  }
   sys::Status Finish(double reachedLimit) override {
     WriteRecord(*out_, OtlRecord(reachedLimit));
-    return out_->Close();
+    sys::Status closed = out_->Close();
+    if (closed && removePassFile_) sys::DeleteIfRegularFile(kPassFileName);
+    return closed;
   }
 
  private:
   std::unique_ptr<sys::OutputChannel> out_;
   std::optional<FieldLines> field_;
+  bool removePassFile_ = true;
   // Declared before the reader, so that the reader is closed before the
   // ordinate file is removed.
   TieRodFileGuard tieRodFile_;
@@ -525,7 +610,7 @@ namespace {
 // The one calculation: Calculate Pattern with the layout files, the counting
 // mode without.
 PatternResult RunPattern(DesignData& data, PatternQuestions& questions, PatternProgress& progress,
-                         PatternOutput& output) {
+                         PatternOutput& output, const std::optional<design::PassSettings>& passes) {
   if (!design::HasSufficientData(data)) {
     PatternResult r;
     r.outcome = PatternOutcome::InsufficientData;
@@ -599,18 +684,27 @@ PatternResult RunPattern(DesignData& data, PatternQuestions& questions, PatternP
   if (sys::Status s = output.BeginOrdinates(d.TieRodCount, d.OuterTubeLimit); !s)
     return Fail(s.error(), PatternStep::TieRodFile, design::FailedStep::Write);
 
+  const PassPlan plan = passes ? PlanPasses(d, *passes, *lattice) : PassPlan{};
   progress.FieldStarts();
-  FieldGenerator field(output.Field(d), output.Ordinates(), d, *lattice, progress);
+  FieldGenerator field(output.Field(d), output.Ordinates(), d, *lattice, progress, plan);
   field.SetLimits(xr, xl, yt, yb);
   if (sys::Status s = field.Generate(); !s)
     return Fail(s.error(), PatternStep::TieRodFile, design::FailedStep::Read);
 
   d.OuterTubeLimit = field.StoredLimit();
+  PatternResult result;
+  std::optional<PassFile> passFile;
+  if (passes) {
+    result.passPlan = field.DrawnPlan();
+    result.passTable = PassTable{field.PassTubes()};
+    passFile = PassFile{result.passPlan, field.Count()};
+  }
+  if (sys::Status s = output.Passes(passFile); !s)
+    return Fail(s.error(), PatternStep::LayoutFile, design::FailedStep::Write);
   if (sys::Status s = output.Finish(d.OuterTubeLimit); !s)
     return Fail(s.error(), PatternStep::LayoutFile, design::FailedStep::Write);
 
   data = d;
-  PatternResult result;
   result.outcome = PatternOutcome::Done;
   result.tubeCount = field.Count();
   return result;
@@ -619,17 +713,19 @@ PatternResult RunPattern(DesignData& data, PatternQuestions& questions, PatternP
 }  // namespace
 
 PatternResult CalculatePattern(DesignData& data, PatternQuestions& questions,
-                               PatternProgress& progress) {
+                               PatternProgress& progress,
+                               const std::optional<design::PassSettings>& passes) {
   LayoutFiles files;
-  PatternResult result = RunPattern(data, questions, progress, files);
+  PatternResult result = RunPattern(data, questions, progress, files, passes);
   if (result.outcome == PatternOutcome::Done) result.resultRows = ResultRows(data);
   return result;
 }
 
-PatternResult CountPattern(DesignData& data, PatternQuestions& questions, FieldSink& field) {
+PatternResult CountPattern(DesignData& data, PatternQuestions& questions, FieldSink& field,
+                           const std::optional<design::PassSettings>& passes) {
   CountingOutput counting(field);
   NoProgress progress;
-  return RunPattern(data, questions, progress, counting);
+  return RunPattern(data, questions, progress, counting, passes);
 }
 
 std::int32_t CountTubes(const DesignData& data, PatternQuestions& questions) {

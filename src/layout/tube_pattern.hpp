@@ -18,7 +18,9 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "layout/pass_plan.hpp"
 #include "layout/tema_defaults.hpp"
 #include "platform/sys/error_code.hpp"
 #include "design/design_data.hpp"
@@ -118,6 +120,10 @@ struct PatternResult {
   // Done: the tube count and the results window's rows 4 to 9 ("O.T.L.:" ...).
   std::int32_t tubeCount = 0;
   std::array<std::string, 6> resultRows;
+  // Done, for a design with tube passes: the tubes of each pass and the
+  // plan as drawn (each lane midway between the lines it took out).
+  std::optional<PassTable> passTable;
+  PassPlan passPlan;
 };
 
 // The refusal of a design whose choices name no pattern (pattern type, pattern
@@ -129,8 +135,14 @@ std::optional<std::string> PatternChoiceRefusal(const design::DesignData& data);
 // and, for its duration, "TRDATA.TMP". On Done, `data` holds the record as
 // the calculation leaves it: the filled-in defaults, the normalised choices,
 // the window's offset and the reached outer tube limit.
+//
+// With `passes` (the design has a side file) the partition lanes of the
+// passes take their lattice lines out, every hole is counted in its pass,
+// and the pass file "PERFOGRA.PAS" is written beside the layout; without,
+// any pass file of an earlier layout is removed.
 PatternResult CalculatePattern(design::DesignData& data, PatternQuestions& questions,
-                               PatternProgress& progress);
+                               PatternProgress& progress,
+                               const std::optional<design::PassSettings>& passes = std::nullopt);
 
 // The counting mode: the same calculation as CalculatePattern, in the same
 // steps and with the same numbers, writing no file at all (the tie-rod
@@ -141,7 +153,8 @@ PatternResult CalculatePattern(design::DesignData& data, PatternQuestions& quest
 // Calculate Pattern counts (the result rows are left empty). Reentrant: many
 // counts may run at once on different threads.
 PatternResult CountPattern(design::DesignData& data, PatternQuestions& questions,
-                           FieldSink& field);
+                           FieldSink& field,
+                           const std::optional<design::PassSettings>& passes = std::nullopt);
 // The tube count of `data` (left as it is), or -1 when the calculation
 // would not be done.
 std::int32_t CountTubes(const design::DesignData& data, PatternQuestions& questions);

@@ -1,0 +1,35 @@
+// perfograph passes: the tubes per pass of the last calculated layout, with
+// their unbalance, from "PERFOGRA.TMP" and its pass file.
+
+#include <cstdio>
+#include <string>
+
+#include "cli/cli.hpp"
+#include "cli/commands.hpp"
+#include "layout/pass_plan.hpp"
+#include "platform/sys/error_code.hpp"
+
+namespace perfo::cli {
+namespace {
+
+int RunPasses() {
+  layout::LayoutPassesFailure failure;
+  const layout::LayoutPasses passes = layout::ReadLayoutPasses(failure);
+  if (failure.error != sys::ErrorCode::None) {
+    PrintFailure("passes", failure.path, "cannot read: " + sys::ErrorText(failure.error));
+    return kExitFileError;
+  }
+  return PrintLines("passes", layout::PassTableLines(passes.table));
+}
+
+}  // namespace
+
+void AddPassesCommand(CLI::App& app, int& exitCode) {
+  CLI::App* passes = app.add_subcommand(
+      "passes",
+      "Print the tubes per pass of the last calculated layout (PERFOGRA.TMP) and their "
+      "unbalance; a layout calculated without a side file is one pass.");
+  passes->callback([&exitCode] { exitCode = RunPasses(); });
+}
+
+}  // namespace perfo::cli

@@ -1,0 +1,345 @@
+#include "layout/pass_plan.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include "design/number_text.hpp"
+#include "layout/geometry_record.hpp"
+#include "layout/tube_pattern.hpp"
+#include "platform/sys/files.hpp"
+
+namespace perfo::layout {
+namespace {
+
+using design::LaneDirection;
+using design::NumberKind;
+using design::PassArrangement;
+
+constexpr double kPi = 3.141592653589793;
+// Lattice lines closer than this share of the pitch lie on both sides of a
+// lane (45 and 60 degrees: 0.707 and 0.5 pitch); farther ones (30 and 90
+// degrees: 0.866 and 1 pitch) give up only the nearest line.
+constexpr double kCloseLines = 0.8;
+// Relative slack in the line tests, so that a line exactly one spacing
+// (or half a spacing) off the lane is judged alike wherever rounding put it.
+constexpr double kSlack = 1e-9;
+
+// Area of the strip of a unit circle between its centre line and the chord
+// at u (negative below): (u sqrt(1 - u^2) + asin u) / 2 on each side, twice.
+double StripArea(double u) { return u * std::sqrt(1 - u * u) + std::asin(u); }
+
+}  // namespace
+
+bool PassPlan::RemovesLines() const {
+  if (split && !split->engineLane) return true;
+  return std::any_of(strips.begin(), strips.end(),
+                     [](const PartitionLane& l) { return !l.engineLane; });
+}
+
+std::vector<double> EqualAreaChords(int strips) {
+  std::vector<double> chords;
+  for (int k = 1; k < strips; ++k) {
+    // The strips below the chord hold k / n of the circle's area pi.
+    const double target = kPi * (static_cast<double>(k) / strips - 0.5);
+    double lo = -1, hi = 1;
+    for (int i = 0; i < 200 && hi - lo > 1e-15; ++i) {
+      const double mid = (lo + hi) / 2;
+      (StripArea(mid) < target ? lo : hi) = mid;
+    }
+    chords.push_back(k * 2 == strips ? 0.0 : (lo + hi) / 2);
+  }
+  return chords;
+}
+
+PassPlan PlanPasses(const design::DesignData& d, const design::PassSettings& s,
+                    const Lattice& lattice) {
+  PassPlan plan;
+  plan.passes = design::IsPassCount(s.Passes) ? s.Passes : 1;
+  plan.arrangement = s.Arrangement;
+  if (plan.passes == 1) return plan;
+
+  const double tube = static_cast<double>(d.TubeOD);
+  const double radius = (d.OuterTubeLimit - tube) / 2;  // R', the circle of tube centres
+  const bool laneStart =
+      d.PatternStart == static_cast<std::int16_t>(design::PatternStart::PassPartitionLanes);
+  const bool ownHorizontal = laneStart && d.HorizontalLane > 0;
+  const bool ownVertical = laneStart && d.VerticalLane > 0;
+  const double rowSpacing = lattice.v;
+  const double columnSpacing = lattice.staggered ? lattice.h / 2 : lattice.h;
+
+  // A lane that takes lines out, with the widths the side file gives or
+  // the design's own.
+  auto removing = [&](LaneAxis axis, double at) {
+    PartitionLane l;
+    l.axis = axis;
+    l.at = at;
+    const bool horizontal = axis == LaneAxis::Horizontal;
+    const std::optional<double>& own = horizontal ? s.HorizontalLaneWidth : s.VerticalLaneWidth;
+    l.width = own.value_or(std::max(0.0, horizontal ? d.HorizontalLane : d.VerticalLane));
+    l.lineSpacing = horizontal ? rowSpacing : columnSpacing;
+    l.nearestLineOnly = l.lineSpacing > kCloseLines * d.TubePitch;
+    return l;
+  };
+  // The centre lane of a direction: the engine's own when the design has
+  // one, on the lattice's centre line; else one that takes lines out.
+  auto centre = [&](LaneAxis axis) {
+    const bool horizontal = axis == LaneAxis::Horizontal;
+    if (horizontal ? ownHorizontal : ownVertical) {
+      PartitionLane l;
+      l.axis = axis;
+      l.at = horizontal ? d.OffsetY : d.OffsetX;
+      l.width = horizontal ? d.HorizontalLane : d.VerticalLane;
+      l.engineLane = true;
+      return l;
+    }
+    return removing(axis, 0);
+  };
+
+  if (plan.arrangement == PassArrangement::Ribbon) {
+    const LaneAxis axis =
+        s.RibbonLanes == LaneDirection::Vertical ? LaneAxis::Vertical : LaneAxis::Horizontal;
+    for (double u : EqualAreaChords(plan.passes))
+      plan.strips.push_back(u == 0 ? centre(axis) : removing(axis, u * radius));
+    return plan;
+  }
+
+  // Quadrant: the halving lane is horizontal unless the design's only lane
+  // is vertical (then six passes turn by 90 degrees).
+  const LaneAxis halving =
+      !ownHorizontal && ownVertical && plan.passes != 4 && plan.passes != 8 ? LaneAxis::Vertical
+                                                                             : LaneAxis::Horizontal;
+  const LaneAxis across =
+      halving == LaneAxis::Horizontal ? LaneAxis::Vertical : LaneAxis::Horizontal;
+  plan.split = centre(halving);
+  switch (plan.passes) {
+    case 4:
+      plan.strips.push_back(centre(across));
+      break;
+    case 6:
+      plan.strips.push_back(removing(across, -kSixPassLane * radius));
+      plan.strips.push_back(removing(across, kSixPassLane * radius));
+      break;
+    case 8:
+      plan.strips.push_back(removing(across, -kEightPassLane * radius));
+      plan.strips.push_back(centre(across));
+      plan.strips.push_back(removing(across, kEightPassLane * radius));
+      break;
+    default:
+      break;
+  }
+  return plan;
+}
+
+bool LaneRemoves(const PartitionLane& lane, double across, double tube) {
+  if (lane.engineLane) return false;
+  const double off = std::fabs(across - lane.at);
+  // Tubes that reach into the lane.
+  if (off < (lane.width + tube) / 2) return true;
+  if (lane.nearestLineOnly) return off <= lane.lineSpacing / 2 * (1 + kSlack);
+  return off < lane.lineSpacing * (1 - kSlack);
+}
+
+bool PlanRemoves(const PassPlan& plan, double x, double y, double tube) {
+  auto removes = [&](const PartitionLane& l) {
+    return LaneRemoves(l, l.axis == LaneAxis::Horizontal ? y : x, tube);
+  };
+  if (plan.split && removes(*plan.split)) return true;
+  return std::any_of(plan.strips.begin(), plan.strips.end(), removes);
+}
+
+int PassOf(const PassPlan& plan, double x, double y) {
+  if (plan.strips.empty() && !plan.split) return 1;
+  // How many lanes across lie before the hole, in the order they are
+  // numbered: left to right for vertical lanes, top to bottom for
+  // horizontal ones.
+  int before = 0;
+  for (const PartitionLane& l : plan.strips) {
+    if (l.axis == LaneAxis::Vertical ? l.at < x : l.at > y) ++before;
+  }
+  if (!plan.split) return 1 + before;
+  const int perHalf = static_cast<int>(plan.strips.size()) + 1;
+  const bool firstHalf =
+      plan.split->axis == LaneAxis::Horizontal ? y > plan.split->at : x < plan.split->at;
+  return firstHalf ? 1 + before : 2 * perHalf - before;
+}
+
+std::int32_t PassTable::Total() const {
+  std::int32_t total = 0;
+  for (std::int32_t n : tubes) total += n;
+  return total;
+}
+
+double PassTable::Unbalance() const {
+  if (tubes.empty() || Total() == 0) return 0;
+  const auto [lo, hi] = std::minmax_element(tubes.begin(), tubes.end());
+  const double mean = static_cast<double>(Total()) / static_cast<double>(tubes.size());
+  return static_cast<double>(*hi - *lo) / mean;
+}
+
+std::vector<std::string> PassTableLines(const PassTable& table) {
+  std::vector<std::string> lines{"Tubes per pass"};
+  char buf[design::kMaxNumberText];
+  for (std::size_t i = 0; i < table.tubes.size(); ++i) {
+    std::string line = "Pass";
+    line.append(buf, design::FormatNumberTo(buf, static_cast<double>(i + 1), NumberKind::Integer));
+    line += ':';
+    line.append(buf, design::FormatNumberTo(buf, table.tubes[i], NumberKind::Integer));
+    lines.push_back(std::move(line));
+  }
+  // The unbalance in per cent with one decimal.
+  const double percent = std::round(table.Unbalance() * 1000) / 10;
+  char pct[32];
+  const std::to_chars_result r =
+      std::to_chars(pct, pct + sizeof pct, percent, std::chars_format::fixed, 1);
+  lines.push_back("Unbalance (max - min) / mean: " + std::string(pct, r.ptr) + " %");
+  if (table.Unbalance() > kUnbalanceLimit)
+    lines.push_back("Warning: the passes differ by more than 5 % of the mean");
+  return lines;
+}
+
+namespace {
+
+constexpr const char* kAxisWords[] = {"Horizontal", "Vertical"};
+constexpr const char* kArrangementWords[] = {"Quadrant", "Ribbon"};
+
+void WriteLane(sys::OutputChannel& out, const char* keyword, const PartitionLane& l) {
+  design::PrintText(out, keyword, design::Separator::Semicolon);
+  design::PrintText(out, kAxisWords[l.axis == LaneAxis::Vertical ? 1 : 0],
+                    design::Separator::Semicolon);
+  design::PrintText(out, ", ", design::Separator::Semicolon);
+  design::PrintNumber(out, l.at, NumberKind::Double, design::Separator::Semicolon);
+  design::PrintText(out, ", ", design::Separator::Semicolon);
+  design::PrintNumber(out, l.width, NumberKind::Double, design::Separator::Semicolon);
+  design::PrintText(out, ", ", design::Separator::Semicolon);
+  design::PrintNumber(out, l.engineLane ? 1 : 0, NumberKind::Integer);
+}
+
+}  // namespace
+
+sys::Status WritePassFile(const PassFile& f) {
+  auto opened = sys::CreateForWriting(kPassFileName, sys::WriteMode::Replace, /*followLinks=*/false);
+  if (!opened) return sys::Unexpected(opened.error());
+  sys::OutputChannel& out = **opened;
+  design::PrintText(out, "Passes,", design::Separator::Semicolon);
+  design::PrintNumber(out, f.plan.passes, NumberKind::Integer);
+  design::PrintText(out, "Arrangement, ", design::Separator::Semicolon);
+  design::PrintText(
+      out, kArrangementWords[f.plan.arrangement == design::PassArrangement::Ribbon ? 1 : 0]);
+  design::PrintText(out, "TubeCount,", design::Separator::Semicolon);
+  design::PrintNumber(out, f.tubeCount, NumberKind::Integer);
+  if (f.plan.split) WriteLane(out, "Split, ", *f.plan.split);
+  for (const PartitionLane& l : f.plan.strips) WriteLane(out, "Strip, ", l);
+  return out.Close();
+}
+
+namespace {
+
+sys::Status ReadLane(sys::InputChannel& in, PartitionLane& l) {
+  sys::Result<std::string> axis = design::ReadText(in);
+  if (!axis) return sys::Unexpected(axis.error());
+  if (*axis != kAxisWords[0] && *axis != kAxisWords[1])
+    return sys::Unexpected(sys::ErrorCode::InputPastEnd);
+  l.axis = *axis == kAxisWords[1] ? LaneAxis::Vertical : LaneAxis::Horizontal;
+  double values[3];
+  for (double& v : values) {
+    sys::Result<double> n = design::ReadNumber(in, NumberKind::Double);
+    if (!n) return sys::Unexpected(n.error());
+    v = *n;
+  }
+  l.at = values[0];
+  l.width = values[1];
+  l.engineLane = values[2] != 0;
+  return {};
+}
+
+}  // namespace
+
+sys::Result<std::optional<PassFile>> ReadPassFile(std::int32_t tubeCount) {
+  if (!sys::RegularFileExists(kPassFileName)) return std::optional<PassFile>{};
+  auto opened = sys::OpenForReading(kPassFileName, /*followLinks=*/false);
+  if (!opened) return sys::Unexpected(opened.error());
+  sys::InputChannel& in = **opened;
+  PassFile f;
+  bool sawPasses = false, sawCount = false;
+  while (!in.AtEnd()) {
+    sys::Result<std::string> key = design::ReadText(in);
+    if (!key) return sys::Unexpected(key.error());
+    sys::Status st;
+    if (*key == "Passes" || *key == "TubeCount") {
+      sys::Result<double> n = design::ReadNumber32(in);
+      if (!n) return sys::Unexpected(n.error());
+      if (*key == "Passes") {
+        if (!design::IsPassCount(static_cast<int>(*n)))
+          return sys::Unexpected(sys::ErrorCode::InputPastEnd);
+        f.plan.passes = static_cast<std::int16_t>(*n);
+        sawPasses = true;
+      } else {
+        f.tubeCount = static_cast<std::int32_t>(*n);
+        sawCount = true;
+      }
+    } else if (*key == "Arrangement") {
+      sys::Result<std::string> word = design::ReadText(in);
+      if (!word) return sys::Unexpected(word.error());
+      f.plan.arrangement = *word == kArrangementWords[1] ? design::PassArrangement::Ribbon
+                                                         : design::PassArrangement::Quadrant;
+    } else if (*key == "Split") {
+      PartitionLane l;
+      st = ReadLane(in, l);
+      f.plan.split = l;
+    } else if (*key == "Strip") {
+      PartitionLane l;
+      st = ReadLane(in, l);
+      f.plan.strips.push_back(l);
+    } else {
+      return sys::Unexpected(sys::ErrorCode::InputPastEnd);
+    }
+    if (!st) return sys::Unexpected(st.error());
+  }
+  if (in.error() != sys::ErrorCode::None) return sys::Unexpected(in.error());
+  (void)in.Close();
+  if (!sawPasses || !sawCount) return sys::Unexpected(sys::ErrorCode::InputPastEnd);
+  if (f.tubeCount != tubeCount) return std::optional<PassFile>{};
+  return std::optional<PassFile>{std::move(f)};
+}
+
+LayoutPasses ReadLayoutPasses(LayoutPassesFailure& failure) {
+  LayoutPasses result;
+  result.table.tubes = {0};
+  std::vector<std::pair<double, double>> holes;
+  {
+    auto in = sys::OpenForReading(kLayoutFileName);
+    if (!in) {
+      failure = {in.error(), kLayoutFileName};
+      return result;
+    }
+    GeometryReader reader(**in);
+    GeometryRecord record;
+    for (;;) {
+      sys::Result<bool> more = reader.Next(record);
+      if (!more) {
+        failure = {more.error(), kLayoutFileName};
+        return result;
+      }
+      if (!*more) break;
+      if (record.kind == RecordKind::TubeHole) holes.emplace_back(record.x, record.y);
+    }
+    (void)(*in)->Close();
+  }
+  const std::int32_t count = static_cast<std::int32_t>(holes.size());
+  sys::Result<std::optional<PassFile>> file = ReadPassFile(count);
+  if (!file) {
+    failure = {file.error(), kPassFileName};
+    return result;
+  }
+  if (*file) {
+    result.plan = (*file)->plan;
+    result.fromPassFile = true;
+  }
+  result.table.tubes.assign(static_cast<std::size_t>(result.plan.passes), 0);
+  for (const auto& [x, y] : holes)
+    ++result.table.tubes[static_cast<std::size_t>(PassOf(result.plan, x, y) - 1)];
+  return result;
+}
+
+}  // namespace perfo::layout
