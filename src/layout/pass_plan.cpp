@@ -106,9 +106,9 @@ PassPlan PlanPasses(const design::DesignData& d, const design::PassSettings& s,
 
   // Quadrant: the halving lane is horizontal unless the design's only lane
   // is vertical (then six passes turn by 90 degrees).
-  const LaneAxis halving =
-      !ownHorizontal && ownVertical && plan.passes != 4 && plan.passes != 8 ? LaneAxis::Vertical
-                                                                             : LaneAxis::Horizontal;
+  const LaneAxis halving = !ownHorizontal && ownVertical && plan.passes != 4 && plan.passes != 8
+                               ? LaneAxis::Vertical
+                               : LaneAxis::Horizontal;
   const LaneAxis across =
       halving == LaneAxis::Horizontal ? LaneAxis::Vertical : LaneAxis::Horizontal;
   plan.split = centre(halving);
@@ -218,7 +218,8 @@ void WriteLane(sys::OutputChannel& out, const char* keyword, const PartitionLane
 }  // namespace
 
 sys::Status WritePassFile(const PassFile& f) {
-  auto opened = sys::CreateForWriting(kPassFileName, sys::WriteMode::Replace, /*followLinks=*/false);
+  auto opened =
+      sys::CreateForWriting(kPassFileName, sys::WriteMode::Replace, /*followLinks=*/false);
   if (!opened) return sys::Unexpected(opened.error());
   sys::OutputChannel& out = **opened;
   design::PrintText(out, "Passes,", design::Separator::Semicolon);

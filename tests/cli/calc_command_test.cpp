@@ -312,3 +312,78 @@ TEST(CommandLine, VersionNamesTheProgramAndExits) {
 
 }  // namespace
 }  // namespace perfo::cli
+
+namespace perfo::cli {
+namespace {
+
+DesignData TwoLanes() {
+  DesignData d = Triangular();
+  d.PatternStart = 1;
+  d.HorizontalLane = 0.5;
+  d.VerticalLane = 0.5;
+  return d;
+}
+
+TEST(CalcCommand, SideFilePassesAddTheTableAndKeepTheLayout) {
+  TempDir dir;
+  WriteDesign(TwoLanes());
+  const ChildRun plain = Perfograph({"calc", "JOB.PFG"});
+  ASSERT_EQ(plain.exitCode, 0) << plain.err;
+  const std::string layout = ReadFile("PERFOGRA.TMP");
+  EXPECT_EQ(Lines(plain.out).size(), 7u);
+  EXPECT_FALSE(std::filesystem::exists("PERFOGRA.PAS"));
+
+  test::WriteFile("JOB.TOML", "[tube_passes]\npasses = 4\n");
+  const ChildRun four = Perfograph({"calc", "JOB.PFG"});
+  ASSERT_EQ(four.exitCode, 0) << four.err;
+  EXPECT_EQ(ReadFile("PERFOGRA.TMP"), layout);
+  const std::vector<std::string> lines = Lines(four.out);
+  ASSERT_EQ(lines.size(), 7u + 6u);
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 7), Lines(plain.out));
+  EXPECT_EQ(lines[7], "Tubes per pass");
+  EXPECT_EQ(lines[8].rfind("Pass 1: ", 0), 0u);
+  EXPECT_EQ(lines[12].rfind("Unbalance (max - min) / mean: ", 0), 0u);
+  int sum = 0;
+  for (int i = 8; i < 12; ++i) sum += std::stoi(lines[i].substr(8));
+  EXPECT_EQ(lines[0], "Tube Count: " + std::to_string(sum));
+
+  // perfograph passes repeats the table of the last layout.
+  const ChildRun passes = Perfograph({"passes"});
+  ASSERT_EQ(passes.exitCode, 0) << passes.err;
+  EXPECT_EQ(Lines(passes.out), std::vector<std::string>(lines.begin() + 7, lines.end()));
+
+  // Six passes take lines out; the table follows the new layout.
+  test::WriteFile("JOB.TOML", "[tube_passes]\npasses = 6\n");
+  const ChildRun six = Perfograph({"calc", "JOB.PFG"});
+  ASSERT_EQ(six.exitCode, 0) << six.err;
+  EXPECT_NE(ReadFile("PERFOGRA.TMP"), layout);
+  const std::vector<std::string> sixLines = Lines(six.out);
+  ASSERT_GE(sixLines.size(), 7u + 8u);
+  EXPECT_EQ(sixLines[13], "Pass 6:" + sixLines[13].substr(7));
+  EXPECT_EQ(sixLines[14].rfind("Unbalance (max - min) / mean: ", 0), 0u);
+
+  // Without the side file the layout is one pass again.
+  std::filesystem::remove("JOB.TOML");
+  ASSERT_EQ(Perfograph({"calc", "JOB.PFG"}).exitCode, 0);
+  EXPECT_EQ(ReadFile("PERFOGRA.TMP"), layout);
+  const ChildRun one = Perfograph({"passes"});
+  ASSERT_EQ(one.exitCode, 0) << one.err;
+  EXPECT_EQ(Lines(one.out)[1], "Pass 1:" + Lines(plain.out)[0].substr(11));
+}
+
+TEST(CalcCommand, BadSideFileIsRefusedWithKeyAndLine) {
+  TempDir dir;
+  WriteDesign(TwoLanes());
+  test::WriteFile("JOB.TOML", "# passes of HX-1\n[tube_passes]\npasses = 5\narrangement = \"ring\"\n");
+  const ChildRun run = Perfograph({"calc", "JOB.PFG"});
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err,
+            "perfograph calc: JOB.TOML: line 3: tube_passes.passes: must be 1, 2, 4, 6 or 8\n"
+            "perfograph calc: JOB.TOML: line 4: tube_passes.arrangement: must be \"quadrant\" or "
+            "\"ribbon\"\n");
+  EXPECT_FALSE(std::filesystem::exists("PERFOGRA.TMP"));
+}
+
+}  // namespace
+}  // namespace perfo::cli
