@@ -45,11 +45,9 @@ void Complain(const std::string& name, const std::string& reason) {
   PrintFailure("calc", name, reason);
 }
 
-// Loads a design as Get Input Data does, into a record of zeros; then a
-// choice left at 0 is taken as the first choice, as the input pages show it.
+// Loads a design as every batch command does.
 bool LoadDesign(const std::string& path, design::DesignData& data) {
-  design::EditCopy copy;  // an area beyond range stays 0, as on the page
-  const design::DataFileReadResult read = jobs::LoadDesign(path, data, copy).read;
+  const design::DataFileReadResult read = jobs::LoadBatchDesign(path, data).read;
   if (read.openError != sys::ErrorCode::None) {
     Complain(path, sys::ErrorText(read.openError));
     return false;
@@ -61,11 +59,6 @@ bool LoadDesign(const std::string& path, design::DesignData& data) {
                        std::to_string(read.valuesStored) + " of the 21 design values)");
     return false;
   }
-  for (std::int16_t* choice :
-       {&data.TemaClass, &data.PatternType, &data.OffsetMethod, &data.PatternStart}) {
-    if (*choice == 0) *choice = 1;
-  }
-  if (data.WindowArea == 0) data.WindowArea = 1;
   return true;
 }
 

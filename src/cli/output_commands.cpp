@@ -17,6 +17,7 @@
 #include "platform/sys/printable.hpp"
 #include "jobs/layout_outputs.hpp"
 #include "jobs/listing.hpp"
+#include "jobs/load_design.hpp"
 #include "jobs/report.hpp"
 #include "layout/geometry_record.hpp"
 #include "platform/sys/descriptor.hpp"
@@ -113,7 +114,7 @@ bool SameFile(const std::string& a, const std::string& b) {
 // `printer` is a printer port ("LPT1", "LPT2") or empty.
 int RunReport(const std::string& dataPath, const std::string& outPath, const std::string& printer) {
   design::DesignData data = design::ClearedDesignData();
-  const design::DataFileReadResult read = design::ReadDataFile(dataPath, data);
+  const design::DataFileReadResult read = jobs::LoadBatchDesign(dataPath, data).read;
   if (read.openError != sys::ErrorCode::None) {
     return Fail("report", "cannot read " + dataPath, read.openError);
   }

@@ -12,4 +12,16 @@ LoadedDesign LoadDesign(const std::string& path, design::DesignData& record,
   return loaded;
 }
 
+LoadedDesign LoadBatchDesign(const std::string& path, design::DesignData& record) {
+  design::EditCopy edit;  // an area beyond range stays 0, as on the page
+  LoadedDesign loaded = LoadDesign(path, record, edit);
+  if (loaded.read.openError != sys::ErrorCode::None) return loaded;
+  for (std::int16_t* choice :
+       {&record.TemaClass, &record.PatternType, &record.OffsetMethod, &record.PatternStart}) {
+    if (*choice == 0) *choice = 1;
+  }
+  if (record.WindowArea == 0) record.WindowArea = 1;
+  return loaded;
+}
+
 }  // namespace perfo::jobs

@@ -26,4 +26,11 @@ struct LoadedDesign {
 LoadedDesign LoadDesign(const std::string& path, design::DesignData& record,
                         design::EditCopy& edit);
 
+// Loads a design for a batch command, the same way for every command that
+// takes a data file: LoadDesign into `record` (a record of zeros for a
+// fresh job) with an edit copy of its own, then a choice left at 0 (TEMA
+// class, pattern type, offset method, pattern start, window area) taken as
+// the first choice, as the input pages show it.
+LoadedDesign LoadBatchDesign(const std::string& path, design::DesignData& record);
+
 }  // namespace perfo::jobs

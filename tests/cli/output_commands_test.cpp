@@ -167,6 +167,21 @@ TEST(OutputCommands, ReportOfADataFile) {
   EXPECT_EQ(r.out, "");
 }
 
+TEST(OutputCommands, ReportLoadsTheDesignAsCalcDoes) {
+  TempDir dir;
+  design::DesignData d = design::ClearedDesignData();
+  d.TemaClass = 0;  // the input page shows the first choice, class R
+  d.TubesheetOD = 30.5;
+  d.OffsetMethod = 3;
+  d.WindowSize = 2;
+  d.WindowArea = 2.5f;  // the page holds a whole area
+  ASSERT_TRUE(design::WriteDataFile("JOB.PFG", d));
+  const Outcome r = Perfograph("report JOB.PFG");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("\r\nTEMA CLASS: R\r\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(" in Area:  2 \r\n"), std::string::npos) << r.out;
+}
+
 // The report without its date and time line, which changes between runs.
 std::string WithoutClock(std::string report) {
   const auto date = report.find("Date: ");
