@@ -1,4 +1,7 @@
 #include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string_view>
 #include <map>
 #include <string>
 
@@ -7,6 +10,8 @@
 #include "platform/sys/printable.hpp"
 #include "layout/geometry_record.hpp"
 #include "jobs/layout_outputs.hpp"
+#include "jobs/load_design.hpp"
+#include "layout/tema_defaults.hpp"
 #include "platform/gfx/framebuffer.hpp"
 #include "platform/sys/files.hpp"
 #include "design/data_file.hpp"
@@ -19,6 +24,8 @@ struct ViewOptions {
   std::string png;
   std::string job;
   std::string mode = "vga";
+  bool yes = false;
+  bool no = false;
 };
 
 int Report(const std::string& what, sys::ErrorCode code) {
@@ -26,21 +33,45 @@ int Report(const std::string& what, sys::ErrorCode code) {
   return kExitFileError;
 }
 
+// Answers the pitch question from the command line.
+class OptionAnswers final : public layout::PatternQuestions {
+ public:
+  explicit OptionAnswers(bool yes) : yes_(yes) {}
+  bool Ask(const layout::PitchQuestion&) override { return yes_; }
+
+ private:
+  bool yes_;
+};
+
 int RunView(const ViewOptions& options) {
+  const std::string layoutFile = layout::kLayoutFileName;
   design::DesignData data;  // zeros without a job
   if (!options.job.empty()) {
-    const design::DataFileReadResult read = design::ReadDataFile(options.job, data);
+    const design::DataFileReadResult read = jobs::LoadBatchDesign(options.job, data).read;
     if (read.openError != sys::ErrorCode::None) return Report(options.job, read.openError);
     if (!read.failures.empty()) return Report(options.job, read.failures.front());
+    if (std::optional<layout::PitchQuestion> q = layout::PitchQuestionFor(data);
+        q && !options.yes && !options.no) {
+      std::fprintf(stderr,
+                   "perfograph view: %s: the design asks a question; answer it with --yes or "
+                   "--no:\n",
+                   sys::Printable(options.job).c_str());
+      for (std::string_view line : {q->intro, q->section, q->question})
+        std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+      return kExitRefused;
+    }
   }
-  const std::string layoutFile = layout::kLayoutFileName;
-  const sys::Result<std::int32_t> tubeCount = layout::CountTubeHoles(layoutFile);
-  if (!tubeCount) return Report(layoutFile, tubeCount.error());
+  const sys::Result<layout::LayoutSummary> summary = layout::SummariseLayout(layoutFile);
+  if (!summary) return Report(layoutFile, summary.error());
+  if (!options.job.empty()) {
+    OptionAnswers answers(options.yes);
+    jobs::FillInAsCalculated(data, summary->outerTubeLimit, answers);
+  }
   const std::map<std::string, gfx::GraphicsMode> modes = {{"cga", gfx::GraphicsMode::Cga320x200},
                                                           {"ega", gfx::GraphicsMode::Ega640x200},
                                                           {"vga", gfx::GraphicsMode::Vga640x480}};
   if (const jobs::JobResult r =
-          jobs::WriteViewPicture(data, *tubeCount, modes.at(options.mode), options.png);
+          jobs::WriteViewPicture(data, summary->tubeCount, modes.at(options.mode), options.png);
       !r)
     return Report(r.path, r.error);
   return kExitDone;
@@ -56,7 +87,15 @@ void AddViewCommand(CLI::App& app, int& exitCode) {
                                       "panel, as the pattern viewer shows it, into a PNG picture.");
   view->add_option("--png", options->png, "The picture to write")->required();
   view->add_option("job", options->job,
-                   "Data file of the design shown in the panel (default: all zeros)");
+                   "Data file of the design shown in the panel, as the calculation leaves it: "
+                   "loaded as calc loads it, with the TEMA defaults and normalisations filled "
+                   "in and the reached outer tube limit of the layout file's OTL record "
+                   "(default: all zeros)");
+  CLI::Option* yes = view->add_flag(
+      "--yes", options->yes, "answer YES to a TEMA pitch question of the job, as for calc");
+  CLI::Option* no =
+      view->add_flag("--no", options->no, "answer NO to a TEMA pitch question of the job");
+  yes->excludes(no);
   view->add_option("--mode", options->mode,
                    "Graphics mode: cga 320 x 200, ega 640 x 200, vga 640 x 480")
       ->transform(CLI::IsMember({"cga", "ega", "vga"}, CLI::ignore_case))

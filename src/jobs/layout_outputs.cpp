@@ -1,6 +1,7 @@
 #include "jobs/layout_outputs.hpp"
 
 #include "layout/geometry_record.hpp"
+#include "layout/tube_pattern.hpp"
 #include "output/dxf_writer.hpp"
 #include "output/pattern_sort.hpp"
 #include "output/pattern_viewer.hpp"
@@ -18,6 +19,29 @@ SortResult SortPattern() {
   static_cast<JobResult&>(result) = JobResult::From(output::SortPattern(&summary));
   result.rewritten = summary.rewritten;
   return result;
+}
+
+namespace {
+
+// Takes no field at all: the calculation fills in the record and stops its
+// runs at their first position.
+class NoFieldWanted final : public layout::FieldSink {
+ public:
+  void TubeHole(double, double) override {}
+  void TieRod(double, double) override {}
+  bool Failed() const override { return true; }
+};
+
+}  // namespace
+
+void FillInAsCalculated(design::DesignData& data, std::optional<double> reachedLimit,
+                        layout::PatternQuestions& questions) {
+  design::DesignData filled = data;
+  NoFieldWanted field;
+  if (layout::CountPattern(filled, questions, field).outcome != layout::PatternOutcome::Done)
+    return;
+  filled.OuterTubeLimit = reachedLimit ? *reachedLimit : data.OuterTubeLimit;
+  data = filled;
 }
 
 ViewResult DrawView(const design::DesignData& data, std::int32_t tubeCount, gfx::GraphicsMode mode,

@@ -5,11 +5,13 @@
 // design-data panel.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "design/design_data.hpp"
 #include "jobs/job_result.hpp"
+#include "layout/tema_defaults.hpp"
 #include "platform/gfx/framebuffer.hpp"
 
 namespace perfo::jobs {
@@ -22,6 +24,16 @@ struct SortResult : JobResult {
 };
 // Sorts the layout's tube holes into a serpentine tool path.
 SortResult SortPattern();
+
+// The design the view's panel shows for a loaded data file: the record
+// with what Calculate Pattern fills in before it lays out the field (the
+// TEMA defaults, the normalised choices and lane widths, the no-tube
+// window's offset; a pitch question answered by `questions`), and the outer
+// tube limit the calculation reached, `reachedLimit` (the layout file's OTL
+// record; without one the limit stays as loaded). A design the calculation
+// would not take keeps its values as loaded.
+void FillInAsCalculated(design::DesignData& data, std::optional<double> reachedLimit,
+                        layout::PatternQuestions& questions);
 
 struct ViewResult : JobResult {
   std::vector<gfx::TextLine> panel;  // the design-data panel's rows; empty when a value has no text

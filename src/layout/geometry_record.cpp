@@ -326,13 +326,13 @@ sys::Result<double> ReadItem(sys::InputChannel& in, NumberKind kind) {
 
 }  // namespace
 
-sys::Result<bool> GeometryReader::Next(GeometryRecord& r) { return Read(nullptr, r); }
+sys::Result<bool> GeometryReader::Next(GeometryRecord& r) { return Read(0xFF, r); }
 
-sys::Result<bool> GeometryReader::NextOf(RecordKind kind, GeometryRecord& r) {
-  return Read(&kind, r);
+sys::Result<bool> GeometryReader::NextOf(std::uint8_t kinds, GeometryRecord& r) {
+  return Read(kinds, r);
 }
 
-sys::Result<bool> GeometryReader::Read(const RecordKind* only, GeometryRecord& r) {
+sys::Result<bool> GeometryReader::Read(std::uint8_t kinds, GeometryRecord& r) {
   for (;;) {
     if (!first_ && in_.AtEnd()) {
       if (in_.error() != sys::ErrorCode::None) return sys::Unexpected(in_.error());
@@ -347,7 +347,7 @@ sys::Result<bool> GeometryReader::Read(const RecordKind* only, GeometryRecord& r
       known = KindOfKeyword(*keyword, kind);
     }
     if (!known) continue;
-    if (only != nullptr && kind != *only) {
+    if ((kinds & KindBit(kind)) == 0) {
       // X, Y, diameter and colour; a centre line has two ends.
       const int items = kind == RecordKind::CenterLine ? 5 : 4;
       for (int i = 0; i < items; ++i) {
@@ -379,20 +379,31 @@ sys::Result<bool> GeometryReader::Read(const RecordKind* only, GeometryRecord& r
   }
 }
 
-sys::Result<std::int32_t> CountTubeHoles(const std::string& path) {
+sys::Result<LayoutSummary> SummariseLayout(const std::string& path) {
   sys::Result<std::unique_ptr<sys::InputChannel>> in = sys::OpenForReading(path);
   if (!in) return sys::Unexpected(in.error());
   GeometryReader reader(**in);
   GeometryRecord record;
-  std::int32_t count = 0;
+  LayoutSummary summary;
   for (;;) {
-    const sys::Result<bool> more = reader.NextOf(RecordKind::TubeHole, record);
+    const sys::Result<bool> more =
+        reader.NextOf(KindBit(RecordKind::TubeHole) | KindBit(RecordKind::OTL), record);
     if (!more) return sys::Unexpected(more.error());
     if (!*more) break;
-    if (count < INT32_MAX) ++count;
+    if (record.kind == RecordKind::OTL) {
+      summary.outerTubeLimit = record.diameter;
+    } else if (summary.tubeCount < INT32_MAX) {
+      ++summary.tubeCount;
+    }
   }
   if (sys::Status closed = (*in)->Close(); !closed) return sys::Unexpected(closed.error());
-  return count;
+  return summary;
+}
+
+sys::Result<std::int32_t> CountTubeHoles(const std::string& path) {
+  const sys::Result<LayoutSummary> summary = SummariseLayout(path);
+  if (!summary) return sys::Unexpected(summary.error());
+  return summary->tubeCount;
 }
 
 }  // namespace perfo::layout

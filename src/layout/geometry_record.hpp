@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -106,6 +107,11 @@ GeometryRecord TieRodRecord(double x, double y, float diameter);
 GeometryRecord TubeHoleRecord(double x, double y, float diameter);
 GeometryRecord OtlRecord(double diameter);
 
+// A kind as a member of a set of kinds.
+constexpr std::uint8_t KindBit(RecordKind kind) {
+  return static_cast<std::uint8_t>(1u << static_cast<unsigned>(kind));
+}
+
 // Reads records item by item, in either separator style (the calculation's
 // or the sort's). A keyword that is none of the seven is consumed alone and
 // the next item is taken as the next keyword.
@@ -116,13 +122,14 @@ class GeometryReader {
   // (tested after each record; the first record is always read). A failed
   // read (a record cut short, a value out of range) is an error.
   sys::Result<bool> Next(GeometryRecord& record);
-  // As Next, for the records of one kind only: the numbers of the other
-  // records are read past as items, without being converted, so a value
-  // out of range there does not stop a reader that needs none of it.
-  sys::Result<bool> NextOf(RecordKind kind, GeometryRecord& record);
+  // As Next, for the records of the kinds in `kinds` only (KindBit of each,
+  // or-ed): the numbers of the other records are read past as items,
+  // without being converted, so a value out of range there does not stop a
+  // reader that needs none of it.
+  sys::Result<bool> NextOf(std::uint8_t kinds, GeometryRecord& record);
 
  private:
-  sys::Result<bool> Read(const RecordKind* only, GeometryRecord& record);
+  sys::Result<bool> Read(std::uint8_t kinds, GeometryRecord& record);
 
   sys::InputChannel& in_;
   bool first_ = true;
@@ -131,5 +138,14 @@ class GeometryReader {
 // The number of TubeHole records of a layout file (the tube count that the
 // viewer and the report show when no calculation ran in this session).
 sys::Result<std::int32_t> CountTubeHoles(const std::string& path);
+
+// What the outputs show of a layout file besides its drawing: the number of
+// TubeHole records and the diameter of its last OTL record (the reached
+// outer tube limit, as read back, in single precision; none without one).
+struct LayoutSummary {
+  std::int32_t tubeCount = 0;
+  std::optional<double> outerTubeLimit;
+};
+sys::Result<LayoutSummary> SummariseLayout(const std::string& path);
 
 }  // namespace perfo::layout

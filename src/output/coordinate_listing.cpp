@@ -16,7 +16,7 @@ OutputStatus WriteCoordinateListing(sys::InputChannel& scratch, sys::OutputChann
   int lines = 0;
   for (;;) {
     // Only the tube holes' numbers are converted.
-    const sys::Result<bool> next = reader.NextOf(layout::RecordKind::TubeHole, record);
+    const sys::Result<bool> next = reader.NextOf(layout::KindBit(layout::RecordKind::TubeHole), record);
     if (!next) return OutputStatus::ReadFailure(next.error());
     if (!*next) break;
     design::PrintNumber(out, record.x, NumberKind::Double, Separator::Semicolon);

@@ -85,6 +85,49 @@ TEST(ViewCommand, WritesThePictureOfTheLayoutAndPanel) {
       for (int x = 512; x < 640; ++x) ASSERT_EQ(v.At(x, y), expect.PixelAt(x, y)) << x << "," << y;
 }
 
+// The panel's text on one row, as the picture shows it.
+bool PanelRowShows(const gfx::ImageView& v, int row, const std::string& text) {
+  gfx::Framebuffer expect;
+  expect.SetMode(gfx::GraphicsMode::Vga640x480);
+  expect.Text(row, 65, text);
+  for (int y = (row - 1) * 16; y < row * 16; ++y)
+    for (int x = 512; x < 640; ++x)
+      if (v.At(x, y) != expect.PixelAt(x, y)) return false;
+  return true;
+}
+
+TEST(ViewCommand, PanelShowsTheDesignAsTheCalculationLeftIt) {
+  test::TempDir dir;
+  // Class R, square pitch, pitch 0: the pitch question is asked; the
+  // layout's outer tube limit is that of its OTL record.
+  design::DesignData d;
+  d.TemaClass = 1;
+  d.TubesheetOD = 20;
+  d.ShellID = 19;
+  d.TubeOD = 0.75f;
+  d.PatternType = 3;
+  d.PatternStart = 2;
+  d.OffsetMethod = 1;
+  ASSERT_TRUE(design::WriteDataFile("JOB.PFG", d));
+  WriteLayout(layout::kLayoutFileName);  // OTL 18
+  // Unanswered, the question refuses as calc does.
+  EXPECT_EQ(Perfograph({"view", "--png", "out.png", "JOB.PFG"}), kExitRefused);
+  EXPECT_FALSE(sys::NameExists("out.png"));
+  struct Case {
+    const char* answer;
+    const char* sizeAndPitch;
+  };
+  for (const Case& c : {Case{"--yes", " .75 / 1.1875 "}, Case{"--no", " .75 / .9375 "}}) {
+    SCOPED_TRACE(c.answer);
+    ASSERT_EQ(Perfograph({"view", "--png", "out.png", c.answer, "JOB.PFG"}), kExitDone);
+    const test::DecodedPng png = test::DecodePng(test::ReadFile("out.png"));
+    ASSERT_TRUE(png.ok);
+    const gfx::ImageView v = png.image.View();
+    EXPECT_TRUE(PanelRowShows(v, 15, " 18 "));
+    EXPECT_TRUE(PanelRowShows(v, 20, c.sizeAndPitch));
+  }
+}
+
 TEST(ViewCommand, ModesAndFailures) {
   test::TempDir dir;
   EXPECT_EQ(Perfograph({"view", "--png", "out.png"}), kExitFileError);  // no layout yet
