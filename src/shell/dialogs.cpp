@@ -7,17 +7,24 @@ constexpr int kDialogFlags = 576;
 constexpr int kDialogTop = 5;
 constexpr int kDialogLeft = 15;
 
+}  // namespace
+
 void AddOkButton(kit::Kit& kit, int row) {
-  kit.CreateButton(1, row, 22, kButtonAttr, kButtonHotAttr, "Ok", 0, 0, 0);
+  kit.CreateButton(
+      1, {.row = row, .col = 22, .attr = kButtonAttr, .hotAttr = kButtonHotAttr, .label = "Ok"});
   kit.BindControls({});
   kit.DrawControls();
 }
 
-}  // namespace
-
 void OpenDialogWindow(kit::Kit& kit, int number, int rows) {
   kit.CloseWindow(number);
-  kit.CreateWindow(number, rows, kDialogCols, kDialogAttr, 2, 2, 1, kDialogFlags);
+  kit.CreateWindow(number, {.rows = rows,
+                            .cols = kDialogCols,
+                            .attr = kDialogAttr,
+                            .border = 2,
+                            .shadow = 2,
+                            .effect = 1,
+                            .flags = kDialogFlags});
   // The visible size asked for is the whole screen; the kit cuts it to the
   // window's own.
   kit.ShowWindow(number, kDialogTop, kDialogLeft, 23, 80);
@@ -48,9 +55,20 @@ void MessageBox(kit::Kit& kit, int rows, const std::vector<DialogLine>& lines, i
 int QuestionBox(kit::Kit& kit, const Question& question) {
   OpenDialogWindow(kit, kDialogWindow, kDialogRows);
   WriteDialogLines(kit, question.lines);
-  kit.CreateButton(1, 10, 9, kButtonAttr, kButtonHotAttr, question.first, question.firstHot, 0, 1);
-  kit.CreateButton(2, 10, 36, kButtonAttr, kButtonHotAttr, question.second, question.secondHot, 0,
-                   1);
+  kit.CreateButton(1, {.row = 10,
+                       .col = 9,
+                       .attr = kButtonAttr,
+                       .hotAttr = kButtonHotAttr,
+                       .label = question.first,
+                       .hotLetter = question.firstHot,
+                       .group = 1});
+  kit.CreateButton(2, {.row = 10,
+                       .col = 36,
+                       .attr = kButtonAttr,
+                       .hotAttr = kButtonHotAttr,
+                       .label = question.second,
+                       .hotLetter = question.secondHot,
+                       .group = 1});
   kit.BindControls({});
   kit.DrawControls();
   kit.SetFocus(question.focusSecond ? 2 : 1);
@@ -78,11 +96,23 @@ Destination DestinationChooser(kit::Kit& kit, std::string_view line2, std::strin
                                bool fourWay) {
   OpenDialogWindow(kit, kDialogWindow, kDialogRows);
   WriteDialogLines(kit, {{2, std::string(line2)}, {3, std::string(line3)}});
-  kit.CreateButton(1, 6, 9, kButtonAttr, kButtonHotAttr, "LPT1", U'1', 0, 1);
-  kit.CreateButton(2, 6, 36, kButtonAttr, kButtonHotAttr, "LPT2", U'2', 0, 1);
-  if (fourWay) {
-    kit.CreateButton(3, 9, 9, kButtonAttr, kButtonHotAttr, "FILE", U'F', 0, 1);
-    kit.CreateButton(4, 9, 36, kButtonAttr, kButtonHotAttr, "SCREEN", U'S', 0, 1);
+  // The destinations are one group: one tab stop.
+  struct Choice {
+    int row, col;
+    const char* label;
+    char32_t hot;
+  };
+  const Choice choices[] = {
+      {6, 9, "LPT1", U'1'}, {6, 36, "LPT2", U'2'}, {9, 9, "FILE", U'F'}, {9, 36, "SCREEN", U'S'}};
+  for (int i = 0; i < (fourWay ? 4 : 2); ++i) {
+    const Choice& c = choices[i];
+    kit.CreateButton(i + 1, {.row = c.row,
+                             .col = c.col,
+                             .attr = kButtonAttr,
+                             .hotAttr = kButtonHotAttr,
+                             .label = c.label,
+                             .hotLetter = c.hot,
+                             .group = 1});
   }
   kit.WriteCentred(fourWay ? 12 : 10, "Press ESC To Cancel", kDialogAttr);
   kit.BindControls({});

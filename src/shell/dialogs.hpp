@@ -42,6 +42,10 @@ void WriteDialogLines(kit::Kit& kit, const std::vector<DialogLine>& lines);
 // line would lose the name off the right edge).
 std::string PathLine(std::string_view path);
 
+// Adds the "Ok" button (no hot letter) at (row, 22) to the current dialog
+// window and draws it.
+void AddOkButton(kit::Kit& kit, int row);
+
 // Shows the lines and one "Ok" button (no hot letter) at (okRow, 22), waits
 // for it and closes the window.
 void MessageBox(kit::Kit& kit, int rows, const std::vector<DialogLine>& lines, int okRow);

@@ -14,9 +14,7 @@ void FileErrorWindow(Shell& shell, const std::string& text) {
   kit.CloseWindow(kFileErrorWindow);
   OpenDialogWindow(kit, kFileErrorWindow, kErrorRows);
   kit.WriteCentred(2, text, kDialogAttr);
-  kit.CreateButton(1, 7, 22, kButtonAttr, kButtonHotAttr, "Ok", 0, 0, 0);
-  kit.BindControls({});
-  kit.DrawControls();
+  AddOkButton(kit, 7);
   kit.WaitForButton(false);
   kit.menuBar().Close();
   kit.CloseWindow(kFileErrorWindow);
@@ -28,7 +26,13 @@ void DriveNotReady(Shell& shell) {
   kit.CloseWindow(kDriveWindow);
   OpenDialogWindow(kit, kDriveWindow, kErrorRows);
   kit.WriteCentred(2, sys::ErrorText(sys::ErrorCode::DriveNotReady), kDialogAttr);
-  kit.CreateButton(1, 5, 22, kButtonAttr, kButtonHotAttr, "Abort", U'A', 0, 1);
+  kit.CreateButton(1, {.row = 5,
+                       .col = 22,
+                       .attr = kButtonAttr,
+                       .hotAttr = kButtonHotAttr,
+                       .label = "Abort",
+                       .hotLetter = U'A',
+                       .group = 1});
   kit.BindControls({});
   kit.DrawControls();
   kit.WaitForButton(false);
@@ -43,7 +47,8 @@ void DriveNotReady(Shell& shell) {
 
 }  // namespace
 
-bool OnError(Shell& shell, sys::ErrorCode code, design::FailedStep step, design::CommandKind command) {
+bool OnError(Shell& shell, sys::ErrorCode code, design::FailedStep step,
+             design::CommandKind command) {
   const design::ErrorOutcome outcome = design::DecideError(code, step, command);
   switch (outcome.window) {
     case design::ErrorWindow::FileNotFound:

@@ -79,12 +79,22 @@ void CreateControls(kit::Kit& kit, Page& page, const std::vector<Placement>& pla
   design::ForEachEditMember(page, [&](auto& member, const auto& field, int) {
     const Placement& p = places.at(next++);
     if (p.radios.empty()) {
-      kit.CreateField(++number, p.row, p.col, p.width, p.decimals, kCaptionAttr, kFocusAttr,
-                      field.helpTopic, FieldTypeOf<std::remove_cvref_t<decltype(member)>>());
+      kit.CreateField(++number, {.row = p.row,
+                                 .col = p.col,
+                                 .width = p.width,
+                                 .decimals = p.decimals,
+                                 .attr = kCaptionAttr,
+                                 .focusAttr = kFocusAttr,
+                                 .helpTopic = field.helpTopic,
+                                 .type = FieldTypeOf<std::remove_cvref_t<decltype(member)>>()});
     } else {
       ++group;
       for (const Cell& c : p.radios)
-        kit.CreateRadio(++number, c.row, c.col, kCaptionAttr, field.helpTopic, group);
+        kit.CreateRadio(++number, {.row = c.row,
+                                   .col = c.col,
+                                   .hotAttr = kCaptionAttr,
+                                   .helpTopic = field.helpTopic,
+                                   .group = group});
     }
     slots.emplace_back(&member);
   });
@@ -103,7 +113,7 @@ void WriteTexts(kit::Kit& kit, std::initializer_list<Text> texts) {
 }
 
 void CreatePage(kit::Kit& kit, int window) {
-  kit.CreateWindow(window, 23, 80, kPageAttr, 2, 0, 0, 576);
+  kit.CreateWindow(window, {.rows = 23, .cols = 80, .attr = kPageAttr, .border = 2, .flags = 576});
 }
 
 void BuildPage1(kit::Kit& kit, design::EditPage1& page) {

@@ -76,9 +76,7 @@ void CalculatePattern(Shell& shell) {
         for (int i = 0; i < static_cast<int>(result.resultRows.size()); ++i) {
           kit.WriteText(4 + i, 2, result.resultRows[static_cast<std::size_t>(i)], kDialogAttr);
         }
-        kit.CreateButton(1, 11, 22, kButtonAttr, kButtonHotAttr, "Ok", 0, 0, 0);
-        kit.BindControls({});
-        kit.DrawControls();
+        AddOkButton(kit, 11);
         kit.RepaintWindow(kDialogWindow);
         kit.WaitForButton(false);
         kit.CloseWindow(kDialogWindow);

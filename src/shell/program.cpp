@@ -64,32 +64,33 @@ void HelpCommand(Shell& shell) { OpenHelp(shell, 16); }
 // each pick (none for a title that opens a pull-down). A new command is one
 // line here.
 struct MenuItem {
-  int menu;
-  int entry;
+  MenuCode code;
   char32_t hot;
   const char* label;
   void (*command)(Shell&);
+  int menu() const { return static_cast<int>(code) / 100; }
+  int entry() const { return static_cast<int>(code) % 100; }
 };
 
 constexpr MenuItem kMenu[] = {
-    {1, 0, U'F', " Files ", nullptr},
-    {1, 1, U'G', "Get Input Data", GetInputDataCommand},
-    {1, 2, U'S', "Save Input Data", SaveInputDataCommand},
-    {1, 3, U'A', "Save Input Data As..", SaveInputDataAsCommand},
-    {1, 4, U'E', "Erase Input File", EraseInputFile},
-    {1, 5, U'C', "Clear Workspace", ClearWorkspace},
-    {1, 6, U'x', "Exit", ExitCommand},
-    {2, 0, U'L', " Pattern Layout ", nullptr},
-    {2, 1, U'C', "Calculate Pattern", CalculatePattern},
-    {2, 2, U'V', "View Pattern", ViewPattern},
-    {2, 3, U'S', "Sort Pattern", SortPattern},
-    {2, 4, U'D', "Make DXF", MakeDxf},
-    {3, 0, U'P', " Print ", nullptr},
-    {3, 1, U'C', "X,Y Coordinates", ListCoordinates},
-    {3, 2, U'D', "Input Data", PrintDesignData},
-    {4, 0, U'A', " About PFG v1.5 ", AboutCommand},
-    {5, 0, U'H', " Help ", HelpCommand},
-    {6, 0, U'T', " Tools ", nullptr},
+    {MenuCode::FilesMenu, U'F', " Files ", nullptr},
+    {MenuCode::GetInputData, U'G', "Get Input Data", GetInputDataCommand},
+    {MenuCode::SaveInputData, U'S', "Save Input Data", SaveInputDataCommand},
+    {MenuCode::SaveInputDataAs, U'A', "Save Input Data As..", SaveInputDataAsCommand},
+    {MenuCode::EraseInputFile, U'E', "Erase Input File", EraseInputFile},
+    {MenuCode::ClearWorkspace, U'C', "Clear Workspace", ClearWorkspace},
+    {MenuCode::Exit, U'x', "Exit", ExitCommand},
+    {MenuCode::PatternLayoutMenu, U'L', " Pattern Layout ", nullptr},
+    {MenuCode::CalculatePattern, U'C', "Calculate Pattern", CalculatePattern},
+    {MenuCode::ViewPattern, U'V', "View Pattern", ViewPattern},
+    {MenuCode::SortPattern, U'S', "Sort Pattern", SortPattern},
+    {MenuCode::MakeDxf, U'D', "Make DXF", MakeDxf},
+    {MenuCode::PrintMenu, U'P', " Print ", nullptr},
+    {MenuCode::ListCoordinates, U'C', "X,Y Coordinates", ListCoordinates},
+    {MenuCode::PrintInputData, U'D', "Input Data", PrintDesignData},
+    {MenuCode::About, U'A', " About PFG v1.5 ", AboutCommand},
+    {MenuCode::Help, U'H', " Help ", HelpCommand},
+    {MenuCode::ToolsMenu, U'T', " Tools ", nullptr},
 };
 
 // The directories beside the program where an installed or built help file
@@ -108,7 +109,6 @@ std::vector<std::string> ProgramDataDirectories() {
   return dirs;
 }
 
-
 }  // namespace
 
 Shell::Shell(kit::Terminal& terminal, kit::Console& rawConsole)
@@ -122,9 +122,9 @@ void StartUp(Shell& shell) {
   kit.ClearScreen(kBlueScreen);
   shell.state.CurrentDrive = sys::SplitPath(sys::CurrentDirectory()).drive;
 
-  kit.CreateWindow(kBackdropWindow, 23, 80, kPageAttr, 0, 0, 0, 576);
+  kit.CreateWindow(kBackdropWindow, {.rows = 23, .cols = 80, .attr = kPageAttr, .flags = 576});
   for (const MenuItem& item : kMenu)
-    kit.AddMenuEntry(item.menu, item.entry, true, item.hot, item.label);
+    kit.AddMenuEntry(item.menu(), item.entry(), true, item.hot, item.label);
   kit::MenuColours colours;
   colours.bar = 112;
   colours.openTitle = 15;
@@ -178,28 +178,28 @@ void SwitchPage(Shell& shell, int window) {
   DrawFileLabel(shell);
 }
 
-void HandleEvent(Shell& shell, int event, int detail) {
-  switch (event) {
-    case kit::kEventHelp:
-      OpenHelp(shell, detail);
+void HandleEvent(Shell& shell, const kit::Event& event) {
+  switch (event.kind) {
+    case kit::EventKind::Help:
+      OpenHelp(shell, event.detail);
       break;
-    case kit::kEventPageUp:
+    case kit::EventKind::PageUp:
       SwitchPage(shell, kPage1Window);
       break;
-    case kit::kEventPageDown:
+    case kit::EventKind::PageDown:
       SwitchPage(shell, kPage2Window);
       break;
-    case kit::kEventMenu:
-      RunMenuCommand(shell, detail);
+    case kit::EventKind::Menu:
+      RunMenuCommand(shell, static_cast<MenuCode>(event.detail));
       break;
     default:
       break;
   }
 }
 
-void RunMenuCommand(Shell& shell, int code) {
+void RunMenuCommand(Shell& shell, MenuCode code) {
   for (const MenuItem& item : kMenu) {
-    if (item.menu * 100 + item.entry == code) {
+    if (item.code == code) {
       if (item.command != nullptr) item.command(shell);
       return;
     }
@@ -208,8 +208,7 @@ void RunMenuCommand(Shell& shell, int code) {
 
 int RunEventLoop(Shell& shell) {
   while (!shell.exitRequested) {
-    const int event = shell.kit.NextEvent(kit::EventScope::MainLoop);
-    HandleEvent(shell, event, shell.kit.EventDetail());
+    HandleEvent(shell, shell.kit.WaitForEvent(kit::EventScope::MainLoop));
   }
   // Exit: no question, nothing saved; the screen is left black.
   shell.kit.ClearScreen(kBlackScreen);

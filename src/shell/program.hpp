@@ -12,14 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "design/design_data.hpp"
+#include "jobs/job_result.hpp"
 #include "platform/gfx/framebuffer.hpp"
 #include "platform/kit/console.hpp"
 #include "platform/kit/kit.hpp"
 #include "platform/sys/file_source.hpp"
 #include "platform/sys/result.hpp"
 #include "platform/sys/text_channel.hpp"
-#include "design/design_data.hpp"
-#include "jobs/job_result.hpp"
 
 namespace perfo::shell {
 
@@ -42,9 +42,9 @@ using PictureShower =
 using PictureEnder = std::function<void()>;
 
 struct ShellState {
-  design::DesignData design;         // the record
-  design::EditCopy edit;             // what the input pages edit
-  std::string DataFileName;  // the current data file; empty or "*.PFG": none
+  design::DesignData design;  // the record
+  design::EditCopy edit;      // what the input pages edit
+  std::string DataFileName;   // the current data file; empty or "*.PFG": none
   std::string PreviousFileName;
   std::string CurrentDrive;    // always empty: paths have no drive here
   std::int32_t TubeCount = 0;  // of the last calculation
@@ -76,11 +76,35 @@ inline constexpr const char* kDataFileMask = "*.PFG";
 void StartUp(Shell& shell);
 // Runs the event loop until Exit; returns the exit code (0).
 int RunEventLoop(Shell& shell);
+// The menu bar's entries by their codes, menu x 100 + entry (0 for a
+// title); the kit's menu event carries the code as its detail. The titles
+// of Files, Pattern Layout, Print and Tools open pull-downs; About and Help
+// are picked from the bar itself.
+enum class MenuCode : int {
+  FilesMenu = 100,
+  GetInputData = 101,
+  SaveInputData = 102,
+  SaveInputDataAs = 103,
+  EraseInputFile = 104,
+  ClearWorkspace = 105,
+  Exit = 106,
+  PatternLayoutMenu = 200,
+  CalculatePattern = 201,
+  ViewPattern = 202,
+  SortPattern = 203,
+  MakeDxf = 204,
+  PrintMenu = 300,
+  ListCoordinates = 301,
+  PrintInputData = 302,
+  About = 400,
+  Help = 500,
+  ToolsMenu = 600,
+};
+
 // The one step of the loop for an event (exposed for tests).
-void HandleEvent(Shell& shell, int event, int detail);
-// Runs the command of a menu code (menu x 100 + item); codes outside the
-// table do nothing.
-void RunMenuCommand(Shell& shell, int code);
+void HandleEvent(Shell& shell, const kit::Event& event);
+// Runs the command of a menu code; codes outside the menu table do nothing.
+void RunMenuCommand(Shell& shell, MenuCode code);
 
 // The whole program on a terminal; returns the exit code. `configure` (may
 // be empty) connects the shell to its devices before start-up.

@@ -46,7 +46,7 @@ bool SaveAsksForAName(ShellFixture& f) {
     asked = s.Text(1, 1, 25, 80).find("Save Data File") != std::string::npos;
   });
   f.terminal.Press(kit::Key::Escape);
-  f.Command(102);
+  f.Command(MenuCode::SaveInputData);
   return asked;
 }
 
@@ -63,9 +63,9 @@ void WriteLayout(int holes) {
 
 TEST(SaveInputDataAs, ClearedWorkspaceToANewFile) {
   ShellFixture f;
-  f.Command(105);
+  f.Command(MenuCode::ClearWorkspace);
   Choose(f.terminal, "NEW.PFG");
-  f.Command(103);
+  f.Command(MenuCode::SaveInputDataAs);
   EXPECT_EQ(sys::FileNamePart(f.shell.state.DataFileName), "NEW.PFG");
   EXPECT_EQ(LabelName(f), "NEW.PFG");
   std::string expected;
@@ -87,7 +87,7 @@ TEST(SaveInputDataAs, OverwriteWarningAbortKeepsFileAndName) {
     EXPECT_NE(DialogRow(s, 4).find("OLD.PFG"), std::string::npos);
   });
   f.terminal.Press(kit::Key::Escape).Type("a");
-  f.Command(103);
+  f.Command(MenuCode::SaveInputDataAs);
   EXPECT_EQ(ReadFile(f.dir / "OLD.PFG"), "keep");
   EXPECT_EQ(f.shell.state.DataFileName, "/jobs/CURRENT.PFG");
   EXPECT_EQ(LabelName(f), "CURRENT.PFG");
@@ -95,7 +95,7 @@ TEST(SaveInputDataAs, OverwriteWarningAbortKeepsFileAndName) {
   f.shell.state.edit.page1.TemaClass = 3;
   Choose(f.terminal, "OLD.PFG");
   f.terminal.Type("o");
-  f.Command(103);
+  f.Command(MenuCode::SaveInputDataAs);
   EXPECT_EQ(ReadFile(f.dir / "OLD.PFG").substr(0, 5), " 3 \r\n");
   EXPECT_EQ(LabelName(f), "OLD.PFG");
 }
@@ -103,9 +103,9 @@ TEST(SaveInputDataAs, OverwriteWarningAbortKeepsFileAndName) {
 TEST(SaveInputData, ReplacesTheCurrentFileWithoutAQuestion) {
   ShellFixture f;
   Choose(f.terminal, "JOB.PFG");
-  f.Command(103);
+  f.Command(MenuCode::SaveInputDataAs);
   f.shell.state.edit.page1.ShellID = 25.625;
-  f.Command(102);  // no input queued: a question would run the script dry
+  f.Command(MenuCode::SaveInputData);  // no input queued: a question would run the script dry
   design::DesignData read;
   EXPECT_TRUE(design::ReadDataFile(f.dir / "JOB.PFG", read).Complete());
   EXPECT_EQ(read.ShellID, 25.625);
@@ -128,7 +128,7 @@ TEST(SaveInputData, FailedWriteShowsTheErrorAndKeepsTheName) {
     EXPECT_EQ(DialogRow(s, 7, 23, 2), "Ok");
   });
   f.terminal.Press(kit::Key::Enter);
-  f.Command(102);
+  f.Command(MenuCode::SaveInputData);
   EXPECT_EQ(f.shell.state.DataFileName, f.dir.path() + "gone/JOB.PFG");
   EXPECT_EQ(LabelName(f), "JOB.PFG");
   EXPECT_FALSE(f.shell.kit.IsOpen(kFileErrorWindow));
@@ -139,7 +139,7 @@ TEST(GetInputData, CancelLeavesNameAndLabel) {
   f.shell.state.DataFileName = "/jobs/A.PFG";
   DrawFileLabel(f.shell);
   f.terminal.Press(kit::Key::Escape);
-  f.Command(101);
+  f.Command(MenuCode::GetInputData);
   EXPECT_EQ(f.shell.state.DataFileName, "/jobs/A.PFG");
   EXPECT_EQ(LabelName(f), "A.PFG");
 }
@@ -157,7 +157,7 @@ TEST(GetInputData, MissingFileShowsFileNotFoundAndChangesNothing) {
     EXPECT_EQ(s.AttributeAt(12, 38), kButtonAttr);
   });
   f.terminal.Press(kit::Key::Escape).Press(kit::Key::Enter);
-  f.Command(101);
+  f.Command(MenuCode::GetInputData);
   EXPECT_EQ(f.shell.state.DataFileName, "/jobs/A.PFG");
   EXPECT_EQ(LabelName(f), "A.PFG");
   EXPECT_EQ(f.shell.state.edit.page1.ShellID, 17);
@@ -174,7 +174,7 @@ TEST(GetInputData, UnreadableFileSaysNothingWasReadAndKeepsTheName) {
   std::string message;
   f.terminal.Check([&](const kit::Screen& s) { message = Trim(DialogRow(s, 3)); });
   f.terminal.Press(kit::Key::Enter);
-  f.Command(101);
+  f.Command(MenuCode::GetInputData);
   EXPECT_EQ(message, "Data file incomplete: 0 of 21 values read");
   EXPECT_EQ(f.shell.state.DataFileName, "/jobs/A.PFG");
   EXPECT_EQ(LabelName(f), "A.PFG");
@@ -189,9 +189,9 @@ TEST(GetInputData, LoadsShowsAndRoundsTheWindowArea) {
   job.TieRodCount = 6;
   job.WindowArea = 2.5f;
   ASSERT_TRUE(design::WriteDataFile(f.dir / "JOB.PFG", job));
-  HandleEvent(f.shell, kit::kEventPageDown, 0);
+  HandleEvent(f.shell, {kit::EventKind::PageDown});
   Choose(f.terminal, "JOB.PFG");
-  f.Command(101);
+  f.Command(MenuCode::GetInputData);
   EXPECT_EQ(f.shell.kit.TopWindow(), kPage1Window);
   EXPECT_EQ(LabelName(f), "JOB.PFG");
   EXPECT_EQ(f.PageText(15, 29, 9), "  23.2500");
@@ -229,7 +229,7 @@ TEST(GetInputData, IncompleteFileIsReported) {
       shown = Trim(DialogRow(s, 3)) == message && DialogRow(s, 8, 23, 2) == "Ok";
     });
     f.terminal.Press(kit::Key::Enter);
-    f.Command(101);
+    f.Command(MenuCode::GetInputData);
     EXPECT_TRUE(shown);
     EXPECT_EQ(f.shell.state.design.TemaClass, 2);
     EXPECT_EQ(f.shell.state.design.BoltHoleCount, c.stored == 10 ? 8 : 5);
@@ -255,11 +255,11 @@ TEST(EraseInputFile, QuestionOpensOnNoAndYesDeletes) {
     EXPECT_EQ(s.AttributeAt(15, 25), kButtonHotAttr);
   });
   f.terminal.Press(kit::Key::Escape).Press(kit::Key::Enter);  // Esc ignored, Enter is "NO"
-  f.Command(104);
+  f.Command(MenuCode::EraseInputFile);
   EXPECT_TRUE(sys::RegularFileExists(f.dir / "OLD.PFG"));
   Choose(f.terminal, "OLD.PFG");
   f.terminal.Type("y");
-  f.Command(104);
+  f.Command(MenuCode::EraseInputFile);
   EXPECT_FALSE(sys::NameExists(f.dir / "OLD.PFG"));
   // Erasing the current file leaves the name and the label.
   EXPECT_EQ(f.shell.state.DataFileName, f.dir / "OLD.PFG");
@@ -275,7 +275,7 @@ TEST(EraseInputFile, ADeepPathShowsTheFileNameInTheQuestion) {
   std::string shown;
   f.terminal.Check([&](const kit::Screen& s) { shown = Trim(DialogRow(s, 4)); });
   f.terminal.Press(kit::Key::Enter);  // "NO"
-  f.Command(104);
+  f.Command(MenuCode::EraseInputFile);
   // The 47 last columns of the full path, the name among them.
   const std::string path = f.dir.path() + dirs + "/EXCHANGER.PFG";
   ASSERT_GT(path.size(), 48u);
@@ -291,7 +291,7 @@ TEST(EraseInputFile, MissingFileLeavesNoCurrentFile) {
   f.terminal.Check(
       [](const kit::Screen& s) { EXPECT_EQ(Trim(DialogRow(s, 2)), "ERROR (53): File Not Found"); });
   f.terminal.Press(kit::Key::Enter);
-  f.Command(104);
+  f.Command(MenuCode::EraseInputFile);
   EXPECT_EQ(f.shell.state.DataFileName, "*.PFG");
   DrawFileLabel(f.shell);
   EXPECT_EQ(LabelName(f), "*NoName*");
@@ -302,9 +302,9 @@ TEST(EraseInputFile, MissingFileLeavesNoCurrentFile) {
 TEST(ClearWorkspace, ForgetsTheNameSoSaveAsksForOne) {
   ShellFixture f;
   Choose(f.terminal, "OLD.PFG");
-  f.Command(103);
+  f.Command(MenuCode::SaveInputDataAs);
   const std::string before = ReadFile(f.dir / "OLD.PFG");
-  f.Command(105);
+  f.Command(MenuCode::ClearWorkspace);
   EXPECT_EQ(f.shell.state.DataFileName, "");
   EXPECT_TRUE(SaveAsksForAName(f));
   EXPECT_EQ(ReadFile(f.dir / "OLD.PFG"), before);
@@ -371,17 +371,17 @@ TEST(ErrorTrap, WhichFailuresShowAWindowAndEndTheCommand) {
 
 TEST(CalculatePattern, GuardAtStartUpThenPagesRefreshed) {
   ShellFixture f;
-  HandleEvent(f.shell, kit::kEventPageDown, 0);
+  HandleEvent(f.shell, {kit::EventKind::PageDown});
   f.terminal.Check([](const kit::Screen& s) {
     EXPECT_EQ(Trim(DialogRow(s, 2)), "Insufficient Data To Complete");
   });
   f.terminal.Press(kit::Key::Enter);
-  f.Command(201);
+  f.Command(MenuCode::CalculatePattern);
   EXPECT_FALSE(sys::NameExists(layout::kLayoutFileName));
   EXPECT_EQ(f.shell.kit.TopWindow(), kPage1Window);
   // View Pattern shows the same guard and ends.
   f.terminal.Press(kit::Key::Enter);
-  f.Command(202);
+  f.Command(MenuCode::ViewPattern);
   EXPECT_EQ(f.terminal.pending(), 0u);
 }
 
@@ -395,7 +395,7 @@ TEST(CalculatePattern, CountsShowsResultsAndRefreshesThePages) {
     EXPECT_EQ(DialogRow(s, 11, 23, 2), "Ok");
   });
   f.terminal.Press(kit::Key::Escape).Press(kit::Key::Enter);
-  f.Command(201);
+  f.Command(MenuCode::CalculatePattern);
   const design::DesignData& d = f.shell.state.design;
   EXPECT_GT(f.shell.state.TubeCount, 50);
   EXPECT_EQ(d.BaffleClearance, 0.125);
@@ -424,7 +424,7 @@ TEST(CalculatePattern, PitchQuestionIsAskedInAWindow) {
     EXPECT_EQ(Trim(DialogRow(s, 5)), "Will a mechanical cleaning device be used?");
   });
   f.terminal.Press(kit::Key::Escape).Type("y").Press(kit::Key::Enter);
-  f.Command(201);
+  f.Command(MenuCode::CalculatePattern);
   EXPECT_EQ(f.shell.state.design.TubePitch, 1.1875);
 }
 
@@ -436,7 +436,7 @@ TEST(CalculatePattern, RefusalInAMessageAndTheRecordUnchanged) {
   std::string message;
   f.terminal.Check([&](const kit::Screen& s) { message = Trim(DialogRow(s, 3)); });
   f.terminal.Press(kit::Key::Enter);
-  f.Command(201);
+  f.Command(MenuCode::CalculatePattern);
   EXPECT_EQ(message.rfind("Pattern too large: about ", 0), 0u) << message;
   EXPECT_EQ(f.shell.state.design.TubePitch, 0);
   EXPECT_EQ(f.shell.state.design.ShellID, 1e6);
@@ -447,7 +447,7 @@ TEST(ViewPattern, ShowsThePictureWaitsForAKeyAndBringsPageOneBack) {
   ShellFixture f;
   TypeSmallDesign(f.shell.state);
   f.terminal.Press(kit::Key::Enter);  // the results' "Ok"
-  f.Command(201);
+  f.Command(MenuCode::CalculatePattern);
   int shown = 0, ended = 0;
   std::vector<gfx::TextLine> panel;
   f.shell.showPicture = [&](const gfx::Framebuffer& screen,
@@ -459,9 +459,9 @@ TEST(ViewPattern, ShowsThePictureWaitsForAKeyAndBringsPageOneBack) {
     EXPECT_EQ(f.terminal.keyWaits, 0);
   };
   f.shell.endPicture = [&] { ++ended; };
-  HandleEvent(f.shell, kit::kEventPageDown, 0);
+  HandleEvent(f.shell, {kit::EventKind::PageDown});
   f.terminal.Type("q");
-  f.Command(202);
+  f.Command(MenuCode::ViewPattern);
   EXPECT_EQ(shown, 1);
   EXPECT_EQ(ended, 1);
   EXPECT_EQ(f.terminal.keyWaits, 1);
@@ -482,7 +482,7 @@ TEST(ViewPattern, NoGraphicsAdapterSaysSoAndWaitsForAKey) {
     shown = true;
   };
   f.terminal.Type("q");
-  f.Command(202);
+  f.Command(MenuCode::ViewPattern);
   EXPECT_FALSE(shown);
   EXPECT_EQ(f.terminal.raw,
             "ERROR: No Graphics Adaptor Found\r\nMust CGA, EGA or VGA for Display Mode\r\n");
@@ -498,7 +498,7 @@ TEST(ViewPattern, MissingLayoutRebuildsTheScreenThenReportsIt) {
     report = Trim(DialogRow(s, 2)) == "ERROR (53): File Not Found" && !f.terminal.suspended;
   });
   f.terminal.Press(kit::Key::Enter);
-  f.Command(202);
+  f.Command(MenuCode::ViewPattern);
   EXPECT_TRUE(report);
   EXPECT_EQ(f.shell.kit.TopWindow(), kPage1Window);
 }
@@ -509,7 +509,7 @@ TEST(MakeDxf, WritesTheDrawingAndWarnsTheSecondTime) {
   bool progress = false;
   f.terminal.watch = {"Writting DXF file, Please Wait..."};
   Choose(f.terminal, "PLATE.DXF");
-  f.Command(204);
+  f.Command(MenuCode::MakeDxf);
   ASSERT_FALSE(f.terminal.seen.empty());
   {
     // Window 6, ten rows, the line centred on its row 4.
@@ -529,12 +529,12 @@ TEST(MakeDxf, WritesTheDrawingAndWarnsTheSecondTime) {
     progress = Trim(DialogRow(s, 2)) == "*** OVERWRITE WARNING ***";
   });
   f.terminal.Press(kit::Key::Enter);
-  f.Command(204);
+  f.Command(MenuCode::MakeDxf);
   EXPECT_TRUE(progress);
   EXPECT_EQ(ReadFile(f.dir / "PLATE.DXF"), "old");
   Choose(f.terminal, "PLATE.DXF");
   f.terminal.Type("o");
-  f.Command(204);
+  f.Command(MenuCode::MakeDxf);
   EXPECT_EQ(ReadFile(f.dir / "PLATE.DXF"), dxf);
   EXPECT_EQ(f.shell.kit.enterKey(), kit::EnterKey::NextControl);
 }
@@ -546,7 +546,7 @@ TEST(MakeDxf, MissingLayoutIsFileNotFound) {
   f.terminal.Check(
       [&](const kit::Screen& s) { shown = Trim(DialogRow(s, 2)) == "ERROR (53): File Not Found"; });
   f.terminal.Press(kit::Key::Enter);
-  f.Command(204);
+  f.Command(MenuCode::MakeDxf);
   EXPECT_TRUE(shown);
   EXPECT_FALSE(sys::NameExists(f.dir / "PLATE.DXF"));
 }
@@ -562,8 +562,8 @@ TEST(ListCoordinates, ScreenPausesEvery23LinesAndWaitsAfterTheLast) {
     WriteLayout(c.holes);
     f.terminal.Type("s");
     for (int i = 0; i < c.keyWaits; ++i) f.terminal.Type(" ");
-    HandleEvent(f.shell, kit::kEventPageDown, 0);
-    f.Command(301);
+    HandleEvent(f.shell, {kit::EventKind::PageDown});
+    f.Command(MenuCode::ListCoordinates);
     EXPECT_EQ(f.terminal.keyWaits, c.keyWaits);
     EXPECT_EQ(f.terminal.suspends, 1);
     EXPECT_EQ(f.terminal.resumes, 1);
@@ -598,13 +598,13 @@ TEST(ListCoordinates, FileWithProgressWindowAndOverwriteWarning) {
     EXPECT_EQ(Trim(DialogRow(s, 8)), "Done...");
   });
   f.terminal.Press(kit::Key::Enter);
-  f.Command(301);
+  f.Command(MenuCode::ListCoordinates);
   const std::string listing = ReadFile(f.dir / "HOLES.TXT");
   EXPECT_EQ(listing.substr(0, 10), " 0 , 0 \r\n ");
   f.terminal.Type("f");
   Choose(f.terminal, "HOLES.TXT");
   f.terminal.Type("a");
-  f.Command(301);
+  f.Command(MenuCode::ListCoordinates);
   EXPECT_EQ(f.terminal.pending(), 0u);
 }
 
@@ -612,7 +612,7 @@ TEST(ListCoordinates, PrinterGetsTheListingOrTheFaultWindow) {
   ShellFixture f;
   WriteLayout(2);
   f.terminal.Type("2").Press(kit::Key::Enter);
-  f.Command(301);
+  f.Command(MenuCode::ListCoordinates);
   EXPECT_EQ(f.printedTo, std::vector<std::string>{"LPT2"});
   EXPECT_EQ(f.printed, " 0 , 0 \r\n 1.25 ,-.5 \r\n");
   f.printerWorks = false;
@@ -621,14 +621,14 @@ TEST(ListCoordinates, PrinterGetsTheListingOrTheFaultWindow) {
   f.terminal.Check(
       [&](const kit::Screen& s) { fault = Trim(DialogRow(s, 2)) == "ERROR (25): Device Fault"; });
   f.terminal.Press(kit::Key::Enter);
-  f.Command(301);
+  f.Command(MenuCode::ListCoordinates);
   EXPECT_TRUE(fault);
   EXPECT_EQ(f.terminal.pending(), 0u);
 }
 
 TEST(PrintDesignData, ReportToThePrinter) {
   ShellFixture f;
-  f.Command(105);
+  f.Command(MenuCode::ClearWorkspace);
   f.terminal.Check([](const kit::Screen& s) {
     EXPECT_EQ(Trim(DialogRow(s, 2)), "TubeSheet Design Data Can Be");
   });
@@ -639,13 +639,13 @@ TEST(PrintDesignData, ReportToThePrinter) {
     EXPECT_EQ(Trim(DialogRow(s, 8)), "Done...");
   });
   f.terminal.Press(kit::Key::Enter);
-  f.Command(302);
+  f.Command(MenuCode::PrintInputData);
   EXPECT_NE(f.printed.find("TEMA CLASS: R\r\n"), std::string::npos);
   EXPECT_NE(f.printed.find("Pattern IS NOT offset"), std::string::npos);
   // Esc in the chooser prints nothing.
   f.printed.clear();
   f.terminal.Press(kit::Key::Escape);
-  f.Command(302);
+  f.Command(MenuCode::PrintInputData);
   EXPECT_EQ(f.printed, "");
 }
 
@@ -659,7 +659,7 @@ TEST(SortPattern, ProgressWindowThenDone) {
     EXPECT_EQ(Trim(DialogRow(s, 8)), "Done...");
   });
   f.terminal.Press(kit::Key::Enter);
-  f.Command(203);
+  f.Command(MenuCode::SortPattern);
   EXPECT_FALSE(sys::NameExists("PATTERN.001"));
   EXPECT_EQ(f.terminal.pending(), 0u);
 }

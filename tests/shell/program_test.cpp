@@ -177,7 +177,7 @@ TEST(EventLoop, PageKeysSwitchPagesAndCloseMessageWindows) {
     // A window 4 and a window 5 left open by an interrupted command.
     OpenDialogWindow(f.shell.kit, kDialogWindow, kDialogRows);
     OpenDialogWindow(f.shell.kit, kDriveWindow, 10);
-    HandleEvent(f.shell, c.key == kit::Key::PageUp ? kit::kEventPageUp : kit::kEventPageDown, 0);
+    HandleEvent(f.shell, {c.key == kit::Key::PageUp ? kit::EventKind::PageUp : kit::EventKind::PageDown});
     EXPECT_FALSE(f.shell.kit.IsOpen(kDialogWindow));
     EXPECT_FALSE(f.shell.kit.IsOpen(kDriveWindow));
     EXPECT_EQ(f.shell.kit.TopWindow(), c.top);
@@ -191,11 +191,11 @@ TEST(EventLoop, MenuCodesOutsideTheTableDoNothing) {
   const kit::Screen before = f.Screen();
   for (int code : {100, 107, 200, 205, 300, 303, 401, 600, 0}) {
     SCOPED_TRACE(code);
-    RunMenuCommand(f.shell, code);
+    HandleEvent(f.shell, {kit::EventKind::Menu, code});
     EXPECT_EQ(f.Screen(), before);
     EXPECT_FALSE(f.shell.exitRequested);
   }
-  RunMenuCommand(f.shell, 106);
+  RunMenuCommand(f.shell, MenuCode::Exit);
   EXPECT_TRUE(f.shell.exitRequested);
 }
 
@@ -250,7 +250,7 @@ TEST(FileLabel, PageOneBroughtBackNamesTheCurrentFile) {
       {"calculation stopped by the guard",
        [](ShellFixture& f) {
          f.terminal.Press(kit::Key::Enter);
-         f.Command(201);
+         f.Command(MenuCode::CalculatePattern);
        }},
       {"window screen rebuilt after a listing",
        [](ShellFixture& f) {
@@ -262,9 +262,9 @@ TEST(FileLabel, PageOneBroughtBackNamesTheCurrentFile) {
     SCOPED_TRACE(c.name);
     ShellFixture f;
     // Saved under a new name while page 2 is on top.
-    HandleEvent(f.shell, kit::kEventPageDown, 0);
+    HandleEvent(f.shell, {kit::EventKind::PageDown});
     f.terminal.Type("NEW.PFG").Press(kit::Key::Enter);
-    f.Command(103);
+    f.Command(MenuCode::SaveInputDataAs);
     ASSERT_EQ(f.PageText(2, 40, 8), "NEW.PFG ");
     c.bringBack(f);
     EXPECT_EQ(f.shell.kit.TopWindow(), kPage1Window);
@@ -281,9 +281,9 @@ TEST(ClearWorkspace, ClearedValuesShownAndPageOneOnTop) {
   f.shell.state.design.ShellID = 30;
   f.shell.state.design.PatternType = 3;
   f.shell.state.edit.page2.TieRodCount = 7;
-  HandleEvent(f.shell, kit::kEventPageDown, 0);
+  HandleEvent(f.shell, {kit::EventKind::PageDown});
   ASSERT_EQ(f.shell.kit.TopWindow(), kPage2Window);
-  RunMenuCommand(f.shell, 105);
+  RunMenuCommand(f.shell, MenuCode::ClearWorkspace);
   EXPECT_EQ(f.shell.state.design, design::ClearedDesignData());
   EXPECT_EQ(f.shell.state.DataFileName, "");
   EXPECT_EQ(f.shell.kit.TopWindow(), kPage1Window);
@@ -296,7 +296,7 @@ TEST(ClearWorkspace, ClearedValuesShownAndPageOneOnTop) {
   EXPECT_EQ(f.shell.state.edit.page2.WindowArea, 1);
   EXPECT_TRUE(f.shell.kit.menuBar().drawn());
   // Page 2 shows the cleared values too.
-  HandleEvent(f.shell, kit::kEventPageDown, 0);
+  HandleEvent(f.shell, {kit::EventKind::PageDown});
   EXPECT_EQ(f.PageText(4, 36, 2), " 0");
 }
 
@@ -362,7 +362,7 @@ TEST(Help, AboutOpensTopic15AndEscLeavesIt) {
     EXPECT_NE(s.Text(1, 1, 25, 80).find("About The Perfograph v1.5"), std::string::npos);
   });
   f.terminal.Press(kit::Key::Escape);
-  RunMenuCommand(f.shell, 400);
+  RunMenuCommand(f.shell, MenuCode::About);
   EXPECT_EQ(f.shell.kit.TopWindow(), kPage1Window);
   EXPECT_EQ(f.terminal.pending(), 0u);
 }

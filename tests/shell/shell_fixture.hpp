@@ -92,7 +92,7 @@ struct ShellFixture {
     EXPECT_EQ(RunEventLoop(shell), 0);
   }
   // Runs one menu command through the loop's dispatch.
-  void Command(int code) { RunMenuCommand(shell, code); }
+  void Command(MenuCode code) { RunMenuCommand(shell, code); }
 
   const kit::Screen& Screen() { return shell.kit.screen(); }
   // Text inside a window's frame at (row, col) of a window placed with its
