@@ -1,0 +1,157 @@
+#pragma once
+// Drilling programs for a calculated tubesheet, and the estimate of what
+// drilling it takes. The holes are those of the layout scratch file: tube
+// holes, tie-rod holes and bolt holes. One tool drills each hole diameter;
+// the tools come in the order tube holes, tie rods, bolt holes (a tie rod of
+// the tube diameter is drilled with the tube holes), and each tool drills
+// its holes in the file's order, so running the pattern sort first gives the
+// serpentine tool path.
+//
+// Two program forms are written:
+// - G-code (ISO 6983, as Fanuc-style and LinuxCNC controls run it): units
+//   (G20 inches, G21 millimetres), XY plane, absolute positions, a tool
+//   change per tool with its spindle speed, each tool's holes as one G81
+//   drilling cycle (G83 peck drilling when the depth exceeds three
+//   diameters, pecking one diameter at a time) returning to the retract
+//   plane between holes, G80, and a program end. Z 0 is the top face of the
+//   tubesheet.
+// - Excellon: the header with the tool table (diameters in the chosen
+//   units), then the hits of each tool.
+// Numbers are plain decimals to 0.0001 in. or 0.001 mm, never exponents.
+//
+// The writers read the scratch file twice: a first pass plans the tools and
+// keeps the few holes that are not tube holes (tie rods, bolt holes) in
+// memory; the tube holes are read again while the program is written.
+// Measuring the nearest hole spacing for the estimate keeps every hole's
+// position in memory as two singles (8 bytes a hole).
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "output/output_status.hpp"
+#include "output/shop_units.hpp"
+#include "platform/sys/result.hpp"
+#include "platform/sys/text_channel.hpp"
+
+namespace perfo::output {
+
+enum class DrillFormat : unsigned char { Gcode, Excellon };
+
+// The machining values of a drilling program; lengths in `units`.
+struct DrillSettings {
+  DrillFormat format = DrillFormat::Gcode;
+  LengthUnit units = LengthUnit::Inch;
+  double depth = 0;         // drilled depth below the top face: the tubesheet thickness
+  double cuttingSpeed = 0;  // surface speed: feet a minute (inches), metres a minute (mm)
+  double feedPerRev = 0;    // units a revolution
+  double retract = 0;       // the retract plane above the top face; each feed starts there
+  double clearance = 0;     // height of the moves to the first hole and between tools
+  double rapidRate = 0;     // units a minute, for the estimate
+};
+
+// The defaults of a unit: 1 in. deep, 80 ft/min, 0.004 in. a revolution,
+// retract 0.1 in., clearance 1 in., rapids 200 in./min; or 25 mm deep,
+// 25 m/min, 0.1 mm a revolution, retract 2.5 mm, clearance 25 mm, rapids
+// 5000 mm/min. High-speed steel drills in carbon steel.
+DrillSettings DefaultDrillSettings(LengthUnit units);
+
+// Why the settings cannot make a program ("the depth must be more than 0"),
+// or nothing.
+std::optional<std::string> DrillSettingsProblem(const DrillSettings& settings);
+
+enum class HoleKind : unsigned char { TubeHole, TieRod, BoltHole };
+
+// One tool of the plan.
+struct DrillTool {
+  int number = 0;       // T1, T2, ... in drilling order
+  float diameter = 0;   // inches, as the layout file holds it
+  std::int64_t holes = 0;
+  std::int64_t holesOfKind[3] = {0, 0, 0};  // by HoleKind
+  double travel = 0;          // inches between consecutive holes, in drilling order
+  double nearestSpacing = 0;  // inches between the two closest holes (0: fewer than two)
+};
+
+// A hole drilled from memory (not a tube hole).
+struct KeptHole {
+  int tool = 0;  // index into DrillPlan::tools
+  double x = 0;  // inches
+  double y = 0;
+};
+
+// What the first pass over the scratch file found.
+struct DrillPlan {
+  std::vector<DrillTool> tools;
+  // The tool whose holes are read again from the scratch file (the tube
+  // holes' tool), or -1.
+  int streamedTool = -1;
+  std::vector<KeptHole> kept;  // holes of the other tools, in file order
+  // False when a tube hole follows the outer-tube-limit record: the pattern
+  // sort has reordered the file, and the generation order is no longer known.
+  bool generationOrder = true;
+  bool spacingMeasured = false;
+};
+
+// The first pass: reads the scratch file and plans the tools. With
+// `measureSpacing`, also the nearest spacing of each tool's holes. A read
+// failure is returned.
+sys::Result<DrillPlan> PlanDrilling(sys::InputChannel& scratch, bool measureSpacing);
+
+// Writes the program of `plan` in the settings' form to `out` (not closed),
+// reading the streamed tool's holes from `scratchAgain` (the same scratch
+// file from its start). A read failure or a failed channel is returned.
+OutputStatus WriteDrillProgram(const DrillPlan& plan, const DrillSettings& settings,
+                               sys::InputChannel& scratchAgain, sys::OutputChannel& out);
+
+// Spindle speed of a tool in revolutions a minute (at least 1): n = 1000 Vc /
+// (pi D) with Vc in m/min and D in mm, n = 12 Vc / (pi D) with Vc in ft/min
+// and D in inches. `diameter` in the settings' units.
+long SpindleSpeed(const DrillSettings& settings, double diameter);
+// Whether a tool of `diameter` (settings' units) pecks: the depth is more
+// than three diameters.
+bool Pecks(const DrillSettings& settings, double diameter);
+
+// The drilling estimate, lengths in the settings' units and times in minutes.
+struct ToolEstimate {
+  DrillTool tool;
+  double diameter = 0;
+  long spindleSpeed = 0;
+  double feedRate = 0;  // units a minute
+  bool pecks = false;
+  double minutes = 0;
+};
+struct DrillEstimate {
+  LengthUnit units = LengthUnit::Inch;
+  std::vector<ToolEstimate> tools;
+  std::int64_t holes = 0;
+  double fileTravel = 0;  // rapid travel between holes in the file's order
+  // The same in the order the calculation generated the holes; unknown once
+  // the file is sorted.
+  std::optional<double> generationTravel;
+  // No order can travel less: for each tool (holes - 1) x its nearest
+  // spacing, summed.
+  double lowerBound = 0;
+  // Feed from the retract plane to the depth, the rapid return (and the
+  // peck retracts), and the rapid travel between holes; tool changes and
+  // the moves at clearance height are not counted.
+  double minutes = 0;
+};
+DrillEstimate EstimateDrilling(const DrillPlan& plan, const DrillSettings& settings);
+
+// The estimate as lines of text for a terminal or a result window (at most
+// 60 columns each).
+std::vector<std::string> EstimateLines(const DrillEstimate& estimate);
+
+// Plans and writes the program of the scratch file `scratchPath` to
+// `programPath` through the replace-on-success path, and gives the estimate.
+struct DrillResult {
+  OutputStatus status;
+  DrillEstimate estimate;
+};
+DrillResult MakeDrillProgramFile(const std::string& scratchPath, const std::string& programPath,
+                                     const DrillSettings& settings);
+// Plans the scratch file and gives the estimate only.
+DrillResult EstimateDrillingOf(const std::string& scratchPath, const DrillSettings& settings);
+
+}  // namespace perfo::output

@@ -1,0 +1,58 @@
+#include "output/hole_table.hpp"
+
+#include <charconv>
+
+#include "layout/geometry_record.hpp"
+#include "output/output_files.hpp"
+
+namespace perfo::output {
+
+OutputStatus WriteHoleTable(sys::InputChannel& scratch, sys::OutputChannel& out, LengthUnit units) {
+  const std::string unit(UnitName(units));
+  out.Put("kind,x_" + unit + ",y_" + unit + ",diameter_" + unit + ",order\r\n");
+  const double k = PerInch(units);
+  const int decimals = Decimals(units);
+  layout::GeometryReader reader(scratch);
+  layout::GeometryRecord r;
+  long long order = 0;
+  char line[4 * kMaxFixedText + 64];
+  for (;;) {
+    const sys::Result<bool> next = reader.Next(r);
+    if (!next) return OutputStatus::ReadFailure(next.error());
+    if (!*next) break;
+    if (r.kind != layout::RecordKind::TubeHole && r.kind != layout::RecordKind::TieRod &&
+        r.kind != layout::RecordKind::BoltHole)
+      continue;
+    const std::string_view keyword = layout::Keyword(r.kind);
+    char* p = line;
+    keyword.copy(p, keyword.size());
+    p += keyword.size();
+    bool ok = true;
+    for (const double v : {r.x * k, r.y * k, r.diameter * k}) {
+      *p++ = ',';
+      const std::size_t n = FormatFixedTo(p, v, decimals);
+      ok = ok && n > 0;
+      p += n;
+    }
+    *p++ = ',';
+    p = std::to_chars(p, line + sizeof line, ++order).ptr;
+    *p++ = '\r';
+    *p++ = '\n';
+    if (!ok) return OutputStatus::WriteFailure(sys::ErrorCode::Overflow);
+    out.Put(std::string_view(line, static_cast<std::size_t>(p - line)));
+    if (out.Failed()) return OutputStatus::WriteFailure(out.error());
+  }
+  const sys::Status flushed = out.Flush();
+  if (!flushed) return OutputStatus::WriteFailure(flushed.error());
+  return {};
+}
+
+OutputStatus MakeHoleTableFile(const std::string& scratchPath, const std::string& tablePath,
+                               LengthUnit units) {
+  return WriteFileFromScratch(scratchPath, tablePath,
+                              [units](sys::InputChannel& scratch, sys::OutputChannel& out) {
+                                return WriteHoleTable(scratch, out, units);
+                              });
+}
+
+}  // namespace perfo::output
