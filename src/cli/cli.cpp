@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cli/commands.hpp"
+#include "platform/sys/files.hpp"
 #include "platform/sys/printable.hpp"
 
 namespace perfo::cli {
@@ -31,6 +32,25 @@ int PrintLines(std::string_view command, const std::vector<std::string>& lines) 
   return kExitDone;
 }
 
+int ReportResult(std::string_view command, const jobs::JobResult& r) {
+  if (r) return kExitDone;
+  const std::string verb = r.step == design::FailedStep::Read ? "cannot read " : "cannot write ";
+  PrintFailure(command, verb + (r.path.empty() ? std::string("the output") : r.path),
+               sys::ErrorText(r.error));
+  return kExitFileError;
+}
+
+bool MayReplace(std::string_view command, const std::string& path, bool force) {
+  if (force || !sys::NameExists(path)) return true;
+  std::string line = "perfograph ";
+  line += command;
+  line += ": ";
+  line += sys::Printable(path);
+  line += " exists; not replaced (use --force to replace it)\n";
+  std::fputs(line.c_str(), stderr);
+  return false;
+}
+
 int RunBatch(int argc, char** argv) {
   CLI::App app{"Perfograph: tubesheet layout for shell-and-tube heat exchangers.\n"
                "Without a command, starts the interactive program.",
@@ -43,6 +63,7 @@ int RunBatch(int argc, char** argv) {
   AddOutputCommands(app, exitCode);
   AddViewCommand(app, exitCode);
   AddPassesCommand(app, exitCode);
+  AddShopCommands(app, exitCode);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

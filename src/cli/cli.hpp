@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "jobs/job_result.hpp"
+
 namespace perfo::cli {
 
 constexpr int kExitDone = 0;
@@ -25,5 +27,13 @@ void PrintFailure(std::string_view command, std::string_view name, std::string_v
 // Writes lines to standard output; kExitDone, or kExitFileError (reported)
 // when standard output fails.
 int PrintLines(std::string_view command, const std::vector<std::string>& lines);
+
+// The exit code of a use-case's failure: 0 when done; otherwise writes
+// "cannot read FILE" or "cannot write FILE" with the reason and returns 1.
+int ReportResult(std::string_view command, const jobs::JobResult& result);
+
+// A file that exists is replaced only when asked for: false (after saying
+// so on standard error) when `path` exists and `force` is not set.
+bool MayReplace(std::string_view command, const std::string& path, bool force);
 
 }  // namespace perfo::cli

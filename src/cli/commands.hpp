@@ -14,5 +14,7 @@ void AddOutputCommands(CLI::App& app, int& exitCode);
 void AddViewCommand(CLI::App& app, int& exitCode);
 // perfograph passes
 void AddPassesCommand(CLI::App& app, int& exitCode);
+// perfograph drill, estimate, csv, svg
+void AddShopCommands(CLI::App& app, int& exitCode);
 
 }  // namespace perfo::cli

@@ -44,28 +44,13 @@ int Fail(const char* command, const std::string& what, sys::ErrorCode code) {
   return kExitFileError;
 }
 
-// Exit code and message of a use-case's result.
-int Report(const char* command, const jobs::JobResult& r) {
-  if (r) return kExitDone;
-  const std::string verb = r.step == design::FailedStep::Read ? "cannot read " : "cannot write ";
-  return Fail(command, verb + (r.path.empty() ? std::string("the output") : r.path), r.error);
-}
-
-// A file that exists is replaced only when asked for.
-bool MayReplace(const char* command, const std::string& path, bool force) {
-  if (force || !sys::NameExists(path)) return true;
-  std::cerr << "perfograph " << command << ": " << sys::Printable(path)
-            << " exists; not replaced (use --force to replace it)\n";
-  return false;
-}
-
 jobs::PrinterOpener MachinePrinters() {
   return [](const std::string& port) { return sys::OpenPrinter(port); };
 }
 
 int RunDxf(const std::string& path, bool force) {
   if (!MayReplace("dxf", path, force)) return kExitRefused;
-  return Report("dxf", jobs::MakeDxf(path));
+  return ReportResult("dxf", jobs::MakeDxf(path));
 }
 
 // `printer` is a printer port ("LPT1", "LPT2") or empty.
@@ -79,7 +64,7 @@ int RunListing(const std::string& path, const std::string& printer, bool force) 
       return opened;
     });
     if (portFailed) return Fail("xy", "cannot print to " + printer, r.error);
-    return Report("xy", r);
+    return ReportResult("xy", r);
   }
   if (path == "-") {
     StandardOutput out;
@@ -89,15 +74,15 @@ int RunListing(const std::string& path, const std::string& printer, bool force) 
       if (const sys::Status closed = out.Close(); !closed)
         r = jobs::JobResult::Failure(closed.error(), design::FailedStep::Write, name);
     }
-    return Report("xy", r);
+    return ReportResult("xy", r);
   }
   if (!MayReplace("xy", path, force)) return kExitRefused;
-  return Report("xy", jobs::ListToFile(path));
+  return ReportResult("xy", jobs::ListToFile(path));
 }
 
 int RunSort() {
   const jobs::SortResult sorted = jobs::SortPattern();
-  if (!sorted) return Report("sort", sorted);
+  if (!sorted) return ReportResult("sort", sorted);
   if (!sorted.rewritten) {
     std::cerr << "perfograph sort: no tube holes in " << layout::kLayoutFileName
               << "; left unchanged\n";
@@ -142,7 +127,7 @@ int RunReport(const std::string& dataPath, const std::string& outPath, const std
     std::cerr << "perfograph report: " << sys::Printable(outPath) << " is the data file; not replaced\n";
     return kExitRefused;
   }
-  return Report("report", jobs::ReportToFile(source, outPath));
+  return ReportResult("report", jobs::ReportToFile(source, outPath));
 }
 
 }  // namespace

@@ -146,8 +146,7 @@ OutputStatus ForEachHole(const DrillPlan& plan, int tool, sys::InputChannel& scr
       const sys::Result<bool> next = reader.Next(r);
       if (!next) return OutputStatus::ReadFailure(next.error());
       if (!*next) break;
-      HoleKind kind;
-      if (!HoleKindOf(r.kind, kind) || static_cast<float>(r.diameter) != diameter) continue;
+      if (r.kind != RecordKind::TubeHole || static_cast<float>(r.diameter) != diameter) continue;
       hole(r.x, r.y);
       if (out.Failed()) return OutputStatus::WriteFailure(out.error());
     }
@@ -266,14 +265,14 @@ DrillSettings DefaultDrillSettings(LengthUnit units) {
   if (units == LengthUnit::Millimetre) {
     s.depth = 25;
     s.cuttingSpeed = 25;
-    s.feedPerRev = 0.1;
+    s.feedPerRev = 0.2;
     s.retract = 2.5;
     s.clearance = 25;
     s.rapidRate = 5000;
   } else {
     s.depth = 1;
     s.cuttingSpeed = 80;
-    s.feedPerRev = 0.004;
+    s.feedPerRev = 0.008;
     s.retract = 0.1;
     s.clearance = 1;
     s.rapidRate = 200;
@@ -306,24 +305,21 @@ bool Pecks(const DrillSettings& s, double diameter) { return s.depth > 3 * diame
 
 sys::Result<DrillPlan> PlanDrilling(sys::InputChannel& scratch, bool measureSpacing) {
   DrillPlan plan;
+  // Tools in the order first seen, each of one kind and one diameter; the
+  // drilling order is fixed at the end.
   struct Seen {
+    HoleKind kind;
     float diameter;
-    int rank;  // lowest kind drilled with it
-    std::size_t first;
   };
-  // Tools in the order first seen; the drilling order is fixed at the end.
   std::vector<Seen> seen;
   std::vector<DrillTool> tools;
   std::vector<Point> last;
-  std::vector<bool> any;
   std::vector<std::vector<Point>> points;
   std::vector<KeptHole> kept;
-  float streamed = 0;
-  bool haveStreamed = false;
+  int streamed = -1;  // first seen index of the first tube-hole tool
   bool otlSeen = false;
   layout::GeometryReader reader(scratch);
   GeometryRecord r;
-  std::size_t index = 0;
   for (;;) {
     const sys::Result<bool> next = reader.Next(r);
     if (!next) return sys::Unexpected(next.error());
@@ -334,39 +330,32 @@ sys::Result<DrillPlan> PlanDrilling(sys::InputChannel& scratch, bool measureSpac
     if (kind == HoleKind::TubeHole && otlSeen) plan.generationOrder = false;
     const float d = static_cast<float>(r.diameter);
     std::size_t t = 0;
-    while (t < seen.size() && seen[t].diameter != d) ++t;
+    while (t < seen.size() && !(seen[t].kind == kind && seen[t].diameter == d)) ++t;
     if (t == seen.size()) {
-      seen.push_back({d, static_cast<int>(kind), index});
+      seen.push_back({kind, d});
       tools.push_back({});
       tools.back().diameter = d;
       last.emplace_back();
-      any.push_back(false);
       points.emplace_back();
+      if (kind == HoleKind::TubeHole && streamed < 0) streamed = static_cast<int>(t);
     }
-    ++index;
-    seen[t].rank = std::min(seen[t].rank, static_cast<int>(kind));
     DrillTool& tool = tools[t];
+    const Point p{static_cast<float>(r.x), static_cast<float>(r.y)};
+    if (tool.holes > 0) tool.travel += Distance(last[t], p);
+    last[t] = p;
     ++tool.holes;
     ++tool.holesOfKind[static_cast<int>(kind)];
-    const Point p{static_cast<float>(r.x), static_cast<float>(r.y)};
-    if (any[t]) tool.travel += Distance(last[t], p);
-    last[t] = p;
-    any[t] = true;
     if (measureSpacing) points[t].push_back(p);
-    if (kind == HoleKind::TubeHole && !haveStreamed) {
-      haveStreamed = true;
-      streamed = d;
-    }
-    // Tube holes of the first tube-hole diameter are read again; every
-    // other hole is kept (all of them, as the streamed diameter may only
-    // become known after some tie rods).
-    if (!(haveStreamed && d == streamed)) kept.push_back({static_cast<int>(t), r.x, r.y});
+    // The tube holes of the first diameter are read again when the program
+    // is written; the others (tie rods, bolt holes: a few dozen) are kept.
+    if (static_cast<int>(t) != streamed) kept.push_back({static_cast<int>(t), r.x, r.y});
   }
-  // Drilling order: by the lowest kind drilled with the tool, then first seen.
+  // Drilling order: tube holes, tie rods, bolt holes, each kind's diameters
+  // in the order first seen.
   std::vector<std::size_t> order(seen.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
   std::stable_sort(order.begin(), order.end(),
-                   [&](std::size_t a, std::size_t b) { return seen[a].rank < seen[b].rank; });
+                   [&](std::size_t a, std::size_t b) { return seen[a].kind < seen[b].kind; });
   std::vector<int> position(seen.size());
   for (std::size_t i = 0; i < order.size(); ++i) {
     const std::size_t t = order[i];
@@ -375,12 +364,10 @@ sys::Result<DrillPlan> PlanDrilling(sys::InputChannel& scratch, bool measureSpac
     if (measureSpacing) tools[t].nearestSpacing = NearestSpacing(points[t]);
     std::vector<Point>().swap(points[t]);
     plan.tools.push_back(tools[t]);
-    if (haveStreamed && seen[t].diameter == streamed) plan.streamedTool = static_cast<int>(i);
+    if (static_cast<int>(t) == streamed) plan.streamedTool = static_cast<int>(i);
   }
-  for (KeptHole& h : kept) {
-    h.tool = position[static_cast<std::size_t>(h.tool)];
-    if (h.tool != plan.streamedTool) plan.kept.push_back(h);
-  }
+  plan.kept = std::move(kept);
+  for (KeptHole& h : plan.kept) h.tool = position[static_cast<std::size_t>(h.tool)];
   plan.spacingMeasured = measureSpacing;
   return plan;
 }

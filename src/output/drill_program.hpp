@@ -2,9 +2,9 @@
 // Drilling programs for a calculated tubesheet, and the estimate of what
 // drilling it takes. The holes are those of the layout scratch file: tube
 // holes, tie-rod holes and bolt holes. One tool drills each hole diameter;
-// the tools come in the order tube holes, tie rods, bolt holes (a tie rod of
-// the tube diameter is drilled with the tube holes), and each tool drills
-// its holes in the file's order, so running the pattern sort first gives the
+// the tube holes, tie rods and bolt holes each get their own tools, in that
+// order (a tie rod of the tube diameter still gets a tool change of its
+// own), and each tool drills its holes in the file's order, so running the pattern sort first gives the
 // serpentine tool path.
 //
 // Two program forms are written:
@@ -51,9 +51,9 @@ struct DrillSettings {
   double rapidRate = 0;     // units a minute, for the estimate
 };
 
-// The defaults of a unit: 1 in. deep, 80 ft/min, 0.004 in. a revolution,
+// The defaults of a unit: 1 in. deep, 80 ft/min, 0.008 in. a revolution,
 // retract 0.1 in., clearance 1 in., rapids 200 in./min; or 25 mm deep,
-// 25 m/min, 0.1 mm a revolution, retract 2.5 mm, clearance 25 mm, rapids
+// 25 m/min, 0.2 mm a revolution, retract 2.5 mm, clearance 25 mm, rapids
 // 5000 mm/min. High-speed steel drills in carbon steel.
 DrillSettings DefaultDrillSettings(LengthUnit units);
 
@@ -68,7 +68,7 @@ struct DrillTool {
   int number = 0;       // T1, T2, ... in drilling order
   float diameter = 0;   // inches, as the layout file holds it
   std::int64_t holes = 0;
-  std::int64_t holesOfKind[3] = {0, 0, 0};  // by HoleKind
+  std::int64_t holesOfKind[3] = {0, 0, 0};  // by HoleKind (one kind a tool)
   double travel = 0;          // inches between consecutive holes, in drilling order
   double nearestSpacing = 0;  // inches between the two closest holes (0: fewer than two)
 };

@@ -1,0 +1,170 @@
+// perfograph drill, estimate, csv and svg: the shop outputs of the last
+// calculated layout ("PERFOGRA.TMP" in the current directory). Each file is
+// replaced only when complete, and an existing one only with --force.
+
+#include <cstdio>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "cli/cli.hpp"
+#include "cli/commands.hpp"
+#include "jobs/shop_jobs.hpp"
+#include "layout/geometry_record.hpp"
+#include "platform/sys/files.hpp"
+#include "platform/sys/printable.hpp"
+
+namespace perfo::cli {
+namespace {
+
+using output::DrillFormat;
+using output::DrillSettings;
+using output::LengthUnit;
+
+constexpr const char* kOrderNote =
+    "Holes are drilled in the order of PERFOGRA.TMP: run `perfograph sort` first for the "
+    "serpentine (row by row) tool path.";
+
+// The machining options; a value not given takes the unit's default.
+struct MachiningOptions {
+  std::string units = "in";
+  std::optional<double> depth, speed, feed, retract, clearance, rapid;
+
+  DrillSettings Settings(DrillFormat format) const {
+    DrillSettings s = output::DefaultDrillSettings(Units());
+    s.format = format;
+    if (depth) s.depth = *depth;
+    if (speed) s.cuttingSpeed = *speed;
+    if (feed) s.feedPerRev = *feed;
+    if (retract) s.retract = *retract;
+    if (clearance) s.clearance = *clearance;
+    if (rapid) s.rapidRate = *rapid;
+    return s;
+  }
+  LengthUnit Units() const { return units == "mm" ? LengthUnit::Millimetre : LengthUnit::Inch; }
+};
+
+void AddUnits(CLI::App* command, std::string& units) {
+  command->add_option("--units", units, "Units of the file and of every length option: in or mm")
+      ->check(CLI::IsMember({"in", "mm"}))
+      ->capture_default_str();
+}
+
+void AddMachining(CLI::App* command, MachiningOptions& o) {
+  AddUnits(command, o.units);
+  command->add_option("--depth", o.depth,
+                      "Drilled depth below the top face, the tubesheet thickness "
+                      "(default 1 in. / 25 mm)");
+  command->add_option("--speed", o.speed,
+                      "Cutting speed: ft/min with --units in, m/min with mm (default 80 / 25); "
+                      "the spindle speed is n = 12 Vc / (pi D) or 1000 Vc / (pi D)");
+  command->add_option("--feed", o.feed,
+                      "Feed per revolution in the units (default 0.008 in. / 0.2 mm)");
+  command->add_option("--retract", o.retract,
+                      "Retract plane above the top face; each feed starts there "
+                      "(default 0.1 in. / 2.5 mm)");
+  command->add_option("--clearance", o.clearance,
+                      "Height of the moves to the first hole and between tools "
+                      "(default 1 in. / 25 mm)");
+  command->add_option("--rapid", o.rapid,
+                      "Rapid rate for the estimate, units a minute (default 200 in. / 5000 mm)");
+}
+
+int Refused(const char* command, const std::string& reason) {
+  std::cerr << "perfograph " << command << ": " << reason << "\n";
+  return kExitRefused;
+}
+
+// Prints the estimate of a done drilling job; the exit code of any result.
+int Finish(const char* command, const jobs::DrillJobResult& result) {
+  if (result.outcome == jobs::Outcome::Refused) return Refused(command, result.message);
+  if (!result) return ReportResult(command, result);
+  return PrintLines(command, result.estimateLines);
+}
+
+int RunDrill(const std::string& path, const std::string& format, const MachiningOptions& o,
+             bool force) {
+  if (!MayReplace("drill", path, force)) return kExitRefused;
+  return Finish("drill",
+                jobs::MakeDrillProgram(path, o.Settings(format == "excellon" ? DrillFormat::Excellon
+                                                                             : DrillFormat::Gcode)));
+}
+
+int RunEstimate(const MachiningOptions& o) {
+  return Finish("estimate", jobs::EstimateDrilling(o.Settings(DrillFormat::Gcode)));
+}
+
+}  // namespace
+
+void AddShopCommands(CLI::App& app, int& exitCode) {
+  struct Options {
+    std::string drillPath, format = "gcode", csvPath, csvUnits = "in", svgPath, svgUnits = "in";
+    MachiningOptions drill, estimate;
+    bool drillForce = false, csvForce = false, svgForce = false;
+  };
+  const auto o = std::make_shared<Options>();
+
+  CLI::App* drill = app.add_subcommand(
+      "drill",
+      "Write a drilling program for the holes of the last calculated layout (PERFOGRA.TMP) and "
+      "print the drilling estimate. One tool per hole diameter of each kind: tube holes, tie "
+      "rods, bolt holes, in that order.");
+  drill->footer(kOrderNote);
+  drill->add_option("OUT", o->drillPath, "The program file, named exactly as given")->required();
+  drill
+      ->add_option("--format", o->format,
+                   "gcode: G81 drilling cycles (G83 pecking when the depth exceeds three "
+                   "diameters); excellon: a drill file with its tool table")
+      ->check(CLI::IsMember({"gcode", "excellon"}))
+      ->capture_default_str();
+  AddMachining(drill, o->drill);
+  drill->add_flag("--force", o->drillForce, "Replace the file if it exists");
+  drill->callback([o, &exitCode] {
+    exitCode = RunDrill(o->drillPath, o->format, o->drill, o->drillForce);
+  });
+
+  CLI::App* estimate = app.add_subcommand(
+      "estimate",
+      "Print the drilling estimate of the last calculated layout: holes per tool, rapid travel "
+      "in the file's order and in the generation order, its lower bound, and the cycle time.");
+  estimate->footer(kOrderNote);
+  AddMachining(estimate, o->estimate);
+  estimate->callback([o, &exitCode] { exitCode = RunEstimate(o->estimate); });
+
+  CLI::App* csv = app.add_subcommand(
+      "csv",
+      "Write every hole of the last calculated layout as a CSV table: kind, x, y, diameter, "
+      "order (a header row names the columns with the unit).");
+  csv->footer(kOrderNote);
+  csv->add_option("OUT", o->csvPath, "The table file, named exactly as given")->required();
+  AddUnits(csv, o->csvUnits);
+  csv->add_flag("--force", o->csvForce, "Replace the file if it exists");
+  csv->callback([o, &exitCode] {
+    if (!MayReplace("csv", o->csvPath, o->csvForce)) {
+      exitCode = kExitRefused;
+      return;
+    }
+    const MachiningOptions units{o->csvUnits, {}, {}, {}, {}, {}, {}};
+    exitCode = ReportResult("csv", jobs::MakeHoleTable(o->csvPath, units.Units()));
+  });
+
+  CLI::App* svg = app.add_subcommand(
+      "svg",
+      "Write the last calculated layout as an SVG drawing to scale, in the viewer's colours, "
+      "one group per kind.");
+  svg->add_option("OUT", o->svgPath, "The drawing file, named exactly as given")->required();
+  AddUnits(svg, o->svgUnits);
+  svg->add_flag("--force", o->svgForce, "Replace the file if it exists");
+  svg->callback([o, &exitCode] {
+    if (!MayReplace("svg", o->svgPath, o->svgForce)) {
+      exitCode = kExitRefused;
+      return;
+    }
+    const MachiningOptions units{o->svgUnits, {}, {}, {}, {}, {}, {}};
+    exitCode = ReportResult("svg", jobs::MakeSvgDrawing(o->svgPath, units.Units()));
+  });
+}
+
+}  // namespace perfo::cli
