@@ -329,6 +329,8 @@ sys::Result<DrillPlan> PlanDrilling(sys::InputChannel& scratch, bool measureSpac
     if (!HoleKindOf(r.kind, kind)) continue;
     if (kind == HoleKind::TubeHole && otlSeen) plan.generationOrder = false;
     const float d = static_cast<float>(r.diameter);
+    // A hole without a diameter (a tie rod of diameter 0) has nothing to drill.
+    if (!(d > 0) || !std::isfinite(d)) continue;
     std::size_t t = 0;
     while (t < seen.size() && !(seen[t].kind == kind && seen[t].diameter == d)) ++t;
     if (t == seen.size()) {
@@ -403,7 +405,8 @@ DrillEstimate EstimateDrilling(const DrillPlan& plan, const DrillSettings& s) {
       // again to where it stopped.
       const double q = te.diameter;
       const double pecks = std::ceil(s.depth / q);
-      for (double i = 1; i < pecks; ++i) rapidPerHole += 2 * (s.retract + i * q);
+      // The sum of 2 (retract + i q) for i = 1 to pecks - 1.
+      rapidPerHole += 2 * (pecks - 1) * s.retract + q * pecks * (pecks - 1);
     }
     const double holes = static_cast<double>(t.holes);
     te.minutes = holes * (stroke / te.feedRate + rapidPerHole / s.rapidRate) +

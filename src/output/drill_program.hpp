@@ -5,7 +5,8 @@
 // the tube holes, tie rods and bolt holes each get their own tools, in that
 // order (a tie rod of the tube diameter still gets a tool change of its
 // own), and each tool drills its holes in the file's order, so running the pattern sort first gives the
-// serpentine tool path.
+// serpentine tool path. A hole of diameter 0 (tie rods left without a
+// diameter) is not drilled.
 //
 // Two program forms are written:
 // - G-code (ISO 6983, as Fanuc-style and LinuxCNC controls run it): units

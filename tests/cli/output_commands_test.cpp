@@ -58,7 +58,7 @@ std::string Scratch(int holes) {
 }
 
 TEST(OutputCommands, HelpForEveryCommand) {
-  for (const char* command : {"dxf", "xy", "sort", "report"}) {
+  for (const char* command : {"dxf", "xy", "sort", "report", "drill", "estimate", "csv", "svg"}) {
     SCOPED_TRACE(command);
     const Outcome r = Perfograph(std::string(command) + " --help");
     EXPECT_EQ(r.exitCode, 0);
@@ -91,7 +91,8 @@ TEST(OutputCommands, FilesAreReplacedOnlyWithForce) {
 }
 
 TEST(OutputCommands, MissingLayoutIsAFileError) {
-  for (const char* command : {"dxf OUT.DXF", "xy OUT.TXT", "xy -", "sort"}) {
+  for (const char* command : {"dxf OUT.DXF", "xy OUT.TXT", "xy -", "sort", "drill OUT.NGC",
+                              "estimate", "csv OUT.CSV", "svg OUT.SVG"}) {
     SCOPED_TRACE(command);
     TempDir dir;
     const Outcome r = Perfograph(command);
@@ -99,6 +100,70 @@ TEST(OutputCommands, MissingLayoutIsAFileError) {
     EXPECT_NE(r.err.find("PERFOGRA.TMP"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("File Not Found"), std::string::npos) << r.err;
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+  }
+}
+
+TEST(ShopCommands, HelpStatesDefaultsAndTheSortFirst) {
+  for (const char* command : {"drill", "estimate"}) {
+    SCOPED_TRACE(command);
+    const Outcome r = Perfograph(std::string(command) + " --help");
+    EXPECT_EQ(r.exitCode, 0);
+    for (const char* text : {"perfograph sort", "serpentine", "default 1 in. / 25 mm",
+                             "default 80 / 25", "default 0.008 in. / 0.2 mm",
+                             "default 0.1 in. / 2.5 mm", "default 200 in. / 5000 mm"}) {
+      EXPECT_NE(r.out.find(text), std::string::npos) << text << " in\n" << r.out;
+    }
+  }
+  EXPECT_NE(Perfograph("drill --help").out.find("=gcode"), std::string::npos);
+}
+
+TEST(ShopCommands, FilesAreReplacedOnlyWithForceAndBadValuesAreRefused) {
+  struct Case {
+    const char* command;
+    const char* start;  // of the new file
+  };
+  for (const Case c : {Case{"drill", "%\n(Perfograph drilling program, in)\n"},
+                       Case{"drill --format excellon --units mm", "M48\n"},
+                       Case{"csv --units mm", "kind,x_mm,y_mm,diameter_mm,order\r\n"},
+                       Case{"svg", "<?xml version=\"1.0\""}}) {
+    SCOPED_TRACE(c.command);
+    TempDir dir;
+    WriteFile(layout::kLayoutFileName, Scratch(3));
+    WriteFile("OUT", "keep\r\n");
+    Outcome r = Perfograph(std::string(c.command) + " OUT");
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find("--force"), std::string::npos) << r.err;
+    EXPECT_EQ(ReadFile("OUT"), "keep\r\n");
+    r = Perfograph(std::string(c.command) + " OUT --force");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(ReadFile("OUT").rfind(c.start, 0), 0u) << ReadFile("OUT").substr(0, 80);
+  }
+  TempDir dir;
+  WriteFile(layout::kLayoutFileName, Scratch(3));
+  for (const char* bad : {"drill OUT --depth 0", "drill OUT --feed -1", "estimate --speed 0",
+                          "drill OUT --clearance 0.05", "estimate --rapid nan"}) {
+    SCOPED_TRACE(bad);
+    const Outcome r = Perfograph(bad);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find("must be"), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists("OUT"));
+  }
+}
+
+TEST(ShopCommands, DrillAndEstimatePrintTheEstimate) {
+  TempDir dir;
+  WriteFile(layout::kLayoutFileName, Scratch(4));
+  const Outcome drill = Perfograph("drill OUT.NGC --units mm");
+  EXPECT_EQ(drill.exitCode, 0) << drill.err;
+  const Outcome estimate = Perfograph("estimate --units mm");
+  EXPECT_EQ(estimate.exitCode, 0) << estimate.err;
+  EXPECT_EQ(drill.out, estimate.out);
+  // Four tube holes 0.5 in. apart in a row, and one tie rod.
+  for (const char* line : {"T1 19.050 mm: 4 tube holes\n", "T2 9.525 mm: 1 tie rod\n",
+                           "Holes: 5\n", "Rapid travel, file order: 38.100 mm\n",
+                           "Rapid travel, generation order: 38.100 mm\n",
+                           "Lower bound, (holes - 1) x nearest spacing: 38.100 mm\n"}) {
+    EXPECT_NE(estimate.out.find(line), std::string::npos) << line << " in\n" << estimate.out;
   }
 }
 

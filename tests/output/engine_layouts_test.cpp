@@ -3,7 +3,9 @@
 // window, pass-partition lanes, with and without tie rods), the listing
 // lists every tube hole, the drawing matches the records in a real DXF
 // reader, and the sort keeps every hole once in serpentine rows whose
-// neighbouring holes are one lattice step apart.
+// neighbouring holes are one lattice step apart; the drilling estimate's
+// rapid travel is never below its lower bound, and the serpentine order
+// travels less than the generation order.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +15,7 @@
 
 #include "layout/tube_pattern.hpp"
 #include "output/coordinate_listing.hpp"
+#include "output/drill_program.hpp"
 #include "output/dxf_writer.hpp"
 #include "output/pattern_sort.hpp"
 #include "output_fixtures.hpp"
@@ -230,6 +233,48 @@ TEST(EngineLayouts, ListingDrawingAndSortMatchTheCalculation) {
   }
   std::string report;
   EXPECT_EQ(test::CheckWithEzdxf(drawings, report), 0) << report;
+}
+
+TEST(EngineLayouts, DrillingTravelStaysAboveItsBoundAndTheSortShortensIt) {
+  TempDir dir;
+  for (const Design& design : Designs()) {
+    SCOPED_TRACE(design.name);
+    DesignData data = design.data;
+    NoAnswers answers;
+    layout::NoProgress progress;
+    ASSERT_EQ(layout::CalculatePattern(data, answers, progress).outcome,
+              layout::PatternOutcome::Done);
+    for (const LengthUnit units : {LengthUnit::Inch, LengthUnit::Millimetre}) {
+      const DrillSettings settings = DefaultDrillSettings(units);
+      const DrillResult generated = EstimateDrillingOf(layout::kLayoutFileName, settings);
+      ASSERT_TRUE(generated.status);
+      const DrillEstimate& before = generated.estimate;
+      ASSERT_GT(before.holes, 50);
+      EXPECT_GE(before.fileTravel, before.lowerBound);
+      EXPECT_GT(before.lowerBound, 0);
+      ASSERT_TRUE(before.generationTravel);
+      EXPECT_EQ(*before.generationTravel, before.fileTravel);
+      for (const ToolEstimate& t : before.tools)
+        EXPECT_GE(t.tool.travel, (t.tool.holes - 1) * t.tool.nearestSpacing * (1 - 1e-9));
+      EXPECT_GT(before.minutes, 0);
+
+      ASSERT_TRUE(SortPattern());
+      const DrillResult sorted = EstimateDrillingOf(layout::kLayoutFileName, settings);
+      ASSERT_TRUE(sorted.status);
+      const DrillEstimate& after = sorted.estimate;
+      EXPECT_EQ(after.holes, before.holes);
+      EXPECT_GE(after.fileTravel, after.lowerBound);
+      EXPECT_FALSE(after.generationTravel) << "a sorted file has lost the generation order";
+      EXPECT_LT(after.fileTravel, before.fileTravel);
+      EXPECT_LT(after.tools[0].tool.travel, before.tools[0].tool.travel);
+      EXPECT_LT(after.minutes, before.minutes);
+      // Back to the generation order for the other unit.
+      NoAnswers again;
+      data = design.data;
+      ASSERT_EQ(layout::CalculatePattern(data, again, progress).outcome,
+                layout::PatternOutcome::Done);
+    }
+  }
 }
 
 }  // namespace

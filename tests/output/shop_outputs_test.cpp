@@ -1,0 +1,485 @@
+// The shop outputs checked by the programs the shop uses: every G-code
+// program runs in LinuxCNC's interpreter (rs274) and drills the layout's
+// holes, each once per tool, in order; gerbv reads every Excellon file back
+// to the same holes and tool diameters; the SVG drawing, rendered by
+// librsvg, lies on the pattern viewer's circles; the CSV table reads back
+// to the holes. A reader that is not installed skips its test.
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <sstream>
+
+#include "layout/geometry_record.hpp"
+#include "output/drill_program.hpp"
+#include "output/hole_table.hpp"
+#include "output/pattern_sort.hpp"
+#include "output/pattern_viewer.hpp"
+#include "output/shop_units.hpp"
+#include "output/svg_drawing.hpp"
+#include "output_fixtures.hpp"
+#include "platform/gfx/framebuffer.hpp"
+#include "platform/gfx/palette.hpp"
+#include "support/geometry_records.hpp"
+#include "support/temp_dir.hpp"
+
+namespace perfo::output {
+namespace {
+
+using layout::GeometryRecord;
+using layout::RecordKind;
+using perfo::test::ReadFile;
+using perfo::test::ReadRecords;
+using perfo::test::TempDir;
+using perfo::test::WriteFile;
+using test::LatticeLayout;
+using test::LatticeShape;
+using test::ScratchText;
+
+bool Installed(const char* program) {
+  const std::string command = std::string("command -v ") + program + " >/dev/null 2>&1";
+  return std::system(command.c_str()) == 0;
+}
+
+// Runs a shell command; its standard output and error, and the exit code.
+int RunReader(const std::string& command, std::string& output) {
+  output.clear();
+  FILE* p = ::popen((command + " 2>&1").c_str(), "r");
+  if (p == nullptr) return -1;
+  char buffer[65536];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) output.append(buffer, n);
+  const int status = ::pclose(p);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+struct Hole {
+  int tool = 0;
+  double x = 0;
+  double y = 0;
+};
+
+// The holes a program must drill, in drilling order: tube holes, tie rods,
+// bolt holes (one diameter each in these layouts), each in file order.
+std::vector<Hole> ExpectedHoles(const std::vector<GeometryRecord>& records, double perInch,
+                                std::vector<double>& diameters) {
+  std::vector<Hole> holes;
+  diameters.clear();
+  int tool = 0;
+  for (const RecordKind kind : {RecordKind::TubeHole, RecordKind::TieRod, RecordKind::BoltHole}) {
+    bool any = false;
+    for (const GeometryRecord& r : records) {
+      if (r.kind != kind) continue;
+      if (!any) diameters.push_back(static_cast<float>(r.diameter) * perInch);
+      any = true;
+      holes.push_back({tool + 1, r.x * perInch, r.y * perInch});
+    }
+    if (any) ++tool;
+  }
+  return holes;
+}
+
+::testing::AssertionResult SameHoles(const std::vector<Hole>& got,
+                                     const std::vector<Hole>& expected, double tolerance) {
+  if (got.size() != expected.size())
+    return ::testing::AssertionFailure()
+           << got.size() << " holes drilled, " << expected.size() << " in the layout";
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    const Hole& g = got[i];
+    const Hole& e = expected[i];
+    if (g.tool != e.tool || std::fabs(g.x - e.x) > tolerance || std::fabs(g.y - e.y) > tolerance)
+      return ::testing::AssertionFailure()
+             << "hole " << i + 1 << ": T" << g.tool << " (" << g.x << ", " << g.y
+             << "), the layout's T" << e.tool << " (" << e.x << ", " << e.y << ")";
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// The layouts of the reader tests: generated order, and the same sorted
+// into serpentine rows.
+struct Layout {
+  std::string name;
+  std::string scratch;
+};
+std::vector<Layout> Layouts() {
+  std::vector<Layout> layouts;
+  LatticeShape triangle;
+  layouts.push_back({"triangular", ScratchText(LatticeLayout(triangle))});
+  LatticeShape square;
+  square.triangular = false;
+  square.offsetX = 0.3;
+  square.offsetY = -0.2;
+  square.boltHoles = 8;
+  layouts.push_back({"square, offset", ScratchText(LatticeLayout(square))});
+  {
+    TempDir dir;
+    WriteFile(layout::kLayoutFileName, layouts[0].scratch);
+    EXPECT_TRUE(SortPattern());
+    layouts.push_back({"triangular, sorted", ReadFile(layout::kLayoutFileName)});
+  }
+  return layouts;
+}
+
+std::string WriteProgram(const std::string& scratch, const DrillSettings& settings) {
+  sys::StringInput scan(scratch);
+  sys::Result<DrillPlan> plan = PlanDrilling(scan, false);
+  EXPECT_TRUE(plan);
+  if (!plan) return {};
+  sys::StringInput again(scratch);
+  sys::StringOutput out;
+  EXPECT_TRUE(WriteDrillProgram(*plan, settings, again, out));
+  return out.Text();
+}
+
+TEST(GcodeProgram, RunsInLinuxCncAndDrillsEveryHoleOncePerToolInOrder) {
+  if (!Installed("rs274")) GTEST_SKIP() << "rs274 (Debian linuxcnc-uspace) is not installed";
+  TempDir dir;
+  const std::regex toolChange(R"(CHANGE_TOOL\((\d+)\))");
+  const std::regex feed(R"(STRAIGHT_FEED\(([-0-9.]+), ([-0-9.]+), ([-0-9.]+))");
+  int programs = 0;
+  for (const Layout& layout : Layouts()) {
+    for (const LengthUnit units : {LengthUnit::Inch, LengthUnit::Millimetre}) {
+      for (const bool peck : {false, true}) {
+        SCOPED_TRACE(layout.name + (units == LengthUnit::Inch ? ", in" : ", mm") +
+                     (peck ? ", pecking" : ""));
+        DrillSettings settings = DefaultDrillSettings(units);
+        // Three diameters of the largest hole (0.75 in.) and a bit more.
+        if (peck) settings.depth = units == LengthUnit::Inch ? 2.5 : 60;
+        const std::string program = WriteProgram(layout.scratch, settings);
+        EXPECT_EQ(program.find('E'), std::string::npos) << "an exponent";
+        EXPECT_EQ(program.find(" G83") != std::string::npos, peck);
+        const std::string path = dir / (std::string("P") + std::to_string(++programs) + ".ngc");
+        WriteFile(path, program);
+        std::string out;
+        ASSERT_EQ(RunReader("rs274 -g '" + path + "' </dev/null", out), 0) << out.substr(0, 2000);
+        EXPECT_NE(out.find(units == LengthUnit::Inch ? "USE_LENGTH_UNITS(CANON_UNITS_INCHES)"
+                                                     : "USE_LENGTH_UNITS(CANON_UNITS_MM)"),
+                  std::string::npos);
+        // A hole is drilled where a feed reaches the depth; pecking feeds
+        // stop above it.
+        std::vector<Hole> drilled;
+        int tool = 0;
+        int feeds = 0;
+        std::istringstream lines(out);
+        for (std::string line; std::getline(lines, line);) {
+          std::smatch m;
+          if (std::regex_search(line, m, toolChange)) tool = std::stoi(m[1]);
+          if (!std::regex_search(line, m, feed)) continue;
+          ++feeds;
+          if (std::fabs(std::stod(m[3]) + settings.depth) < 1e-6)
+            drilled.push_back({tool, std::stod(m[1]), std::stod(m[2])});
+        }
+        std::vector<double> diameters;
+        const std::vector<Hole> expected =
+            ExpectedHoles(ReadRecords(layout.scratch), PerInch(units), diameters);
+        EXPECT_TRUE(SameHoles(drilled, expected, units == LengthUnit::Inch ? 6e-5 : 6e-4));
+        if (peck) {
+          EXPECT_GT(feeds, static_cast<int>(2 * expected.size()));
+        } else {
+          EXPECT_EQ(feeds, static_cast<int>(expected.size()));
+        }
+      }
+    }
+  }
+}
+
+TEST(ExcellonFile, GerbvReadsBackTheHolesAndToolDiameters) {
+  if (!Installed("gerbv")) GTEST_SKIP() << "gerbv is not installed";
+  TempDir dir;
+  const std::regex tool(R"(^T(\d+)C([0-9.]+)\s*$)");
+  const std::regex select(R"(^T(\d+)\s*$)");
+  const std::regex hit(R"(^X(-?\d+)Y(-?\d+)\s*$)");
+  int files = 0;
+  for (const Layout& layout : Layouts()) {
+    for (const LengthUnit units : {LengthUnit::Inch, LengthUnit::Millimetre}) {
+      SCOPED_TRACE(layout.name + (units == LengthUnit::Inch ? ", in" : ", mm"));
+      DrillSettings settings = DefaultDrillSettings(units);
+      settings.format = DrillFormat::Excellon;
+      const std::string name = dir / (std::string("D") + std::to_string(++files));
+      WriteFile(name + ".drl", WriteProgram(layout.scratch, settings));
+      std::string out;
+      ASSERT_EQ(RunReader("gerbv -x drill -o '" + name + ".out' '" + name + ".drl' </dev/null", out), 0)
+          << out;
+      // gerbv writes inches, 0.0001 in. a unit, and numbers the tools from 10.
+      const std::string normal = ReadFile(name + ".out");
+      ASSERT_NE(normal.find("INCH"), std::string::npos) << normal.substr(0, 300);
+      std::map<int, double> diameters;
+      std::vector<Hole> got;
+      int current = 0;
+      std::istringstream lines(normal);
+      for (std::string line; std::getline(lines, line);) {
+        std::smatch m;
+        if (std::regex_match(line, m, tool)) diameters[std::stoi(m[1])] = std::stod(m[2]);
+        if (std::regex_match(line, m, select)) current = std::stoi(m[1]);
+        if (std::regex_match(line, m, hit))
+          got.push_back({current, std::stod(m[1]) / 1e4, std::stod(m[2]) / 1e4});
+      }
+      std::vector<double> expectedDiameters;
+      std::vector<Hole> expected = ExpectedHoles(ReadRecords(layout.scratch), 1, expectedDiameters);
+      ASSERT_EQ(diameters.size(), expectedDiameters.size());
+      // gerbv's numbers are its tool numbers in our order.
+      std::map<int, int> ours;
+      for (const auto& [number, diameter] : diameters) {
+        const int index = static_cast<int>(ours.size());
+        ours[number] = index + 1;
+        EXPECT_NEAR(diameter, expectedDiameters[static_cast<std::size_t>(index)], 5e-4);
+      }
+      for (Hole& h : got) h.tool = ours[h.tool];
+      // A millimetre file is rounded to 0.001 mm, then gerbv to 0.0001 in.
+      EXPECT_TRUE(SameHoles(got, expected, units == LengthUnit::Inch ? 6e-5 : 1e-4));
+    }
+  }
+}
+
+struct Rgb {
+  int r, g, b;
+};
+
+std::vector<Rgb> DecodeRgb(const std::string& bytes, int& width, int& height) {
+  png_image img{};
+  img.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&img, bytes.data(), bytes.size())) return {};
+  img.format = PNG_FORMAT_RGB;
+  std::vector<unsigned char> rgb(PNG_IMAGE_SIZE(img));
+  if (!png_image_finish_read(&img, nullptr, rgb.data(), 0, nullptr)) return {};
+  width = static_cast<int>(img.width);
+  height = static_cast<int>(img.height);
+  std::vector<Rgb> pixels(rgb.size() / 3);
+  for (std::size_t i = 0; i < pixels.size(); ++i)
+    pixels[i] = {rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]};
+  return pixels;
+}
+
+// Whether a rendered pixel is the palette colour, perhaps blended with the
+// black ground by anti-aliasing.
+bool ShowsColour(Rgb p, int colour) {
+  const gfx::Rgb c = gfx::kVgaPalette[static_cast<std::size_t>(colour)];
+  const int top = std::max({c.r, c.g, c.b});
+  const int seen = std::max({p.r, p.g, p.b});
+  if (seen < 40) return false;
+  const double t = static_cast<double>(seen) / top;
+  return std::abs(p.r - t * c.r) < 40 && std::abs(p.g - t * c.g) < 40 &&
+         std::abs(p.b - t * c.b) < 40;
+}
+
+TEST(SvgDrawing, RenderedAtTheViewersScaleItLiesOnTheViewersCircles) {
+  if (!Installed("rsvg-convert")) GTEST_SKIP() << "rsvg-convert (librsvg2-bin) is not installed";
+  TempDir dir;
+  const ViewerMode vga = ViewerModeOf(gfx::GraphicsMode::Vga640x480);
+  for (const Layout& layout : Layouts()) {
+    SCOPED_TRACE(layout.name);
+    WriteFile(layout::kLayoutFileName, layout.scratch);
+    ASSERT_TRUE(MakeSvgFile(layout::kLayoutFileName, "LAYOUT.SVG", LengthUnit::Millimetre));
+    gfx::Framebuffer view;
+    ASSERT_TRUE(DrawPatternFile(layout::kLayoutFileName, design::DesignData{}, 0,
+                                gfx::GraphicsMode::Vga640x480, view));
+    // The viewer's world window spans its viewport: 500 pixels across and
+    // 479 down.
+    std::string out;
+    ASSERT_EQ(RunReader("rsvg-convert -w " + std::to_string(vga.viewportRight) + " -h " +
+                      std::to_string(vga.viewportBottom) + " -o LAYOUT.PNG LAYOUT.SVG",
+                  out),
+              0)
+        << out;
+    int width = 0, height = 0;
+    const std::vector<Rgb> svg = DecodeRgb(ReadFile("LAYOUT.PNG"), width, height);
+    ASSERT_EQ(width, vga.viewportRight);
+    ASSERT_EQ(height, vga.viewportBottom);
+    const auto svgAt = [&](int x, int y) {
+      return svg[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                 static_cast<std::size_t>(x)];
+    };
+    // The centre lines are dotted differently in the two; only circles
+    // are compared.
+    const auto onCentreLine = [&](int x, int y) {
+      return std::abs(x - width / 2) <= 2 || std::abs(y - height / 2) <= 2;
+    };
+    constexpr int kReach = 2;  // pixels: rounding of centres and anti-aliasing
+    long viewCircle = 0, viewMatched = 0, svgDrawn = 0, svgMatched = 0;
+    for (int y = kReach; y < height - kReach; ++y) {
+      for (int x = kReach; x < width - kReach; ++x) {
+        if (onCentreLine(x, y)) continue;
+        const int colour = view.PixelAt(x, y);
+        if (colour != 0) {
+          ++viewCircle;
+          bool found = false;
+          for (int dy = -kReach; dy <= kReach && !found; ++dy)
+            for (int dx = -kReach; dx <= kReach && !found; ++dx)
+              found = ShowsColour(svgAt(x + dx, y + dy), colour);
+          if (found) ++viewMatched;
+        }
+        const Rgb p = svgAt(x, y);
+        if (std::max({p.r, p.g, p.b}) >= 0x70) {
+          ++svgDrawn;
+          bool found = false;
+          for (int dy = -kReach; dy <= kReach && !found; ++dy)
+            for (int dx = -kReach; dx <= kReach && !found; ++dx)
+              found = view.PixelAt(x + dx, y + dy) != 0;
+          if (found) ++svgMatched;
+        }
+      }
+    }
+    ASSERT_GT(viewCircle, 2000);
+    ASSERT_GT(svgDrawn, 2000);
+    EXPECT_GE(static_cast<double>(viewMatched) / viewCircle, 0.99)
+        << viewMatched << " of " << viewCircle << " viewer pixels have the drawing's colour near";
+    EXPECT_GE(static_cast<double>(svgMatched) / svgDrawn, 0.99)
+        << svgMatched << " of " << svgDrawn << " drawn pixels lie near the viewer's circles";
+  }
+}
+
+TEST(SvgDrawing, OneGroupPerKindInRealUnits) {
+  const std::string scratch = ScratchText(LatticeLayout({}));
+  sys::StringInput scan(scratch);
+  sys::Result<SvgPlan> plan = PlanSvgDrawing(scan);
+  ASSERT_TRUE(plan);
+  sys::StringInput again(scratch);
+  sys::StringOutput out;
+  ASSERT_TRUE(WriteSvgDrawing(*plan, again, out, LengthUnit::Millimetre));
+  const std::string& svg = out.Text();
+  // The tubesheet (30 in.) enlarged by half a percent.
+  EXPECT_NE(svg.find("width=\"" + FixedText(30 * 1.005f * 25.4, 6) + "mm\""), std::string::npos);
+  std::size_t last = 0;
+  for (const char* id : {"tubesheet", "bolt-circle", "bolt-holes", "centre-lines", "tube-holes",
+                         "tie-rods", "outer-tube-limit"}) {
+    SCOPED_TRACE(id);
+    const std::size_t at = svg.find(std::string("<g id=\"") + id + "\"");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_GT(at, last);
+    last = at;
+  }
+  std::size_t circles = 0;
+  for (std::size_t at = svg.find("<circle"); at != std::string::npos;
+       at = svg.find("<circle", at + 1))
+    ++circles;
+  const std::vector<GeometryRecord> records = ReadRecords(scratch);
+  EXPECT_EQ(circles, static_cast<std::size_t>(std::count_if(
+                         records.begin(), records.end(),
+                         [](const GeometryRecord& r) { return r.kind != RecordKind::CenterLine; })));
+  EXPECT_EQ(svg.find('E'), std::string::npos);
+}
+
+TEST(HoleTable, ReadsBackToEveryHoleInFileOrder) {
+  for (const LengthUnit units : {LengthUnit::Inch, LengthUnit::Millimetre}) {
+    SCOPED_TRACE(units == LengthUnit::Inch ? "in" : "mm");
+    const std::string scratch = ScratchText(LatticeLayout({}));
+    sys::StringInput in(scratch);
+    sys::StringOutput out;
+    ASSERT_TRUE(WriteHoleTable(in, out, units));
+    std::istringstream lines(out.Text());
+    std::string line;
+    std::getline(lines, line);
+    const std::string unit(UnitName(units));
+    EXPECT_EQ(line, "kind,x_" + unit + ",y_" + unit + ",diameter_" + unit + ",order\r");
+    const double k = PerInch(units);
+    // Half the last decimal, and a little for the binary digits.
+    const double tolerance = (units == LengthUnit::Inch ? 5e-5 : 5e-4) + 1e-9;
+    long order = 0;
+    for (const GeometryRecord& r : ReadRecords(scratch)) {
+      if (r.kind != RecordKind::TubeHole && r.kind != RecordKind::TieRod &&
+          r.kind != RecordKind::BoltHole)
+        continue;
+      ASSERT_TRUE(std::getline(lines, line));
+      std::istringstream fields(line);
+      std::string kind, x, y, d, n;
+      std::getline(fields, kind, ',');
+      std::getline(fields, x, ',');
+      std::getline(fields, y, ',');
+      std::getline(fields, d, ',');
+      std::getline(fields, n, '\r');
+      EXPECT_EQ(kind, layout::Keyword(r.kind));
+      EXPECT_NEAR(std::stod(x), r.x * k, tolerance);
+      EXPECT_NEAR(std::stod(y), r.y * k, tolerance);
+      EXPECT_NEAR(std::stod(d), r.diameter * k, tolerance);
+      EXPECT_EQ(std::stol(n), ++order);
+    }
+    EXPECT_FALSE(std::getline(lines, line)) << line;
+  }
+}
+
+TEST(FormatFixed, PlainDecimalsRoundedWithoutExponentOrNegativeZero) {
+  struct Case {
+    double value;
+    int decimals;
+    const char* text;
+  };
+  const Case cases[] = {
+      {1.25, 4, "1.2500"},           {-0.75, 4, "-0.7500"},       {0.00004, 4, "0.0000"},
+      {-0.00004, 4, "0.0000"},       {0.00005, 4, "0.0001"},      {-0.00005, 4, "-0.0001"},
+      {1e-20, 3, "0.000"},           {123456789.0, 3, "123456789.000"},
+      {19.05, 3, "19.050"},          {407.0, 0, "407"},           {2.5e14, 1, "250000000000000.0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(FixedText(c.value, c.decimals), c.text);
+  }
+  EXPECT_EQ(FixedText(1e15, 4), "");
+  EXPECT_EQ(FixedText(std::nan(""), 4), "");
+  EXPECT_EQ(FixedText(INFINITY, 4), "");
+}
+
+TEST(DrillProgram, ToolsByKindThenDiameterWithSpeedsAndFeeds) {
+  const std::string scratch = ScratchText(LatticeLayout({}));
+  sys::StringInput in(scratch);
+  sys::Result<DrillPlan> plan = PlanDrilling(in, true);
+  ASSERT_TRUE(plan);
+  ASSERT_EQ(plan->tools.size(), 3u);
+  // Tube holes and bolt holes are both 0.75 in. and still get tools of
+  // their own, tube holes first; only the tie rods are kept in memory.
+  EXPECT_EQ(plan->tools[0].holesOfKind[0], plan->tools[0].holes);
+  EXPECT_EQ(plan->tools[1].holesOfKind[1], plan->tools[1].holes);
+  EXPECT_EQ(plan->tools[2].holesOfKind[2], 16);
+  EXPECT_FLOAT_EQ(plan->tools[2].diameter, plan->tools[0].diameter);
+  EXPECT_EQ(plan->streamedTool, 0);
+  EXPECT_EQ(static_cast<std::int64_t>(plan->kept.size()),
+            plan->tools[1].holes + plan->tools[2].holes);
+  EXPECT_NEAR(plan->tools[0].nearestSpacing, 0.9375, 1e-6);
+  // 80 ft/min on a 0.75 in. drill: 12 x 80 / (pi x 0.75) = 407 rpm; 25
+  // m/min on 19.05 mm: 1000 x 25 / (pi x 19.05) = 418 rpm.
+  EXPECT_EQ(SpindleSpeed(DefaultDrillSettings(LengthUnit::Inch), 0.75), 407);
+  EXPECT_EQ(SpindleSpeed(DefaultDrillSettings(LengthUnit::Millimetre), 19.05), 418);
+  EXPECT_FALSE(Pecks(DefaultDrillSettings(LengthUnit::Inch), 0.75));
+  EXPECT_TRUE(Pecks(DefaultDrillSettings(LengthUnit::Inch), 0.3125));
+}
+
+TEST(DrillProgram, FailuresAreReportedAndLeaveTheOldFile) {
+  const std::string scratch = ScratchText(LatticeLayout({}));
+  for (const DrillFormat format : {DrillFormat::Gcode, DrillFormat::Excellon}) {
+    SCOPED_TRACE(format == DrillFormat::Gcode ? "gcode" : "excellon");
+    DrillSettings settings = DefaultDrillSettings(LengthUnit::Inch);
+    settings.format = format;
+    sys::StringInput scan(scratch);
+    sys::Result<DrillPlan> plan = PlanDrilling(scan, false);
+    ASSERT_TRUE(plan);
+    sys::StringInput again(scratch);
+    test::FailingOutput full(2000);
+    const OutputStatus s = WriteDrillProgram(*plan, settings, again, full);
+    EXPECT_FALSE(s);
+    EXPECT_EQ(s.error(), sys::ErrorCode::DiskFull);
+    EXPECT_EQ(s.step(), design::FailedStep::Write);
+  }
+  TempDir dir;
+  WriteFile(layout::kLayoutFileName, scratch.substr(0, scratch.size() / 2) + "TubeHole , 1 , ");
+  WriteFile("OLD.NGC", "old\n");
+  const DrillResult r =
+      MakeDrillProgramFile(layout::kLayoutFileName, "OLD.NGC", DefaultDrillSettings(LengthUnit::Inch));
+  EXPECT_FALSE(r.status);
+  EXPECT_EQ(r.status.step(), design::FailedStep::Read);
+  EXPECT_EQ(ReadFile("OLD.NGC"), "old\n");
+  for (const auto& problem : {&DrillSettings::depth, &DrillSettings::feedPerRev,
+                              &DrillSettings::cuttingSpeed, &DrillSettings::rapidRate}) {
+    DrillSettings bad = DefaultDrillSettings(LengthUnit::Inch);
+    bad.*problem = 0;
+    EXPECT_TRUE(DrillSettingsProblem(bad));
+  }
+  EXPECT_FALSE(DrillSettingsProblem(DefaultDrillSettings(LengthUnit::Millimetre)));
+}
+
+}  // namespace
+}  // namespace perfo::output
