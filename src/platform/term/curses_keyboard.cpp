@@ -5,6 +5,7 @@
 #endif
 #include <curses.h>
 
+#include <cwchar>
 #include <optional>
 
 #include "platform/kit/screen.hpp"
@@ -107,22 +108,50 @@ CursesRead OfCode(wint_t code) {
 
 }  // namespace
 
+int CursesKeyboard::Get(int waitMs, unsigned& code) {
+  wtimeout(stdscr, waitMs);
+  if (charset_ == KeyboardCharset::Utf8) {
+    wint_t ch = 0;
+    const int got = wget_wch(stdscr, &ch);
+    code = static_cast<unsigned>(ch);
+    return got;
+  }
+  // Byte by byte: a wide read would wait for the rest of a multi-byte
+  // character that never comes and swallow the keys after it.
+  const int ch = wgetch(stdscr);
+  if (ch == ERR) return ERR;
+  if (ch >= KEY_MIN) {
+    code = static_cast<unsigned>(ch);
+    return KEY_CODE_YES;
+  }
+  code = static_cast<unsigned>(ch);
+  if (code >= 0x80 && charset_ == KeyboardCharset::SingleByte) {
+    const wint_t wide = btowc(ch);
+    code = wide == WEOF ? 0xFFFDu : static_cast<unsigned>(wide);
+  }
+  return OK;
+}
+
 CursesRead CursesKeyboard::Read(int waitMs) {
   if (havePushback_) {
     havePushback_ = false;
     return pushback_;
   }
-  wtimeout(stdscr, waitMs);
-  wint_t ch = 0;
-  const int got = wget_wch(stdscr, &ch);
+  unsigned ch = 0;
+  const int got = Get(waitMs, ch);
   if (got == ERR) return CursesRead{};
   if (got == KEY_CODE_YES) return OfCode(ch);
+  if (charset_ == KeyboardCharset::Ascii && ch >= 0x80) {
+    // The eighth bit is the meta key: Alt + the seven-bit key.
+    const unsigned key = ch & 0x7F;
+    if (key >= 0x20 && key != 0x7F) return Of(InputEvent::Character(key, true));
+    return Of(TranslateChar(key));
+  }
   if (ch != 0x1B) return Of(TranslateChar(ch));
   // Alt+key arrives as Esc and the key; curses has already waited the short
   // escape delay, so the key, if any, is here now.
-  wtimeout(stdscr, 0);
-  wint_t next = 0;
-  const int more = wget_wch(stdscr, &next);
+  unsigned next = 0;
+  const int more = Get(0, next);
   if (more == OK && next >= 0x20 && next != 0x7F && !(next >= 0x80 && next < 0xA0))
     return Of(InputEvent::Character(static_cast<char32_t>(next), true));
   if (more == OK || more == KEY_CODE_YES) {

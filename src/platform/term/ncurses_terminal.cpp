@@ -52,10 +52,22 @@ void CloseActive() {
   if (gActive != nullptr) gActive->CloseFrom(true);
 }
 
-bool LocaleIsUtf8() {
+// xterm's "meta sends Esc" (mode 1036): Alt+key then comes as Esc and the
+// key, the form every terminal can send. The terminal's own setting is saved
+// first (XTSAVE) and put back at the end (XTRESTORE); terminals without the
+// mode pass over all three.
+constexpr std::string_view kMetaSendsEscapeOn = "\x1b[?1036s\x1b[?1036h";
+constexpr std::string_view kMetaSendsEscapeBack = "\x1b[?1036r";
+
+KeyboardCharset LocaleCharset() {
   const char* codeset = nl_langinfo(CODESET);
-  return codeset != nullptr &&
-         (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+  if (codeset == nullptr) return KeyboardCharset::Ascii;
+  if (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0)
+    return KeyboardCharset::Utf8;
+  if (std::strcmp(codeset, "ANSI_X3.4-1968") == 0 || std::strcmp(codeset, "ASCII") == 0 ||
+      std::strcmp(codeset, "US-ASCII") == 0)
+    return KeyboardCharset::Ascii;
+  return KeyboardCharset::SingleByte;
 }
 
 }  // namespace
@@ -90,7 +102,9 @@ bool NcursesTerminal::Start(const TerminalOptions& options, std::string& problem
     type = env;
   }
   std::setlocale(LC_ALL, "");
-  utf8_ = LocaleIsUtf8();
+  const KeyboardCharset charset = LocaleCharset();
+  utf8_ = charset == KeyboardCharset::Utf8;
+  keyboard_ = CursesKeyboard(charset);
 
   termios saved{};
   const bool haveSaved = tcgetattr(inFd_, &saved) == 0;
@@ -120,7 +134,6 @@ bool NcursesTerminal::Start(const TerminalOptions& options, std::string& problem
   nonl();
   keypad(stdscr, TRUE);
   intrflush(stdscr, FALSE);
-  meta(stdscr, TRUE);
   curs_set(0);
   set_escdelay(kEscapeDelayMs);
   leaveok(stdscr, TRUE);
@@ -149,9 +162,11 @@ bool NcursesTerminal::Start(const TerminalOptions& options, std::string& problem
   gActive = this;
   guards_ = options.installGuards;
   if (guards_) {
-    const std::string_view undoMouse = mouse ? "\x1b[?1006l\x1b[?1002l\x1b[?1000l" : "";
-    ArmTtyGuard(outFd_, haveSaved ? &saved : nullptr, undoMouse, &CloseActive);
+    std::string undo(kMetaSendsEscapeBack);
+    if (mouse) undo += "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
+    ArmTtyGuard(outFd_, haveSaved ? &saved : nullptr, undo, &CloseActive);
   }
+  WriteAll(kMetaSendsEscapeOn);
   tooSmall_ = !FitsScreen();
   if (tooSmall_) DrawTooSmall();
   // Signals go to the program's own thread, not to the flusher.
@@ -191,6 +206,7 @@ void NcursesTerminal::CloseFrom(bool lastResort) {
   mousemask(0, nullptr);
   curs_set(1);
   endwin();
+  WriteAll(kMetaSendsEscapeBack);
   delscreen(curses_->screen);
   curses_.reset();
   if (guards_) DisarmTtyGuard();

@@ -128,6 +128,63 @@ TEST(NcursesTerminal, EscapeThenLetterSlowlyIsTwoKeys) {
   EXPECT_EQ(s.WaitForExit(), 0);
 }
 
+TEST(NcursesTerminal, AltWithTheEighthBitIsAltWhereTheLocaleIsAscii) {
+  struct Case {
+    const char* name;
+    const char* lang;
+    const char* bytes;
+    const char* event;
+  };
+  const Case cases[] = {
+      {"ascii locale, eighth bit", "LANG=C", "\xE6", "char f alt"},
+      {"ascii locale, Esc first", "LANG=C", "\x1b" "f", "char f alt"},
+      {"ascii locale, eighth bit on a capital", "LANG=C", "\xC6", "char F alt"},
+      {"utf-8 locale, the same key is a letter of its own", "LANG=C.UTF-8", "\xC3\xA6",
+       "char \u00E6"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    VtermSession s;
+    StartProbe(s, {c.lang});
+    s.SendBytes(c.bytes);
+    std::string line = EventLine(1, c.event);
+    line += ' ';
+    EXPECT_TRUE(s.WaitForTextAt(5, 1, line)) << s.RowText(5);
+    // Nothing was held back waiting for the rest of a character.
+    s.TypeText("7");
+    EXPECT_TRUE(s.WaitForTextAt(5, 1, EventLine(2, "char 7 "))) << s.RowText(5);
+    s.TypeText("q");
+    EXPECT_EQ(s.WaitForExit(), 0);
+  }
+}
+
+TEST(NcursesTerminal, MetaSendsEscapeIsOnWhileRunningAndTheTerminalsOwnSettingComesBack) {
+  struct Case {
+    const char* name;
+    std::function<void(VtermSession&)> end;
+  };
+  const Case cases[] = {
+      {"quit", [](VtermSession& s) { s.TypeText("q"); }},
+      {"sigterm", [](VtermSession& s) { s.Signal(SIGTERM); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    VtermSession s;
+    StartProbe(s);
+    const std::string started = s.Output();
+    const std::size_t on = started.find("\x1b[?1036s\x1b[?1036h");
+    EXPECT_NE(on, std::string::npos);
+    c.end(s);
+    s.WaitForExit();
+    const std::string& all = s.Output();
+    const std::size_t back = all.rfind("\x1b[?1036r");
+    ASSERT_NE(back, std::string::npos);
+    EXPECT_GT(back, on);
+    // The eight-bit meta mode of xterm is never switched on.
+    EXPECT_EQ(all.find("\x1b[?1034h"), std::string::npos);
+  }
+}
+
 TEST(NcursesTerminal, SmallWindowAsksForALargerOneAndRedrawsWhenResized) {
   VtermSession s;
   StartProbe(s);
