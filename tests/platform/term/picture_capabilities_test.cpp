@@ -3,6 +3,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <thread>
@@ -63,7 +64,8 @@ TEST(ParseTerminalAnswers, AnyBytesAreSafe) {
 }
 
 // A terminal on the far side of a pseudo-terminal: reads the queries and
-// answers once it has seen the device-attributes request.
+// answers each device-attributes request, the first with the whole canned
+// answer and any later one with its device-attributes part.
 class FakeTerminal {
  public:
   FakeTerminal(std::string answer, unsigned short xpixel, unsigned short ypixel) {
@@ -80,29 +82,38 @@ class FakeTerminal {
         const ssize_t n = ::read(master_, buffer, sizeof buffer);
         if (n <= 0) return;
         queries_.append(buffer, static_cast<std::size_t>(n));
-        if (queries_.find(kDeviceAttributesQuery) != std::string::npos) {
-          if (!answer.empty() && ::write(master_, answer.data(), answer.size()) < 0) return;
-          return;
+        while (queries_.find(kDeviceAttributesQuery, seen_) != std::string::npos) {
+          seen_ = queries_.find(kDeviceAttributesQuery, seen_) + kDeviceAttributesQuery.size();
+          const std::size_t attributes = std::min(answer.rfind("\x1b[?"), answer.size());
+          const std::string reply = answered_++ == 0 ? answer : answer.substr(attributes);
+          if (!reply.empty() && ::write(master_, reply.data(), reply.size()) < 0) return;
         }
       }
     });
   }
   ~FakeTerminal() {
     if (!ok_) return;
-    ::close(slave_);
-    if (thread_.joinable()) thread_.join();
+    Join();
     ::close(master_);
   }
   bool ok() const { return ok_; }
   int tty() const { return slave_; }
   const std::string& queries() const { return queries_; }
-  void Join() { thread_.join(); }
+  // Hangs up (the program's side is done with the terminal) and waits for
+  // the answering side to see it.
+  void Join() {
+    if (slave_ >= 0) ::close(slave_);
+    slave_ = -1;
+    if (thread_.joinable()) thread_.join();
+  }
 
  private:
   bool ok_ = false;
   int master_ = -1, slave_ = -1;
   std::thread thread_;
   std::string queries_;
+  std::size_t seen_ = 0;
+  int answered_ = 0;
 };
 
 TEST(DetectCapabilities, AsksThroughTheTerminal) {
@@ -113,13 +124,15 @@ TEST(DetectCapabilities, AsksThroughTheTerminal) {
     bool sixel, kitty;
     int cellWidth, cellHeight;
     bool asksCellSize;
+    bool asksKitty;
   };
   const Case cases[] = {
       {"sixel xterm, size from the ioctl", "\x1b[?63;1;2;4;6c", 800, 480, true, false, 8, 16,
-       false},
-      {"kitty, size from its report", "\x1b_Gi=31;OK\x1b\\\x1b[6;18;9t\x1b[?62;c", 0, 0, false,
-       true, 9, 18, true},
-      {"tmux", "\x1b[?1;2c", 0, 0, false, false, 0, 0, true},
+       false, true},
+      {"kitty, size from its report", "\x1b[6;18;9t\x1b[?62;c\x1b_Gi=31;OK\x1b\\\x1b[?62;c", 0, 0,
+       false, true, 9, 18, true, true},
+      {"tmux, a VT100", "\x1b[?1;2c", 0, 0, false, false, 0, 0, true, false},
+      {"the Linux console, a VT102", "\x1b[?6c", 0, 0, false, false, 0, 0, true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -133,7 +146,9 @@ TEST(DetectCapabilities, AsksThroughTheTerminal) {
     EXPECT_EQ(caps.cellWidth, c.cellWidth);
     EXPECT_EQ(caps.cellHeight, c.cellHeight);
     terminal.Join();
-    EXPECT_NE(terminal.queries().find(kKittyQuery), std::string::npos);
+    EXPECT_EQ(terminal.queries().find(kKittyQuery) != std::string::npos, c.asksKitty);
+    // The device attributes are asked before anything else is sent.
+    EXPECT_LT(terminal.queries().find(kDeviceAttributesQuery), terminal.queries().find(kKittyQuery));
     EXPECT_EQ(terminal.queries().find(kCellSizeQuery) != std::string::npos, c.asksCellSize);
     // The device-attributes request goes last.
     EXPECT_EQ(terminal.queries().rfind(kDeviceAttributesQuery),
@@ -201,8 +216,9 @@ TEST(DetectCapabilities, ThroughTheKitTerminal) {
   EXPECT_EQ(caps.rows, 40);
   EXPECT_EQ(caps.cellWidth, 10);
   EXPECT_EQ(caps.cellHeight, 20);
-  EXPECT_EQ(kitty.written, std::string(kKittyQuery) + std::string(kCellSizeQuery) +
-                               std::string(kWindowSizeQuery) + std::string(kDeviceAttributesQuery));
+  EXPECT_EQ(kitty.written, std::string(kCellSizeQuery) + std::string(kWindowSizeQuery) +
+                               std::string(kDeviceAttributesQuery) + std::string(kKittyQuery) +
+                               std::string(kDeviceAttributesQuery));
   AnsweringTerminal silent("");
   caps = DetectCapabilities(silent, -1, 50);
   EXPECT_FALSE(caps.kitty || caps.sixel);

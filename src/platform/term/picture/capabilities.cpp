@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@
 namespace perfo::term {
 
 namespace {
+
+constexpr int kVt220Class = 62;
 
 // The numbers of a control sequence's parameters ("63;1;2;4").
 std::vector<int> Parameters(std::string_view text) {
@@ -76,7 +79,8 @@ bool ParseTerminalAnswers(std::string_view s, TerminalCapabilities& caps) {
       // The first number is the terminal's class; the attributes follow from
       // the VT220 class (62) on (a VT100's second number is something else).
       const std::vector<int> list = Parameters(params.substr(1));
-      for (std::size_t k = 1; k < list.size() && list[0] >= 62; ++k)
+      caps.deviceClass = list[0];
+      for (std::size_t k = 1; k < list.size() && list[0] >= kVt220Class; ++k)
         if (list[k] == 4) caps.sixel = true;
     } else if (final == 't') {
       const std::vector<int> list = Parameters(params);
@@ -112,65 +116,126 @@ bool SizeFromIoctl(int fd, TerminalCapabilities& caps) {
 
 }  // namespace
 
-TerminalCapabilities DetectCapabilities(kit::Console& console, int sizeFd, int timeoutMs) {
-  TerminalCapabilities caps;
-  const bool haveSize = SizeFromIoctl(sizeFd, caps);
-  std::string queries(kKittyQuery);
-  if (caps.cellWidth == 0) queries += kCellSizeQuery;
-  if (!haveSize) queries += kWindowSizeQuery;
-  queries += kDeviceAttributesQuery;
-  console.WriteRaw(queries);
+namespace {
+
+// How the queries reach the terminal and its answers come back.
+struct Channel {
+  std::function<bool(std::string_view)> write;
+  // What came within `timeoutMs`; empty when nothing came or the terminal is gone.
+  std::function<std::string(int)> read;
+  long deadline = 0;
+};
+
+// One round: writes `queries` (ending with the device-attributes request)
+// and collects the answers until that request's answer is complete or the
+// time is up.
+std::string AskRound(Channel& channel, const std::string& queries) {
   std::string answers;
-  const long deadline = NowMs() + timeoutMs;
-  TerminalCapabilities probe = caps;
+  if (!channel.write(queries)) return answers;
   for (;;) {
-    const long left = deadline - NowMs();
+    const long left = channel.deadline - NowMs();
     if (left <= 0) break;
-    const std::string got = console.ReadRaw(static_cast<int>(left));
+    const std::string got = channel.read(static_cast<int>(left));
     if (got.empty()) break;
     answers += got;
+    TerminalCapabilities probe;
     if (ParseTerminalAnswers(answers, probe)) break;
   }
-  ParseTerminalAnswers(answers, caps);
+  return answers;
+}
+
+// The sizes the ioctl left unknown, asked in a round of their own or
+// in front of the device-attributes request of `extra`.
+std::string SizeQueries(const TerminalCapabilities& caps, bool haveSize) {
+  std::string queries;
+  if (caps.cellWidth == 0) queries += kCellSizeQuery;
+  if (!haveSize) queries += kWindowSizeQuery;
+  return queries;
+}
+
+TerminalCapabilities Detect(Channel& channel, int sizeFd) {
+  TerminalCapabilities caps;
+  const bool haveSize = SizeFromIoctl(sizeFd, caps);
+  ParseTerminalAnswers(
+      AskRound(channel, SizeQueries(caps, haveSize) + std::string(kDeviceAttributesQuery)), caps);
+  // Only a terminal of the VT220 class or later may speak the kitty
+  // protocol; a VT100-class one would show the query as text.
+  if (caps.deviceClass >= kVt220Class) {
+    ParseTerminalAnswers(
+        AskRound(channel, std::string(kKittyQuery) + std::string(kDeviceAttributesQuery)), caps);
+  }
   return caps;
+}
+
+Channel ConsoleChannel(kit::Console& console, int timeoutMs) {
+  Channel channel;
+  channel.write = [&console](std::string_view bytes) {
+    console.WriteRaw(bytes);
+    return true;
+  };
+  channel.read = [&console](int waitMs) { return console.ReadRaw(waitMs); };
+  channel.deadline = NowMs() + timeoutMs;
+  return channel;
+}
+
+}  // namespace
+
+TerminalCapabilities DetectCapabilities(kit::Console& console, int sizeFd, int timeoutMs) {
+  Channel channel = ConsoleChannel(console, timeoutMs);
+  return Detect(channel, sizeFd);
+}
+
+void MeasureWindow(kit::Console& console, int sizeFd, TerminalCapabilities& caps, int timeoutMs) {
+  TerminalCapabilities fresh;
+  const bool haveSize = SizeFromIoctl(sizeFd, fresh);
+  const std::string queries = SizeQueries(fresh, haveSize);
+  if (!queries.empty()) {
+    Channel channel = ConsoleChannel(console, timeoutMs);
+    TerminalCapabilities answered = fresh;
+    ParseTerminalAnswers(AskRound(channel, queries + std::string(kDeviceAttributesQuery)),
+                         answered);
+    fresh.columns = answered.columns;
+    fresh.rows = answered.rows;
+    fresh.cellWidth = answered.cellWidth;
+    fresh.cellHeight = answered.cellHeight;
+  }
+  caps.columns = fresh.columns;
+  caps.rows = fresh.rows;
+  caps.cellWidth = fresh.cellWidth;
+  caps.cellHeight = fresh.cellHeight;
 }
 
 TerminalCapabilities DetectCapabilities(int ttyFd, int timeoutMs) {
   TerminalCapabilities caps;
   if (!::isatty(ttyFd)) return caps;
-  SizeFromIoctl(ttyFd, caps);
   termios saved{};
   if (::tcgetattr(ttyFd, &saved) != 0) return caps;
   termios raw = saved;
   raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
   raw.c_cc[VMIN] = 0;
   raw.c_cc[VTIME] = 0;
-  if (::tcsetattr(ttyFd, TCSANOW, &raw) != 0) return caps;
-
-  std::string queries(kKittyQuery);
-  if (caps.cellWidth == 0) queries += kCellSizeQuery;
-  queries += kDeviceAttributesQuery;
-  std::string answers;
-  if (sys::WriteAllBytes(ttyFd, queries) == 0) {
-    const long deadline = NowMs() + timeoutMs;
-    TerminalCapabilities probe = caps;
+  if (::tcsetattr(ttyFd, TCSANOW, &raw) != 0) {
+    SizeFromIoctl(ttyFd, caps);
+    return caps;
+  }
+  Channel channel;
+  channel.write = [ttyFd](std::string_view bytes) { return sys::WriteAllBytes(ttyFd, bytes) == 0; };
+  channel.read = [ttyFd](int waitMs) {
+    pollfd p{ttyFd, POLLIN, 0};
     for (;;) {
-      const long left = deadline - NowMs();
-      if (left <= 0) break;
-      pollfd p{ttyFd, POLLIN, 0};
-      const int ready = ::poll(&p, 1, static_cast<int>(left));
+      const int ready = ::poll(&p, 1, waitMs);
       if (ready < 0 && errno == EINTR) continue;
-      if (ready <= 0) break;
+      if (ready <= 0) return std::string();
       char buffer[256];
       const ssize_t n = ::read(ttyFd, buffer, sizeof buffer);
       if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-      if (n <= 0) break;
-      answers.append(buffer, static_cast<std::size_t>(n));
-      if (ParseTerminalAnswers(answers, probe)) break;
+      if (n <= 0) return std::string();
+      return std::string(buffer, static_cast<std::size_t>(n));
     }
-  }
+  };
+  channel.deadline = NowMs() + timeoutMs;
+  caps = Detect(channel, ttyFd);
   ::tcsetattr(ttyFd, TCSANOW, &saved);
-  ParseTerminalAnswers(answers, caps);
   return caps;
 }
 
