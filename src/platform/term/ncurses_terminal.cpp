@@ -1,5 +1,9 @@
 #include "platform/term/ncurses_terminal.hpp"
 
+// Before curses: its term.h defines macros named like the capabilities
+// (columns, lines) that would break these declarations.
+#include "platform/term/picture/picture.hpp"
+
 #ifndef NCURSES_WIDECHAR
 #define NCURSES_WIDECHAR 1
 #endif
@@ -314,16 +318,13 @@ void NcursesTerminal::DrawCell(int row, int col, const kit::Cell& cell) {
 
 void NcursesTerminal::DrawTooSmall() {
   werase(stdscr);
-  const std::string request[] = {
-      "Please make this window larger:",
-      "Perfograph needs 80 x 25 characters,",
-      "this window has " + std::to_string(COLS) + " x " + std::to_string(LINES) + ".",
-  };
+  const std::array<std::string, 3> request = LargerWindowRequest(COLS, LINES);
   const int top = LINES / 2 - 1;
   for (int i = 0; i < 3; ++i) {
-    const int len = static_cast<int>(request[i].size());
+    const std::string& line = request[static_cast<std::size_t>(i)];
+    const int len = static_cast<int>(line.size());
     const int col = len < COLS ? (COLS - len) / 2 : 0;
-    mvwaddnstr(stdscr, top + i < 0 ? 0 : top + i, col, request[i].c_str(), COLS);
+    mvwaddnstr(stdscr, top + i < 0 ? 0 : top + i, col, line.c_str(), COLS);
   }
   wnoutrefresh(stdscr);
   doupdate();

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/kit/console.hpp"
+#include "platform/term/picture/braille.hpp"
 #include "platform/term/picture/picture.hpp"
 #include "platform/term/picture_test_support.hpp"
 
@@ -23,6 +24,17 @@ TerminalCapabilities Caps(bool sixel, bool kitty, int columns, int rows, int cel
   return c;
 }
 
+// The last SGR sequence (ESC [ ... m) before `end`.
+std::string LastColoursBefore(const std::string& text, std::size_t end) {
+  std::string last;
+  for (std::size_t at = text.find("\x1b["); at < end; at = text.find("\x1b[", at + 1)) {
+    std::size_t k = at + 2;
+    while (k < text.size() && ((text[k] >= '0' && text[k] <= '9') || text[k] == ';')) ++k;
+    if (k < text.size() && text[k] == 'm') last = text.substr(at, k + 1 - at);
+  }
+  return last;
+}
+
 // The raster size a sixel stream announces.
 std::pair<int, int> SixelSize(const std::string& text) {
   const std::size_t at = text.find("\"1;1;");
@@ -35,6 +47,42 @@ TEST(BestForm, KittyThenSixelThenBraille) {
   EXPECT_EQ(BestForm(Caps(true, true, 80, 25, 8, 16)), PictureForm::Kitty);
   EXPECT_EQ(BestForm(Caps(true, false, 80, 25, 8, 16)), PictureForm::Sixel);
   EXPECT_EQ(BestForm(Caps(false, false, 80, 25, 8, 16)), PictureForm::Braille);
+  TerminalCapabilities ascii = Caps(false, false, 80, 25, 8, 16);
+  ascii.unicode = false;
+  EXPECT_EQ(BestForm(ascii), PictureForm::Blocks);
+}
+
+TEST(PictureText, TheGraphicsScreenIsBlackInEveryForm) {
+  const gfx::Framebuffer fb = test::TestScreen(gfx::GraphicsMode::Vga640x480);
+  for (PictureForm form :
+       {PictureForm::Kitty, PictureForm::Sixel, PictureForm::Braille, PictureForm::Blocks}) {
+    SCOPED_TRACE(static_cast<int>(form));
+    const sys::Result<std::string> text =
+        PictureText(fb, form, Caps(false, false, 80, 25, 8, 16), kPanel);
+    ASSERT_TRUE(text);
+    // White on black before the screen is cleared, and again before the
+    // panel's text.
+    EXPECT_EQ(text->rfind(std::string(kGraphicsColours) + "\x1b[2J", 0), 0u);
+    const std::size_t panel = text->find("\x1b[1;65HPerfograph");
+    ASSERT_NE(panel, std::string::npos);
+    EXPECT_EQ(LastColoursBefore(*text, panel), kGraphicsColours);
+  }
+}
+
+TEST(PictureText, ASmallWindowGetsTheRequestForALargerOne) {
+  const gfx::Framebuffer fb = test::TestScreen(gfx::GraphicsMode::Vga640x480);
+  for (const auto& [columns, rows] : {std::pair{79, 25}, std::pair{80, 24}, std::pair{40, 10}}) {
+    SCOPED_TRACE(std::to_string(columns) + " x " + std::to_string(rows));
+    const sys::Result<std::string> text =
+        PictureText(fb, PictureForm::Sixel, Caps(true, false, columns, rows, 8, 16), kPanel);
+    ASSERT_TRUE(text);
+    EXPECT_NE(text->find("Please make this window larger:"), std::string::npos);
+    EXPECT_NE(text->find("this window has " + std::to_string(columns) + " x " +
+                         std::to_string(rows) + "."),
+              std::string::npos);
+    EXPECT_EQ(text->find("\x1bP"), std::string::npos);  // no picture
+    EXPECT_EQ(text->find("\x1b[1;65HPerfograph"), std::string::npos);  // no panel
+  }
 }
 
 TEST(PictureText, PlacesThePictureAndPanel) {
@@ -63,7 +111,7 @@ TEST(PictureText, PlacesThePictureAndPanel) {
     const gfx::Framebuffer fb = test::TestScreen(c.mode);
     const sys::Result<std::string> text = PictureText(fb, PictureForm::Sixel, c.caps, kPanel);
     ASSERT_TRUE(text);
-    EXPECT_EQ(text->rfind("\x1b[0m\x1b[2J\x1b[H\x1b[?25l", 0), 0u);
+    EXPECT_EQ(text->rfind(std::string(kGraphicsColours) + "\x1b[2J\x1b[H\x1b[?25l", 0), 0u);
     EXPECT_EQ(SixelSize(*text), std::make_pair(c.width, c.height));
     EXPECT_EQ(text->find("\x1b[1;65HPerfograph") != std::string::npos, c.panelAsText);
     EXPECT_EQ(text->find("\x1b[24;65HPress Any Key") != std::string::npos, c.panelAsText);

@@ -13,27 +13,60 @@ namespace {
 
 // The SGR foreground code of a palette colour (the terminal's colour order
 // has red and blue, and cyan and brown/yellow, swapped).
-int ForegroundCode(int colour) {
-  static constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-  return (colour & 8 ? 90 : 30) + kAnsi[colour & 7];
+constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+int ForegroundCode(int colour) { return (colour & 8 ? 90 : 30) + kAnsi[colour & 7]; }
+int BackgroundCode(int colour) { return (colour & 8 ? 100 : 40) + kAnsi[colour & 7]; }
+
+// The picture scaled to `across` x `down` dots a cell.
+gfx::IndexedImage CellDots(gfx::ImageView image, gfx::PixelRect area, double pixelAspect,
+                           int columns, int rows, CellShape cell, int across, int down) {
+  if (columns < 1 || rows < 1 || area.width < 1 || area.height < 1 || cell.width < 1 ||
+      cell.height < 1)
+    return {};
+  // Sizes on the display, in units of a dot's width.
+  const double dotAspect =
+      (cell.height / static_cast<double>(down)) / (cell.width / static_cast<double>(across));
+  const double pictureW = area.width;
+  const double pictureH = area.height * pixelAspect;
+  const double scale =
+      std::min(static_cast<double>(across) * columns / pictureW,
+               static_cast<double>(down) * rows * dotAspect / pictureH);
+  const int dotsW =
+      std::clamp(static_cast<int>(std::floor(pictureW * scale)), 1, across * columns);
+  const int dotsH =
+      std::clamp(static_cast<int>(std::floor(pictureH * scale / dotAspect)), 1, down * rows);
+  return gfx::ScaleImage(image, area, dotsW, dotsH);
 }
 
 }  // namespace
 
 gfx::IndexedImage BrailleDots(gfx::ImageView image, gfx::PixelRect area, double pixelAspect,
                               int columns, int rows, CellShape cell) {
-  if (columns < 1 || rows < 1 || area.width < 1 || area.height < 1 || cell.width < 1 ||
-      cell.height < 1)
-    return {};
-  // Sizes on the display, in units of a dot's width.
-  const double dotAspect = (cell.height / 4.0) / (cell.width / 2.0);  // dot height over width
-  const double pictureW = area.width;
-  const double pictureH = area.height * pixelAspect;
-  const double scale = std::min(2.0 * columns / pictureW, 4.0 * rows * dotAspect / pictureH);
-  const int dotsW = std::clamp(static_cast<int>(std::floor(pictureW * scale)), 1, 2 * columns);
-  const int dotsH =
-      std::clamp(static_cast<int>(std::floor(pictureH * scale / dotAspect)), 1, 4 * rows);
-  return gfx::ScaleImage(image, area, dotsW, dotsH);
+  return CellDots(image, area, pixelAspect, columns, rows, cell, 2, 4);
+}
+
+gfx::IndexedImage BlockCells(gfx::ImageView image, gfx::PixelRect area, double pixelAspect,
+                             int columns, int rows, CellShape cell) {
+  return CellDots(image, area, pixelAspect, columns, rows, cell, 1, 1);
+}
+
+std::string EncodeBlocks(gfx::ImageView cells, int row, int column) {
+  std::string out;
+  for (int y = 0; y < cells.height; ++y) {
+    out += "\x1b[" + std::to_string(row + y) + ';' + std::to_string(column) + 'H';
+    int current = 0;  // background in effect: black
+    for (int x = 0; x < cells.width; ++x) {
+      const int colour = cells.At(x, y) & 15;
+      if (colour != current) {
+        out += "\x1b[" + std::to_string(BackgroundCode(colour)) + 'm';
+        current = colour;
+      }
+      out += ' ';
+    }
+    out += kGraphicsColours;
+  }
+  return out;
 }
 
 std::string EncodeBraille(gfx::ImageView dots, int row, int column) {
@@ -70,7 +103,7 @@ std::string EncodeBraille(gfx::ImageView dots, int row, int column) {
       }
       kit::AppendUtf8(out, static_cast<char32_t>(0x2800 + bits));
     }
-    out += "\x1b[0m";
+    out += kGraphicsColours;
   }
   return out;
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/kit/console.hpp"
+#include "platform/kit/screen.hpp"
 #include "platform/sys/descriptor.hpp"
 #include "platform/term/picture/braille.hpp"
 #include "platform/term/picture/kitty.hpp"
@@ -26,13 +27,29 @@ void AppendPanel(std::string& out, std::span<const gfx::TextLine> panel) {
 PictureForm BestForm(const TerminalCapabilities& caps) {
   if (caps.kitty) return PictureForm::Kitty;
   if (caps.sixel) return PictureForm::Sixel;
-  return PictureForm::Braille;
+  return caps.unicode ? PictureForm::Braille : PictureForm::Blocks;
+}
+
+std::array<std::string, 3> LargerWindowRequest(int columns, int rows) {
+  return {"Please make this window larger:", "Perfograph needs 80 x 25 characters,",
+          "this window has " + std::to_string(columns) + " x " + std::to_string(rows) + "."};
 }
 
 sys::Result<std::string> PictureText(const gfx::Framebuffer& screen, PictureForm form,
                                      const TerminalCapabilities& caps,
                                      std::span<const gfx::TextLine> panel, int panelColumn) {
-  std::string out = "\x1b[0m\x1b[2J\x1b[H\x1b[?25l";
+  // The graphics screen is black, also in a terminal with a light background.
+  std::string out = std::string(kGraphicsColours) + "\x1b[2J\x1b[H\x1b[?25l";
+  if (caps.columns < kit::kScreenColumns || caps.rows < kit::kScreenRows) {
+    const std::array<std::string, 3> request = LargerWindowRequest(caps.columns, caps.rows);
+    const int top = std::max(1, caps.rows / 2);
+    for (int i = 0; i < 3; ++i) {
+      const int length = static_cast<int>(request[static_cast<std::size_t>(i)].size());
+      out += MoveTo(top + i, length < caps.columns ? (caps.columns - length) / 2 + 1 : 1) +
+             request[static_cast<std::size_t>(i)];
+    }
+    return out;
+  }
   const gfx::ModeInfo& info = screen.Info();
   if (screen.Width() < 1 || screen.Height() < 1) {
     AppendPanel(out, panel);
@@ -45,13 +62,19 @@ sys::Result<std::string> PictureText(const gfx::Framebuffer& screen, PictureForm
   const gfx::PixelRect drawing{0, 0, drawingWidth, screen.Height()};
   const int textColumns = std::max(1, std::min(panelColumn - 1, caps.columns));
 
-  if (form == PictureForm::Braille) {
+  if (form == PictureForm::Braille || form == PictureForm::Blocks) {
     const CellShape cell = caps.cellWidth > 0 && caps.cellHeight > 0
                                ? CellShape{caps.cellWidth, caps.cellHeight}
                                : CellShape{};
-    const gfx::IndexedImage dots =
-        BrailleDots(screen.View(), drawing, info.pixelAspect, textColumns, usableRows, cell);
-    out += EncodeBraille(dots.View(), 1, 1);
+    if (form == PictureForm::Braille) {
+      const gfx::IndexedImage dots =
+          BrailleDots(screen.View(), drawing, info.pixelAspect, textColumns, usableRows, cell);
+      out += EncodeBraille(dots.View(), 1, 1);
+    } else {
+      const gfx::IndexedImage cells =
+          BlockCells(screen.View(), drawing, info.pixelAspect, textColumns, usableRows, cell);
+      out += EncodeBlocks(cells.View(), 1, 1);
+    }
     AppendPanel(out, panel);
     return out;
   }

@@ -1,7 +1,10 @@
 #pragma once
 // Shows the graphics screen in the user's terminal, in the best form the
 // terminal has: the kitty graphics protocol, else sixels, else braille
-// symbols. The window screen must be off the terminal (curses suspended)
+// symbols, and outside a UTF-8 locale blanks on coloured backgrounds. The
+// screen is black with white text, whatever the terminal's own colours, and
+// a window smaller than 80 x 25 cells gets the request for a larger one
+// instead of the picture. The window screen must be off the terminal (curses suspended)
 // while a picture is shown; the caller waits for the key, then ends the
 // picture and redraws its screen.
 //
@@ -13,6 +16,7 @@
 // column is scaled uniformly to fit the cells left of that column, and the
 // panel is printed as real terminal text at its cells, so it stays readable.
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -27,7 +31,7 @@ class Console;
 
 namespace perfo::term {
 
-enum class PictureForm : std::uint8_t { Kitty, Sixel, Braille };
+enum class PictureForm : std::uint8_t { Kitty, Sixel, Braille, Blocks };
 
 PictureForm BestForm(const TerminalCapabilities& caps);
 
@@ -63,6 +67,10 @@ sys::Status ShowPictureUntilKey(kit::Console& console, int sizeFd, const gfx::Fr
 std::string EndPictureText();
 sys::Status EndPicture(int ttyFd);
 void EndPicture(kit::Console& console);
+
+// The three lines that ask for a larger window when it has fewer than 80 x 25
+// cells (`columns` x `rows`).
+std::array<std::string, 3> LargerWindowRequest(int columns, int rows);
 
 // Writes all bytes to a file descriptor, retrying after signals.
 sys::Status WriteToTerminal(int fd, std::string_view bytes);
