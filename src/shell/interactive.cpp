@@ -29,11 +29,16 @@ int RunInteractive() {
   }
   try {
     kit::Console& console = *terminal;
-    // What the terminal can show is asked once, at the first picture.
+    // What the terminal can show is asked once, at the first picture; the
+    // window's size is taken afresh for every picture.
     std::optional<term::TerminalCapabilities> caps;
     return RunProgram(*terminal, console, [&](Shell& s) {
       s.showPicture = [&](const gfx::Framebuffer& screen, const std::vector<gfx::TextLine>& panel) {
-        if (!caps) caps = term::DetectCapabilities(console, STDOUT_FILENO);
+        if (!caps)
+          caps = term::DetectCapabilities(console, STDOUT_FILENO);
+        else
+          term::MeasureWindow(console, STDOUT_FILENO, *caps);
+        caps->unicode = terminal->Utf8();
         (void)term::ShowPicture(console, screen, *caps, panel);
       };
       s.endPicture = [&] { term::EndPicture(console); };

@@ -117,8 +117,11 @@ void ViewPattern(Shell& shell) {
     OnError(shell, view.error, view.step, design::CommandKind::LayoutOrOutput);
     return;
   }
+  // Drawn again for the window's new size at every resize, until a key.
   if (shell.showPicture) shell.showPicture(screen, view.panel);
-  console.WaitForKey();
+  while (console.WaitForKey(kit::KeyWait::KeyOrResize).key == kit::Key::Resize) {
+    if (shell.showPicture) shell.showPicture(screen, view.panel);
+  }
   if (shell.endPicture) shell.endPicture();
   RebuildWindowScreen(shell);
 }

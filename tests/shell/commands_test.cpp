@@ -473,6 +473,25 @@ TEST(ViewPattern, ShowsThePictureWaitsForAKeyAndBringsPageOneBack) {
   EXPECT_EQ(panel.front().text, "Perfograph");
 }
 
+TEST(ViewPattern, EveryResizeDrawsThePictureAgainUntilAKey) {
+  ShellFixture f;
+  TypeSmallDesign(f.shell.state);
+  f.terminal.Press(kit::Key::Enter);  // the results' "Ok"
+  f.Command(201);
+  int shown = 0, ended = 0;
+  f.shell.showPicture = [&](const gfx::Framebuffer&, const std::vector<gfx::TextLine>&) {
+    ++shown;
+    EXPECT_EQ(ended, 0);
+  };
+  f.shell.endPicture = [&] { ++ended; };
+  f.terminal.Press(kit::Key::Resize).Press(kit::Key::Resize).Type("q");
+  f.Command(202);
+  EXPECT_EQ(shown, 3);
+  EXPECT_EQ(ended, 1);
+  EXPECT_EQ(f.terminal.pending(), 0u);
+  EXPECT_EQ(f.shell.kit.TopWindow(), kPage1Window);
+}
+
 TEST(ViewPattern, NoGraphicsAdapterSaysSoAndWaitsForAKey) {
   ShellFixture f;
   TypeSmallDesign(f.shell.state);

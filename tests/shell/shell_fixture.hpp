@@ -30,10 +30,10 @@ class RecordingTerminal : public kit::ScriptedTerminal {
     suspended = false;
   }
   void WriteRaw(std::string_view text) override { raw.append(text); }
-  void WaitForKey() override {
+  kit::InputEvent WaitForKey(kit::KeyWait wait = kit::KeyWait::KeyOnly) override {
     ++keyWaits;
     rawAtKeyWait.push_back(raw);
-    kit::ScriptedTerminal::WaitForKey();
+    return kit::ScriptedTerminal::WaitForKey(wait);
   }
   bool CanShowGraphics() const override { return adapter != 0; }
   // Texts looked for on every presented screen (windows that come and go

@@ -47,10 +47,12 @@ InputEvent ScriptedTerminal::NextInput(int timeoutMs) {
   }
 }
 
-void ScriptedTerminal::WaitForKey() {
+InputEvent ScriptedTerminal::WaitForKey(KeyWait wait) {
   for (;;) {
-    const InputEvent::Kind kind = NextInput(-1).kind;
-    if (kind == InputEvent::Kind::Key || kind == InputEvent::Kind::Timeout) return;
+    const InputEvent e = NextInput(-1);
+    if (e.kind == InputEvent::Kind::Timeout) return e;
+    if (e.kind != InputEvent::Kind::Key) continue;
+    if (e.key != Key::Resize || wait == KeyWait::KeyOrResize) return e;
   }
 }
 

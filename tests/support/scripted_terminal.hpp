@@ -56,8 +56,9 @@ class ScriptedTerminal : public Terminal, public Console {
     (void)timeoutMs;
     return {};
   }
-  // Takes inputs up to the next key (an idle tick counts: no more input).
-  void WaitForKey() override;
+  // Takes inputs up to the next key (an idle tick counts: no more input);
+  // a queued Key::Resize ends the wait only with KeyWait::KeyOrResize.
+  InputEvent WaitForKey(KeyWait wait = KeyWait::KeyOnly) override;
   bool CanShowGraphics() const override { return true; }
 
  private:

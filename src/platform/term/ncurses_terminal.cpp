@@ -13,6 +13,7 @@
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <term.h>
 #include <termios.h>
 #include <unistd.h>
@@ -349,7 +350,7 @@ InputEvent NcursesTerminal::NextInput(int timeoutMs) {
 
 InputEvent NcursesTerminal::NextInputLocked(int timeoutMs) {
   if (!curses_) return InputEvent::Idle();
-  if (suspended_) return ReadSuspended(timeoutMs);
+  if (suspended_) return ReadSuspended(timeoutMs, false);
   FlushLocked();
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   for (;;) {
@@ -390,6 +391,7 @@ void NcursesTerminal::Suspend() {
   if (!curses_ || suspended_) return;
   suspended_ = true;
   rawPending_.clear();
+  (void)RawSizeChanged();  // the size the window screen leaves at
   fflush(stdout);
   // Clear behind curses' back; Resume repaints everything.
   char* clearScreen = tigetstr(const_cast<char*>("clear"));
@@ -429,12 +431,14 @@ void NcursesTerminal::WriteAll(std::string_view bytes) const {
   (void)sys::WriteAllBytes(outFd_, bytes);
 }
 
-// Reads what is there, waiting at most `timeoutMs` for the first byte.
-int NcursesTerminal::ReadByte(int timeoutMs) {
+int NcursesTerminal::ReadByte(int timeoutMs, bool stopOnSignal) {
   pollfd p{inFd_, POLLIN, 0};
   for (;;) {
     const int ready = poll(&p, 1, timeoutMs);
-    if (ready < 0 && errno == EINTR) continue;
+    if (ready < 0 && errno == EINTR) {
+      if (stopOnSignal) return -2;
+      continue;
+    }
     if (ready <= 0) return 0;
     char buf[256];
     const ssize_t n = read(inFd_, buf, sizeof buf);
@@ -456,9 +460,21 @@ std::string NcursesTerminal::ReadRaw(int timeoutMs) {
   return bytes;
 }
 
-InputEvent NcursesTerminal::ReadSuspended(int timeoutMs) {
+bool NcursesTerminal::RawSizeChanged() {
+  winsize ws{};
+  if (ioctl(outFd_, TIOCGWINSZ, &ws) != 0) return false;
+  const bool changed = ws.ws_row != rawRows_ || ws.ws_col != rawColumns_;
+  rawRows_ = ws.ws_row;
+  rawColumns_ = ws.ws_col;
+  return changed;
+}
+
+InputEvent NcursesTerminal::ReadSuspended(int timeoutMs, bool reportResize) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   for (;;) {
+    // A resize interrupts the wait with SIGWINCH; it is also looked for
+    // before each wait, should it have come while the program was busy.
+    if (reportResize && RawSizeChanged()) return InputEvent::KeyPress(Key::Resize);
     RawDecoded d = DecodeRawInput(rawPending_, false);
     if (d.kind == RawDecoded::Kind::Incomplete && !rawPending_.empty()) {
       const int gap = rawPending_ == "\x1b" ? kEscapeDelayMs : kSequenceGapMs;
@@ -479,17 +495,21 @@ InputEvent NcursesTerminal::ReadSuspended(int timeoutMs) {
       if (left.count() <= 0) return InputEvent::Idle();
       wait = static_cast<int>(left.count());
     }
-    if (ReadByte(wait) < 0) return InputEvent::Idle();  // the terminal is gone
+    if (ReadByte(wait, reportResize) == -1) return InputEvent::Idle();  // the terminal is gone
   }
 }
 
-void NcursesTerminal::WaitForKey() {
+InputEvent NcursesTerminal::WaitForKey(kit::KeyWait wait) {
   std::lock_guard lock(mutex_);
+  const bool resizes = wait == kit::KeyWait::KeyOrResize;
   while (curses_) {
-    const InputEvent e = NextInputLocked(-1);
-    if (e.kind == InputEvent::Kind::Key && e.key != Key::Resize) return;
-    if (e.kind == InputEvent::Kind::Timeout && suspended_) return;  // input closed
+    const InputEvent e =
+        suspended_ ? ReadSuspended(-1, resizes) : NextInputLocked(-1);
+    if (e.kind == InputEvent::Kind::Key && (e.key != Key::Resize || (resizes && suspended_)))
+      return e;
+    if (e.kind == InputEvent::Kind::Timeout && suspended_) return e;  // input closed
   }
+  return InputEvent::Idle();
 }
 
 bool NcursesTerminal::CanShowGraphics() const { return depth_ != ColourDepth::None; }

@@ -66,7 +66,7 @@ class NcursesTerminal final : public kit::Terminal, public kit::Console {
   void Resume() override;
   void WriteRaw(std::string_view text) override;
   std::string ReadRaw(int timeoutMs) override;
-  void WaitForKey() override;
+  kit::InputEvent WaitForKey(kit::KeyWait wait = kit::KeyWait::KeyOnly) override;
   bool CanShowGraphics() const override;
 
   // Sends the latest presented screen to the terminal now.
@@ -91,9 +91,15 @@ class NcursesTerminal final : public kit::Terminal, public kit::Console {
   void DrawTooSmall();
   void RedrawAll();
   void OnResize();
-  kit::InputEvent ReadSuspended(int timeoutMs);
+  kit::InputEvent ReadSuspended(int timeoutMs, bool reportResize);
   bool TerminalGone() const;
-  int ReadByte(int timeoutMs);
+  // Reads what is there into rawPending_, waiting at most `timeoutMs` for the
+  // first byte: the bytes read, 0 when none came, -1 when the terminal is
+  // gone, -2 when a signal came first and `stopOnSignal` is set.
+  int ReadByte(int timeoutMs, bool stopOnSignal = false);
+  // Whether the window's size differs from the one last seen while the
+  // window screen is away (and remembers the new one).
+  bool RawSizeChanged();
   void WriteAll(std::string_view bytes) const;
 
   // Every curses call and the screens are under `mutex_`: the flusher thread
@@ -121,6 +127,8 @@ class NcursesTerminal final : public kit::Terminal, public kit::Console {
   std::unique_ptr<kit::Screen> shown_;
   std::chrono::steady_clock::time_point lastFlush_{};
   std::string rawPending_;  // undecoded bytes read while suspended
+  int rawRows_ = 0;         // the window's size last seen while suspended
+  int rawColumns_ = 0;
   CursesKeyboard keyboard_;
 };
 

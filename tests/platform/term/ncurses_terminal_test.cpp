@@ -231,6 +231,22 @@ TEST(NcursesTerminal, SuspendedScreenTakesListingLinesAndOnlyAKeyEndsTheWait) {
   EXPECT_EQ(s.WaitForExit(), 0);
 }
 
+TEST(NcursesTerminal, APicturesWaitEndsAtEveryResize) {
+  VtermSession s;
+  StartProbe(s);
+  s.TypeText("p");
+  ASSERT_TRUE(s.WaitForText("picture")) << s.ScreenText();
+  s.Resize(20, 70);
+  ASSERT_TRUE(s.WaitForText("resized 1")) << s.ScreenText();
+  s.Resize(25, 80);
+  ASSERT_TRUE(s.WaitForText("resized 2")) << s.ScreenText();
+  s.Click(3, 3);  // no key
+  s.TypeText("k");
+  EXPECT_TRUE(s.WaitForTextAt(5, 1, EventLine(1, "pictured 2"))) << s.ScreenText();
+  s.TypeText("q");
+  EXPECT_EQ(s.WaitForExit(), 0);
+}
+
 TEST(NcursesTerminal, WaitForKeyIgnoresClicks) {
   VtermSession s;
   StartProbe(s);

@@ -191,7 +191,7 @@ class AnsweringTerminal final : public kit::Console {
   explicit AnsweringTerminal(std::string answer) : answer_(std::move(answer)) {}
   void Suspend() override {}
   void Resume() override {}
-  void WaitForKey() override {}
+  kit::InputEvent WaitForKey(kit::KeyWait) override { return kit::InputEvent::Idle(); }
   bool CanShowGraphics() const override { return true; }
   void WriteRaw(std::string_view text) override { written += text; }
   std::string ReadRaw(int) override {
@@ -219,6 +219,14 @@ TEST(DetectCapabilities, ThroughTheKitTerminal) {
   EXPECT_EQ(kitty.written, std::string(kCellSizeQuery) + std::string(kWindowSizeQuery) +
                                std::string(kDeviceAttributesQuery) + std::string(kKittyQuery) +
                                std::string(kDeviceAttributesQuery));
+  // A later picture: only the sizes are asked again, the abilities stay.
+  AnsweringTerminal resized("\x1b[6;20;10t\x1b[8;30;90t\x1b[?62;22c");
+  MeasureWindow(resized, -1, caps, 5000);
+  EXPECT_TRUE(caps.kitty);
+  EXPECT_EQ(caps.columns, 90);
+  EXPECT_EQ(caps.rows, 30);
+  EXPECT_EQ(resized.written, std::string(kCellSizeQuery) + std::string(kWindowSizeQuery) +
+                                 std::string(kDeviceAttributesQuery));
   AnsweringTerminal silent("");
   caps = DetectCapabilities(silent, -1, 50);
   EXPECT_FALSE(caps.kitty || caps.sixel);

@@ -163,7 +163,10 @@ class RecordingTerminal final : public kit::Console {
     answered = true;
     return "\x1b[6;16;8t\x1b[8;31;80t\x1b[?63;4c";
   }
-  void WaitForKey() override { waitedAfter = written.size(); }
+  kit::InputEvent WaitForKey(kit::KeyWait) override {
+    waitedAfter = written.size();
+    return kit::InputEvent::KeyPress(kit::Key::Enter);
+  }
   std::string written;
   bool answered = false;
   std::size_t waitedAfter = 0;

@@ -105,6 +105,21 @@ int main() {
           terminal->Resume();
           show("resumed");
           continue;
+        case 'p': {
+          // A picture's wait: every resize is reported until a key.
+          terminal->Suspend();
+          terminal->WriteRaw("picture\n");
+          int resizes = 0;
+          while (terminal->WaitForKey(perfo::kit::KeyWait::KeyOrResize).key == Key::Resize) {
+            std::string line = "resized ";
+            line += std::to_string(++resizes);
+            line += '\n';
+            terminal->WriteRaw(line);
+          }
+          terminal->Resume();
+          show("pictured " + std::to_string(resizes));
+          continue;
+        }
         case 'w':
           show("waiting");
           terminal->WaitForKey();

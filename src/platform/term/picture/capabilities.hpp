@@ -62,4 +62,11 @@ TerminalCapabilities DetectCapabilities(int ttyFd, int timeoutMs = 500);
 // terminal is asked for its cell and window sizes too.
 TerminalCapabilities DetectCapabilities(kit::Console& console, int sizeFd, int timeoutMs = 500);
 
+// Takes the window's size in cells and a cell's size in pixels afresh into
+// `caps` (the window may have been resized since the last picture), asking
+// the terminal only for what the ioctl on `sizeFd` does not give. What the
+// terminal can show stays as it is.
+void MeasureWindow(kit::Console& console, int sizeFd, TerminalCapabilities& caps,
+                   int timeoutMs = 500);
+
 }  // namespace perfo::term

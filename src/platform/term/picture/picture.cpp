@@ -142,9 +142,14 @@ void EndPicture(kit::Console& console) { console.WriteRaw(EndPictureText()); }
 
 sys::Status ShowPictureUntilKey(kit::Console& console, int sizeFd, const gfx::Framebuffer& screen,
                                 std::span<const gfx::TextLine> panel, int panelColumn) {
-  const TerminalCapabilities caps = DetectCapabilities(console, sizeFd);
-  const sys::Status shown = ShowPicture(console, screen, caps, panel, panelColumn);
-  console.WaitForKey();  // also when the picture failed: the key ends the view
+  TerminalCapabilities caps = DetectCapabilities(console, sizeFd);
+  sys::Status shown = ShowPicture(console, screen, caps, panel, panelColumn);
+  // Also when the picture failed: the key ends the view. A resize draws the
+  // picture again for the new size.
+  while (console.WaitForKey(kit::KeyWait::KeyOrResize).key == kit::Key::Resize) {
+    MeasureWindow(console, sizeFd, caps);
+    shown = ShowPicture(console, screen, caps, panel, panelColumn);
+  }
   EndPicture(console);
   return shown;
 }

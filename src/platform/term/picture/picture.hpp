@@ -56,8 +56,9 @@ sys::Status ShowPicture(kit::Console& console, const gfx::Framebuffer& screen,
 
 // The whole showing on the kit's suspended console: asks the terminal what
 // it can show (DetectCapabilities on `sizeFd`), shows the picture, waits for
-// one key (WaitForKey: the terminal's answers, mouse reports and resizes are
-// not keys) and takes the picture off again. The caller resumes its screen.
+// one key (WaitForKey: the terminal's answers and mouse reports are not
+// keys; at every resize the window is measured again and the picture drawn
+// anew) and takes the picture off again. The caller resumes its screen.
 sys::Status ShowPictureUntilKey(kit::Console& console, int sizeFd, const gfx::Framebuffer& screen,
                                 std::span<const gfx::TextLine> panel, int panelColumn = 65);
 
