@@ -477,7 +477,7 @@ TEST(ViewPattern, EveryResizeDrawsThePictureAgainUntilAKey) {
   ShellFixture f;
   TypeSmallDesign(f.shell.state);
   f.terminal.Press(kit::Key::Enter);  // the results' "Ok"
-  f.Command(201);
+  f.Command(MenuCode::CalculatePattern);
   int shown = 0, ended = 0;
   f.shell.showPicture = [&](const gfx::Framebuffer&, const std::vector<gfx::TextLine>&) {
     ++shown;
@@ -485,7 +485,7 @@ TEST(ViewPattern, EveryResizeDrawsThePictureAgainUntilAKey) {
   };
   f.shell.endPicture = [&] { ++ended; };
   f.terminal.Press(kit::Key::Resize).Press(kit::Key::Resize).Type("q");
-  f.Command(202);
+  f.Command(MenuCode::ViewPattern);
   EXPECT_EQ(shown, 3);
   EXPECT_EQ(ended, 1);
   EXPECT_EQ(f.terminal.pending(), 0u);
