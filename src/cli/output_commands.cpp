@@ -48,9 +48,14 @@ jobs::PrinterOpener MachinePrinters() {
   return [](const std::string& port) { return sys::OpenPrinter(port); };
 }
 
-int RunDxf(const std::string& path, bool force) {
+int RunDxf(const std::string& path, bool force, bool passLayers) {
   if (!MayReplace("dxf", path, force)) return kExitRefused;
-  return ReportResult("dxf", jobs::MakeDxf(path));
+  const jobs::JobResult made = jobs::MakeDxf(path, passLayers);
+  if (made.outcome == jobs::Outcome::Refused) {
+    PrintFailure("dxf", path, made.message);
+    return kExitRefused;
+  }
+  return ReportResult("dxf", made);
 }
 
 // `printer` is a printer port ("LPT1", "LPT2") or empty.
@@ -136,7 +141,7 @@ void AddOutputCommands(CLI::App& app, int& exitCode) {
   // The option values live as long as the parser's callbacks that hold them.
   struct Options {
     std::string dxfPath, listingPath, listingPrinter, dataPath, reportPath, reportPrinter;
-    bool dxfForce = false, listingForce = false;
+    bool dxfForce = false, dxfPassLayers = false, listingForce = false;
   };
   const auto o = std::make_shared<Options>();
 
@@ -145,7 +150,11 @@ void AddOutputCommands(CLI::App& app, int& exitCode) {
   dxf->add_option("OUT", o->dxfPath, "The drawing file, named exactly as given (no extension added)")
       ->required();
   dxf->add_flag("--force", o->dxfForce, "Replace the file if it exists");
-  dxf->callback([o, &exitCode] { exitCode = RunDxf(o->dxfPath, o->dxfForce); });
+  dxf->add_flag("--pass-layers", o->dxfPassLayers,
+                "Put each tube hole on the layer of its tube pass (PASS_1, PASS_2, ...), with the "
+                "partition lines on PASS_LANES; the layout must have tube passes");
+  dxf->callback(
+      [o, &exitCode] { exitCode = RunDxf(o->dxfPath, o->dxfForce, o->dxfPassLayers); });
 
   CLI::App* xy = app.add_subcommand(
       "xy", "List the X,Y coordinates of every tube hole of the last calculated layout.");

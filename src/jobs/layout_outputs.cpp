@@ -6,10 +6,38 @@
 #include "output/pattern_sort.hpp"
 #include "output/pattern_viewer.hpp"
 #include "platform/gfx/png_writer.hpp"
+#include "platform/sys/files.hpp"
 
 namespace perfo::jobs {
 
-JobResult MakeDxf(const std::string& path) {
+LayoutPassesResult LastLayoutPasses() {
+  LayoutPassesResult result;
+  if (!sys::RegularFileExists(layout::kPassFileName)) return result;
+  layout::LayoutPassesFailure failure;
+  layout::LayoutPasses passes = layout::ReadLayoutPasses(failure);
+  if (failure.error != sys::ErrorCode::None) {
+    static_cast<JobResult&>(result) =
+        JobResult::Failure(failure.error, design::FailedStep::Read, failure.path);
+    return result;
+  }
+  if (passes.fromPassFile) result.passes = std::move(passes);
+  return result;
+}
+
+JobResult MakeDxf(const std::string& path, bool passLayers) {
+  const LayoutPassesResult last = LastLayoutPasses();
+  if (!last) return last;
+  if (passLayers && !last.passes) {
+    JobResult refused;
+    refused.outcome = Outcome::Refused;
+    refused.message =
+        "the last layout has no tube passes (its design has no side file); calculate it with one";
+    return refused;
+  }
+  if (last.passes && (passLayers || last.passes->plan.DrawsPartitionLines())) {
+    const output::DxfPasses passes{last.passes->plan, passLayers};
+    return JobResult::From(output::MakeDxfFile(layout::kLayoutFileName, path, &passes));
+  }
   return JobResult::From(output::MakeDxfFile(layout::kLayoutFileName, path));
 }
 
@@ -47,8 +75,14 @@ void FillInAsCalculated(design::DesignData& data, std::optional<double> reachedL
 ViewResult DrawView(const design::DesignData& data, std::int32_t tubeCount, gfx::GraphicsMode mode,
                     gfx::Framebuffer& screen) {
   ViewResult result;
+  const LayoutPassesResult last = LastLayoutPasses();
+  if (!last) {
+    static_cast<JobResult&>(result) = last;
+    return result;
+  }
+  const layout::PassPlan* passes = last.passes ? &last.passes->plan : nullptr;
   if (const sys::Status drawn =
-          output::DrawPatternFile(layout::kLayoutFileName, data, tubeCount, mode, screen);
+          output::DrawPatternFile(layout::kLayoutFileName, data, tubeCount, mode, screen, passes);
       !drawn) {
     static_cast<JobResult&>(result) =
         JobResult::Failure(drawn.error(), design::FailedStep::Read, layout::kLayoutFileName);

@@ -11,13 +11,24 @@
 
 #include "design/design_data.hpp"
 #include "jobs/job_result.hpp"
+#include "layout/pass_plan.hpp"
 #include "layout/tema_defaults.hpp"
 #include "platform/gfx/framebuffer.hpp"
 
 namespace perfo::jobs {
 
-// Writes the DXF drawing at `path`, put in place only when complete.
-JobResult MakeDxf(const std::string& path);
+// Writes the DXF drawing at `path`, put in place only when complete. A
+// layout whose pass-partition lanes took lines out gets its partition lines;
+// with `passLayers` also every tube hole on the layer of its pass (refused
+// for a layout without tube passes).
+JobResult MakeDxf(const std::string& path, bool passLayers = false);
+
+// The tube passes of the last layout, when its design had them (a side
+// file); nothing otherwise. A read failure names the file.
+struct LayoutPassesResult : JobResult {
+  std::optional<layout::LayoutPasses> passes;
+};
+LayoutPassesResult LastLayoutPasses();
 
 struct SortResult : JobResult {
   bool rewritten = false;  // false: the layout has no tube hole and was left as it was

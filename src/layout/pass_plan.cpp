@@ -37,6 +37,25 @@ bool PassPlan::RemovesLines() const {
                      [](const PartitionLane& l) { return !l.engineLane; });
 }
 
+std::optional<PartitionLine> PartitionChord(const PartitionLane& lane, double otl) {
+  const double r = otl / 2;
+  if (!(std::fabs(lane.at) < r)) return std::nullopt;
+  const double half = std::sqrt(r * r - lane.at * lane.at);
+  if (lane.axis == LaneAxis::Horizontal) return PartitionLine{-half, lane.at, half, lane.at};
+  return PartitionLine{lane.at, -half, lane.at, half};
+}
+
+std::vector<PartitionLine> PartitionLines(const PassPlan& plan, double otl) {
+  std::vector<PartitionLine> lines;
+  if (plan.split) {
+    if (auto l = PartitionChord(*plan.split, otl)) lines.push_back(*l);
+  }
+  for (const PartitionLane& lane : plan.strips) {
+    if (auto l = PartitionChord(lane, otl)) lines.push_back(*l);
+  }
+  return lines;
+}
+
 std::vector<double> EqualAreaChords(int strips) {
   std::vector<double> chords;
   for (int k = 1; k < strips; ++k) {

@@ -72,7 +72,20 @@ struct PassPlan {
   std::vector<PartitionLane> strips;
 
   bool RemovesLines() const;
+  // Whether drawings show the partition lines: when lanes took lines out.
+  // The design's own lanes lie on the centre lines, which drawings show
+  // already, and their layouts stay as they always were.
+  bool DrawsPartitionLines() const { return passes > 1 && RemovesLines(); }
 };
+
+// A partition lane's line across the outer tube limit circle of diameter
+// `otl`: its two ends, or nothing when it misses the circle.
+struct PartitionLine {
+  double x1, y1, x2, y2;
+};
+std::optional<PartitionLine> PartitionChord(const PartitionLane& lane, double otl);
+// Every lane of the plan (the split first) as its chord.
+std::vector<PartitionLine> PartitionLines(const PassPlan& plan, double otl);
 
 // The lane positions of the quadrant arrangement, as fractions of R'.
 constexpr double kSixPassLane = 0.265;

@@ -1,6 +1,9 @@
 #include "output/dxf_writer.hpp"
 
+#include <algorithm>
 #include <array>
+#include <string>
+#include <vector>
 
 #include "layout/geometry_record.hpp"
 #include "output/output_files.hpp"
@@ -97,11 +100,14 @@ class EntityText {
   char* end_ = buffer_;
 };
 
-void WriteEntity(sys::OutputChannel& out, const GeometryRecord& r) {
+void WriteEntity(sys::OutputChannel& out, const GeometryRecord& r,
+                 std::string_view layer = std::string_view()) {
   EntityText e;
   bool ok = true;
   if (r.kind == RecordKind::CenterLine) {
-    e.Text("0\r\nLINE\r\n8\r\nCENTER\r\n10\r\n");
+    e.Text("0\r\nLINE\r\n8\r\n");
+    e.Text(layer.empty() ? std::string_view("CENTER") : layer);
+    e.Text("\r\n10\r\n");
     ok = e.Value(r.x, NumberKind::Double);
     e.Text("20\r\n");
     ok = ok && e.Value(r.y, NumberKind::Double);
@@ -112,7 +118,7 @@ void WriteEntity(sys::OutputChannel& out, const GeometryRecord& r) {
     e.Text("31\r\n0.0\r\n");
   } else {
     e.Text("0\r\nCIRCLE\r\n8\r\n");
-    e.Text(LayerOf(r.kind));
+    e.Text(layer.empty() ? LayerOf(r.kind) : layer);
     e.Text("\r\n10\r\n");
     ok = e.Value(r.x, NumberKind::Double);
     e.Text("20\r\n");
@@ -129,6 +135,35 @@ void WriteEntity(sys::OutputChannel& out, const GeometryRecord& r) {
   out.Put(e.View());
 }
 
+constexpr std::string_view kPassLanesLayer = "PASS_LANES";
+
+std::string PassLayer(int pass) { return "PASS_" + std::to_string(pass); }
+
+// The header with the pass layers added to the layer table: the table's
+// count raised, the layers after the last one of the drawing's own.
+std::string PassHeader(const DxfPasses& passes) {
+  const auto* begin = kHeaderLines.data();
+  const auto* end = begin + kHeaderLines.size();
+  const std::string_view table[] = {"2", "LAYER", "70"};
+  const auto* count = std::search(begin, end, std::begin(table), std::end(table)) + 3;
+  const auto* endTab = std::find(count, end, std::string_view("  0"));
+  while (endTab + 1 < end && endTab[1] != "ENDTAB") endTab = std::find(endTab + 1, end, "  0");
+  const int passLayers = passes.holeLayers ? passes.plan.passes : 0;
+  std::string text = JoinLines(begin, static_cast<std::size_t>(count - begin));
+  text += std::to_string(std::stoi(std::string(*count)) + 1 + passLayers) + "\r\n";
+  text += JoinLines(count + 1, static_cast<std::size_t>(endTab - count - 1));
+  auto layer = [&](std::string_view name, int colour) {
+    text += "  0\r\nLAYER\r\n  2\r\n";
+    text += name;
+    text += "\r\n 70\r\n     0\r\n 62\r\n" + std::to_string(colour) + "\r\n  6\r\nCONTINUOUS\r\n";
+  };
+  layer(kPassLanesLayer, 3);
+  // Pass colours cycle through the drawing colours 1 to 6.
+  for (int p = 1; p <= passLayers; ++p) layer(PassLayer(p), 1 + (p - 1) % 6);
+  text += JoinLines(endTab, static_cast<std::size_t>(end - endTab));
+  return text;
+}
+
 }  // namespace
 
 std::string_view DxfHeader() {
@@ -138,15 +173,43 @@ std::string_view DxfHeader() {
 
 std::string_view DxfTrailer() { return "0\r\nENDSEC\r\n  0\r\nEOF\r\n"; }
 
-OutputStatus WriteDxf(sys::InputChannel& scratch, sys::OutputChannel& dxf) {
-  dxf.Put(DxfHeader());
+OutputStatus WriteDxf(sys::InputChannel& scratch, sys::OutputChannel& dxf,
+                      const DxfPasses* passes) {
+  if (passes) {
+    dxf.Put(PassHeader(*passes));
+  } else {
+    dxf.Put(DxfHeader());
+  }
   layout::GeometryReader reader(scratch);
   GeometryRecord record;
+  double otl = 0;
+  std::vector<std::string> passLayers;
+  if (passes && passes->holeLayers) {
+    for (int p = 1; p <= passes->plan.passes; ++p) passLayers.push_back(PassLayer(p));
+  }
   for (;;) {
     const sys::Result<bool> next = reader.Next(record);
     if (!next) return OutputStatus::ReadFailure(next.error());
     if (!*next) break;
-    WriteEntity(dxf, record);
+    if (record.kind == RecordKind::OTL) otl = record.diameter;
+    if (!passLayers.empty() && record.kind == RecordKind::TubeHole) {
+      const int pass = layout::PassOf(passes->plan, record.x, record.y);
+      WriteEntity(dxf, record, passLayers[static_cast<std::size_t>(pass - 1)]);
+    } else {
+      WriteEntity(dxf, record);
+    }
+    if (dxf.Failed()) return OutputStatus::WriteFailure(dxf.error());
+  }
+  if (passes) {
+    for (const layout::PartitionLine& l : layout::PartitionLines(passes->plan, otl)) {
+      GeometryRecord line;
+      line.kind = RecordKind::CenterLine;
+      line.x = l.x1;
+      line.y = l.y1;
+      line.x2 = l.x2;
+      line.y2 = l.y2;
+      WriteEntity(dxf, line, kPassLanesLayer);
+    }
     if (dxf.Failed()) return OutputStatus::WriteFailure(dxf.error());
   }
   dxf.Put(DxfTrailer());
@@ -155,8 +218,12 @@ OutputStatus WriteDxf(sys::InputChannel& scratch, sys::OutputChannel& dxf) {
   return {};
 }
 
-OutputStatus MakeDxfFile(const std::string& scratchPath, const std::string& dxfPath) {
-  return WriteFileFromScratch(scratchPath, dxfPath, WriteDxf);
+OutputStatus MakeDxfFile(const std::string& scratchPath, const std::string& dxfPath,
+                         const DxfPasses* passes) {
+  return WriteFileFromScratch(
+      scratchPath, dxfPath, [passes](sys::InputChannel& scratch, sys::OutputChannel& dxf) {
+        return WriteDxf(scratch, dxf, passes);
+      });
 }
 
 }  // namespace perfo::output

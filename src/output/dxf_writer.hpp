@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "layout/pass_plan.hpp"
 #include "output/output_status.hpp"
 #include "platform/sys/text_channel.hpp"
 
@@ -24,13 +25,24 @@ std::string_view DxfHeader();
 // The trailer: the end of ENTITIES and EOF.
 std::string_view DxfTrailer();
 
+// The tube passes a drawing shows: the partition lines, as LINEs across the
+// outer tube limit on the layer "PASS_LANES", and on request every tube hole
+// on the layer of its pass ("PASS_1", "PASS_2", ...). The header's layer
+// table then lists these layers too.
+struct DxfPasses {
+  layout::PassPlan plan;
+  bool holeLayers = false;
+};
+
 // Writes the whole drawing from the scratch file's records to `dxf` (not
-// closed). A failed read of the scratch file is a read failure, a failed
-// channel a write failure.
-OutputStatus WriteDxf(sys::InputChannel& scratch, sys::OutputChannel& dxf);
+// closed), with the tube passes when given. A failed read of the scratch file
+// is a read failure, a failed channel a write failure.
+OutputStatus WriteDxf(sys::InputChannel& scratch, sys::OutputChannel& dxf,
+                      const DxfPasses* passes = nullptr);
 
 // Writes the drawing of the scratch file `scratchPath` to `dxfPath`: the
 // file is replaced only when complete (the name is used exactly as given).
-OutputStatus MakeDxfFile(const std::string& scratchPath, const std::string& dxfPath);
+OutputStatus MakeDxfFile(const std::string& scratchPath, const std::string& dxfPath,
+                         const DxfPasses* passes = nullptr);
 
 }  // namespace perfo::output

@@ -15,6 +15,8 @@ namespace {
 // The world window's margin around the tubesheet circle.
 constexpr float kWorldMargin = 1.005f;
 constexpr const char* kRule = "________________";
+// Partition lines of tube passes: yellow, apart from the centre lines.
+constexpr int kPartitionColour = 14;
 
 }  // namespace
 
@@ -98,15 +100,18 @@ sys::Result<std::vector<gfx::TextLine>> DesignPanel(const design::DesignData& d,
 }
 
 sys::Status DrawPatternView(sys::InputChannel& scratch, const design::DesignData& data,
-                            std::int32_t tubeCount, GraphicsMode mode, gfx::Framebuffer& screen) {
+                            std::int32_t tubeCount, GraphicsMode mode, gfx::Framebuffer& screen,
+                            const layout::PassPlan* passes) {
   const ViewerMode view = ViewerModeOf(mode);
   layout::GeometryReader reader(scratch);
   layout::GeometryRecord record;
   double halfSize = 0;  // of the world window
+  double otl = 0;
   for (;;) {
     sys::Result<bool> more = reader.Next(record);
     if (!more) return sys::Unexpected(more.error());
     if (!*more) break;
+    if (record.kind == layout::RecordKind::OTL) otl = record.diameter;
     if (layout::IsCircle(record.kind)) {
       if (record.kind == layout::RecordKind::TubeSheetDia)
         halfSize = record.diameter * kWorldMargin / 2;
@@ -118,6 +123,10 @@ sys::Status DrawPatternView(sys::InputChannel& scratch, const design::DesignData
     } else {
       screen.Line(record.x, record.y, record.x2, record.y2, record.colour, gfx::kDotPatternA0A0);
     }
+  }
+  if (passes && passes->DrawsPartitionLines()) {
+    for (const layout::PartitionLine& l : layout::PartitionLines(*passes, otl))
+      screen.Line(l.x1, l.y1, l.x2, l.y2, kPartitionColour, gfx::kSolidLine);
   }
   // The origin dot some viewers plot after the last record is left out: it
   // would only hide the centre lines' crossing.
@@ -132,10 +141,11 @@ sys::Status DrawPatternView(sys::InputChannel& scratch, const design::DesignData
 }
 
 sys::Status DrawPatternFile(const std::string& path, const design::DesignData& data,
-                            std::int32_t tubeCount, GraphicsMode mode, gfx::Framebuffer& screen) {
+                            std::int32_t tubeCount, GraphicsMode mode, gfx::Framebuffer& screen,
+                            const layout::PassPlan* passes) {
   sys::Result<std::unique_ptr<sys::InputChannel>> in = sys::OpenForReading(path);
   if (!in) return sys::Unexpected(in.error());
-  const sys::Status drawn = DrawPatternView(**in, data, tubeCount, mode, screen);
+  const sys::Status drawn = DrawPatternView(**in, data, tubeCount, mode, screen, passes);
   const sys::Status closed = (*in)->Close();
   if (!drawn) return drawn;
   return closed;

@@ -25,6 +25,7 @@
 #include "platform/sys/result.hpp"
 #include "platform/sys/text_channel.hpp"
 #include "design/design_data.hpp"
+#include "layout/pass_plan.hpp"
 
 namespace perfo::output {
 
@@ -64,15 +65,17 @@ sys::Result<std::vector<gfx::TextLine>> DesignPanel(const design::DesignData& da
 // every circle record sets the world window from the last tubesheet diameter
 // and the viewport before it is drawn. A keyword that is none of the seven
 // is passed over alone. Returns the first read failure (the drawing then
-// stops where it was), or the panel's.
+// stops where it was), or the panel's. With `passes` whose lanes took lines
+// out, the partition lines are drawn across the outer tube limit as solid
+// lines in colour 14.
 sys::Status DrawPatternView(sys::InputChannel& scratch, const design::DesignData& data,
                             std::int32_t tubeCount, gfx::GraphicsMode mode,
-                            gfx::Framebuffer& screen);
+                            gfx::Framebuffer& screen, const layout::PassPlan* passes = nullptr);
 
 // As DrawPatternView, opening the scratch file at `path` itself (normally
 // "PERFOGRA.TMP" in the current directory). A missing file is FileNotFound.
 sys::Status DrawPatternFile(const std::string& path, const design::DesignData& data,
                             std::int32_t tubeCount, gfx::GraphicsMode mode,
-                            gfx::Framebuffer& screen);
+                            gfx::Framebuffer& screen, const layout::PassPlan* passes = nullptr);
 
 }  // namespace perfo::output
