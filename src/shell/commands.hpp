@@ -28,4 +28,9 @@ void MakeDxf(Shell& shell);
 void ListCoordinates(Shell& shell);
 void PrintDesignData(Shell& shell);
 
+// Tools: the shop outputs.
+void DrillingProgram(Shell& shell);
+void CsvFile(Shell& shell);
+void SvgDrawing(Shell& shell);
+
 }  // namespace perfo::shell

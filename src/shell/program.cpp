@@ -91,6 +91,9 @@ constexpr MenuItem kMenu[] = {
     {MenuCode::About, U'A', " About PFG v1.5 ", AboutCommand},
     {MenuCode::Help, U'H', " Help ", HelpCommand},
     {MenuCode::ToolsMenu, U'T', " Tools ", nullptr},
+    {MenuCode::DrillingProgram, U'D', "Drilling Program", DrillingProgram},
+    {MenuCode::CsvFile, U'C', "CSV File", CsvFile},
+    {MenuCode::SvgDrawing, U'S', "SVG Drawing", SvgDrawing},
 };
 
 // The directories beside the program where an installed or built help file

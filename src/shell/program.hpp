@@ -99,6 +99,9 @@ enum class MenuCode : int {
   About = 400,
   Help = 500,
   ToolsMenu = 600,
+  DrillingProgram = 601,
+  CsvFile = 602,
+  SvgDrawing = 603,
 };
 
 // The one step of the loop for an event (exposed for tests).

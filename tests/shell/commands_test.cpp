@@ -570,6 +570,72 @@ TEST(MakeDxf, MissingLayoutIsFileNotFound) {
   EXPECT_FALSE(sys::NameExists(f.dir / "PLATE.DXF"));
 }
 
+TEST(DrillingProgram, DialogFileSelectorAndEstimateWindow) {
+  ShellFixture f;
+  WriteLayout(6);
+  // Inches; the depth 2.5 in. (more than three tube diameters); Ok.
+  f.terminal.Press(kit::Key::Enter);
+  bool dialog = false;
+  f.terminal.Check([&](const kit::Screen& s) {
+    const std::string text = s.Text(1, 1, 25, 80);
+    dialog = text.find("Drilling Program (inches)") != std::string::npos &&
+             text.find("Depth (tubesheet thickness)") != std::string::npos &&
+             text.find("Excellon") != std::string::npos;
+  });
+  f.terminal.Press(kit::Key::Tab).Type("2.5");
+  for (int i = 0; i < 6; ++i) f.terminal.Press(kit::Key::Tab);
+  f.terminal.Press(kit::Key::Enter);
+  Choose(f.terminal, "PLATE.NGC");
+  std::string estimate;
+  f.terminal.Check([&](const kit::Screen& s) { estimate = s.Text(1, 1, 25, 80); });
+  f.terminal.Press(kit::Key::Enter);
+  f.Command(MenuCode::DrillingProgram);
+  EXPECT_TRUE(dialog);
+  for (const char* line : {"Drilling estimate (in, minutes)", "T1 0.7500 in: 6 tube holes",
+                           "T2 0.3750 in: 2 tie rods", "Holes: 8", "Cycle time:"}) {
+    EXPECT_NE(estimate.find(line), std::string::npos) << line << " in\n" << estimate;
+  }
+  const std::string program = ReadFile(f.dir / "PLATE.NGC");
+  EXPECT_EQ(program.rfind("%\n(Perfograph drilling program, in)\n", 0), 0u) << program;
+  EXPECT_NE(program.find("G99 G83 X0.0000 Y0.0000 Z-2.5000 R0.1000 Q0.7500"), std::string::npos)
+      << program;
+  EXPECT_FALSE(f.shell.kit.IsOpen(kDialogWindow));
+  EXPECT_EQ(f.shell.kit.enterKey(), kit::EnterKey::NextControl);
+
+  // Esc in the dialog: no file selector, nothing written.
+  f.terminal.Type("m").Press(kit::Key::Escape);
+  f.Command(MenuCode::DrillingProgram);
+  EXPECT_FALSE(f.shell.kit.IsOpen(kDialogWindow));
+  EXPECT_EQ(ReadFile(f.dir / "PLATE.NGC"), program);
+}
+
+TEST(ToolsMenu, CsvAndSvgFilesInTheChosenUnits) {
+  ShellFixture f;
+  WriteLayout(3);
+  f.terminal.Type("m");
+  Choose(f.terminal, "HOLES.CSV");
+  f.Command(MenuCode::CsvFile);
+  EXPECT_EQ(ReadFile(f.dir / "HOLES.CSV").rfind("kind,x_mm,y_mm,diameter_mm,order\r\nTubeHole,0.000,", 0),
+            0u);
+  f.terminal.Type("i");
+  Choose(f.terminal, "PLATE.SVG");
+  f.Command(MenuCode::SvgDrawing);
+  const std::string svg = ReadFile(f.dir / "PLATE.SVG");
+  EXPECT_NE(svg.find("width=\"20.100000in\""), std::string::npos) << svg.substr(0, 300);
+  EXPECT_NE(svg.find("<g id=\"tube-holes\""), std::string::npos);
+  // No layout: the error trap, and no file.
+  std::filesystem::remove(f.dir / layout::kLayoutFileName);
+  f.terminal.Type("i");
+  Choose(f.terminal, "NONE.SVG");
+  bool shown = false;
+  f.terminal.Check(
+      [&](const kit::Screen& s) { shown = Trim(DialogRow(s, 2)) == "ERROR (53): File Not Found"; });
+  f.terminal.Press(kit::Key::Enter);
+  f.Command(MenuCode::SvgDrawing);
+  EXPECT_TRUE(shown);
+  EXPECT_FALSE(sys::NameExists(f.dir / "NONE.SVG"));
+}
+
 TEST(ListCoordinates, ScreenPausesEvery23LinesAndWaitsAfterTheLast) {
   struct Case {
     int holes;
