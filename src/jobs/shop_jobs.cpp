@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "jobs/layout_outputs.hpp"
 #include "layout/geometry_record.hpp"
 #include "output/hole_table.hpp"
 #include "output/svg_drawing.hpp"
@@ -42,11 +43,17 @@ DrillJobResult EstimateDrilling(const output::DrillSettings& settings) {
 }
 
 JobResult MakeHoleTable(const std::string& path, output::LengthUnit units) {
-  return JobResult::From(output::MakeHoleTableFile(layout::kLayoutFileName, path, units));
+  const LayoutPassesResult last = LastLayoutPasses();
+  if (!last) return last;
+  const layout::PassPlan* passes = last.passes ? &last.passes->plan : nullptr;
+  return JobResult::From(output::MakeHoleTableFile(layout::kLayoutFileName, path, units, passes));
 }
 
 JobResult MakeSvgDrawing(const std::string& path, output::LengthUnit units) {
-  return JobResult::From(output::MakeSvgFile(layout::kLayoutFileName, path, units));
+  const LayoutPassesResult last = LastLayoutPasses();
+  if (!last) return last;
+  const layout::PassPlan* passes = last.passes ? &last.passes->plan : nullptr;
+  return JobResult::From(output::MakeSvgFile(layout::kLayoutFileName, path, units, passes));
 }
 
 }  // namespace perfo::jobs

@@ -27,7 +27,9 @@ DrillJobResult MakeDrillProgram(const std::string& path, const output::DrillSett
 // The drilling estimate of the layout with `settings` (refused as above).
 DrillJobResult EstimateDrilling(const output::DrillSettings& settings);
 
-// The hole table and the drawing at `path`, lengths in `units`.
+// The hole table and the drawing at `path`, lengths in `units`; a layout
+// with tube passes gets the pass column in the table and its partition
+// lines in the drawing.
 JobResult MakeHoleTable(const std::string& path, output::LengthUnit units);
 JobResult MakeSvgDrawing(const std::string& path, output::LengthUnit units);
 

@@ -7,9 +7,11 @@
 
 namespace perfo::output {
 
-OutputStatus WriteHoleTable(sys::InputChannel& scratch, sys::OutputChannel& out, LengthUnit units) {
+OutputStatus WriteHoleTable(sys::InputChannel& scratch, sys::OutputChannel& out, LengthUnit units,
+                            const layout::PassPlan* passes) {
   const std::string unit(UnitName(units));
-  out.Put("kind,x_" + unit + ",y_" + unit + ",diameter_" + unit + ",order\r\n");
+  out.Put("kind,x_" + unit + ",y_" + unit + ",diameter_" + unit + ",order" +
+          (passes ? ",pass\r\n" : "\r\n"));
   const double k = PerInch(units);
   const int decimals = Decimals(units);
   layout::GeometryReader reader(scratch);
@@ -36,6 +38,11 @@ OutputStatus WriteHoleTable(sys::InputChannel& scratch, sys::OutputChannel& out,
     }
     *p++ = ',';
     p = std::to_chars(p, line + sizeof line, ++order).ptr;
+    if (passes) {
+      *p++ = ',';
+      if (r.kind == layout::RecordKind::TubeHole)
+        p = std::to_chars(p, line + sizeof line, layout::PassOf(*passes, r.x, r.y)).ptr;
+    }
     *p++ = '\r';
     *p++ = '\n';
     if (!ok) return OutputStatus::WriteFailure(sys::ErrorCode::Overflow);
@@ -48,10 +55,10 @@ OutputStatus WriteHoleTable(sys::InputChannel& scratch, sys::OutputChannel& out,
 }
 
 OutputStatus MakeHoleTableFile(const std::string& scratchPath, const std::string& tablePath,
-                               LengthUnit units) {
+                               LengthUnit units, const layout::PassPlan* passes) {
   return WriteFileFromScratch(scratchPath, tablePath,
-                              [units](sys::InputChannel& scratch, sys::OutputChannel& out) {
-                                return WriteHoleTable(scratch, out, units);
+                              [units, passes](sys::InputChannel& scratch, sys::OutputChannel& out) {
+                                return WriteHoleTable(scratch, out, units, passes);
                               });
 }
 

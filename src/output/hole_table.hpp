@@ -8,10 +8,12 @@
 // the file's order (the drilling order after a pattern sort). Lengths are
 // plain decimals to 0.0001 in. or 0.001 mm. Lines end with CR LF. The file
 // is written in one pass over the scratch file; memory does not grow with
-// the hole count.
+// the hole count. For a layout with tube passes a last column "pass" holds
+// each tube hole's pass (empty for tie rods and bolt holes).
 
 #include <string>
 
+#include "layout/pass_plan.hpp"
 #include "output/output_status.hpp"
 #include "output/shop_units.hpp"
 #include "platform/sys/text_channel.hpp"
@@ -20,11 +22,12 @@ namespace perfo::output {
 
 // Writes the table of the scratch file's holes to `out` (not closed). A
 // failed read or channel is returned with its step.
-OutputStatus WriteHoleTable(sys::InputChannel& scratch, sys::OutputChannel& out, LengthUnit units);
+OutputStatus WriteHoleTable(sys::InputChannel& scratch, sys::OutputChannel& out, LengthUnit units,
+                            const layout::PassPlan* passes = nullptr);
 
 // Writes the table of the scratch file `scratchPath` to `tablePath`; the
 // file is replaced only when complete.
 OutputStatus MakeHoleTableFile(const std::string& scratchPath, const std::string& tablePath,
-                               LengthUnit units);
+                               LengthUnit units, const layout::PassPlan* passes = nullptr);
 
 }  // namespace perfo::output

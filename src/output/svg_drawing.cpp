@@ -140,7 +140,8 @@ sys::Result<SvgPlan> PlanSvgDrawing(sys::InputChannel& scratch) {
 }
 
 OutputStatus WriteSvgDrawing(const SvgPlan& plan, sys::InputChannel& scratchAgain,
-                             sys::OutputChannel& out, LengthUnit units) {
+                             sys::OutputChannel& out, LengthUnit units,
+                             const layout::PassPlan* passes) {
   const double k = PerInch(units);
   const int decimals = Decimals(units);
   const std::string unit(UnitName(units));
@@ -194,6 +195,24 @@ OutputStatus WriteSvgDrawing(const SvgPlan& plan, sys::InputChannel& scratchAgai
     out.Put("</g>\n");
     if (out.Failed()) return OutputStatus::WriteFailure(out.error());
   }
+  if (passes && passes->DrawsPartitionLines()) {
+    constexpr std::int16_t kPartitionColour = 14;
+    double otl = 0;
+    for (const GeometryRecord& r : plan.others)
+      if (r.kind == RecordKind::OTL) otl = r.diameter;
+    out.Put(std::string("<g id=\"pass-lanes\" stroke=\"") + ColourText(kPartitionColour) + "\">\n");
+    for (const layout::PartitionLine& l : layout::PartitionLines(*passes, otl)) {
+      GeometryRecord line;
+      line.kind = RecordKind::CenterLine;
+      line.x = l.x1;
+      line.y = l.y1;
+      line.x2 = l.x2;
+      line.y2 = l.y2;
+      line.colour = kPartitionColour;
+      WriteElement(out, element, line, k, kPartitionColour);
+    }
+    out.Put("</g>\n");
+  }
   out.Put("</g>\n</svg>\n");
   const sys::Status flushed = out.Flush();
   if (!flushed) return OutputStatus::WriteFailure(flushed.error());
@@ -201,7 +220,7 @@ OutputStatus WriteSvgDrawing(const SvgPlan& plan, sys::InputChannel& scratchAgai
 }
 
 OutputStatus MakeSvgFile(const std::string& scratchPath, const std::string& drawingPath,
-                         LengthUnit units) {
+                         LengthUnit units, const layout::PassPlan* passes) {
   sys::Result<std::unique_ptr<sys::InputChannel>> in = sys::OpenForReading(scratchPath);
   if (!in) return OutputStatus::ReadFailure(in.error(), scratchPath);
   sys::Result<SvgPlan> plan = PlanSvgDrawing(**in);
@@ -210,7 +229,7 @@ OutputStatus MakeSvgFile(const std::string& scratchPath, const std::string& draw
   if (!closed) return OutputStatus::ReadFailure(closed.error(), scratchPath);
   return WriteFileFromScratch(scratchPath, drawingPath,
                               [&](sys::InputChannel& scratch, sys::OutputChannel& out) {
-                                return WriteSvgDrawing(*plan, scratch, out, units);
+                                return WriteSvgDrawing(*plan, scratch, out, units, passes);
                               });
 }
 

@@ -7,7 +7,9 @@
 // viewer pixel wide (1/500 of the picture's width), the centre lines in the
 // viewer's dot pattern. One group per kind, each with an id, in this order:
 // tubesheet, bolt-circle, bolt-holes, centre-lines, tube-holes, tie-rods,
-// outer-tube-limit. Browsers and Inkscape read it.
+// outer-tube-limit, and for a layout whose pass-partition lanes took lattice
+// lines out a last group pass-lanes with the partition lines, solid, in the
+// viewer's colour 14. Browsers and Inkscape read it.
 //
 // Two passes over the scratch file: the first keeps the few records that
 // are not tube holes and finds the size, the second writes the tube holes.
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "layout/geometry_record.hpp"
+#include "layout/pass_plan.hpp"
 #include "output/output_status.hpp"
 #include "output/shop_units.hpp"
 #include "platform/sys/result.hpp"
@@ -37,11 +40,12 @@ sys::Result<SvgPlan> PlanSvgDrawing(sys::InputChannel& scratch);
 // Writes the drawing to `out` (not closed), reading the tube holes from
 // `scratchAgain` (the same file from its start).
 OutputStatus WriteSvgDrawing(const SvgPlan& plan, sys::InputChannel& scratchAgain,
-                             sys::OutputChannel& out, LengthUnit units);
+                             sys::OutputChannel& out, LengthUnit units,
+                             const layout::PassPlan* passes = nullptr);
 
 // Writes the drawing of the scratch file `scratchPath` to `drawingPath`; the
 // file is replaced only when complete.
 OutputStatus MakeSvgFile(const std::string& scratchPath, const std::string& drawingPath,
-                         LengthUnit units);
+                         LengthUnit units, const layout::PassPlan* passes = nullptr);
 
 }  // namespace perfo::output

@@ -11,6 +11,7 @@
 #include "design/side_file.hpp"
 #include "jobs/calculate.hpp"
 #include "jobs/layout_outputs.hpp"
+#include "jobs/shop_jobs.hpp"
 #include "layout/geometry_record.hpp"
 #include "support/temp_dir.hpp"
 
@@ -123,6 +124,45 @@ TEST(MakeDxf, PassLayersOfALayoutWithoutPassesAreRefused) {
   const JobResult r = MakeDxf("LAYERS.DXF", /*passLayers=*/true);
   EXPECT_EQ(r.outcome, Outcome::Refused);
   EXPECT_FALSE(std::filesystem::exists("LAYERS.DXF"));
+}
+
+TEST(MakeHoleTable, PassColumnForALayoutWithPasses) {
+  TempDir dir;
+  (void)Calculate(std::nullopt);
+  ASSERT_TRUE(MakeHoleTable("TODAY.CSV", output::LengthUnit::Inch));
+  EXPECT_EQ(ReadFile("TODAY.CSV").rfind("kind,x_in,y_in,diameter_in,order\r\n", 0), 0u);
+
+  const CalculationResult six = Calculate(Passes(6));
+  ASSERT_TRUE(MakeHoleTable("SIX.CSV", output::LengthUnit::Inch));
+  const std::vector<std::string> rows = test::Lines(ReadFile("SIX.CSV"));
+  ASSERT_FALSE(rows.empty());
+  EXPECT_EQ(rows[0], "kind,x_in,y_in,diameter_in,order,pass");
+  std::vector<std::int32_t> perPass(6, 0);
+  for (std::size_t i = 1; i < rows.size(); ++i) {
+    const std::string& row = rows[i];
+    const std::string last = row.substr(row.rfind(',') + 1);
+    if (row.rfind("TubeHole,", 0) == 0) {
+      const int pass = std::stoi(last);
+      ASSERT_TRUE(pass >= 1 && pass <= 6) << row;
+      ++perPass[static_cast<std::size_t>(pass - 1)];
+    } else {
+      EXPECT_EQ(last, "") << row;
+    }
+  }
+  EXPECT_EQ(perPass, six.passTable->tubes);
+}
+
+TEST(MakeSvgDrawing, PartitionLinesWhereLanesTookLines) {
+  TempDir dir;
+  (void)Calculate(Passes(4));
+  ASSERT_TRUE(MakeSvgDrawing("FOUR.SVG", output::LengthUnit::Inch));
+  EXPECT_EQ(ReadFile("FOUR.SVG").find("pass-lanes"), std::string::npos);
+  (void)Calculate(Passes(8));
+  ASSERT_TRUE(MakeSvgDrawing("EIGHT.SVG", output::LengthUnit::Inch));
+  const std::string svg = ReadFile("EIGHT.SVG");
+  const std::size_t group = svg.find("<g id=\"pass-lanes\"");
+  ASSERT_NE(group, std::string::npos);
+  EXPECT_EQ(Count(svg.substr(group, svg.find("</g>", group) - group), "<line"), 4u);
 }
 
 std::vector<std::uint8_t> Pixels(const gfx::Framebuffer& screen) {
