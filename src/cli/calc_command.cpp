@@ -45,22 +45,45 @@ void Complain(const std::string& name, const std::string& reason) {
   PrintFailure("calc", name, reason);
 }
 
-// Loads a design as every batch command does.
 bool LoadDesign(const std::string& path, design::DesignData& data) {
+  return LoadDesignFile("calc", path, data);
+}
+
+}  // namespace
+
+// Loads a design as every batch command does.
+bool LoadDesignFile(std::string_view command, const std::string& path, design::DesignData& data) {
   const design::DataFileReadResult read = jobs::LoadBatchDesign(path, data).read;
   if (read.openError != sys::ErrorCode::None) {
-    Complain(path, sys::ErrorText(read.openError));
+    PrintFailure(command, path, sys::ErrorText(read.openError));
     return false;
   }
   // A value that cannot be read would leave its field 0 and be filled in
   // from the defaults: a script is told instead, and nothing is written.
   if (!read.failures.empty()) {
-    Complain(path, sys::ErrorText(read.failures.front()) + " (after " +
-                       std::to_string(read.valuesStored) + " of the 21 design values)");
+    PrintFailure(command, path,
+                 sys::ErrorText(read.failures.front()) + " (after " +
+                     std::to_string(read.valuesStored) + " of the 21 design values)");
     return false;
   }
   return true;
 }
+
+bool PitchQuestionAnswered(std::string_view command, const std::string& path,
+                           const std::optional<layout::PitchQuestion>& question, bool yes,
+                           bool no) {
+  if (!question || yes || no) return true;
+  std::string text = "perfograph " + std::string(command) + ": " + sys::Printable(path) +
+                     ": the design asks a question; answer it with --yes or --no:\n";
+  for (std::string_view line : {question->intro, question->section, question->question}) {
+    text += line;
+    text += '\n';
+  }
+  std::fputs(text.c_str(), stderr);
+  return false;
+}
+
+namespace {
 
 // The side file beside the design, when there is one. Returns kExitDone, or
 // the exit code of a side file that cannot be read or holds a bad value
@@ -93,15 +116,9 @@ int RunCalc(const CalcOptions& options) {
     Complain(options.path, *refusal);
     return kExitRefused;
   }
-  if (std::optional<layout::PitchQuestion> q = layout::PitchQuestionFor(data);
-      q && !options.yes && !options.no) {
-    std::fprintf(stderr,
-                 "perfograph calc: %s: the design asks a question; answer it with --yes or --no:\n",
-                 sys::Printable(options.path).c_str());
-    for (std::string_view line : {q->intro, q->section, q->question})
-      std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+  if (!PitchQuestionAnswered("calc", options.path, layout::PitchQuestionFor(data), options.yes,
+                             options.no))
     return kExitRefused;
-  }
 
   OptionAnswers answers(options.yes);
   layout::NoProgress progress;

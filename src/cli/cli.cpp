@@ -64,6 +64,7 @@ int RunBatch(int argc, char** argv) {
   AddViewCommand(app, exitCode);
   AddPassesCommand(app, exitCode);
   AddShopCommands(app, exitCode);
+  AddSizingCommands(app, exitCode);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

@@ -3,6 +3,12 @@
 // that implements it. A command's callback stores its exit code in `exitCode`.
 
 #include <CLI/CLI.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "design/design_data.hpp"
+#include "layout/tema_defaults.hpp"
 
 namespace perfo::cli {
 
@@ -16,5 +22,16 @@ void AddViewCommand(CLI::App& app, int& exitCode);
 void AddPassesCommand(CLI::App& app, int& exitCode);
 // perfograph drill, estimate, csv, svg
 void AddShopCommands(CLI::App& app, int& exitCode);
+// perfograph maxcount, size, table
+void AddSizingCommands(CLI::App& app, int& exitCode);
+
+// Loads a design file as Get Input Data does (and as calc does); on failure
+// writes "perfograph COMMAND: PATH: REASON" and returns false.
+bool LoadDesignFile(std::string_view command, const std::string& path, design::DesignData& data);
+// True when there is no pitch question or --yes or --no answers it; else
+// writes the question on standard error and returns false.
+bool PitchQuestionAnswered(std::string_view command, const std::string& path,
+                           const std::optional<layout::PitchQuestion>& question, bool yes,
+                           bool no);
 
 }  // namespace perfo::cli

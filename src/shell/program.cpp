@@ -1,8 +1,7 @@
 #include "shell/program.hpp"
 
-#include <filesystem>
-#include <system_error>
 
+#include "jobs/data_directories.hpp"
 #include "platform/kit/help_viewer.hpp"
 #include "platform/sys/files.hpp"
 #include "platform/sys/printer.hpp"
@@ -96,28 +95,12 @@ constexpr MenuItem kMenu[] = {
     {MenuCode::SvgDrawing, U'S', "SVG Drawing", SvgDrawing},
 };
 
-// The directories beside the program where an installed or built help file
-// lies: the program's own directory and ../share/perfograph from it.
-std::vector<std::string> ProgramDataDirectories() {
-  std::vector<std::string> dirs;
-  std::error_code ec;
-  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (!ec) {
-    dirs.push_back(exe.parent_path().string());
-    dirs.push_back((exe.parent_path() / ".." / "share" / "perfograph").string());
-  }
-#ifdef PERFO_DATA_DIR
-  dirs.emplace_back(PERFO_DATA_DIR);
-#endif
-  return dirs;
-}
-
 }  // namespace
 
 Shell::Shell(kit::Terminal& terminal, kit::Console& rawConsole)
     : kit(terminal),
       console(rawConsole),
-      helpDirectories(ProgramDataDirectories()),
+      helpDirectories(jobs::ProgramDataDirectories()),
       openPrinter([](const std::string& port) { return sys::OpenPrinter(port); }) {}
 
 void StartUp(Shell& shell) {

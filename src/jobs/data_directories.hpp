@@ -1,0 +1,15 @@
+#pragma once
+// Where the files installed beside the program lie (the help file, the list
+// of standard shell sizes): the program's own directory (a build tree keeps
+// them beside the executable), ../share/perfograph from it, and the
+// installed data directory.
+
+#include <string>
+#include <vector>
+
+namespace perfo::jobs {
+
+// The directories in the order they are searched.
+std::vector<std::string> ProgramDataDirectories();
+
+}  // namespace perfo::jobs

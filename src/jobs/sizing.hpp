@@ -1,0 +1,166 @@
+#pragma once
+// Sizing: the questions a designer brings first. How many tubes does this
+// shell take at most (the layout choices that keep the design's intent: the
+// first tube on or off the centre lines and a coordinate offset of the whole
+// pattern)? What is the smallest shell inside diameter that takes N tubes,
+// with everything else of the design kept? How many tubes does each standard
+// shell take, for each pattern type? Every count is the layout engine's own
+// (its counting mode: the TEMA defaults, tie rods, lanes, no-tube window and
+// clearances as Calculate Pattern applies them), so that a design written
+// from a result calculates to the count shown. Trial layouts run on all
+// cores; a long search reports its progress and can be cancelled. Lengths
+// are inches.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "design/design_data.hpp"
+#include "layout/tema_defaults.hpp"
+#include "platform/sys/result.hpp"
+
+namespace perfo::jobs {
+
+// Answers every pitch question of the trial layouts alike (safe to ask from
+// many threads).
+class FixedAnswer final : public layout::PatternQuestions {
+ public:
+  explicit FixedAnswer(bool yes) : yes_(yes) {}
+  bool Ask(const layout::PitchQuestion&) override { return yes_; }
+
+ private:
+  bool yes_;
+};
+
+// Watches a search from the thread that started it.
+class SearchMonitor {
+ public:
+  virtual ~SearchMonitor() = default;
+  // Trial layouts counted so far, of about `total` (0 when not known
+  // beforehand). Returning false cancels the search.
+  virtual bool Continue(std::int64_t done, std::int64_t total) = 0;
+};
+
+struct SearchSettings {
+  bool yes = false;                  // the answer to a pitch question
+  int threads = 0;                   // 0: one per core
+  SearchMonitor* monitor = nullptr;  // may be null
+};
+
+enum class SearchOutcome : std::uint8_t {
+  Done,
+  InsufficientData,  // tubesheet, shell or tube diameter 0
+  Refused,           // the design (or the request) has no answer; `message` says why
+  Cancelled,
+};
+
+// One layout choice of Maximize Tube Count and its count.
+struct LayoutChoice {
+  design::PatternStart start = design::PatternStart::OnCentreLines;
+  // None or Coordinates (with the offsets), or the no-tube window, which
+  // sets the offset itself.
+  design::OffsetMethod method = design::OffsetMethod::None;
+  double offsetX = 0;
+  double offsetY = 0;
+  std::int32_t tubeCount = 0;
+};
+// "1st Tube on C/L, no offset", "1st Tube off C/L, offset X .125 Y -.25",
+// "Pass Partition Plate, offset X .1 Y 0", "1st Tube on C/L, no-tube window".
+std::string ChoiceText(const LayoutChoice& choice);
+
+struct MaxCountResult {
+  SearchOutcome outcome = SearchOutcome::Done;
+  std::string message;
+  LayoutChoice entered;             // the design as entered
+  std::vector<LayoutChoice> best;   // best first: the best of each kind of setting
+  std::int64_t trials = 0;          // trial layouts counted
+  std::string how;                  // which choices were open (for the report)
+};
+
+// Tries the choices that leave the design's intent alone: with no
+// pass-partition lanes and no no-tube window, the first tube on and off the
+// centre lines, each with every coordinate offset of the pattern within one
+// lattice cell at which the count can change (where two lattice positions
+// lie on the limit circle at once, or one as the offset moves along an
+// axis); with a horizontal lane only offsets along X (the lane stays on the
+// centre line), with a vertical lane only along Y, with both lanes none;
+// with a no-tube window (which sets the offset itself) only the pattern
+// start. Ties go to the simpler setting: no offset, then an offset along
+// one axis, then the smaller offset; offsets are short decimals that read
+// back to the same count.
+MaxCountResult MaximizeTubeCount(const design::DesignData& design,
+                                 const SearchSettings& settings);
+// The design with a choice applied (pattern start, offset method, offsets;
+// with the no-tube window only the start).
+design::DesignData WithChoice(const design::DesignData& design, const LayoutChoice& choice);
+
+// The design at another shell inside diameter: the tubesheet and bolt-circle
+// diameters moved by the same amount, the outer tube limit 0 (taken from the
+// shell), every other field as it is (so that the defaults left to the
+// program are taken afresh for the new shell).
+design::DesignData AtShell(const design::DesignData& design, double shellID);
+
+// The resolution of the exact minimum shell.
+constexpr double kShellStep = 0.001;
+// The largest tube count a shell search takes.
+constexpr std::int32_t kMaxRequestedTubes = 1'000'000;
+
+struct ShellSizeResult {
+  SearchOutcome outcome = SearchOutcome::Done;
+  std::string message;
+  double exactShell = 0;          // the smallest shell, a multiple of 0.001 in.
+  std::int32_t exactCount = 0;    // its count (>= N)
+  std::int32_t countBelow = 0;    // the count 0.001 in. smaller (< N)
+  std::optional<double> standardShell;  // the smallest standard size, when asked and found
+  std::int32_t standardCount = 0;
+  std::int64_t trials = 0;
+};
+
+// The smallest shell inside diameter (to 0.001 in.) whose layout holds at
+// least `tubes` tubes, and with `standardSizes` (ascending) the smallest of
+// those sizes that does. The count is not monotone in the shell (the TEMA
+// clearance and tie-rod defaults step with it, the no-tube window moves the
+// offset), so the search proves a lower bound from the lattice positions
+// and then counts every 0.001 in. step upwards from it.
+ShellSizeResult SmallestShell(const design::DesignData& design, std::int32_t tubes,
+                              const std::vector<double>& standardSizes,
+                              const SearchSettings& settings);
+
+struct TubeCountTable {
+  SearchOutcome outcome = SearchOutcome::Done;
+  std::string message;
+  std::vector<double> shells;
+  // counts[i][t]: shell i, pattern type t + 1 (Triangular, Triangular
+  // Rotated, Square, Square Rotated); -1 where the layout was refused.
+  std::vector<std::array<std::int32_t, 4>> counts;
+};
+
+// The tube count of each shell for each of the four pattern types, the
+// design's other values kept (AtShell).
+TubeCountTable CountTable(const design::DesignData& design, const std::vector<double>& shells,
+                          const SearchSettings& settings);
+// The table as text (shell sizes down, pattern types across), or as CSV.
+std::string TableText(const TubeCountTable& table);
+std::string TableCsv(const TubeCountTable& table);
+
+// Whether any pattern type of the table asks a pitch question, and the first
+// such question.
+std::optional<layout::PitchQuestion> TablePitchQuestion(const design::DesignData& design);
+
+// The standard shell sizes file: "PFGSHELL.TXT", one inside diameter a line
+// (inches; "#" starts a comment).
+inline constexpr const char* kStandardShellsFileName = "PFGSHELL.TXT";
+struct StandardShells {
+  std::vector<double> sizes;  // ascending
+  std::string error;          // empty when the file was read: else what went wrong
+};
+// Reads the list; a line that holds no positive number is an error naming
+// the line, as is an unreadable file (its error text) or an empty list.
+StandardShells ReadStandardShells(const std::string& path);
+// The list file to use: PFGSHELL.TXT in the current directory, else in the
+// first of `directories` that has one; empty when none has it.
+std::string FindStandardShells(const std::vector<std::string>& directories);
+
+}  // namespace perfo::jobs
