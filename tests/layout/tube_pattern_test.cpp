@@ -772,6 +772,44 @@ TEST(CalculatePattern, HorizontalLaneEndsHoldTieRods) {
     EXPECT_NE(std::fabs(t.x), 9.53125);
 }
 
+// A count of -1 as the help file tells it: the diameter becomes 0, and the
+// outer end of each quadrant's first row becomes a tie rod of diameter 0
+// where that row lies within one tube diameter of the horizontal centre
+// line; otherwise there are no tie rods.
+TEST(CalculatePattern, MinusOneTieRodsAreWhatTheHelpSays) {
+  struct Case {
+    const char* name;
+    design::PatternType pattern;
+    std::int16_t start;
+    std::size_t rods;
+  };
+  const Case cases[] = {
+      {"triangular, first row .866 off the centre line", design::PatternType::Triangular, 2, 0},
+      {"triangular rotated, first row .5 off", design::PatternType::TriangularRotated, 2, 4},
+      {"square on the centre lines, first row 1 off", design::PatternType::Square, 2, 0},
+      {"square off the centre lines, first row .5 off", design::PatternType::Square, 3, 4},
+      {"square rotated, first row .707 off", design::PatternType::SquareRotated, 2, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    DesignData d = Base();
+    d.SetPattern(c.pattern);
+    d.PatternStart = c.start;
+    d.TieRodCount = -1;
+    d.TieRodDia = 0.5f;
+    const Layout l = Calculate(d);
+    ASSERT_EQ(l.result.outcome, PatternOutcome::Done);
+    EXPECT_EQ(l.after.TieRodDia, 0.0f);
+    const std::vector<GeometryRecord> rods = OfKind(l, RecordKind::TieRod);
+    EXPECT_EQ(rods.size(), c.rods);
+    for (const GeometryRecord& rod : rods) {
+      EXPECT_EQ(rod.diameter, 0.0);
+      EXPECT_LT(std::fabs(rod.y), d.TubeOD);
+    }
+  }
+}
+
 TEST(CalculatePattern, BoltHolesHalfAStepOffTheCentreLines) {
   TempDir dir;
   DesignData d = Base();
