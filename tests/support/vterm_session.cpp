@@ -327,6 +327,9 @@ int VtermSession::CellBg(int row, int col) const {
 
 bool VtermSession::CellBold(int row, int col) const { return Cell(row, col).attrs.bold != 0; }
 bool VtermSession::CellReverse(int row, int col) const { return Cell(row, col).attrs.reverse != 0; }
+bool VtermSession::CellUnderline(int row, int col) const {
+  return Cell(row, col).attrs.underline != 0;
+}
 
 std::string VtermSession::RowText(int row) const {
   std::string out;

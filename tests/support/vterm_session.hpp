@@ -83,6 +83,7 @@ class VtermSession {
   int CellBg(int row, int col) const;
   bool CellBold(int row, int col) const;
   bool CellReverse(int row, int col) const;
+  bool CellUnderline(int row, int col) const;
   std::string RowText(int row) const;  // UTF-8, every column
   std::string ScreenText() const;      // rows joined by '\n'
   bool ScreenContains(std::string_view text) const;

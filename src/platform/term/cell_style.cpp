@@ -38,6 +38,7 @@ CellLook LookOf(std::uint8_t attr, ColourDepth depth) {
       look.fg = static_cast<short>(CursesColour(fg & 7));
       look.bg = static_cast<short>(CursesColour(bg));
       look.bold = (fg & 8) != 0;
+      look.underline = look.bold && (fg & 7) == bg;
       break;
     case ColourDepth::None:
       look.bold = (fg & 8) != 0;

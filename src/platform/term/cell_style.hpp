@@ -16,7 +16,8 @@ int CursesColour(int dosColour);
 // What the terminal offers for colours.
 enum class ColourDepth : std::uint8_t {
   None,     // monochrome: bright as bold, a grey background as reverse
-  Eight,    // eight colours; the bright foregrounds drawn bold
+  Eight,    // eight colours; the bright foregrounds drawn bold, and
+            // underlined too on a background of their own base colour
   Sixteen,  // sixteen colours, every foreground exact
 };
 
@@ -29,10 +30,15 @@ struct CellLook {
   short bg = -1;
   bool bold = false;
   bool reverse = false;
+  bool underline = false;
 };
 
 // The look of a text-mode attribute. The blink bit (128) is not shown: the
-// background is attr / 16 modulo 8.
+// background is attr / 16 modulo 8. With eight colours a bright text on the
+// dark form of its own colour (white on grey, as the menu bar's hot letters;
+// dark grey on black) would be drawn in its background's colour, made
+// readable only by a bold that many terminals do not brighten: it is
+// underlined as well.
 CellLook LookOf(std::uint8_t attr, ColourDepth depth);
 
 // The exact DOS palette on curses' 0..1000 scale, by curses colour number.

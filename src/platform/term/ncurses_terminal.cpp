@@ -303,6 +303,7 @@ void NcursesTerminal::DrawCell(int row, int col, const kit::Cell& cell) {
   attr_t attrs = A_NORMAL;
   if (look.bold) attrs |= A_BOLD;
   if (look.reverse) attrs |= A_REVERSE;
+  if (look.underline) attrs |= A_UNDERLINE;
   cchar_t cc;
   short pair = 0;
   if (look.key >= 0) {

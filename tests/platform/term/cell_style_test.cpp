@@ -53,6 +53,23 @@ TEST(LookOf, EveryAttributeShowsItsColoursUnderItsOwnKey) {
   }
 }
 
+// With eight colours only the bright texts on the dark form of their own
+// colour are underlined: they would otherwise be drawn in the background's
+// colour, readable only where bold brightens.
+TEST(LookOf, EightColoursUnderlineABrightTextOnItsOwnDarkColour) {
+  for (int attr = 0; attr < 128; ++attr) {
+    const int fg = attr & 15;
+    const int bg = attr >> 4;
+    SCOPED_TRACE(attr);
+    EXPECT_EQ(LookOf(static_cast<std::uint8_t>(attr), ColourDepth::Eight).underline,
+              fg >= 8 && (fg & 7) == bg);
+    EXPECT_FALSE(LookOf(static_cast<std::uint8_t>(attr), ColourDepth::Sixteen).underline);
+  }
+  EXPECT_TRUE(LookOf(127, ColourDepth::Eight).underline);   // the menu bar's hot letters
+  EXPECT_FALSE(LookOf(112, ColourDepth::Eight).underline);  // the menu bar
+  EXPECT_FALSE(LookOf(126, ColourDepth::Eight).underline);  // an entry's hot letter
+}
+
 TEST(LookOf, BlinkBitIsNotABrightBackground) {
   EXPECT_EQ(LookOf(0x9F, ColourDepth::Sixteen).key, LookOf(0x1F, ColourDepth::Sixteen).key);
 }

@@ -325,6 +325,8 @@ TEST(NcursesTerminal, EightColourTerminalDrawsTheBrightHalfBold) {
     EXPECT_EQ(s.CellFg(1, 1 + fg), CursesColour(fg & 7));
     EXPECT_EQ(s.CellBold(1, 1 + fg), fg >= 8);
     EXPECT_EQ(s.CellBg(1, 1 + fg), 0);
+    // Dark grey on black would be black on black where bold does not brighten.
+    EXPECT_EQ(s.CellUnderline(1, 1 + fg), fg == 8);
   }
   EXPECT_EQ(s.CellBg(1, 21 + 4), CursesColour(4));
   EXPECT_TRUE(s.ScreenContains("adapter 4"));
