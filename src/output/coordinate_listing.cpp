@@ -24,9 +24,10 @@ OutputStatus WriteCoordinateListing(sys::InputChannel& scratch, sys::OutputChann
     design::PrintNumber(out, record.y, NumberKind::Double);
     if (out.Failed()) return OutputStatus::WriteFailure(out.error());
     if (pause != nullptr && ++lines == kListingLinesPerPause) {
-      pause->AfterPage(out);
+      const bool goOn = pause->AfterPage(out);
       lines = 0;
       if (out.Failed()) return OutputStatus::WriteFailure(out.error());
+      if (!goOn) break;
     }
   }
   const sys::Status flushed = out.Flush();

@@ -19,11 +19,12 @@ inline constexpr const char* kPressAnyKey = "Press any key";
 
 // Called by the listing after every kListingLinesPerPause lines, for the
 // screen destination: the shell writes kPressAnyKey as a line to the channel
-// and waits for a key.
+// and waits for a key. Returns whether the listing goes on; false (Esc, as q
+// in a pager) ends it there, the rest unlisted, as a success.
 class ListingPause {
  public:
   virtual ~ListingPause() = default;
-  virtual void AfterPage(sys::OutputChannel& out) = 0;
+  virtual bool AfterPage(sys::OutputChannel& out) = 0;
 };
 
 // Writes the listing of the scratch file's tube holes to `out` (not closed).

@@ -34,15 +34,22 @@ class ScreenOutput final : public sys::OutputChannel {
   kit::Console& console_;
 };
 
+// The line at a pause of the screen listing: how to end it, then the prompt.
+void PutPauseLine(sys::OutputChannel& out) {
+  out.Put("Esc ends the listing.  ");
+  out.Put(output::kPressAnyKey);
+  out.Put("\r\n");
+  (void)out.Flush();
+}
+
+// Waits at each page; Esc ends the listing there, like q in a pager.
 class ScreenPause final : public output::ListingPause {
  public:
   ScreenPause(kit::Console& console, ScreenOutput& screen) : console_(console), screen_(screen) {}
-  void AfterPage(sys::OutputChannel& out) override {
-    out.Put(output::kPressAnyKey);
-    out.Put("\r\n");
-    (void)out.Flush();
+  bool AfterPage(sys::OutputChannel& out) override {
+    PutPauseLine(out);
     screen_.pausedLast = true;
-    console_.WaitForKey();
+    return console_.WaitForKey().key != kit::Key::Escape;
   }
 
  private:
@@ -63,9 +70,7 @@ void ListToScreen(Shell& shell) {
       // The last page stays until a key is pressed, unless a pause has
       // just been taken.
       if (!screen.pausedLast) {
-        screen.Put(output::kPressAnyKey);
-        screen.Put("\r\n");
-        (void)screen.Flush();
+        PutPauseLine(screen);
         console.WaitForKey();
       }
       (void)screen.Close();

@@ -29,9 +29,10 @@ std::string ListingOf(const std::string& scratch, ListingPause* pause = nullptr)
 // Stands in for the screen: notes where in the listing each pause came.
 class RecordingPause final : public ListingPause {
  public:
-  void AfterPage(sys::OutputChannel& out) override {
+  bool AfterPage(sys::OutputChannel& out) override {
     design::PrintText(out, kPressAnyKey);
     ++pauses;
+    return true;
   }
   int pauses = 0;
 };

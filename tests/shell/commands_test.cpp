@@ -670,6 +670,23 @@ TEST(ListCoordinates, ScreenPausesEvery23LinesAndWaitsAfterTheLast) {
   }
 }
 
+TEST(ListCoordinates, EscAtAPauseEndsTheListingThere) {
+  ShellFixture f;
+  WriteLayout(80);
+  f.terminal.Type("s");
+  f.terminal.Type(" ").Press(kit::Key::Escape);  // the next page, then no more
+  HandleEvent(f.shell, {kit::EventKind::PageDown});
+  f.Command(MenuCode::ListCoordinates);
+  EXPECT_EQ(f.terminal.keyWaits, 2);
+  EXPECT_EQ(f.terminal.pending(), 0u);
+  int lines = 0;
+  for (char ch : f.terminal.raw) lines += ch == '\n';
+  EXPECT_EQ(lines, 2 * 23 + 2);  // two pages, each with its pause line
+  EXPECT_NE(f.terminal.raw.find("Esc ends the listing.  Press any key\r\n"), std::string::npos);
+  EXPECT_EQ(f.terminal.resumes, 1);
+  EXPECT_EQ(f.shell.kit.TopWindow(), kPage1Window);
+}
+
 TEST(ListCoordinates, FileWithProgressWindowAndOverwriteWarning) {
   ShellFixture f;
   WriteLayout(4);
