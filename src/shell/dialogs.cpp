@@ -1,17 +1,22 @@
 #include "shell/dialogs.hpp"
 
+#include <algorithm>
+
 namespace perfo::shell {
 namespace {
 
 constexpr int kDialogFlags = 576;
 constexpr int kDialogTop = 5;
 constexpr int kDialogLeft = 15;
+constexpr int kOkCol = 22;
 
 }  // namespace
 
-void AddOkButton(kit::Kit& kit, int row) {
+void AddOkButton(kit::Kit& kit, int row) { AddOkButton(kit, row, kOkCol); }
+
+void AddOkButton(kit::Kit& kit, int row, int col) {
   kit.CreateButton(
-      1, {.row = row, .col = 22, .attr = kButtonAttr, .hotAttr = kButtonHotAttr, .label = "Ok"});
+      1, {.row = row, .col = col, .attr = kButtonAttr, .hotAttr = kButtonHotAttr, .label = "Ok"});
   kit.BindControls({});
   kit.DrawControls();
 }
@@ -45,9 +50,42 @@ std::string PathLine(std::string_view path) {
 }
 
 void MessageBox(kit::Kit& kit, int rows, const std::vector<DialogLine>& lines, int okRow) {
-  OpenDialogWindow(kit, kDialogWindow, rows);
-  WriteDialogLines(kit, lines);
-  AddOkButton(kit, okRow);
+  std::size_t longest = 0;
+  for (const DialogLine& line : lines) longest = std::max(longest, kit::DecodeUtf8(line.text).size());
+  if (longest <= static_cast<std::size_t>(kDialogCols - 2)) {
+    OpenDialogWindow(kit, kDialogWindow, rows);
+    WriteDialogLines(kit, lines);
+    AddOkButton(kit, okRow);
+  } else {
+    // As wide as the longest line needs with a blank on each side, up to the
+    // screen, centred; a line longer than that wraps at blanks onto the rows
+    // below it, and what follows moves down.
+    const int cols = std::min(kit::kScreenColumns, static_cast<int>(longest) + 4);
+    std::vector<DialogLine> placed;
+    int added = 0;
+    for (const DialogLine& line : lines) {
+      const std::vector<std::u32string> pieces =
+          kit::WrapAtBlanks(kit::DecodeUtf8(line.text), cols - 4);
+      for (std::size_t i = 0; i < pieces.size(); ++i) {
+        std::string text;
+        for (char32_t c : pieces[i]) kit::AppendUtf8(text, c);
+        placed.push_back({line.row + added + static_cast<int>(i), std::move(text)});
+      }
+      added += static_cast<int>(pieces.size()) - 1;
+    }
+    kit.CloseWindow(kDialogWindow);
+    kit.CreateWindow(kDialogWindow, {.rows = rows + added,
+                                     .cols = cols,
+                                     .attr = kDialogAttr,
+                                     .border = 2,
+                                     .shadow = 2,
+                                     .effect = 1,
+                                     .flags = kDialogFlags});
+    kit.ShowWindow(kDialogWindow, kDialogTop, 0, 23, 80);
+    WriteDialogLines(kit, placed);
+    // "Ok" stays in the middle of the wider window.
+    AddOkButton(kit, okRow + added, kOkCol + (cols - kDialogCols) / 2);
+  }
   kit.WaitForButton(false);
   kit.CloseWindow(kDialogWindow);
 }

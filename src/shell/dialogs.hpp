@@ -42,12 +42,16 @@ void WriteDialogLines(kit::Kit& kit, const std::vector<DialogLine>& lines);
 // line would lose the name off the right edge).
 std::string PathLine(std::string_view path);
 
-// Adds the "Ok" button (no hot letter) at (row, 22) to the current dialog
-// window and draws it.
+// Adds the "Ok" button (no hot letter) at (row, 22), or at (row, col), to
+// the current dialog window and draws it.
 void AddOkButton(kit::Kit& kit, int row);
+void AddOkButton(kit::Kit& kit, int row, int col);
 
 // Shows the lines and one "Ok" button (no hot letter) at (okRow, 22), waits
-// for it and closes the window.
+// for it and closes the window. Lines longer than the window's 48 columns
+// widen it, centred, to what the longest needs (a blank each side) up to the
+// screen's width; a line longer still wraps at blanks, and the rows below it
+// and "Ok" move down by the rows it takes.
 void MessageBox(kit::Kit& kit, int rows, const std::vector<DialogLine>& lines, int okRow);
 
 // A two-button question: button 1 at (10, 9), button 2 at (10, 36), one group.

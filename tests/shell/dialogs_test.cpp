@@ -209,6 +209,54 @@ TEST(MessageBox, SufficiencyMessageInElevenRows) {
   EXPECT_EQ(f.terminal.pending(), 0u);
 }
 
+TEST(MessageBox, ALongLineWidensTheWindowToWhatItNeeds) {
+  ShellFixture f;
+  const std::string text = "Pattern too large: about 58039740860889 tube holes";
+  f.terminal.Check([&](const kit::Screen& s) {
+    // 50 characters and a blank each side inside the frame: 54 columns,
+    // centred on the screen.
+    EXPECT_EQ(s.RowText(5, 14, 1), "╔");
+    EXPECT_EQ(s.RowText(5, 67, 1), "╗");
+    EXPECT_EQ(s.RowText(15, 14, 1), "╚");
+    EXPECT_EQ(s.RowText(8, 16, 50), text);
+    EXPECT_EQ(s.RowText(8, 15, 1), " ");
+    EXPECT_EQ(s.RowText(8, 66, 1), " ");
+    EXPECT_EQ(s.RowText(13, 39, 2), "Ok");  // in the middle, as in the narrow window
+  });
+  f.terminal.Press(kit::Key::Enter);
+  MessageBox(f.shell.kit, 11, {{3, text}}, 8);
+  EXPECT_FALSE(f.shell.kit.IsOpen(kDialogWindow));
+  EXPECT_EQ(f.terminal.pending(), 0u);
+}
+
+TEST(MessageBox, ALineLongerThanTheScreenWrapsAtBlanks) {
+  ShellFixture f;
+  std::string text;
+  for (int i = 1; i <= 30; ++i) text += "word" + std::to_string(i) + " ";
+  text += "end";
+  f.terminal.Check([&](const kit::Screen& s) {
+    // The whole screen's width; the text on rows 3 and 4 (and 5) of the
+    // window, every word in order, the second line moving down by one.
+    EXPECT_EQ(s.RowText(5, 1, 1), "╔");
+    EXPECT_EQ(s.RowText(5, 80, 1), "╗");
+    std::string shown;
+    int rows = 0;
+    for (int row = 8; row <= 11; ++row) {
+      const std::string line = Trim(s.RowText(row, 2, 78));
+      if (line.empty() || line == "Second line") continue;
+      EXPECT_LE(kit::DecodeUtf8(line).size(), 76u);
+      shown += (shown.empty() ? "" : " ") + line;
+      ++rows;
+    }
+    EXPECT_EQ(shown, text);
+    EXPECT_EQ(rows, 3);
+    EXPECT_EQ(Trim(s.RowText(5 + 5 + rows - 1, 2, 78)), "Second line");
+  });
+  f.terminal.Press(kit::Key::Enter);
+  MessageBox(f.shell.kit, 11, {{3, text}, {5, "Second line"}}, 8);
+  EXPECT_EQ(f.terminal.pending(), 0u);
+}
+
 TEST(ProgressWindow, PleaseWaitThenDoneAndOk) {
   ShellFixture f;
   ProgressWindow window(f.shell.kit,

@@ -35,22 +35,6 @@ int TopicLine(std::string_view line) {
   return number;
 }
 
-// Breaks a line at blanks into pieces of at most `width` characters.
-std::vector<std::u32string> Wrap(const std::u32string& line, int width) {
-  std::vector<std::u32string> out;
-  std::u32string rest = line;
-  const std::size_t w = static_cast<std::size_t>(width);
-  while (rest.size() > w) {
-    std::size_t cut = rest.rfind(U' ', w);
-    if (cut == std::u32string::npos || cut == 0) cut = w;
-    out.push_back(rest.substr(0, cut));
-    rest.erase(0, cut);
-    while (!rest.empty() && rest.front() == U' ') rest.erase(0, 1);
-  }
-  out.push_back(rest);
-  return out;
-}
-
 }  // namespace
 
 bool FindHelpTopic(std::string_view text, int topic, HelpTopic& out) {
@@ -96,7 +80,7 @@ bool ShowHelp(Kit& kit, sys::TextReader& files, int topic, const std::string& he
   for (const std::string& line : help.lines) {
     std::u32string text = DecodeUtf8(line);
     std::replace(text.begin(), text.end(), U'\t', U' ');
-    for (std::u32string& piece : Wrap(text, kTextWidth)) lines.push_back(std::move(piece));
+    for (std::u32string& piece : WrapAtBlanks(text, kTextWidth)) lines.push_back(std::move(piece));
   }
   const int count = static_cast<int>(lines.size());
   const int last = std::max(0, count - kTextLines);

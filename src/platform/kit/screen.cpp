@@ -70,6 +70,21 @@ char32_t VisibleChar(char32_t c) {
   return c;
 }
 
+std::vector<std::u32string> WrapAtBlanks(const std::u32string& line, int width) {
+  std::vector<std::u32string> out;
+  std::u32string rest = line;
+  const std::size_t w = static_cast<std::size_t>(width < 1 ? 1 : width);
+  while (rest.size() > w) {
+    std::size_t cut = rest.rfind(U' ', w);
+    if (cut == std::u32string::npos || cut == 0) cut = w;
+    out.push_back(rest.substr(0, cut));
+    rest.erase(0, cut);
+    while (!rest.empty() && rest.front() == U' ') rest.erase(0, 1);
+  }
+  out.push_back(rest);
+  return out;
+}
+
 std::string Cp437ToUtf8(std::string_view bytes) {
   std::string out;
   for (char b : bytes) AppendUtf8(out, Cp437ToUnicode(static_cast<unsigned char>(b)));

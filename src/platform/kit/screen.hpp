@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/sys/utf8.hpp"
 
@@ -64,6 +65,9 @@ char32_t VisibleChar(char32_t c);
 // UTF-8 as the kit's texts are decoded and encoded (sys/utf8.hpp).
 using sys::AppendUtf8;
 using sys::DecodeUtf8;
+// Breaks a line at blanks into pieces of at most `width` characters (a word
+// longer than that is cut); the blanks at a break are dropped.
+std::vector<std::u32string> WrapAtBlanks(const std::u32string& line, int width);
 // Code page 437 bytes (the program's box lines and marks) as UTF-8 text.
 std::string Cp437ToUtf8(std::string_view bytes);
 
