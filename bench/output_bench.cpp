@@ -263,7 +263,7 @@ int Main(int argc, char** argv) {
   const std::string layoutText = ReadAll("L1M.TMP");
   const long holes = CountTubeHoles("L1M.TMP", nullptr);
   std::printf("Layout of the 132 in. design: %ld tube holes, scratch file %.1f MB\n", holes,
-              layoutText.size() / 1e6);
+              static_cast<double>(layoutText.size()) / 1e6);
   {
     const auto [ours, floor] = MediansInTurn(
         5, [] { (void)output::MakeDxfFile("L1M.TMP", "L1M.DXF"); },
@@ -301,7 +301,7 @@ int Main(int argc, char** argv) {
     std::printf(
         "  %-44s %9.1f MB   %.2f bytes a hole   (goal about 8 bytes a hole plus one row, under 40 "
         "MB)\n",
-        "peak heap during the sort", peak / 1e6,
+        "peak heap during the sort", static_cast<double>(peak) / 1e6,
         static_cast<double>(peak) / static_cast<double>(holes));
     std::printf("  %-44s %9.0f in before, %.0f in after: %.1f%% of the generation order's travel\n",
                 "tool travel between consecutive holes", before, after, 100 * after / before);

@@ -1,6 +1,6 @@
 # One place for the warning flags of every target of ours.
 function(perfo_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wconversion)
   if(PERFO_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()

@@ -346,7 +346,7 @@ TEST(CalculatePattern, AgreesWithABruteForceCountOfEveryPatternAndPassCount) {
   wide.VerticalLaneWidth = 0.3;
   arrangements.push_back({"quadrant 8, lanes of their own width", wide});
   for (std::int16_t type = 1; type <= 4; ++type) {
-    for (std::int16_t start : {2, 3}) {
+    for (std::int16_t start : std::initializer_list<std::int16_t>{2, 3}) {
       for (bool offset : {false, true}) {
         DesignData d = design::ClearedDesignData();
         d.TubesheetOD = 25;

@@ -396,8 +396,8 @@ std::vector<DesignCase> DesignTable() {
     w.WindowSize = 2;
     cases.push_back({std::string(kTypes[type]) + " lanes and window", w});
   }
-  for (std::int16_t rods : {-1, 4, 6, 8, 10, 12, 5}) {
-    for (std::int16_t type : {1, 3}) {
+  for (std::int16_t rods : std::initializer_list<std::int16_t>{-1, 4, 6, 8, 10, 12, 5}) {
+    for (std::int16_t type : std::initializer_list<std::int16_t>{1, 3}) {
       DesignData d = Base();
       d.PatternType = type;
       d.TieRodCount = rods;
@@ -485,7 +485,7 @@ TEST(CountPattern, SameFieldAsCalculatePatternAndNoFile) {
 
 TEST(StoredOrdinates, GiveWhatTheOrdinateFileGives) {
   TempDir dir;
-  for (std::int16_t rods : {-1, 4, 6, 8, 10, 12, 5, 0}) {
+  for (std::int16_t rods : std::initializer_list<std::int16_t>{-1, 4, 6, 8, 10, 12, 5, 0}) {
     for (double limit : {19.4375, 23.288865032077922, 1.0 / 3}) {
       SCOPED_TRACE(std::to_string(rods) + " " + std::to_string(limit));
       ASSERT_TRUE(WriteTieRodFile(rods, limit));
@@ -729,7 +729,7 @@ TEST(PlaceNoTubeWindow, CentreBesideALaneIsRoundedTwice) {
 }
 
 TEST(CalculatePattern, WindowOnTheRightMirrorsTheWindowOnTheLeft) {
-  for (std::int16_t start : {2, 3}) {
+  for (std::int16_t start : std::initializer_list<std::int16_t>{2, 3}) {
     SCOPED_TRACE(start);
     DesignData d = Base();
     d.PatternStart = start;

@@ -255,7 +255,8 @@ TEST(EngineLayouts, DrillingTravelStaysAboveItsBoundAndTheSortShortensIt) {
       ASSERT_TRUE(before.generationTravel);
       EXPECT_EQ(*before.generationTravel, before.fileTravel);
       for (const ToolEstimate& t : before.tools)
-        EXPECT_GE(t.tool.travel, (t.tool.holes - 1) * t.tool.nearestSpacing * (1 - 1e-9));
+        EXPECT_GE(t.tool.travel,
+                  static_cast<double>(t.tool.holes - 1) * t.tool.nearestSpacing * (1 - 1e-9));
       EXPECT_GT(before.minutes, 0);
 
       ASSERT_TRUE(SortPattern());

@@ -327,9 +327,9 @@ TEST(SvgDrawing, RenderedAtTheViewersScaleItLiesOnTheViewersCircles) {
     }
     ASSERT_GT(viewCircle, 2000);
     ASSERT_GT(svgDrawn, 2000);
-    EXPECT_GE(static_cast<double>(viewMatched) / viewCircle, 0.99)
+    EXPECT_GE(static_cast<double>(viewMatched) / static_cast<double>(viewCircle), 0.99)
         << viewMatched << " of " << viewCircle << " viewer pixels have the drawing's colour near";
-    EXPECT_GE(static_cast<double>(svgMatched) / svgDrawn, 0.99)
+    EXPECT_GE(static_cast<double>(svgMatched) / static_cast<double>(svgDrawn), 0.99)
         << svgMatched << " of " << svgDrawn << " drawn pixels lie near the viewer's circles";
   }
 }
