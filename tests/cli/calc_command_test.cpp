@@ -10,6 +10,7 @@
 
 #include "layout/geometry_record.hpp"
 #include "design/data_file.hpp"
+#include "support/designs.hpp"
 #include "support/temp_dir.hpp"
 
 namespace perfo::cli {
@@ -59,13 +60,12 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
+// The shared 20 in. shell without its bolting.
 DesignData Triangular() {
-  DesignData d = design::ClearedDesignData();
-  d.TubesheetOD = 25;
-  d.ShellID = 20;
-  d.TubeOD = 0.75f;
-  d.TubePitch = 1;
-  d.PatternStart = 2;
+  DesignData d = test::TwentyInchShell();
+  d.BoltCircleDia = 0;
+  d.BoltHoleCount = 0;
+  d.BoltHoleDia = 0;
   return d;
 }
 

@@ -14,6 +14,7 @@
 #include "platform/sys/text_channel.hpp"
 #include "design/data_file.hpp"
 #include "design/number_text.hpp"
+#include "support/designs.hpp"
 #include "support/private_cups.hpp"
 #include "support/temp_dir.hpp"
 
@@ -298,14 +299,7 @@ TEST(OutputCommands, CalculatedLayoutThroughListingDrawingAndSort) {
   std::vector<std::pair<std::string, std::string>> drawings;
   for (std::int16_t type = 1; type <= 4; ++type) {
     SCOPED_TRACE("pattern type " + std::to_string(type));
-    design::DesignData d = design::ClearedDesignData();
-    d.TubesheetOD = 25;
-    d.BoltCircleDia = 23;
-    d.BoltHoleCount = 8;
-    d.BoltHoleDia = 0.75f;
-    d.ShellID = 20;
-    d.TubeOD = 0.75f;
-    d.TubePitch = 1;
+    design::DesignData d = test::TwentyInchShell();
     d.PatternType = type;
     d.PatternStart = type % 2 ? 2 : 3;
     ASSERT_TRUE(design::WriteDataFile("JOB.PFG", d));

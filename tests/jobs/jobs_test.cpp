@@ -11,6 +11,7 @@
 #include "jobs/load_design.hpp"
 #include "jobs/report.hpp"
 #include "layout/geometry_record.hpp"
+#include "support/designs.hpp"
 #include "support/temp_dir.hpp"
 
 namespace perfo::jobs {
@@ -22,19 +23,7 @@ using test::ReadFile;
 using test::TempDir;
 using test::WriteFile;
 
-// A 20 in. shell of 3/4 in. tubes on a 1 in. triangular pitch.
-DesignData SmallDesign() {
-  DesignData d = design::ClearedDesignData();
-  d.TubesheetOD = 25;
-  d.BoltCircleDia = 23;
-  d.BoltHoleCount = 8;
-  d.BoltHoleDia = 0.75f;
-  d.ShellID = 20;
-  d.TubeOD = 0.75f;
-  d.TubePitch = 1;
-  d.SetStart(design::PatternStart::OnCentreLines);
-  return d;
-}
+using test::TwentyInchShell;
 
 class NoQuestions final : public layout::PatternQuestions {
  public:
@@ -74,8 +63,8 @@ PrinterOpener Printer(PrinterLog& log, bool works = true) {
   };
 }
 
-CalculationResult CalculateSmallDesign() {
-  DesignData d = SmallDesign();
+CalculationResult CalculateTwentyInchShell() {
+  DesignData d = TwentyInchShell();
   NoQuestions questions;
   layout::NoProgress progress;
   return Calculate(d, questions, progress);
@@ -83,7 +72,7 @@ CalculationResult CalculateSmallDesign() {
 
 TEST(LoadDesign, WindowAreaBecomesTheWholeAreaThePageShows) {
   TempDir dir;
-  DesignData job = SmallDesign();
+  DesignData job = TwentyInchShell();
   job.WindowArea = 2.5f;  // ties go to even
   ASSERT_TRUE(design::WriteDataFile("JOB.PFG", job));
   DesignData record;
@@ -98,18 +87,18 @@ TEST(LoadDesign, WindowAreaBecomesTheWholeAreaThePageShows) {
 
 TEST(LoadDesign, MissingFileChangesNeitherRecordNorEditCopy) {
   TempDir dir;
-  DesignData record = SmallDesign();
+  DesignData record = TwentyInchShell();
   design::EditCopy edit;
   edit.page1.ShellID = 17;  // typed, not committed
   const LoadedDesign loaded = LoadDesign("NOPE.PFG", record, edit);
   EXPECT_EQ(loaded.read.openError, sys::ErrorCode::FileNotFound);
-  EXPECT_EQ(record, SmallDesign());
+  EXPECT_EQ(record, TwentyInchShell());
   EXPECT_EQ(edit.page1.ShellID, 17);
 }
 
 TEST(LoadDesign, AreaBeyondRangeIsOverflowAndKeepsTheEditCopysArea) {
   TempDir dir;
-  DesignData job = SmallDesign();
+  DesignData job = TwentyInchShell();
   job.WindowArea = 1e30f;
   ASSERT_TRUE(design::WriteDataFile("JOB.PFG", job));
   DesignData record;
@@ -124,7 +113,7 @@ TEST(LoadDesign, AreaBeyondRangeIsOverflowAndKeepsTheEditCopysArea) {
 
 TEST(Calculate, DoneWritesTheLayoutItCounts) {
   TempDir dir;
-  const CalculationResult r = CalculateSmallDesign();
+  const CalculationResult r = CalculateTwentyInchShell();
   ASSERT_EQ(r.outcome, Outcome::Done) << r.message;
   EXPECT_GT(r.tubeCount, 0);
   const sys::Result<std::int32_t> counted = layout::CountTubeHoles(layout::kLayoutFileName);
@@ -140,7 +129,7 @@ TEST(Calculate, OutcomesInTheFrontEndsTerms) {
   DesignData empty = design::ClearedDesignData();
   EXPECT_EQ(Calculate(empty, questions, progress).outcome, Outcome::InsufficientData);
 
-  DesignData unknown = SmallDesign();
+  DesignData unknown = TwentyInchShell();
   unknown.PatternType = 9;
   const CalculationResult refused = Calculate(unknown, questions, progress);
   EXPECT_EQ(refused.outcome, Outcome::Refused);
@@ -148,17 +137,17 @@ TEST(Calculate, OutcomesInTheFrontEndsTerms) {
 
   // The layout file cannot be put in place over a directory of its name.
   std::filesystem::create_directory(layout::kLayoutFileName);
-  DesignData d = SmallDesign();
+  DesignData d = TwentyInchShell();
   const CalculationResult failed = Calculate(d, questions, progress);
   EXPECT_EQ(failed.outcome, Outcome::Failed);
   EXPECT_EQ(failed.path, layout::kLayoutFileName);
   EXPECT_EQ(failed.step, FailedStep::Write);
-  EXPECT_EQ(d, SmallDesign());  // the record is left as it was
+  EXPECT_EQ(d, TwentyInchShell());  // the record is left as it was
 }
 
 TEST(Listing, FilePrinterAndChannelGetTheSameListing) {
   TempDir dir;
-  ASSERT_TRUE(CalculateSmallDesign());
+  ASSERT_TRUE(CalculateTwentyInchShell());
   ASSERT_TRUE(ListToFile("HOLES.TXT"));
   const std::string listing = ReadFile("HOLES.TXT");
   EXPECT_FALSE(listing.empty());
@@ -187,7 +176,7 @@ TEST(Listing, FailuresNameTheLayoutFileOrTheDestination) {
   sys::StringOutput out;
   EXPECT_FALSE(ListToChannel(out, "the screen", nullptr).begun);
 
-  ASSERT_TRUE(CalculateSmallDesign());
+  ASSERT_TRUE(CalculateTwentyInchShell());
   r = ListToPrinter("LPT2", Printer(log, false));
   EXPECT_EQ(r.error, sys::ErrorCode::DeviceFault);
   EXPECT_EQ(r.step, FailedStep::Write);
@@ -205,7 +194,7 @@ TEST(Listing, FailuresNameTheLayoutFileOrTheDestination) {
 
 TEST(Report, PrinterFileAndChannelGetTheSameReport) {
   TempDir dir;
-  const DesignData d = SmallDesign();
+  const DesignData d = TwentyInchShell();
   const ReportSource source{
       .data = d, .dataFileName = "JOB.PFG", .tubeCount = 250, .clock = {2026, 12, 31, 23, 59, 1}};
   sys::StringOutput out;
@@ -227,7 +216,7 @@ TEST(Report, PrinterFileAndChannelGetTheSameReport) {
 TEST(Report, TubeCountOfLastLayoutIsZeroWithoutOne) {
   TempDir dir;
   EXPECT_EQ(TubeCountOfLastLayout().value_or(-1), 0);
-  const CalculationResult r = CalculateSmallDesign();
+  const CalculationResult r = CalculateTwentyInchShell();
   ASSERT_TRUE(r);
   EXPECT_EQ(TubeCountOfLastLayout().value_or(-1), r.tubeCount);
 }
@@ -239,7 +228,7 @@ TEST(LayoutOutputs, FailuresNameTheLayoutFile) {
   EXPECT_EQ(dxf.path, layout::kLayoutFileName);
   EXPECT_FALSE(std::filesystem::exists("OUT.DXF"));
   gfx::Framebuffer screen;
-  const ViewResult view = DrawView(SmallDesign(), 0, gfx::GraphicsMode::Vga640x480, screen);
+  const ViewResult view = DrawView(TwentyInchShell(), 0, gfx::GraphicsMode::Vga640x480, screen);
   EXPECT_EQ(view.error, sys::ErrorCode::FileNotFound);
   EXPECT_EQ(view.path, layout::kLayoutFileName);
   EXPECT_FALSE(SortPattern());
@@ -247,7 +236,7 @@ TEST(LayoutOutputs, FailuresNameTheLayoutFile) {
 
 TEST(LayoutOutputs, DxfSortAndViewOfACalculatedLayout) {
   TempDir dir;
-  const CalculationResult calculated = CalculateSmallDesign();
+  const CalculationResult calculated = CalculateTwentyInchShell();
   ASSERT_TRUE(calculated);
   ASSERT_TRUE(MakeDxf("OUT.DXF"));
   EXPECT_NE(ReadFile("OUT.DXF").find("EOF"), std::string::npos);
@@ -257,10 +246,10 @@ TEST(LayoutOutputs, DxfSortAndViewOfACalculatedLayout) {
   EXPECT_EQ(TubeCountOfLastLayout().value_or(-1), calculated.tubeCount);
   gfx::Framebuffer screen;
   const ViewResult view =
-      DrawView(SmallDesign(), calculated.tubeCount, gfx::GraphicsMode::Vga640x480, screen);
+      DrawView(TwentyInchShell(), calculated.tubeCount, gfx::GraphicsMode::Vga640x480, screen);
   ASSERT_TRUE(view);
   EXPECT_FALSE(view.panel.empty());
-  ASSERT_TRUE(WriteViewPicture(SmallDesign(), calculated.tubeCount, gfx::GraphicsMode::Cga320x200,
+  ASSERT_TRUE(WriteViewPicture(TwentyInchShell(), calculated.tubeCount, gfx::GraphicsMode::Cga320x200,
                                "VIEW.PNG"));
   EXPECT_EQ(ReadFile("VIEW.PNG").substr(1, 3), "PNG");
 }

@@ -21,6 +21,7 @@
 #include "layout/tie_rods.hpp"
 #include "design/number_text.hpp"
 #include "platform/sys/files.hpp"
+#include "support/designs.hpp"
 #include "support/geometry_records.hpp"
 #include "support/temp_dir.hpp"
 
@@ -97,18 +98,7 @@ Layout Calculate(const DesignData& before, bool yes = false) {
   return l;
 }
 
-DesignData Base() {
-  DesignData d = design::ClearedDesignData();
-  d.TubesheetOD = 25;
-  d.BoltCircleDia = 23;
-  d.BoltHoleCount = 8;
-  d.BoltHoleDia = 0.75f;
-  d.ShellID = 20;
-  d.TubeOD = 0.75f;
-  d.TubePitch = 1;
-  d.PatternStart = 2;
-  return d;
-}
+DesignData Base() { return test::TwentyInchShell(); }
 
 std::vector<GeometryRecord> OfKind(const Layout& l, RecordKind kind) {
   std::vector<GeometryRecord> out;

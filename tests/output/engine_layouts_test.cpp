@@ -20,6 +20,7 @@
 #include "output/pattern_sort.hpp"
 #include "output_fixtures.hpp"
 #include "design/number_text.hpp"
+#include "support/designs.hpp"
 #include "support/geometry_records.hpp"
 #include "support/temp_dir.hpp"
 
@@ -44,15 +45,7 @@ struct Design {
 };
 
 std::vector<Design> Designs() {
-  DesignData base = design::ClearedDesignData();
-  base.TubesheetOD = 25;
-  base.BoltCircleDia = 23;
-  base.BoltHoleCount = 8;
-  base.BoltHoleDia = 0.75f;
-  base.ShellID = 20;
-  base.TubeOD = 0.75f;
-  base.TubePitch = 1;
-  base.PatternStart = 2;
+  const DesignData base = perfo::test::TwentyInchShell();
   std::vector<Design> designs;
   const char* kTypes[] = {"", "TRI", "TRIR", "SQ", "SQR"};
   for (std::int16_t type = 1; type <= 4; ++type) {

@@ -16,7 +16,6 @@
 
 #include "layout/geometry_record.hpp"
 #include "platform/sys/text_channel.hpp"
-#include "design/data_file.hpp"
 #include "support/temp_dir.hpp"
 
 namespace perfo::test {
@@ -37,44 +36,9 @@ bool HaveBatchCommand(const std::string& name) {
   return have;
 }
 
-design::DesignData ModestDesign() {
-  design::DesignData d = design::ClearedDesignData();
-  d.TemaClass = 1;
-  d.TubesheetOD = 25.625;
-  d.BoltCircleDia = 23.5;
-  d.BoltHoleCount = 16;
-  d.BoltHoleDia = 0.75f;
-  d.ShellID = 19.25;
-  d.TubeOD = 0.75f;
-  d.TubePitch = 0.9375;
-  d.PatternType = 1;
-  d.TieRodCount = 4;
-  d.TieRodDia = 0.375f;
-  d.OffsetMethod = 1;
-  d.PatternStart = 2;
-  return d;
-}
-
-std::string DesignText(const design::DesignData& d) {
-  sys::StringOutput out;
-  design::WriteDataValues(out, design::FieldValues(d));
-  return out.Text();
-}
-
 std::string ModestDesignText() { return DesignText(ModestDesign()); }
 
-std::string LargeDesignText() {
-  design::DesignData d = design::ClearedDesignData();
-  d.TemaClass = 1;
-  d.TubesheetOD = 134;
-  d.ShellID = 132;
-  d.TubeOD = 0.1f;
-  d.TubePitch = 0.125;
-  d.PatternType = 1;
-  d.OffsetMethod = 1;
-  d.PatternStart = 2;
-  return DesignText(d);
-}
+std::string LargeDesignText() { return DesignText(LargeDesign()); }
 
 std::string SmallLayoutText() {
   sys::StringOutput out;

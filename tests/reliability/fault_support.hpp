@@ -11,6 +11,7 @@
 
 #include "reliability/child_process.hpp"
 #include "design/design_data.hpp"
+#include "support/designs.hpp"
 
 namespace perfo::test {
 
@@ -22,13 +23,9 @@ std::string ProgramPath();
 // succeeds).
 bool HaveBatchCommand(const std::string& name);
 
-// A modest design that calculates quickly; a design as a data file in the
-// program's own form; the modest one so; and a small valid layout scratch file.
-design::DesignData ModestDesign();
-std::string DesignText(const design::DesignData& d);
+// The data files of the shared modest and large designs (support/designs.hpp),
+// and a small valid layout scratch file.
 std::string ModestDesignText();
-// A design of about a million tube holes: a calculation long enough to
-// interrupt.
 std::string LargeDesignText();
 std::string SmallLayoutText();
 

@@ -21,6 +21,7 @@
 #include "platform/sys/files.hpp"
 #include "platform/sys/interrupt_cleanup.hpp"
 #include "design/data_file.hpp"
+#include "support/designs.hpp"
 
 namespace {
 
@@ -29,16 +30,6 @@ using namespace perfo;
 int Fail(const std::string& path, sys::ErrorCode code) {
   std::fprintf(stderr, "fault_writer: %s: %s\n", path.c_str(), sys::ErrorText(code).c_str());
   return 1;
-}
-
-design::DesignData Design() {
-  design::DesignData d = design::ClearedDesignData();
-  d.TemaClass = 1;
-  d.TubesheetOD = 25.625;
-  d.ShellID = 19.25;
-  d.TubeOD = 0.75f;
-  d.TubePitch = 0.9375;
-  return d;
 }
 
 int WriteLayout(long holes) {
@@ -76,7 +67,7 @@ int main(int argc, char** argv) {
   sys::InstallInterruptCleanup();
   const std::string what = argc > 1 ? argv[1] : "";
   if (what == "save" && argc == 3) {
-    sys::Status s = design::WriteDataFile(argv[2], Design());
+    sys::Status s = design::WriteDataFile(argv[2], test::ModestShell());
     return s ? 0 : Fail(argv[2], s.error());
   }
   if (what == "layout" && argc == 3) return WriteLayout(std::atol(argv[2]));

@@ -131,14 +131,7 @@ TEST(InteractiveFaults, ReadOnlyDirectoryKeepsTheProgramRunning) {
   std::string why;
   if (!EnterPrivateMountNamespace(&why)) GTEST_SKIP() << "no private mounts: " << why;
   TempDir dir;
-  design::DesignData d = design::ClearedDesignData();
-  d.TemaClass = 1;
-  d.TubesheetOD = 25.625;
-  d.ShellID = 19.25;
-  d.TubeOD = 0.75f;
-  d.TubePitch = 0.9375;
-  d.PatternStart = 2;
-  WriteFile("JOB.PFG", DesignText(d));
+  WriteFile("JOB.PFG", DesignText(ModestShell()));
   WriteFile("PERFOGRA.TMP", SmallLayoutText());
   const std::string job = ReadFile("JOB.PFG");
   const std::string layout = ReadFile("PERFOGRA.TMP");

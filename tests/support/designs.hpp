@@ -1,0 +1,31 @@
+#pragma once
+// The designs the tests share, as a user would type them on the input pages
+// (choices not named are the first ones, numbers not named are 0: the TEMA
+// defaults), and a design's data-file text.
+
+#include <string>
+
+#include "design/design_data.hpp"
+
+namespace perfo::test {
+
+// A 20 in. shell of 3/4 in. tubes on a 1 in. triangular pitch, started on the
+// centre lines, in a 25 in. tubesheet with eight 3/4 in. bolt holes on a
+// 23 in. circle.
+design::DesignData TwentyInchShell();
+
+// A 19 1/4 in. shell of 3/4 in. tubes on a 15/16 in. triangular pitch in a
+// 25 5/8 in. tubesheet, started on the centre lines; no bolting.
+design::DesignData ModestShell();
+// The modest shell bolted (sixteen 3/4 in. holes on a 23 1/2 in. circle)
+// with four 3/8 in. tie rods: a design that calculates quickly.
+design::DesignData ModestDesign();
+
+// A 132 in. shell of 0.1 in. tubes on a 1/8 in. pitch: about a million tube
+// holes, a calculation long enough to interrupt.
+design::DesignData LargeDesign();
+
+// The data file of a design, byte for byte as the program writes it.
+std::string DesignText(const design::DesignData& d);
+
+}  // namespace perfo::test
