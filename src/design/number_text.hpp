@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -58,6 +59,36 @@ double DoubleDigitsCeiling(double value, int unitsAbove = 0);
 // The number text of a value (sign position and digits, no trailing blank).
 // Fails with Overflow for a value that is not finite.
 sys::Result<std::string> FormatNumber(double value, NumberKind kind);
+
+// The number texts of one kind, formatted once for each distinct value: a
+// layout repeats its numbers (a column's X on every row of its parity, the
+// Y of a row on each of its holes, the diameters everywhere), so a writer
+// of many numbers keeps one of these. Direct-mapped on the value's bits; a
+// cached text is reused only for a value whose bits are equal, so the text
+// is always exactly FormatNumberTo's.
+class NumberTextCache {
+ public:
+  // 2^sizeBits entries (about 40 bytes each), allocated on first use.
+  explicit NumberTextCache(NumberKind kind, char exponentLetter = 0, unsigned sizeBits = 14);
+  // As FormatNumberTo for the cache's kind and letter.
+  std::size_t FormatTo(char* out, double value);
+
+ private:
+  static constexpr std::size_t kTextSize = 31;  // longer texts are not kept
+  struct Entry {
+    std::uint64_t bits = 0;
+    std::uint8_t size = 0;  // 0: empty
+    char text[kTextSize];
+  };
+  NumberKind kind_;
+  char letter_;
+  unsigned sizeBits_;
+  std::unique_ptr<Entry[]> entries_;
+};
+
+// PrintNumber through a cache of the value's kind.
+void PrintNumber(sys::OutputChannel& out, NumberTextCache& cache, double value,
+                 Separator sep = Separator::None);
 
 // Writes the print item of a value (number text and one blank), then the
 // separator. A value that is not finite fails the channel with Overflow.

@@ -114,34 +114,27 @@ FieldLineWriter::FieldLineWriter(sys::OutputChannel& out, float tubeOD, float ti
   rodTailSize_ = FieldTail(rodTail_, tieRodDia, kColourTieRod, rodOk_);
 }
 
-bool FieldLineWriter::Format(Number& n, double value) {
-  if (n.valid && n.value == value) return true;
-  const std::size_t size = design::FormatNumberTo(n.text, value, NumberKind::Double);
-  if (size == 0) {
-    n.valid = false;
-    out_.Fail(sys::ErrorCode::Overflow);
-    return false;
-  }
-  n.text[size] = ' ';
-  n.size = size + 1;
-  n.value = value;
-  n.valid = true;
-  return true;
-}
-
-void FieldLineWriter::Line(std::string_view keyword, Number& x, Number& y, double xValue,
-                           double yValue, const char* tail, std::size_t tailSize) {
-  if (!Format(x, xValue) || !Format(y, yValue)) return;
+void FieldLineWriter::Line(std::string_view keyword, double x, double y, const char* tail,
+                           std::size_t tailSize) {
   char line[192];
   char* p = line;
   std::memcpy(p, keyword.data(), keyword.size());
   p += keyword.size();
-  std::memcpy(p, x.text, x.size);
-  p += x.size;
-  std::memcpy(p, " , ", 3);
-  p += 3;
-  std::memcpy(p, y.text, y.size);
-  p += y.size;
+  const std::size_t nx = coordinates_.FormatTo(p, x);
+  if (nx == 0) {
+    out_.Fail(sys::ErrorCode::Overflow);
+    return;
+  }
+  p += nx;
+  std::memcpy(p, "  , ", 4);
+  p += 4;
+  const std::size_t ny = coordinates_.FormatTo(p, y);
+  if (ny == 0) {
+    out_.Fail(sys::ErrorCode::Overflow);
+    return;
+  }
+  p += ny;
+  *p++ = ' ';
   std::memcpy(p, tail, tailSize);
   p += tailSize;
   out_.PutPlain(std::string_view(line, static_cast<std::size_t>(p - line)));
@@ -153,7 +146,7 @@ void FieldLineWriter::TubeHole(double x, double y) {
     out_.Fail(sys::ErrorCode::Overflow);
     return;
   }
-  Line("TubeHole , ", x_, y_, x, y, holeTail_, holeTailSize_);
+  Line("TubeHole , ", x, y, holeTail_, holeTailSize_);
 }
 
 void FieldLineWriter::TieRod(double x, double y) {
@@ -161,7 +154,7 @@ void FieldLineWriter::TieRod(double x, double y) {
     out_.Fail(sys::ErrorCode::Overflow);
     return;
   }
-  Line("TieRod, ", rodX_, rodY_, x, y, rodTail_, rodTailSize_);
+  Line("TieRod, ", x, y, rodTail_, rodTailSize_);
 }
 
 namespace {

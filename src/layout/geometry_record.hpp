@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 
+#include "design/number_text.hpp"
 #include "platform/sys/result.hpp"
 #include "platform/sys/text_channel.hpp"
 
@@ -67,9 +68,9 @@ void WriteRecord(sys::OutputChannel& out, const GeometryRecord& record);
 
 // Writes the tube field's lines (tube holes and tie rods) of one
 // calculation, in the same line forms as WriteRecord, assembling each line in
-// a buffer of its own: this is the hot path of a large layout. A coordinate
-// equal to the previous line's (the Y of a row, the X of a column) reuses its
-// text. A value that is not finite fails the channel with Overflow.
+// a buffer of its own: this is the hot path of a large layout. Each distinct
+// coordinate is formatted once (the Y of a row, the X of a column recur on
+// many lines). A value that is not finite fails the channel with Overflow.
 class FieldLineWriter {
  public:
   FieldLineWriter(sys::OutputChannel& out, float tubeOD, float tieRodDia);
@@ -77,19 +78,10 @@ class FieldLineWriter {
   void TieRod(double x, double y);
 
  private:
-  struct Number {
-    double value = 0;
-    bool valid = false;
-    std::size_t size = 0;
-    char text[48];
-  };
-  // Returns false (and fails the channel) for a value without a text form.
-  bool Format(Number& number, double value);
-  void Line(std::string_view keyword, Number& x, Number& y, double xValue, double yValue,
-            const char* tail, std::size_t tailSize);
+  void Line(std::string_view keyword, double x, double y, const char* tail, std::size_t tailSize);
 
   sys::OutputChannel& out_;
-  Number x_, y_, rodX_, rodY_;
+  design::NumberTextCache coordinates_{design::NumberKind::Double};
   char holeTail_[64];
   std::size_t holeTailSize_ = 0;
   char rodTail_[64];

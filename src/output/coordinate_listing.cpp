@@ -14,14 +14,15 @@ OutputStatus WriteCoordinateListing(sys::InputChannel& scratch, sys::OutputChann
   layout::GeometryReader reader(scratch);
   layout::GeometryRecord record;
   int lines = 0;
+  design::NumberTextCache numbers(NumberKind::Double);
   for (;;) {
     // Only the tube holes' numbers are converted.
     const sys::Result<bool> next = reader.NextOf(layout::KindBit(layout::RecordKind::TubeHole), record);
     if (!next) return OutputStatus::ReadFailure(next.error());
     if (!*next) break;
-    design::PrintNumber(out, record.x, NumberKind::Double, Separator::Semicolon);
+    design::PrintNumber(out, numbers, record.x, Separator::Semicolon);
     design::PrintText(out, ",", Separator::Semicolon);
-    design::PrintNumber(out, record.y, NumberKind::Double);
+    design::PrintNumber(out, numbers, record.y);
     if (out.Failed()) return OutputStatus::WriteFailure(out.error());
     if (pause != nullptr && ++lines == kListingLinesPerPause) {
       const bool goOn = pause->AfterPage(out);

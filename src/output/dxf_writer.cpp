@@ -81,10 +81,10 @@ class EntityText {
     text.copy(end_, text.size());
     end_ += text.size();
   }
-  // One value line: the number's print item, with E as the exponent letter.
-  // False for a value that has no number text.
-  bool Value(double value, NumberKind kind) {
-    const std::size_t n = design::FormatNumberTo(end_, value, kind, 'E');
+  // One value line: the number's print item, with E as the exponent letter
+  // (the cache's). False for a value that has no number text.
+  bool Value(double value, design::NumberTextCache& cache) {
+    const std::size_t n = cache.FormatTo(end_, value);
     if (n == 0) return false;
     end_ += n;
     Text(" \r\n");
@@ -100,33 +100,40 @@ class EntityText {
   char* end_ = buffer_;
 };
 
-void WriteEntity(sys::OutputChannel& out, const GeometryRecord& r,
+// Each distinct coordinate and radius is formatted once.
+struct DxfNumbers {
+  design::NumberTextCache coordinates{NumberKind::Double, 'E'};
+  design::NumberTextCache radii{NumberKind::Single, 'E', 6};
+};
+
+void WriteEntity(sys::OutputChannel& out, const GeometryRecord& r, DxfNumbers& numbers,
                  std::string_view layer = std::string_view()) {
+  design::NumberTextCache& xy = numbers.coordinates;
   EntityText e;
   bool ok = true;
   if (r.kind == RecordKind::CenterLine) {
     e.Text("0\r\nLINE\r\n8\r\n");
     e.Text(layer.empty() ? std::string_view("CENTER") : layer);
     e.Text("\r\n10\r\n");
-    ok = e.Value(r.x, NumberKind::Double);
+    ok = e.Value(r.x, xy);
     e.Text("20\r\n");
-    ok = ok && e.Value(r.y, NumberKind::Double);
+    ok = ok && e.Value(r.y, xy);
     e.Text("30\r\n0.0\r\n11\r\n");
-    ok = ok && e.Value(r.x2, NumberKind::Double);
+    ok = ok && e.Value(r.x2, xy);
     e.Text("21\r\n");
-    ok = ok && e.Value(r.y2, NumberKind::Double);
+    ok = ok && e.Value(r.y2, xy);
     e.Text("31\r\n0.0\r\n");
   } else {
     e.Text("0\r\nCIRCLE\r\n8\r\n");
     e.Text(layer.empty() ? LayerOf(r.kind) : layer);
     e.Text("\r\n10\r\n");
-    ok = e.Value(r.x, NumberKind::Double);
+    ok = e.Value(r.x, xy);
     e.Text("20\r\n");
-    ok = ok && e.Value(r.y, NumberKind::Double);
+    ok = ok && e.Value(r.y, xy);
     e.Text("30\r\n0.0\r\n40\r\n");
     // The radius is halved in single precision, as the diameter is held.
     const float radius = static_cast<float>(r.diameter) / 2.0f;
-    ok = ok && e.Value(radius, NumberKind::Single);
+    ok = ok && e.Value(radius, numbers.radii);
   }
   if (!ok) {
     out.Fail(sys::ErrorCode::Overflow);
@@ -187,6 +194,7 @@ OutputStatus WriteDxf(sys::InputChannel& scratch, sys::OutputChannel& dxf,
   if (passes && passes->holeLayers) {
     for (int p = 1; p <= passes->plan.passes; ++p) passLayers.push_back(PassLayer(p));
   }
+  DxfNumbers numbers;
   for (;;) {
     const sys::Result<bool> next = reader.Next(record);
     if (!next) return OutputStatus::ReadFailure(next.error());
@@ -194,9 +202,9 @@ OutputStatus WriteDxf(sys::InputChannel& scratch, sys::OutputChannel& dxf,
     if (record.kind == RecordKind::OTL) otl = record.diameter;
     if (!passLayers.empty() && record.kind == RecordKind::TubeHole) {
       const int pass = layout::PassOf(passes->plan, record.x, record.y);
-      WriteEntity(dxf, record, passLayers[static_cast<std::size_t>(pass - 1)]);
+      WriteEntity(dxf, record, numbers, passLayers[static_cast<std::size_t>(pass - 1)]);
     } else {
-      WriteEntity(dxf, record);
+      WriteEntity(dxf, record, numbers);
     }
     if (dxf.Failed()) return OutputStatus::WriteFailure(dxf.error());
   }
@@ -208,7 +216,7 @@ OutputStatus WriteDxf(sys::InputChannel& scratch, sys::OutputChannel& dxf,
       line.y = l.y1;
       line.x2 = l.x2;
       line.y2 = l.y2;
-      WriteEntity(dxf, line, kPassLanesLayer);
+      WriteEntity(dxf, line, numbers, kPassLanesLayer);
     }
     if (dxf.Failed()) return OutputStatus::WriteFailure(dxf.error());
   }

@@ -83,14 +83,22 @@ void WriteRestRecord(sys::OutputChannel& out, const GeometryRecord& r) {
   PrintNumber(out, r.colour, NumberKind::Integer);
 }
 
+// The sort writes each hole's coordinates three times: each distinct value
+// is formatted once in each form.
+struct SortNumbers {
+  design::NumberTextCache singles{NumberKind::Single};
+  design::NumberTextCache doubles{NumberKind::Double};
+};
+
 // A tube hole of the rewritten scratch file; the coordinates in the double
-// form of their single values, or in the single form.
-void WriteHoleRecord(sys::OutputChannel& out, const Point& p, NumberKind form, float diameter,
-                     std::int16_t colour) {
+// form of their single values (`form` the doubles' cache), or in the single
+// form.
+void WriteHoleRecord(sys::OutputChannel& out, const Point& p, design::NumberTextCache& form,
+                     float diameter, std::int16_t colour) {
   PrintText(out, "TubeHole ,", Separator::Semicolon);
-  PrintNumber(out, p.x, form, Separator::Semicolon);
+  PrintNumber(out, form, p.x, Separator::Semicolon);
   PrintText(out, ",", Separator::Semicolon);
-  PrintNumber(out, p.y, form, Separator::Semicolon);
+  PrintNumber(out, form, p.y, Separator::Semicolon);
   PrintText(out, ",", Separator::Semicolon);
   PrintNumber(out, diameter, NumberKind::Single, Separator::Semicolon);
   PrintText(out, ",", Separator::Semicolon);
@@ -140,14 +148,15 @@ OutputStatus LoadPoints(const char* path, std::vector<Point>& points, std::size_
 
 // The holes in row order: a row of one hole as it is; a longer row from the
 // largest X down, or the other way when the row before ran that way.
-OutputStatus WriteRows(const std::vector<Point>& points, IntermediateFiles& files) {
+OutputStatus WriteRows(const std::vector<Point>& points, IntermediateFiles& files,
+                       design::NumberTextCache& singles) {
   OutputStatus status;
   const std::unique_ptr<sys::OutputChannel> rows = files.Create(kSortFileRows, status);
   if (!rows) return status;
   sys::OutputChannel& out = *rows;
-  const auto writePoint = [&out](const Point& p) {
-    PrintNumber(out, p.x, NumberKind::Single, Separator::Comma);
-    PrintNumber(out, p.y, NumberKind::Single);
+  const auto writePoint = [&out, &singles](const Point& p) {
+    PrintNumber(out, singles, p.x, Separator::Comma);
+    PrintNumber(out, singles, p.y);
   };
   std::vector<Point> row;
   bool leftToRight = false;
@@ -182,6 +191,7 @@ OutputStatus SortPattern(SortSummary* summary) {
   std::int64_t others = 0;
   float diameter = 0;
   std::int16_t colour = 0;
+  SortNumbers numbers;
 
   // Split the scratch file: the other records to one file, the holes to
   // another.
@@ -200,9 +210,9 @@ OutputStatus SortPattern(SortSummary* summary) {
       if (!next) return OutputStatus::ReadFailure(next.error(), scratchPath);
       if (!*next) break;
       if (r.kind == RecordKind::TubeHole) {
-        PrintNumber(*holeFile.out, r.x, NumberKind::Single, Separator::Semicolon);
+        PrintNumber(*holeFile.out, numbers.singles, r.x, Separator::Semicolon);
         PrintText(*holeFile.out, ",", Separator::Semicolon);
-        PrintNumber(*holeFile.out, r.y, NumberKind::Single);
+        PrintNumber(*holeFile.out, numbers.singles, r.y);
         diameter = static_cast<float>(r.diameter);
         colour = r.colour;
         ++holes;
@@ -228,7 +238,7 @@ OutputStatus SortPattern(SortSummary* summary) {
     return s;
   std::sort(points.begin(), points.end(),
             [](const Point& a, const Point& b) { return RowKey(a.y) < RowKey(b.y); });
-  if (OutputStatus s = WriteRows(points, files); !s) return s;
+  if (OutputStatus s = WriteRows(points, files, numbers.singles); !s) return s;
   if (OutputStatus s = LoadPoints(kSortFileRows, points, points.size()); !s) return s;
 
   // Rewrite the scratch file: the other records, then the holes from the
@@ -253,11 +263,11 @@ OutputStatus SortPattern(SortSummary* summary) {
   std::size_t k = 0;
   while (k < n && !(points[k].y < 0)) ++k;
   for (std::size_t i = n; i > k; --i) {
-    WriteHoleRecord(out, points[i - 1], NumberKind::Double, diameter, colour);
+    WriteHoleRecord(out, points[i - 1], numbers.doubles, diameter, colour);
     if (out.Failed()) return OutputStatus::WriteFailure(out.error(), scratchPath);
   }
   for (std::size_t i = 0; i < k; ++i) {
-    WriteHoleRecord(out, points[i], NumberKind::Single, diameter, colour);
+    WriteHoleRecord(out, points[i], numbers.singles, diameter, colour);
     if (out.Failed()) return OutputStatus::WriteFailure(out.error(), scratchPath);
   }
   if (OutputStatus s = CloseOutput(out, scratchPath); !s) return s;
