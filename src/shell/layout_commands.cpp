@@ -1,10 +1,13 @@
 // The Pattern Layout menu: Calculate Pattern, View Pattern, Sort Pattern and
 // Make DXF.
 
+#include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "design/number_text.hpp"
 #include "jobs/calculate.hpp"
 #include "jobs/layout_outputs.hpp"
 #include "output/pattern_viewer.hpp"
@@ -38,10 +41,15 @@ class QuestionWindow final : public layout::PatternQuestions {
 };
 
 // The calculation's window: the tube count grows on row 3 while the field is
-// generated, and the results follow in the same window.
+// generated, and the results follow in the same window. A terminal shows at
+// most one frame each 16 ms, so the growing count is written (as its integer
+// digits) only when a frame is due; the clock is read every 64 holes. The
+// final figure is written in the count's single-precision form.
 class CountWindow final : public layout::PatternProgress {
  public:
-  explicit CountWindow(kit::Kit& kit) : kit_(kit) {}
+  using Clock = std::chrono::steady_clock;
+  CountWindow(kit::Kit& kit, std::function<Clock::time_point()> now)
+      : kit_(kit), now_(std::move(now)) {}
   void Open() {
     if (open_) return;
     open_ = true;
@@ -49,13 +57,29 @@ class CountWindow final : public layout::PatternProgress {
     kit_.WriteCentred(1, "Calculating TubeSheet Layout", kDialogAttr);
   }
   void TubeCount(std::int32_t count) override {
+    if (open_ && count % 64 != 0) return;
+    Open();
+    const Clock::time_point t = now_();
+    if (shown_ && t - lastFrame_ < kFrame) return;
+    lastFrame_ = t;
+    shown_ = true;
+    std::string text = "Tube Count:";
+    char digits[design::kMaxNumberText];
+    text.append(digits, design::FormatNumberTo(digits, count, design::NumberKind::Integer));
+    kit_.WriteText(3, 2, text, kDialogAttr);
+  }
+  void Final(std::int32_t count) {
     Open();
     kit_.WriteText(3, 2, layout::TubeCountText(count), kDialogAttr);
   }
 
  private:
+  static constexpr std::chrono::milliseconds kFrame{16};
   kit::Kit& kit_;
+  std::function<Clock::time_point()> now_;
+  Clock::time_point lastFrame_;
   bool open_ = false;
+  bool shown_ = false;
 };
 
 void EndOutputCommand(Shell& shell) { shell.kit.SetEnterKey(kit::EnterKey::NextControl); }
@@ -66,12 +90,12 @@ void CalculatePattern(Shell& shell) {
   ShellState& s = shell.state;
   if (CheckSufficientData(shell)) {
     QuestionWindow questions(shell.kit);
-    CountWindow progress(shell.kit);
+    CountWindow progress(shell.kit, shell.now);
     const jobs::CalculationResult result = jobs::Calculate(s.design, questions, progress);
     switch (result.outcome) {
       case jobs::Outcome::Done: {
         s.TubeCount = result.tubeCount;
-        progress.TubeCount(result.tubeCount);
+        progress.Final(result.tubeCount);
         kit::Kit& kit = shell.kit;
         for (int i = 0; i < static_cast<int>(result.resultRows.size()); ++i) {
           kit.WriteText(4 + i, 2, result.resultRows[static_cast<std::size_t>(i)], kDialogAttr);

@@ -6,6 +6,7 @@
 // functions over the Shell (commands.hpp); the switch over the menu codes is
 // here and nowhere else.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -65,6 +66,8 @@ struct Shell {
   // The terminal's picture output; unset, View Pattern shows no picture.
   PictureShower showPicture;
   PictureEnder endPicture;
+  // The clock that paces the progress displays' frames.
+  std::function<std::chrono::steady_clock::time_point()> now = std::chrono::steady_clock::now;
   bool exitRequested = false;
 };
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <filesystem>
 
 #include "layout/geometry_record.hpp"
@@ -383,6 +385,50 @@ TEST(CalculatePattern, GuardAtStartUpThenPagesRefreshed) {
   f.terminal.Press(kit::Key::Enter);
   f.Command(MenuCode::ViewPattern);
   EXPECT_EQ(f.terminal.pending(), 0u);
+}
+
+TEST(CalculatePattern, CountIsWrittenOnlyWhenAFrameIsDue) {
+  struct Case {
+    const char* name;
+    std::chrono::milliseconds step;  // how far the clock moves at each reading
+    bool climbs;
+  };
+  for (const Case& c : {Case{"clock standing still", std::chrono::milliseconds(0), false},
+                        Case{"a frame due at every reading", std::chrono::milliseconds(20), true}}) {
+    SCOPED_TRACE(c.name);
+    ShellFixture f;
+    TypeSmallDesign(f.shell.state);
+    f.shell.state.edit.page1.TubeOD = 0.25f;  // about 1,800 holes
+    // The count the window shows whenever the clock is read.
+    std::vector<long> shown;
+    std::chrono::steady_clock::time_point t{};
+    f.shell.now = [&] {
+      const std::string row = f.terminal.screen().Text(8, 17, 8, 48);
+      const auto at = row.find("Tube Count:");
+      if (at != std::string::npos) shown.push_back(std::stol(row.substr(at + 11)));
+      t += c.step;
+      return t;
+    };
+    std::string results;
+    f.terminal.Check([&](const kit::Screen& s) { results = s.Text(6, 16, 11, 48); });
+    f.terminal.Press(kit::Key::Escape).Press(kit::Key::Enter);
+    f.Command(MenuCode::CalculatePattern);
+    const long count = f.shell.state.TubeCount;
+    ASSERT_GT(count, 1000);
+    EXPECT_NE(results.find("Tube Count: " + std::to_string(count)), std::string::npos) << results;
+    ASSERT_FALSE(shown.empty());
+    if (!c.climbs) {
+      // One frame at the start; the next is the final figure.
+      for (long n : shown) EXPECT_EQ(n, 1);
+    } else {
+      // A frame at every 64 holes, the count climbing.
+      EXPECT_GE(static_cast<long>(shown.size()), count / 64 - 1);
+      for (std::size_t i = 1; i < shown.size(); ++i) {
+        EXPECT_GT(shown[i], shown[i - 1]);
+        EXPECT_EQ(shown[i] % 64, 0);
+      }
+    }
+  }
 }
 
 TEST(CalculatePattern, CountsShowsResultsAndRefreshesThePages) {
