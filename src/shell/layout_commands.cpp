@@ -138,6 +138,13 @@ void ViewPattern(Shell& shell) {
   if (!view) {
     // The window screen first, so that the error window can be read.
     RebuildWindowScreen(shell);
+    // Sizes beyond what the screen's numbers can hold (a tubesheet of
+    // 1D+300) leave nothing to draw; the error trap would end the command
+    // without a word.
+    if (view.error == sys::ErrorCode::Overflow) {
+      MessageBox(shell.kit, 11, {{3, "Nothing to draw at this scale"}}, 8);
+      return;
+    }
     OnError(shell, view.error, view.step, design::CommandKind::LayoutOrOutput);
     return;
   }

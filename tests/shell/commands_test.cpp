@@ -538,6 +538,28 @@ TEST(ViewPattern, EveryResizeDrawsThePictureAgainUntilAKey) {
   EXPECT_EQ(f.shell.kit.TopWindow(), kPage1Window);
 }
 
+TEST(ViewPattern, NothingToDrawAtThisScaleIsSaid) {
+  ShellFixture f;
+  TypeSmallDesign(f.shell.state);
+  f.terminal.Press(kit::Key::Enter);  // the results' "Ok"
+  f.Command(MenuCode::CalculatePattern);
+  f.shell.state.edit.page1.TubesheetOD = 1e300;
+  f.terminal.Press(kit::Key::Enter);
+  f.Command(MenuCode::CalculatePattern);
+  bool shown = false;
+  f.shell.showPicture = [&](const gfx::Framebuffer&, const std::vector<gfx::TextLine>&) {
+    shown = true;
+  };
+  std::string message;
+  f.terminal.Check([&](const kit::Screen& s) { message = Trim(DialogRow(s, 3)); });
+  f.terminal.Press(kit::Key::Enter);
+  f.Command(MenuCode::ViewPattern);
+  EXPECT_FALSE(shown);
+  EXPECT_EQ(message, "Nothing to draw at this scale");
+  EXPECT_EQ(f.terminal.pending(), 0u);
+  EXPECT_EQ(f.shell.kit.TopWindow(), kPage1Window);
+}
+
 TEST(ViewPattern, NoGraphicsAdapterSaysSoAndWaitsForAKey) {
   ShellFixture f;
   TypeSmallDesign(f.shell.state);
