@@ -5,6 +5,8 @@
 #include <cstring>
 #include <limits>
 
+#include "design/single.hpp"
+
 namespace perfo::design {
 namespace {
 
@@ -148,7 +150,7 @@ std::size_t FormatNumberTo(char* out, double value, NumberKind kind, char expone
       return static_cast<std::size_t>(p - out);
     }
     case NumberKind::Single: {
-      const float f = static_cast<float>(value);
+      const float f = ToSingle(value);
       if (!std::isfinite(f)) return 0;
       const double widened = f;
       *p++ = std::signbit(widened) && widened != 0 ? '-' : ' ';
@@ -423,7 +425,7 @@ sys::Result<double> ReadNumberInRange(sys::InputChannel& in, NumberKind kind, do
       return r == 0 ? 0.0 : r;
     }
     case NumberKind::Single: {
-      const float f = static_cast<float>(v);
+      const float f = ToSingle(v);
       if (!std::isfinite(f)) return sys::Unexpected(sys::ErrorCode::Overflow);
       return static_cast<double>(f);
     }

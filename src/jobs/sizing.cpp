@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "design/number_text.hpp"
-#include "layout/single.hpp"
+#include "design/single.hpp"
 #include "layout/tube_pattern.hpp"
 #include "platform/sys/files.hpp"
 
@@ -259,7 +259,7 @@ MaxCountResult MaximizeTubeCount(const DesignData& design, const SearchSettings&
   const std::optional<layout::Lattice> lattice =
       layout::LatticeFor(filled.PatternType, filled.TubePitch);
   const double tube = static_cast<double>(filled.TubeOD);
-  const double r = static_cast<double>(layout::ToSingle(tube / 2));
+  const double r = static_cast<double>(design::ToSingle(tube / 2));
   const double rho = filled.OuterTubeLimit / 2 - r;  // the circle the hole centres stay in
   std::vector<Trial> trials;
   for (PatternStart s : starts) trials.push_back({s, 0, 0, 0, 0, 0});
@@ -447,7 +447,7 @@ std::int64_t LowerBoundStep(const DesignData& design, std::int32_t tubes,
                             layout::PatternQuestions& answers) {
   const double leastClearance = design.BaffleClearance != 0 ? design.BaffleClearance : 0.125;
   const bool window = design.Offset() == OffsetMethod::NoTubeWindow;
-  const double r = static_cast<double>(layout::ToSingle(static_cast<double>(design.TubeOD) / 2));
+  const double r = static_cast<double>(design::ToSingle(static_cast<double>(design.TubeOD) / 2));
   // The pitch of shells up to 12 in. and of larger ones, each probed at a
   // shell of its own (first grid step, last grid step).
   struct Regime {

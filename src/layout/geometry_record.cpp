@@ -6,9 +6,9 @@
 #include <cstring>
 #include <system_error>
 
-#include "layout/single.hpp"
 #include "platform/sys/files.hpp"
 #include "design/number_text.hpp"
+#include "design/single.hpp"
 
 namespace perfo::layout {
 
@@ -16,6 +16,7 @@ using design::NumberKind;
 using design::PrintNumber;
 using design::PrintText;
 using design::Separator;
+using design::ToSingle;
 
 std::string_view Keyword(RecordKind kind) {
   switch (kind) {

@@ -3,12 +3,14 @@
 #include <cmath>
 
 #include "layout/geometry_record.hpp"
-#include "layout/single.hpp"
 #include "platform/sys/files.hpp"
 #include "design/number_text.hpp"
+#include "design/single.hpp"
 
 namespace perfo::layout {
 namespace {
+
+using design::ToSingle;
 
 // Angles in radians, single precision, from pi taken as 3.14159.
 constexpr float k45 = 0.7853975f;

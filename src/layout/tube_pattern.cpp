@@ -5,7 +5,7 @@
 
 #include "layout/geometry_record.hpp"
 #include "layout/pass_plan.hpp"
-#include "layout/single.hpp"
+#include "design/single.hpp"
 #include "layout/tie_rods.hpp"
 #include "platform/sys/files.hpp"
 #include "design/number_text.hpp"
@@ -14,6 +14,7 @@ namespace perfo::layout {
 namespace {
 
 using design::DesignData;
+using design::ToSingle;
 using design::NumberKind;
 
 // 2 / sqrt(3) as a single-precision constant: the row spacing of a

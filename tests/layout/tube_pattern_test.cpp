@@ -17,7 +17,7 @@
 
 #include "design/data_file.hpp"
 #include "layout/geometry_record.hpp"
-#include "layout/single.hpp"
+#include "design/single.hpp"
 #include "layout/tie_rods.hpp"
 #include "design/number_text.hpp"
 #include "platform/sys/files.hpp"
@@ -29,6 +29,7 @@ namespace perfo::layout {
 namespace {
 
 using design::DesignData;
+using design::ToSingle;
 using test::ReadFile;
 using test::TempDir;
 using test::WriteFile;

@@ -1,11 +1,11 @@
-#include "layout/single.hpp"
+#include "design/single.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cfloat>
 #include <cmath>
 
-namespace perfo::layout {
+namespace perfo::design {
 namespace {
 
 TEST(ToSingle, RoundsToNearestAndOverflowsToInfinity) {
@@ -22,4 +22,4 @@ TEST(ToSingle, RoundsToNearestAndOverflowsToInfinity) {
 }
 
 }  // namespace
-}  // namespace perfo::layout
+}  // namespace perfo::design

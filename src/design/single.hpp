@@ -1,13 +1,14 @@
 #pragma once
-// Rounding a double to single precision where the layout holds a value in a
-// single: to nearest, ties to even, and to an infinity beyond the single
+// Rounding a double to single precision, the one narrowing of the program
+// (number texts of singles, data-file and scratch-file items read as singles,
+// the layout's single-precision values): to nearest, ties to even, and to an infinity beyond the single
 // range (which a plain conversion leaves undefined), so that an absurd
 // design shows up as a value that is not finite.
 
 #include <cmath>
 #include <limits>
 
-namespace perfo::layout {
+namespace perfo::design {
 
 inline float ToSingle(double v) {
   // Halfway between the largest single and 2^128: from here on, nearest is
@@ -18,4 +19,4 @@ inline float ToSingle(double v) {
   return static_cast<float>(v);
 }
 
-}  // namespace perfo::layout
+}  // namespace perfo::design
