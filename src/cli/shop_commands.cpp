@@ -87,9 +87,9 @@ int Finish(const char* command, const jobs::DrillJobResult& result) {
 int RunDrill(const std::string& path, const std::string& format, const MachiningOptions& o,
              bool force) {
   if (!MayReplace("drill", path, force)) return kExitRefused;
-  return Finish("drill",
-                jobs::MakeDrillProgram(path, o.Settings(format == "excellon" ? DrillFormat::Excellon
-                                                                             : DrillFormat::Gcode)));
+  return Finish(
+      "drill", jobs::MakeDrillProgram(path, o.Settings(format == "excellon" ? DrillFormat::Excellon
+                                                                            : DrillFormat::Gcode)));
 }
 
 int RunEstimate(const MachiningOptions& o) {
@@ -121,9 +121,8 @@ void AddShopCommands(CLI::App& app, int& exitCode) {
       ->capture_default_str();
   AddMachining(drill, o->drill);
   drill->add_flag("--force", o->drillForce, "Replace the file if it exists");
-  drill->callback([o, &exitCode] {
-    exitCode = RunDrill(o->drillPath, o->format, o->drill, o->drillForce);
-  });
+  drill->callback(
+      [o, &exitCode] { exitCode = RunDrill(o->drillPath, o->format, o->drill, o->drillForce); });
 
   CLI::App* estimate = app.add_subcommand(
       "estimate",

@@ -167,8 +167,8 @@ OutputStatus WriteGcode(const DrillPlan& plan, const DrillSettings& s,
   const std::string unitName(UnitName(s.units));
   out.Put(std::string("%\n(Perfograph drilling program, ") + unitName + ")\n");
   for (const DrillTool& t : plan.tools) {
-    out.Put(std::string("(T") + std::to_string(t.number) + " " + Fixed(t.diameter * k, decimals) + " " +
-            unitName + " " + ToolContents(t) + ")\n");
+    out.Put(std::string("(T") + std::to_string(t.number) + " " + Fixed(t.diameter * k, decimals) +
+            " " + unitName + " " + ToolContents(t) + ")\n");
   }
   // Units, the XY plane, absolute positions, feed per minute, no cutter
   // compensation, no cycle left active.
@@ -183,10 +183,12 @@ OutputStatus WriteGcode(const DrillPlan& plan, const DrillSettings& s,
     const long speed = SpindleSpeed(s, diameter);
     const bool peck = Pecks(s, diameter);
     std::string cycle = peck ? "G99 G83" : "G99 G81";
-    std::string cycleTail = std::string(" Z") + Fixed(-s.depth, decimals) + " R" + Fixed(s.retract, decimals);
+    std::string cycleTail =
+        std::string(" Z") + Fixed(-s.depth, decimals) + " R" + Fixed(s.retract, decimals);
     if (peck) cycleTail += std::string(" Q") + Fixed(diameter, decimals);
     cycleTail += std::string(" F") + Fixed(static_cast<double>(speed) * s.feedPerRev, decimals);
-    out.Put(std::string("T") + std::to_string(t.number) + " M6\nS" + std::to_string(speed) + " M3\n");
+    out.Put(std::string("T") + std::to_string(t.number) + " M6\nS" + std::to_string(speed) +
+            " M3\n");
     bool first = true;
     bool ok = true;
     const OutputStatus written =
@@ -230,7 +232,8 @@ OutputStatus WriteExcellon(const DrillPlan& plan, const DrillSettings& s,
   out.Put(s.units == LengthUnit::Millimetre ? "METRIC,TZ\n" : "INCH,TZ\n");
   for (const DrillTool& t : plan.tools) {
     out.Put(std::string("; ") + ToolContents(t) + "\n");
-    out.Put(std::string("T") + std::to_string(t.number) + "C" + Fixed(t.diameter * k, decimals) + "\n");
+    out.Put(std::string("T") + std::to_string(t.number) + "C" + Fixed(t.diameter * k, decimals) +
+            "\n");
   }
   // End of header, absolute positions, drill mode.
   out.Put("%\nG90\nG05\n");
@@ -294,8 +297,8 @@ std::optional<std::string> DrillSettingsProblem(const DrillSettings& s) {
 
 long SpindleSpeed(const DrillSettings& s, double diameter) {
   if (!(diameter > 0)) return 1;
-  const double perMinute = s.units == LengthUnit::Millimetre ? 1000 * s.cuttingSpeed
-                                                              : 12 * s.cuttingSpeed;
+  const double perMinute =
+      s.units == LengthUnit::Millimetre ? 1000 * s.cuttingSpeed : 12 * s.cuttingSpeed;
   const double n = std::round(perMinute / (kPi * diameter));
   if (!(n >= 1)) return 1;
   return n > 1e9 ? 1000000000L : static_cast<long>(n);
@@ -409,8 +412,8 @@ DrillEstimate EstimateDrilling(const DrillPlan& plan, const DrillSettings& s) {
       rapidPerHole += 2 * (pecks - 1) * s.retract + q * pecks * (pecks - 1);
     }
     const double holes = static_cast<double>(t.holes);
-    te.minutes = holes * (stroke / te.feedRate + rapidPerHole / s.rapidRate) +
-                 t.travel * k / s.rapidRate;
+    te.minutes =
+        holes * (stroke / te.feedRate + rapidPerHole / s.rapidRate) + t.travel * k / s.rapidRate;
     e.holes += t.holes;
     e.fileTravel += t.travel * k;
     if (t.holes > 1) e.lowerBound += static_cast<double>(t.holes - 1) * t.nearestSpacing * k;
@@ -430,20 +433,22 @@ std::vector<std::string> EstimateLines(const DrillEstimate& e) {
   std::vector<std::string> lines;
   lines.push_back(std::string("Drilling estimate (") + unit + ", minutes)");
   for (const ToolEstimate& t : e.tools) {
-    lines.push_back(std::string("T") + std::to_string(t.tool.number) + " " + Fixed(t.diameter, decimals) +
-                    " " + unit + ": " + ToolContents(t.tool));
+    lines.push_back(std::string("T") + std::to_string(t.tool.number) + " " +
+                    Fixed(t.diameter, decimals) + " " + unit + ": " + ToolContents(t.tool));
     lines.push_back(std::string("   S") + std::to_string(t.spindleSpeed) + " F" +
                     Fixed(t.feedRate, decimals) + (t.pecks ? " G83" : " G81") +
-                    ", nearest spacing " + Fixed(t.tool.nearestSpacing * PerInch(e.units), decimals) +
-                    ", " + Fixed(t.minutes, 1) + " min");
+                    ", nearest spacing " +
+                    Fixed(t.tool.nearestSpacing * PerInch(e.units), decimals) + ", " +
+                    Fixed(t.minutes, 1) + " min");
   }
   lines.push_back(std::string("Holes: ") + std::to_string(e.holes));
-  lines.push_back(std::string("Rapid travel, file order: ") + Fixed(e.fileTravel, decimals) + " " + unit);
+  lines.push_back(std::string("Rapid travel, file order: ") + Fixed(e.fileTravel, decimals) + " " +
+                  unit);
   lines.push_back("Rapid travel, generation order: " +
                   (e.generationTravel ? Fixed(*e.generationTravel, decimals) + " " + unit
                                       : std::string("not known (sorted)")));
-  lines.push_back(std::string("Lower bound, (holes - 1) x nearest spacing: ") + Fixed(e.lowerBound, decimals) +
-                  " " + unit);
+  lines.push_back(std::string("Lower bound, (holes - 1) x nearest spacing: ") +
+                  Fixed(e.lowerBound, decimals) + " " + unit);
   lines.push_back(std::string("Cycle time: ") + Fixed(e.minutes, 1) + " min (no tool changes)");
   return lines;
 }
@@ -470,10 +475,10 @@ DrillResult MakeDrillProgramFile(const std::string& scratchPath, const std::stri
   DrillPlan plan;
   result.status = Plan(scratchPath, true, plan);
   if (!result.status) return result;
-  result.status = WriteFileFromScratch(
-      scratchPath, programPath, [&](sys::InputChannel& scratch, sys::OutputChannel& out) {
-        return WriteDrillProgram(plan, settings, scratch, out);
-      });
+  result.status = WriteFileFromScratch(scratchPath, programPath,
+                                       [&](sys::InputChannel& scratch, sys::OutputChannel& out) {
+                                         return WriteDrillProgram(plan, settings, scratch, out);
+                                       });
   if (result.status) result.estimate = EstimateDrilling(plan, settings);
   return result;
 }

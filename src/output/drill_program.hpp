@@ -4,9 +4,8 @@
 // holes, tie-rod holes and bolt holes. One tool drills each hole diameter;
 // the tube holes, tie rods and bolt holes each get their own tools, in that
 // order (a tie rod of the tube diameter still gets a tool change of its
-// own), and each tool drills its holes in the file's order, so running the pattern sort first gives the
-// serpentine tool path. A hole of diameter 0 (tie rods left without a
-// diameter) is not drilled.
+// own), and each tool drills its holes in the file's order, so running the pattern sort first gives
+// the serpentine tool path. A hole of diameter 0 (tie rods left without a diameter) is not drilled.
 //
 // Two program forms are written:
 // - G-code (ISO 6983, as Fanuc-style and LinuxCNC controls run it): units
@@ -66,11 +65,11 @@ enum class HoleKind : unsigned char { TubeHole, TieRod, BoltHole };
 
 // One tool of the plan.
 struct DrillTool {
-  int number = 0;       // T1, T2, ... in drilling order
-  float diameter = 0;   // inches, as the layout file holds it
+  int number = 0;      // T1, T2, ... in drilling order
+  float diameter = 0;  // inches, as the layout file holds it
   std::int64_t holes = 0;
   std::int64_t holesOfKind[3] = {0, 0, 0};  // by HoleKind (one kind a tool)
-  double travel = 0;          // inches between consecutive holes, in drilling order
+  double travel = 0;                        // inches between consecutive holes, in drilling order
   double nearestSpacing = 0;  // inches between the two closest holes (0: fewer than two)
 };
 
@@ -151,7 +150,7 @@ struct DrillResult {
   DrillEstimate estimate;
 };
 DrillResult MakeDrillProgramFile(const std::string& scratchPath, const std::string& programPath,
-                                     const DrillSettings& settings);
+                                 const DrillSettings& settings);
 // Plans the scratch file and gives the estimate only.
 DrillResult EstimateDrillingOf(const std::string& scratchPath, const DrillSettings& settings);
 

@@ -124,9 +124,9 @@ sys::Result<SvgPlan> PlanSvgDrawing(sys::InputChannel& scratch) {
     }
     if (r.kind == RecordKind::TubeSheetDia && !haveTubesheet) {
       haveTubesheet = true;
-      plan.halfSize = static_cast<double>(static_cast<float>(r.diameter) *
-                                          static_cast<float>(kWorldMargin)) /
-                      2;
+      plan.halfSize =
+          static_cast<double>(static_cast<float>(r.diameter) * static_cast<float>(kWorldMargin)) /
+          2;
     }
     if (r.kind == RecordKind::TubeHole) {
       ++plan.tubeHoles;
@@ -152,27 +152,28 @@ OutputStatus WriteSvgDrawing(const SvgPlan& plan, sys::InputChannel& scratchAgai
   // matches the viewer's closely.
   const std::string sizeText = FixedText(size, 6);
   const std::string corner = fixed(-size / 2);
-  if (sizeText.empty() || corner.empty()) return OutputStatus::WriteFailure(sys::ErrorCode::Overflow);
+  if (sizeText.empty() || corner.empty())
+    return OutputStatus::WriteFailure(sys::ErrorCode::Overflow);
   out.Put("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n");
-  out.Put(std::string("<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"") + sizeText + unit +
-          "\" height=\"" + sizeText + unit + "\" viewBox=\"" + FixedText(-size / 2, 6) + " " +
-          FixedText(-size / 2, 6) + " " + sizeText + " " + sizeText +
-          "\" preserveAspectRatio=\"none\">\n");
+  out.Put(std::string("<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"") +
+          sizeText + unit + "\" height=\"" + sizeText + unit + "\" viewBox=\"" +
+          FixedText(-size / 2, 6) + " " + FixedText(-size / 2, 6) + " " + sizeText + " " +
+          sizeText + "\" preserveAspectRatio=\"none\">\n");
   out.Put(std::string("<title>Tubesheet layout (") + unit + ")</title>\n");
   out.Put(std::string("<rect id=\"background\" x=\"") + FixedText(-size / 2, 6) + "\" y=\"" +
           FixedText(-size / 2, 6) + "\" width=\"" + sizeText + "\" height=\"" + sizeText +
           "\" fill=\"#000000\"/>\n");
   // Y grows upward in the layout.
-  out.Put(std::string("<g transform=\"scale(1,-1)\" fill=\"none\" stroke-width=\"") + FixedText(pixel, 6) +
-          "\">\n");
+  out.Put(std::string("<g transform=\"scale(1,-1)\" fill=\"none\" stroke-width=\"") +
+          FixedText(pixel, 6) + "\">\n");
   Element element(decimals);
   for (const Group& g : kGroups) {
     out.Put(std::string("<g id=\"") + g.id + "\" stroke=\"" + ColourText(g.colour) + "\"");
     if (g.kind == RecordKind::CenterLine) {
       // The viewer's dot pattern: lit, dark, lit, five dark.
       const std::string p = FixedText(pixel, 6);
-      out.Put(std::string(" stroke-dasharray=\"") + p + " " + p + " " + p + " " + FixedText(5 * pixel, 6) +
-              "\"");
+      out.Put(std::string(" stroke-dasharray=\"") + p + " " + p + " " + p + " " +
+              FixedText(5 * pixel, 6) + "\"");
     }
     out.Put(">\n");
     if (g.kind == RecordKind::TubeHole) {

@@ -28,7 +28,7 @@ namespace perfo::output {
 
 // What the first pass found.
 struct SvgPlan {
-  double halfSize = 0;  // inches: half the width of the picture
+  double halfSize = 0;                         // inches: half the width of the picture
   std::vector<layout::GeometryRecord> others;  // every record but the tube holes
   long long tubeHoles = 0;
 };

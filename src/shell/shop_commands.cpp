@@ -134,12 +134,9 @@ void ShowEstimate(kit::Kit& kit, const std::vector<std::string>& lines) {
   const int shown = std::min(static_cast<int>(lines.size()), kMaxLines);
   const int rows = shown + 6;
   kit.CloseWindow(kResultWindow);
-  kit.CreateWindow(kResultWindow, {.rows = rows,
-                                   .cols = kCols,
-                                   .attr = kDialogAttr,
-                                   .border = 2,
-                                   .shadow = 2,
-                                   .effect = 1});
+  kit.CreateWindow(
+      kResultWindow,
+      {.rows = rows, .cols = kCols, .attr = kDialogAttr, .border = 2, .shadow = 2, .effect = 1});
   kit.ShowWindow(kResultWindow, (25 - rows) / 2 + 1, (80 - kCols) / 2 + 1, 23, 80);
   for (int i = 0; i < shown; ++i)
     kit.WriteText(i + 2, 3, lines[static_cast<std::size_t>(i)], kDialogAttr);
@@ -158,36 +155,32 @@ void ShowEstimate(kit::Kit& kit, const std::vector<std::string>& lines) {
 
 void DrillingProgram(Shell& shell) {
   kit::Kit& kit = shell.kit;
-  DrillSettings settings =
-      output::DefaultDrillSettings(AskUnits(kit, "Drilling Program for CNC"));
+  DrillSettings settings = output::DefaultDrillSettings(AskUnits(kit, "Drilling Program for CNC"));
   if (!AskDrillSettings(kit, settings)) return;
   const bool excellon = settings.format == DrillFormat::Excellon;
   std::vector<std::string> estimate;
-  const bool saved = SaveThroughSelector(
-      shell, " Save Drilling Program ", excellon ? "*.DRL" : "*.NGC",
-      "Writing drilling program, Please Wait...", [&](const std::string& path) {
-        jobs::DrillJobResult r = jobs::MakeDrillProgram(path, settings);
-        estimate = std::move(r.estimateLines);
-        return static_cast<jobs::JobResult>(r);
-      });
+  const bool saved =
+      SaveThroughSelector(shell, " Save Drilling Program ", excellon ? "*.DRL" : "*.NGC",
+                          "Writing drilling program, Please Wait...", [&](const std::string& path) {
+                            jobs::DrillJobResult r = jobs::MakeDrillProgram(path, settings);
+                            estimate = std::move(r.estimateLines);
+                            return static_cast<jobs::JobResult>(r);
+                          });
   if (saved) ShowEstimate(kit, estimate);
 }
 
 void CsvFile(Shell& shell) {
   const LengthUnit units = AskUnits(shell.kit, "Hole Table (CSV File)");
-  (void)SaveThroughSelector(shell, " Save CSV File ", "*.CSV", "Writing CSV file, Please Wait...",
-                            [units](const std::string& path) {
-                              return jobs::MakeHoleTable(path, units);
-                            });
+  (void)SaveThroughSelector(
+      shell, " Save CSV File ", "*.CSV", "Writing CSV file, Please Wait...",
+      [units](const std::string& path) { return jobs::MakeHoleTable(path, units); });
 }
 
 void SvgDrawing(Shell& shell) {
   const LengthUnit units = AskUnits(shell.kit, "SVG Drawing To Scale");
-  (void)SaveThroughSelector(shell, " Save SVG Drawing ", "*.SVG",
-                            "Writing SVG drawing, Please Wait...",
-                            [units](const std::string& path) {
-                              return jobs::MakeSvgDrawing(path, units);
-                            });
+  (void)SaveThroughSelector(
+      shell, " Save SVG Drawing ", "*.SVG", "Writing SVG drawing, Please Wait...",
+      [units](const std::string& path) { return jobs::MakeSvgDrawing(path, units); });
 }
 
 }  // namespace perfo::shell

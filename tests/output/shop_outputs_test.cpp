@@ -204,7 +204,8 @@ TEST(ExcellonFile, GerbvReadsBackTheHolesAndToolDiameters) {
       const std::string name = dir / (std::string("D") + std::to_string(++files));
       WriteFile(name + ".drl", WriteProgram(layout.scratch, settings));
       std::string out;
-      ASSERT_EQ(RunReader("gerbv -x drill -o '" + name + ".out' '" + name + ".drl' </dev/null", out), 0)
+      ASSERT_EQ(
+          RunReader("gerbv -x drill -o '" + name + ".out' '" + name + ".drl' </dev/null", out), 0)
           << out;
       // gerbv writes inches, 0.0001 in. a unit, and numbers the tools from 10.
       const std::string normal = ReadFile(name + ".out");
@@ -283,8 +284,8 @@ TEST(SvgDrawing, RenderedAtTheViewersScaleItLiesOnTheViewersCircles) {
     // 479 down.
     std::string out;
     ASSERT_EQ(RunReader("rsvg-convert -w " + std::to_string(vga.viewportRight) + " -h " +
-                      std::to_string(vga.viewportBottom) + " -o LAYOUT.PNG LAYOUT.SVG",
-                  out),
+                            std::to_string(vga.viewportBottom) + " -o LAYOUT.PNG LAYOUT.SVG",
+                        out),
               0)
         << out;
     int width = 0, height = 0;
@@ -359,9 +360,10 @@ TEST(SvgDrawing, OneGroupPerKindInRealUnits) {
        at = svg.find("<circle", at + 1))
     ++circles;
   const std::vector<GeometryRecord> records = ReadRecords(scratch);
-  EXPECT_EQ(circles, static_cast<std::size_t>(std::count_if(
-                         records.begin(), records.end(),
-                         [](const GeometryRecord& r) { return r.kind != RecordKind::CenterLine; })));
+  EXPECT_EQ(circles, static_cast<std::size_t>(
+                         std::count_if(records.begin(), records.end(), [](const GeometryRecord& r) {
+                           return r.kind != RecordKind::CenterLine;
+                         })));
   EXPECT_EQ(svg.find('E'), std::string::npos);
 }
 
@@ -410,10 +412,17 @@ TEST(FormatFixed, PlainDecimalsRoundedWithoutExponentOrNegativeZero) {
     const char* text;
   };
   const Case cases[] = {
-      {1.25, 4, "1.2500"},           {-0.75, 4, "-0.7500"},       {0.00004, 4, "0.0000"},
-      {-0.00004, 4, "0.0000"},       {0.00005, 4, "0.0001"},      {-0.00005, 4, "-0.0001"},
-      {1e-20, 3, "0.000"},           {123456789.0, 3, "123456789.000"},
-      {19.05, 3, "19.050"},          {407.0, 0, "407"},           {2.5e14, 1, "250000000000000.0"},
+      {1.25, 4, "1.2500"},
+      {-0.75, 4, "-0.7500"},
+      {0.00004, 4, "0.0000"},
+      {-0.00004, 4, "0.0000"},
+      {0.00005, 4, "0.0001"},
+      {-0.00005, 4, "-0.0001"},
+      {1e-20, 3, "0.000"},
+      {123456789.0, 3, "123456789.000"},
+      {19.05, 3, "19.050"},
+      {407.0, 0, "407"},
+      {2.5e14, 1, "250000000000000.0"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -467,8 +476,8 @@ TEST(DrillProgram, FailuresAreReportedAndLeaveTheOldFile) {
   TempDir dir;
   WriteFile(layout::kLayoutFileName, scratch.substr(0, scratch.size() / 2) + "TubeHole , 1 , ");
   WriteFile("OLD.NGC", "old\n");
-  const DrillResult r =
-      MakeDrillProgramFile(layout::kLayoutFileName, "OLD.NGC", DefaultDrillSettings(LengthUnit::Inch));
+  const DrillResult r = MakeDrillProgramFile(layout::kLayoutFileName, "OLD.NGC",
+                                             DefaultDrillSettings(LengthUnit::Inch));
   EXPECT_FALSE(r.status);
   EXPECT_EQ(r.status.step(), design::FailedStep::Read);
   EXPECT_EQ(ReadFile("OLD.NGC"), "old\n");
