@@ -1,7 +1,9 @@
 // Speed of the outputs on large layouts, beside floors measured in the same
 // run: DXF export against ezdxf writing the same circles and against a bare
 // read-and-format pass; the pattern sort against one read and one write of
-// its scratch file, with its peak memory and the tool travel it saves.
+// its scratch file, with its peak memory and the tool travel it saves; the
+// shop outputs (drilling programs, hole table) beside the DXF, per hole and
+// with their peak memory.
 //
 // The layouts are made by the layout engine. Run by hand:
 // output_bench [--keep] [work directory]. Prints medians and ratios.
@@ -26,7 +28,9 @@
 
 #include "layout/geometry_record.hpp"
 #include "layout/tube_pattern.hpp"
+#include "output/drill_program.hpp"
 #include "output/dxf_writer.hpp"
+#include "output/hole_table.hpp"
 #include "output/pattern_sort.hpp"
 #include "platform/sys/files.hpp"
 
@@ -221,6 +225,54 @@ void Report(const char* what, double seconds, double baseline, const char* basel
               baselineName, baseline, seconds / baseline, *goal ? goal : "none");
 }
 
+// The shop outputs of a layout beside its DXF export, measured in turn:
+// time a hole (medians of `runs`) and the peak heap of each.
+void ShopOutputsBesideDxf(const char* scratch, long holes, int runs) {
+  struct Output {
+    const char* name;
+    std::function<void()> write;
+    std::vector<double> times = {};
+    long long peak = 0;
+  };
+  const output::DrillSettings gcode = output::DefaultDrillSettings(output::LengthUnit::Inch);
+  output::DrillSettings excellon = output::DefaultDrillSettings(output::LengthUnit::Millimetre);
+  excellon.format = output::DrillFormat::Excellon;
+  const auto dxf = [&] { (void)output::MakeDxfFile(scratch, "SHOP.DXF"); };
+  const auto drillGcode = [&] { (void)output::MakeDrillProgramFile(scratch, "SHOP.NGC", gcode); };
+  const auto drillExcellon = [&] {
+    (void)output::MakeDrillProgramFile(scratch, "SHOP.DRL", excellon);
+  };
+  const auto csv = [&] {
+    (void)output::MakeHoleTableFile(scratch, "SHOP.CSV", output::LengthUnit::Inch);
+  };
+  const auto estimate = [&] { (void)output::EstimateDrillingOf(scratch, gcode); };
+  std::vector<Output> outputs = {{"DXF (the baseline)", dxf},
+                                 {"drill, G-code, in., with the estimate", drillGcode},
+                                 {"drill, Excellon, mm, with the estimate", drillExcellon},
+                                 {"csv, in.", csv},
+                                 {"estimate alone", estimate}};
+  for (int run = 0; run < runs; ++run) {
+    for (Output& o : outputs) {
+      const long long base = gHeapNow.load();
+      gHeapPeak = base;
+      o.times.push_back(Seconds(o.write));
+      o.peak = std::max(o.peak, gHeapPeak.load() - base);
+    }
+  }
+  const double baseline = Median(outputs.front().times);
+  std::printf("Shop outputs beside the DXF, %ld tube holes (medians of %d, in turn):\n", holes,
+              runs);
+  for (const Output& o : outputs) {
+    const double t = Median(o.times);
+    std::printf(
+        "  %-40s %7.1f ns a hole   ratio to DXF %5.2f   peak heap %8.2f MB (%5.2f bytes a "
+        "hole)\n",
+        o.name, 1e9 * t / static_cast<double>(holes), t / baseline, o.peak / 1e6,
+        static_cast<double>(o.peak) / static_cast<double>(holes));
+  }
+  for (const char* f : {"SHOP.DXF", "SHOP.NGC", "SHOP.DRL", "SHOP.CSV"}) std::filesystem::remove(f);
+}
+
 int Main(int argc, char** argv) {
   // output_bench [--keep] [work directory]; --keep leaves the layouts and
   // drawings for a look.
@@ -249,6 +301,7 @@ int Main(int argc, char** argv) {
     }
     std::printf("DXF export, %ld tube holes:\n", holes);
     Report("perfograph DXF (median of 9)", ours, floor, "from_chars + to_chars floor", "");
+    ShopOutputsBesideDxf("L100K.TMP", holes, 7);
     if (ezdxf > 0) {
       std::printf(
           "  %-44s %9.3f s   speed-up %.0fx (goal at least 100x); the floor's own speed-up %.0fx\n",
@@ -271,6 +324,7 @@ int Main(int argc, char** argv) {
     std::printf("DXF export, %ld holes:\n", holes);
     Report("perfograph DXF (median of 5)", ours, floor, "from_chars + to_chars floor",
            "at most 1.5");
+    ShopOutputsBesideDxf("L1M.TMP", holes, 5);
   }
   {
     double before = 0, after = 0;

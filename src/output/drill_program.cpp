@@ -33,53 +33,70 @@ bool HoleKindOf(RecordKind kind, HoleKind& hole) {
   }
 }
 
-struct Point {
-  float x = 0;
-  float y = 0;
-};
+// 10 to the unit's decimals: steps of the unit's last decimal in one unit.
+double StepsPerUnit(LengthUnit units) { return units == LengthUnit::Millimetre ? 1000 : 10000; }
 
-double Distance(Point a, Point b) {
-  return std::hypot(static_cast<double>(a.x) - b.x, static_cast<double>(a.y) - b.y);
+// A length in steps of the last decimal, rounded half away from zero as the
+// fixed text form rounds; false beyond the 32-bit range (over 200,000 in.).
+bool ToSteps(double inches, LengthUnit units, std::int32_t& steps) {
+  const double v = std::round(inches * PerInch(units) * StepsPerUnit(units));
+  if (!(std::fabs(v) < 2147483647.0)) return false;
+  steps = static_cast<std::int32_t>(v);
+  return true;
 }
 
-// The smallest distance between two of `points` (reordered). Every
-// consecutive distance bounds it from above, so with cells of the smallest
-// non-zero consecutive distance the closest pair lies in the same or
-// neighbouring cells; a lattice puts a few holes in a cell.
-double NearestSpacing(std::vector<Point>& points) {
-  if (points.size() < 2) return 0;
-  double cell = std::numeric_limits<double>::infinity();
-  for (std::size_t i = 1; i < points.size(); ++i) {
-    const double d = Distance(points[i - 1], points[i]);
-    if (d == 0) return 0;  // two holes in one place
-    cell = std::min(cell, d);
-  }
-  const auto cellOf = [cell](float v) { return std::floor(static_cast<double>(v) / cell); };
-  std::sort(points.begin(), points.end(), [&](Point a, Point b) {
-    const double ax = cellOf(a.x), bx = cellOf(b.x);
-    if (ax != bx) return ax < bx;
-    return cellOf(a.y) < cellOf(b.y);
+std::int64_t Squared(const HolePoint& a, const HolePoint& b) {
+  const std::int64_t dx = static_cast<std::int64_t>(a.x) - b.x;
+  const std::int64_t dy = static_cast<std::int64_t>(a.y) - b.y;
+  return dx * dx + dy * dy;
+}
+
+// The smallest squared distance between two of `points` (reordered by row:
+// Y, then X), at most `bound`. In a row only the next hole can be nearest;
+// of the rows above, only those nearer than the best so far, and in each
+// only the holes within that distance across, found by bisection. A lattice
+// costs a few comparisons a hole.
+std::int64_t NearestSquared(std::vector<HolePoint>& points, std::int64_t bound) {
+  std::sort(points.begin(), points.end(), [](const HolePoint& a, const HolePoint& b) {
+    return a.y != b.y ? a.y < b.y : a.x < b.x;
   });
-  double best = cell;
-  for (std::size_t i = 0; i < points.size(); ++i) {
-    const double cx = cellOf(points[i].x), cy = cellOf(points[i].y);
-    for (double nx = cx - 1; nx <= cx + 1; ++nx) {
-      // The points of the cells (nx, cy - 1) to (nx, cy + 1) are contiguous.
-      const auto first = std::partition_point(points.begin(), points.end(), [&](Point p) {
-        const double px = cellOf(p.x);
-        return px < nx || (px == nx && cellOf(p.y) < cy - 1);
-      });
-      for (auto it = first; it != points.end(); ++it) {
-        if (cellOf(it->x) != nx || cellOf(it->y) > cy + 1) break;
-        if (it - points.begin() == static_cast<std::ptrdiff_t>(i)) continue;
-        best = std::min(best, Distance(points[i], *it));
+  std::int64_t best = bound;
+  const std::size_t n = points.size();
+  std::size_t rowEnd = 0;
+  for (std::size_t row = 0; row < n && best > 0; row = rowEnd) {
+    rowEnd = row;
+    while (rowEnd < n && points[rowEnd].y == points[row].y) ++rowEnd;
+    for (std::size_t i = row; i < rowEnd; ++i) {
+      if (i + 1 < rowEnd) best = std::min(best, Squared(points[i], points[i + 1]));
+      std::size_t other = rowEnd;
+      while (other < n) {
+        const std::int64_t dy = static_cast<std::int64_t>(points[other].y) - points[i].y;
+        if (dy * dy >= best) break;
+        std::size_t otherEnd = other;
+        // The row's end, by bisection over the rest (rows are contiguous).
+        otherEnd = static_cast<std::size_t>(
+            std::partition_point(points.begin() + static_cast<std::ptrdiff_t>(other), points.end(),
+                                 [&](const HolePoint& p) { return p.y == points[other].y; }) -
+            points.begin());
+        const std::int64_t reach =
+            static_cast<std::int64_t>(std::sqrt(static_cast<double>(best - dy * dy))) + 1;
+        auto it =
+            std::partition_point(points.begin() + static_cast<std::ptrdiff_t>(other),
+                                 points.begin() + static_cast<std::ptrdiff_t>(otherEnd),
+                                 [&](const HolePoint& p) { return p.x < points[i].x - reach; });
+        for (; it != points.begin() + static_cast<std::ptrdiff_t>(otherEnd) &&
+               it->x <= points[i].x + reach;
+             ++it)
+          best = std::min(best, Squared(points[i], *it));
+        other = otherEnd;
       }
     }
   }
   return best;
 }
 
-// Fixed-number text of one coordinate word ("X1.2500").
+// Builds one line of the program in place, so that it reaches the channel in
+// one piece.
 class LineText {
  public:
   explicit LineText(int decimals) : decimals_(decimals) {}
@@ -88,19 +105,14 @@ class LineText {
     text.copy(end_, text.size());
     end_ += text.size();
   }
-  // False for a value without a fixed text (not finite, far too large).
-  bool Number(double value) {
-    const std::size_t n = FormatFixedTo(end_, value, decimals_);
-    end_ += n;
-    return n > 0;
-  }
+  void Steps(std::int32_t steps) { end_ += FormatStepsTo(end_, steps, decimals_); }
   std::string_view View() const {
     return std::string_view(buffer_, static_cast<std::size_t>(end_ - buffer_));
   }
 
  private:
   int decimals_;
-  char buffer_[8 * kMaxFixedText + 64];
+  char buffer_[4 * kMaxFixedText + 160];
   char* end_ = buffer_;
 };
 
@@ -121,7 +133,7 @@ const char* KindNames(HoleKind kind, std::int64_t count) {
   return "";
 }
 
-// "1234 tube holes, 8 tie rods".
+// "355 tube holes".
 std::string ToolContents(const DrillTool& tool) {
   std::string text;
   for (int k = 0; k < 3; ++k) {
@@ -133,35 +145,7 @@ std::string ToolContents(const DrillTool& tool) {
   return text;
 }
 
-// Writes the holes of one tool, `hole` called with each position in inches.
-// The streamed tool's holes come from the scratch file again.
-template <typename HoleFn>
-OutputStatus ForEachHole(const DrillPlan& plan, int tool, sys::InputChannel& scratchAgain,
-                         sys::OutputChannel& out, HoleFn hole) {
-  if (tool == plan.streamedTool) {
-    layout::GeometryReader reader(scratchAgain);
-    GeometryRecord r;
-    const float diameter = plan.tools[static_cast<std::size_t>(tool)].diameter;
-    for (;;) {
-      const sys::Result<bool> next = reader.Next(r);
-      if (!next) return OutputStatus::ReadFailure(next.error());
-      if (!*next) break;
-      if (r.kind != RecordKind::TubeHole || static_cast<float>(r.diameter) != diameter) continue;
-      hole(r.x, r.y);
-      if (out.Failed()) return OutputStatus::WriteFailure(out.error());
-    }
-    return {};
-  }
-  for (const KeptHole& h : plan.kept) {
-    if (h.tool != tool) continue;
-    hole(h.x, h.y);
-    if (out.Failed()) return OutputStatus::WriteFailure(out.error());
-  }
-  return {};
-}
-
-OutputStatus WriteGcode(const DrillPlan& plan, const DrillSettings& s,
-                        sys::InputChannel& scratchAgain, sys::OutputChannel& out) {
+void WriteGcode(const DrillPlan& plan, const DrillSettings& s, sys::OutputChannel& out) {
   const double k = PerInch(s.units);
   const int decimals = Decimals(s.units);
   const std::string unitName(UnitName(s.units));
@@ -182,7 +166,6 @@ OutputStatus WriteGcode(const DrillPlan& plan, const DrillSettings& s,
     const double diameter = t.diameter * k;
     const long speed = SpindleSpeed(s, diameter);
     const bool peck = Pecks(s, diameter);
-    std::string cycle = peck ? "G99 G83" : "G99 G81";
     std::string cycleTail =
         std::string(" Z") + Fixed(-s.depth, decimals) + " R" + Fixed(s.retract, decimals);
     if (peck) cycleTail += std::string(" Q") + Fixed(diameter, decimals);
@@ -190,42 +173,31 @@ OutputStatus WriteGcode(const DrillPlan& plan, const DrillSettings& s,
     out.Put(std::string("T") + std::to_string(t.number) + " M6\nS" + std::to_string(speed) +
             " M3\n");
     bool first = true;
-    bool ok = true;
-    const OutputStatus written =
-        ForEachHole(plan, static_cast<int>(i), scratchAgain, out, [&](double x, double y) {
-          line.Clear();
-          if (first) {
-            // Over the first hole at clearance height, then the cycle.
-            line.Text("G0 X");
-            ok = line.Number(x * k) && ok;
-            line.Text(" Y");
-            ok = line.Number(y * k) && ok;
-            line.Text("\n");
-            line.Text(cycle);
-            line.Text(" ");
-          }
-          line.Text("X");
-          ok = line.Number(x * k) && ok;
-          line.Text(" Y");
-          ok = line.Number(y * k) && ok;
-          if (first) line.Text(cycleTail);
-          line.Text("\n");
-          first = false;
-          if (!ok) {
-            out.Fail(sys::ErrorCode::Overflow);
-            return;
-          }
-          out.Put(line.View());
-        });
-    if (!written) return written;
+    for (const HolePoint& h : plan.holes[i]) {
+      line.Clear();
+      if (first) {
+        // Over the first hole at clearance height, then the cycle.
+        line.Text("G0 X");
+        line.Steps(h.x);
+        line.Text(" Y");
+        line.Steps(h.y);
+        line.Text(peck ? "\nG99 G83 " : "\nG99 G81 ");
+      }
+      line.Text("X");
+      line.Steps(h.x);
+      line.Text(" Y");
+      line.Steps(h.y);
+      if (first) line.Text(cycleTail);
+      line.Text("\n");
+      first = false;
+      out.Put(line.View());
+    }
     out.Put(std::string("G80\nG0 Z") + clearance + "\nM5\n");
   }
   out.Put("M30\n%\n");
-  return {};
 }
 
-OutputStatus WriteExcellon(const DrillPlan& plan, const DrillSettings& s,
-                           sys::InputChannel& scratchAgain, sys::OutputChannel& out) {
+void WriteExcellon(const DrillPlan& plan, const DrillSettings& s, sys::OutputChannel& out) {
   const double k = PerInch(s.units);
   const int decimals = Decimals(s.units);
   out.Put("M48\n; Perfograph drill file\n");
@@ -240,24 +212,17 @@ OutputStatus WriteExcellon(const DrillPlan& plan, const DrillSettings& s,
   LineText line(decimals);
   for (std::size_t i = 0; i < plan.tools.size(); ++i) {
     out.Put(std::string("T") + std::to_string(plan.tools[i].number) + "\n");
-    const OutputStatus written =
-        ForEachHole(plan, static_cast<int>(i), scratchAgain, out, [&](double x, double y) {
-          line.Clear();
-          line.Text("X");
-          bool ok = line.Number(x * k);
-          line.Text("Y");
-          ok = line.Number(y * k) && ok;
-          line.Text("\n");
-          if (!ok) {
-            out.Fail(sys::ErrorCode::Overflow);
-            return;
-          }
-          out.Put(line.View());
-        });
-    if (!written) return written;
+    for (const HolePoint& h : plan.holes[i]) {
+      line.Clear();
+      line.Text("X");
+      line.Steps(h.x);
+      line.Text("Y");
+      line.Steps(h.y);
+      line.Text("\n");
+      out.Put(line.View());
+    }
   }
   out.Put("T0\nM30\n");
-  return {};
 }
 
 }  // namespace
@@ -306,8 +271,9 @@ long SpindleSpeed(const DrillSettings& s, double diameter) {
 
 bool Pecks(const DrillSettings& s, double diameter) { return s.depth > 3 * diameter; }
 
-sys::Result<DrillPlan> PlanDrilling(sys::InputChannel& scratch, bool measureSpacing) {
+sys::Result<DrillPlan> PlanDrilling(sys::InputChannel& scratch, LengthUnit units) {
   DrillPlan plan;
+  plan.units = units;
   // Tools in the order first seen, each of one kind and one diameter; the
   // drilling order is fixed at the end.
   struct Seen {
@@ -316,10 +282,7 @@ sys::Result<DrillPlan> PlanDrilling(sys::InputChannel& scratch, bool measureSpac
   };
   std::vector<Seen> seen;
   std::vector<DrillTool> tools;
-  std::vector<Point> last;
-  std::vector<std::vector<Point>> points;
-  std::vector<KeptHole> kept;
-  int streamed = -1;  // first seen index of the first tube-hole tool
+  std::vector<std::vector<HolePoint>> holes;
   bool otlSeen = false;
   layout::GeometryReader reader(scratch);
   GeometryRecord r;
@@ -334,26 +297,21 @@ sys::Result<DrillPlan> PlanDrilling(sys::InputChannel& scratch, bool measureSpac
     const float d = static_cast<float>(r.diameter);
     // A hole without a diameter (a tie rod of diameter 0) has nothing to drill.
     if (!(d > 0) || !std::isfinite(d)) continue;
+    HolePoint p;
+    if (!ToSteps(r.x, units, p.x) || !ToSteps(r.y, units, p.y))
+      return sys::Unexpected(sys::ErrorCode::Overflow);
     std::size_t t = 0;
     while (t < seen.size() && !(seen[t].kind == kind && seen[t].diameter == d)) ++t;
     if (t == seen.size()) {
       seen.push_back({kind, d});
       tools.push_back({});
       tools.back().diameter = d;
-      last.emplace_back();
-      points.emplace_back();
-      if (kind == HoleKind::TubeHole && streamed < 0) streamed = static_cast<int>(t);
+      holes.emplace_back();
     }
     DrillTool& tool = tools[t];
-    const Point p{static_cast<float>(r.x), static_cast<float>(r.y)};
-    if (tool.holes > 0) tool.travel += Distance(last[t], p);
-    last[t] = p;
     ++tool.holes;
     ++tool.holesOfKind[static_cast<int>(kind)];
-    if (measureSpacing) points[t].push_back(p);
-    // The tube holes of the first diameter are read again when the program
-    // is written; the others (tie rods, bolt holes: a few dozen) are kept.
-    if (static_cast<int>(t) != streamed) kept.push_back({static_cast<int>(t), r.x, r.y});
+    holes[t].push_back(p);
   }
   // Drilling order: tube holes, tie rods, bolt holes, each kind's diameters
   // in the order first seen.
@@ -361,28 +319,41 @@ sys::Result<DrillPlan> PlanDrilling(sys::InputChannel& scratch, bool measureSpac
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
   std::stable_sort(order.begin(), order.end(),
                    [&](std::size_t a, std::size_t b) { return seen[a].kind < seen[b].kind; });
-  std::vector<int> position(seen.size());
+  const double step = 1 / StepsPerUnit(units);
   for (std::size_t i = 0; i < order.size(); ++i) {
-    const std::size_t t = order[i];
-    position[t] = static_cast<int>(i);
-    tools[t].number = static_cast<int>(i) + 1;
-    if (measureSpacing) tools[t].nearestSpacing = NearestSpacing(points[t]);
-    std::vector<Point>().swap(points[t]);
-    plan.tools.push_back(tools[t]);
-    if (static_cast<int>(t) == streamed) plan.streamedTool = static_cast<int>(i);
+    DrillTool& tool = tools[order[i]];
+    tool.number = static_cast<int>(i) + 1;
+    const std::vector<HolePoint>& h = holes[order[i]];
+    double travel = 0;
+    for (std::size_t j = 1; j < h.size(); ++j)
+      travel += std::sqrt(static_cast<double>(Squared(h[j - 1], h[j])));
+    tool.travel = travel * step;
+    plan.tools.push_back(tool);
+    plan.holes.push_back(std::move(holes[order[i]]));
   }
-  plan.kept = std::move(kept);
-  for (KeptHole& h : plan.kept) h.tool = position[static_cast<std::size_t>(h.tool)];
-  plan.spacingMeasured = measureSpacing;
   return plan;
 }
 
+void MeasureSpacing(DrillPlan& plan) {
+  const double step = 1 / StepsPerUnit(plan.units);
+  for (std::size_t i = 0; i < plan.tools.size(); ++i) {
+    std::vector<HolePoint>& h = plan.holes[i];
+    if (h.size() < 2) continue;
+    // Every step of the drilling order bounds the nearest spacing from above.
+    std::int64_t bound = std::numeric_limits<std::int64_t>::max();
+    for (std::size_t j = 1; j < h.size(); ++j) bound = std::min(bound, Squared(h[j - 1], h[j]));
+    plan.tools[i].nearestSpacing = std::sqrt(static_cast<double>(NearestSquared(h, bound))) * step;
+  }
+  plan.spacingMeasured = true;
+}
+
 OutputStatus WriteDrillProgram(const DrillPlan& plan, const DrillSettings& settings,
-                               sys::InputChannel& scratchAgain, sys::OutputChannel& out) {
-  const OutputStatus written = settings.format == DrillFormat::Excellon
-                                   ? WriteExcellon(plan, settings, scratchAgain, out)
-                                   : WriteGcode(plan, settings, scratchAgain, out);
-  if (!written) return written;
+                               sys::OutputChannel& out) {
+  if (settings.format == DrillFormat::Excellon) {
+    WriteExcellon(plan, settings, out);
+  } else {
+    WriteGcode(plan, settings, out);
+  }
   if (out.Failed()) return OutputStatus::WriteFailure(out.error());
   const sys::Status flushed = out.Flush();
   if (!flushed) return OutputStatus::WriteFailure(flushed.error());
@@ -413,10 +384,10 @@ DrillEstimate EstimateDrilling(const DrillPlan& plan, const DrillSettings& s) {
     }
     const double holes = static_cast<double>(t.holes);
     te.minutes =
-        holes * (stroke / te.feedRate + rapidPerHole / s.rapidRate) + t.travel * k / s.rapidRate;
+        holes * (stroke / te.feedRate + rapidPerHole / s.rapidRate) + t.travel / s.rapidRate;
     e.holes += t.holes;
-    e.fileTravel += t.travel * k;
-    if (t.holes > 1) e.lowerBound += static_cast<double>(t.holes - 1) * t.nearestSpacing * k;
+    e.fileTravel += t.travel;
+    if (t.holes > 1) e.lowerBound += static_cast<double>(t.holes - 1) * t.nearestSpacing;
     e.minutes += te.minutes;
     e.tools.push_back(te);
   }
@@ -437,8 +408,7 @@ std::vector<std::string> EstimateLines(const DrillEstimate& e) {
                     Fixed(t.diameter, decimals) + " " + unit + ": " + ToolContents(t.tool));
     lines.push_back(std::string("   S") + std::to_string(t.spindleSpeed) + " F" +
                     Fixed(t.feedRate, decimals) + (t.pecks ? " G83" : " G81") +
-                    ", nearest spacing " +
-                    Fixed(t.tool.nearestSpacing * PerInch(e.units), decimals) + ", " +
+                    ", nearest spacing " + Fixed(t.tool.nearestSpacing, decimals) + ", " +
                     Fixed(t.minutes, 1) + " min");
   }
   lines.push_back(std::string("Holes: ") + std::to_string(e.holes));
@@ -456,10 +426,10 @@ std::vector<std::string> EstimateLines(const DrillEstimate& e) {
 namespace {
 
 // Opens the scratch file and plans it.
-OutputStatus Plan(const std::string& scratchPath, bool measureSpacing, DrillPlan& plan) {
+OutputStatus Plan(const std::string& scratchPath, LengthUnit units, DrillPlan& plan) {
   sys::Result<std::unique_ptr<sys::InputChannel>> in = sys::OpenForReading(scratchPath);
   if (!in) return OutputStatus::ReadFailure(in.error(), scratchPath);
-  sys::Result<DrillPlan> planned = PlanDrilling(**in, measureSpacing);
+  sys::Result<DrillPlan> planned = PlanDrilling(**in, units);
   if (!planned) return OutputStatus::ReadFailure(planned.error(), scratchPath);
   const sys::Status closed = (*in)->Close();
   if (!closed) return OutputStatus::ReadFailure(closed.error(), scratchPath);
@@ -473,21 +443,37 @@ DrillResult MakeDrillProgramFile(const std::string& scratchPath, const std::stri
                                  const DrillSettings& settings) {
   DrillResult result;
   DrillPlan plan;
-  result.status = Plan(scratchPath, true, plan);
+  result.status = Plan(scratchPath, settings.units, plan);
   if (!result.status) return result;
-  result.status = WriteFileFromScratch(scratchPath, programPath,
-                                       [&](sys::InputChannel& scratch, sys::OutputChannel& out) {
-                                         return WriteDrillProgram(plan, settings, scratch, out);
-                                       });
-  if (result.status) result.estimate = EstimateDrilling(plan, settings);
+  sys::Result<std::unique_ptr<sys::OutputChannel>> out =
+      sys::CreateForWriting(programPath, sys::WriteMode::ReplaceNoSync);
+  if (!out) {
+    result.status = OutputStatus::WriteFailure(out.error(), programPath);
+    return result;
+  }
+  // On a failure the channel is dropped unclosed, which removes the
+  // temporary file and leaves the target as it was.
+  result.status = WriteDrillProgram(plan, settings, **out);
+  if (result.status) {
+    const sys::Status closed = (*out)->Close();
+    if (!closed) result.status = OutputStatus::WriteFailure(closed.error());
+  }
+  if (!result.status) {
+    result.status = OutputStatus::WriteFailure(result.status.error(), programPath);
+    return result;
+  }
+  MeasureSpacing(plan);
+  result.estimate = EstimateDrilling(plan, settings);
   return result;
 }
 
 DrillResult EstimateDrillingOf(const std::string& scratchPath, const DrillSettings& settings) {
   DrillResult result;
   DrillPlan plan;
-  result.status = Plan(scratchPath, true, plan);
-  if (result.status) result.estimate = EstimateDrilling(plan, settings);
+  result.status = Plan(scratchPath, settings.units, plan);
+  if (!result.status) return result;
+  MeasureSpacing(plan);
+  result.estimate = EstimateDrilling(plan, settings);
   return result;
 }
 

@@ -4,8 +4,9 @@
 // holes, tie-rod holes and bolt holes. One tool drills each hole diameter;
 // the tube holes, tie rods and bolt holes each get their own tools, in that
 // order (a tie rod of the tube diameter still gets a tool change of its
-// own), and each tool drills its holes in the file's order, so running the pattern sort first gives
-// the serpentine tool path. A hole of diameter 0 (tie rods left without a diameter) is not drilled.
+// own), and each tool drills its holes in the file's order, so running the
+// pattern sort first gives the serpentine tool path. A hole of diameter 0
+// (tie rods left without a diameter) is not drilled.
 //
 // Two program forms are written:
 // - G-code (ISO 6983, as Fanuc-style and LinuxCNC controls run it): units
@@ -19,11 +20,10 @@
 //   units), then the hits of each tool.
 // Numbers are plain decimals to 0.0001 in. or 0.001 mm, never exponents.
 //
-// The writers read the scratch file twice: a first pass plans the tools and
-// keeps the few holes that are not tube holes (tie rods, bolt holes) in
-// memory; the tube holes are read again while the program is written.
-// Measuring the nearest hole spacing for the estimate keeps every hole's
-// position in memory as two singles (8 bytes a hole).
+// The scratch file is read once: the plan keeps every hole's position,
+// already rounded to the program's last decimal, as two 32-bit integers
+// (8 bytes a hole), so the program, the travel and the nearest spacing all
+// use the very numbers the program holds.
 
 #include <cstdint>
 #include <optional>
@@ -63,46 +63,46 @@ std::optional<std::string> DrillSettingsProblem(const DrillSettings& settings);
 
 enum class HoleKind : unsigned char { TubeHole, TieRod, BoltHole };
 
-// One tool of the plan.
+// One tool of the plan; lengths in the plan's units.
 struct DrillTool {
   int number = 0;      // T1, T2, ... in drilling order
   float diameter = 0;  // inches, as the layout file holds it
   std::int64_t holes = 0;
   std::int64_t holesOfKind[3] = {0, 0, 0};  // by HoleKind (one kind a tool)
-  double travel = 0;                        // inches between consecutive holes, in drilling order
-  double nearestSpacing = 0;  // inches between the two closest holes (0: fewer than two)
+  double travel = 0;                        // between consecutive holes, in drilling order
+  double nearestSpacing = 0;  // between the two closest holes (0: fewer than two, or not measured)
 };
 
-// A hole drilled from memory (not a tube hole).
-struct KeptHole {
-  int tool = 0;  // index into DrillPlan::tools
-  double x = 0;  // inches
-  double y = 0;
+// A hole's position in steps of the unit's last decimal (0.0001 in. or
+// 0.001 mm).
+struct HolePoint {
+  std::int32_t x = 0;
+  std::int32_t y = 0;
 };
 
-// What the first pass over the scratch file found.
+// What the pass over the scratch file found.
 struct DrillPlan {
+  LengthUnit units = LengthUnit::Inch;
   std::vector<DrillTool> tools;
-  // The tool whose holes are read again from the scratch file (the tube
-  // holes' tool), or -1.
-  int streamedTool = -1;
-  std::vector<KeptHole> kept;  // holes of the other tools, in file order
+  std::vector<std::vector<HolePoint>> holes;  // of each tool, in file order
   // False when a tube hole follows the outer-tube-limit record: the pattern
   // sort has reordered the file, and the generation order is no longer known.
   bool generationOrder = true;
   bool spacingMeasured = false;
 };
 
-// The first pass: reads the scratch file and plans the tools. With
-// `measureSpacing`, also the nearest spacing of each tool's holes. A read
-// failure is returned.
-sys::Result<DrillPlan> PlanDrilling(sys::InputChannel& scratch, bool measureSpacing);
+// Reads the scratch file and plans the tools, positions in `units`. A read
+// failure is returned; a position beyond 200,000 in. is Overflow.
+sys::Result<DrillPlan> PlanDrilling(sys::InputChannel& scratch, LengthUnit units);
 
-// Writes the program of `plan` in the settings' form to `out` (not closed),
-// reading the streamed tool's holes from `scratchAgain` (the same scratch
-// file from its start). A read failure or a failed channel is returned.
+// Writes the program of `plan` (made in the settings' units) in the
+// settings' form to `out` (not closed). A failed channel is returned.
 OutputStatus WriteDrillProgram(const DrillPlan& plan, const DrillSettings& settings,
-                               sys::InputChannel& scratchAgain, sys::OutputChannel& out);
+                               sys::OutputChannel& out);
+
+// Finds the nearest spacing of each tool's holes; reorders the holes, so
+// the program must be written before.
+void MeasureSpacing(DrillPlan& plan);
 
 // Spindle speed of a tool in revolutions a minute (at least 1): n = 1000 Vc /
 // (pi D) with Vc in m/min and D in mm, n = 12 Vc / (pi D) with Vc in ft/min
@@ -122,7 +122,7 @@ struct ToolEstimate {
   double minutes = 0;
 };
 struct DrillEstimate {
-  LengthUnit units = LengthUnit::Inch;
+  LengthUnit units = LengthUnit::Inch;  // of every length below
   std::vector<ToolEstimate> tools;
   std::int64_t holes = 0;
   double fileTravel = 0;  // rapid travel between holes in the file's order
@@ -145,6 +145,7 @@ std::vector<std::string> EstimateLines(const DrillEstimate& estimate);
 
 // Plans and writes the program of the scratch file `scratchPath` to
 // `programPath` through the replace-on-success path, and gives the estimate.
+// Memory: 8 bytes a hole.
 struct DrillResult {
   OutputStatus status;
   DrillEstimate estimate;

@@ -20,16 +20,22 @@ std::size_t FormatFixedTo(char* out, double value, int decimals) {
   for (int i = 0; i < decimals; ++i) scale *= 10;
   const double scaled = std::round(value * scale);
   if (std::fabs(scaled) >= 9e15) return 0;
-  long long units = static_cast<long long>(scaled);
+  return FormatStepsTo(out, static_cast<long long>(scaled), decimals);
+}
+
+std::size_t FormatStepsTo(char* out, long long steps, int decimals) {
+  long long scale = 1;
+  for (int i = 0; i < decimals; ++i) scale *= 10;
   char* p = out;
-  if (units < 0) {
+  unsigned long long magnitude = static_cast<unsigned long long>(steps);
+  if (steps < 0) {
     *p++ = '-';
-    units = -units;
+    magnitude = 0 - magnitude;
   }
-  const long long whole = units / static_cast<long long>(scale);
-  long long fraction = units % static_cast<long long>(scale);
-  p = std::to_chars(p, out + kMaxFixedText, whole).ptr;
+  const unsigned long long s = static_cast<unsigned long long>(scale);
+  p = std::to_chars(p, out + kMaxFixedText, magnitude / s).ptr;
   if (decimals > 0) {
+    unsigned long long fraction = magnitude % s;
     *p++ = '.';
     char* digits = p + decimals;
     for (char* d = digits; d > p;) {

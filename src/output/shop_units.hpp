@@ -30,6 +30,10 @@ constexpr std::size_t kMaxFixedText = 24;
 // negative after rounding (no "-0.0000"), and returns the length. Returns 0
 // for a value that is not finite or 1e15 or more in magnitude.
 std::size_t FormatFixedTo(char* out, double value, int decimals);
+// Writes a length given in steps of its last decimal (12500 steps with 4
+// decimals: "1.2500") into `out` (at least kMaxFixedText bytes); returns the
+// length.
+std::size_t FormatStepsTo(char* out, long long steps, int decimals);
 // As FormatFixedTo, as a string ("" for no text).
 std::string FixedText(double value, int decimals);
 

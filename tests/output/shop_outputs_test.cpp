@@ -128,12 +128,11 @@ std::vector<Layout> Layouts() {
 
 std::string WriteProgram(const std::string& scratch, const DrillSettings& settings) {
   sys::StringInput scan(scratch);
-  sys::Result<DrillPlan> plan = PlanDrilling(scan, false);
+  sys::Result<DrillPlan> plan = PlanDrilling(scan, settings.units);
   EXPECT_TRUE(plan);
   if (!plan) return {};
-  sys::StringInput again(scratch);
   sys::StringOutput out;
-  EXPECT_TRUE(WriteDrillProgram(*plan, settings, again, out));
+  EXPECT_TRUE(WriteDrillProgram(*plan, settings, out));
   return out.Text();
 }
 
@@ -428,6 +427,17 @@ TEST(FormatFixed, PlainDecimalsRoundedWithoutExponentOrNegativeZero) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(FixedText(c.value, c.decimals), c.text);
   }
+  struct Steps {
+    long long steps;
+    int decimals;
+    const char* text;
+  };
+  for (const Steps& c : {Steps{12500, 4, "1.2500"}, Steps{-5, 4, "-0.0005"}, Steps{0, 3, "0.000"},
+                         Steps{-2147483647, 3, "-2147483.647"}, Steps{407, 0, "407"}}) {
+    SCOPED_TRACE(c.text);
+    char buffer[kMaxFixedText];
+    EXPECT_EQ(std::string(buffer, FormatStepsTo(buffer, c.steps, c.decimals)), c.text);
+  }
   EXPECT_EQ(FixedText(1e15, 4), "");
   EXPECT_EQ(FixedText(std::nan(""), 4), "");
   EXPECT_EQ(FixedText(INFINITY, 4), "");
@@ -436,19 +446,27 @@ TEST(FormatFixed, PlainDecimalsRoundedWithoutExponentOrNegativeZero) {
 TEST(DrillProgram, ToolsByKindThenDiameterWithSpeedsAndFeeds) {
   const std::string scratch = ScratchText(LatticeLayout({}));
   sys::StringInput in(scratch);
-  sys::Result<DrillPlan> plan = PlanDrilling(in, true);
+  sys::Result<DrillPlan> plan = PlanDrilling(in, LengthUnit::Inch);
   ASSERT_TRUE(plan);
+  MeasureSpacing(*plan);
   ASSERT_EQ(plan->tools.size(), 3u);
   // Tube holes and bolt holes are both 0.75 in. and still get tools of
-  // their own, tube holes first; only the tie rods are kept in memory.
+  // their own, tube holes first.
   EXPECT_EQ(plan->tools[0].holesOfKind[0], plan->tools[0].holes);
   EXPECT_EQ(plan->tools[1].holesOfKind[1], plan->tools[1].holes);
   EXPECT_EQ(plan->tools[2].holesOfKind[2], 16);
   EXPECT_FLOAT_EQ(plan->tools[2].diameter, plan->tools[0].diameter);
-  EXPECT_EQ(plan->streamedTool, 0);
-  EXPECT_EQ(static_cast<std::int64_t>(plan->kept.size()),
-            plan->tools[1].holes + plan->tools[2].holes);
-  EXPECT_NEAR(plan->tools[0].nearestSpacing, 0.9375, 1e-6);
+  for (std::size_t t = 0; t < 3; ++t)
+    EXPECT_EQ(static_cast<std::int64_t>(plan->holes[t].size()), plan->tools[t].holes);
+  // Measured on the positions the program holds, rounded to 0.0001 in.
+  EXPECT_NEAR(plan->tools[0].nearestSpacing, 0.9375, 1e-4);
+  // A tie rod without a diameter is not drilled.
+  sys::StringInput zero(ScratchText({layout::TubesheetRecord(10), layout::TieRodRecord(1, 1, 0),
+                                     layout::TubeHoleRecord(0, 0, 0.5f)}));
+  sys::Result<DrillPlan> rods = PlanDrilling(zero, LengthUnit::Millimetre);
+  ASSERT_TRUE(rods);
+  ASSERT_EQ(rods->tools.size(), 1u);
+  EXPECT_EQ(rods->tools[0].holesOfKind[0], 1);
   // 80 ft/min on a 0.75 in. drill: 12 x 80 / (pi x 0.75) = 407 rpm; 25
   // m/min on 19.05 mm: 1000 x 25 / (pi x 19.05) = 418 rpm.
   EXPECT_EQ(SpindleSpeed(DefaultDrillSettings(LengthUnit::Inch), 0.75), 407);
@@ -464,11 +482,10 @@ TEST(DrillProgram, FailuresAreReportedAndLeaveTheOldFile) {
     DrillSettings settings = DefaultDrillSettings(LengthUnit::Inch);
     settings.format = format;
     sys::StringInput scan(scratch);
-    sys::Result<DrillPlan> plan = PlanDrilling(scan, false);
+    sys::Result<DrillPlan> plan = PlanDrilling(scan, settings.units);
     ASSERT_TRUE(plan);
-    sys::StringInput again(scratch);
     test::FailingOutput full(2000);
-    const OutputStatus s = WriteDrillProgram(*plan, settings, again, full);
+    const OutputStatus s = WriteDrillProgram(*plan, settings, full);
     EXPECT_FALSE(s);
     EXPECT_EQ(s.error(), sys::ErrorCode::DiskFull);
     EXPECT_EQ(s.step(), design::FailedStep::Write);
