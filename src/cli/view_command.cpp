@@ -44,7 +44,6 @@ class OptionAnswers final : public layout::PatternQuestions {
 };
 
 int RunView(const ViewOptions& options) {
-  const std::string layoutFile = layout::kLayoutFileName;
   design::DesignData data;  // zeros without a job
   if (!options.job.empty()) {
     const design::DataFileReadResult read = jobs::LoadBatchDesign(options.job, data).read;
@@ -61,17 +60,13 @@ int RunView(const ViewOptions& options) {
       return kExitRefused;
     }
   }
-  const sys::Result<layout::LayoutSummary> summary = layout::SummariseLayout(layoutFile);
-  if (!summary) return Report(layoutFile, summary.error());
-  if (!options.job.empty()) {
-    OptionAnswers answers(options.yes);
-    jobs::FillInAsCalculated(data, summary->outerTubeLimit, answers);
-  }
   const std::map<std::string, gfx::GraphicsMode> modes = {{"cga", gfx::GraphicsMode::Cga320x200},
                                                           {"ega", gfx::GraphicsMode::Ega640x200},
                                                           {"vga", gfx::GraphicsMode::Vga640x480}};
+  OptionAnswers answers(options.yes);
   if (const jobs::JobResult r =
-          jobs::WriteViewPicture(data, summary->tubeCount, modes.at(options.mode), options.png);
+          jobs::WriteLayoutPicture(options.job.empty() ? nullptr : &data, answers,
+                                   modes.at(options.mode), options.png);
       !r)
     return Report(r.path, r.error);
   return kExitDone;

@@ -92,6 +92,31 @@ ViewResult DrawView(const design::DesignData& data, std::int32_t tubeCount, gfx:
   return result;
 }
 
+JobResult WriteLayoutPicture(const design::DesignData* job, layout::PatternQuestions& questions,
+                             gfx::GraphicsMode mode, const std::string& pngPath) {
+  const LayoutPassesResult last = LastLayoutPasses();
+  if (!last) return last;
+  const layout::PassPlan* passes = last.passes ? &last.passes->plan : nullptr;
+  sys::Result<std::unique_ptr<sys::InputChannel>> in = sys::OpenForReading(layout::kLayoutFileName);
+  if (!in) return JobResult::Failure(in.error(), design::FailedStep::Read, layout::kLayoutFileName);
+  gfx::Framebuffer screen;
+  const sys::Result<output::LayoutSeen> seen = output::DrawPatternRecords(**in, mode, screen, passes);
+  const sys::Status closed = (*in)->Close();
+  if (!seen || !closed)
+    return JobResult::Failure(seen ? closed.error() : seen.error(), design::FailedStep::Read,
+                              layout::kLayoutFileName);
+  design::DesignData data;  // zeros without a job
+  if (job != nullptr) {
+    data = *job;
+    FillInAsCalculated(data, seen->outerTubeLimit, questions);
+  }
+  if (const sys::Status panel = output::DrawDesignPanel(data, seen->tubeHoles, mode, screen); !panel)
+    return JobResult::Failure(panel.error(), design::FailedStep::Read, layout::kLayoutFileName);
+  if (const sys::Status written = gfx::WritePng(screen.View(), pngPath); !written)
+    return JobResult::Failure(written.error(), design::FailedStep::Write, pngPath);
+  return {};
+}
+
 JobResult WriteViewPicture(const design::DesignData& data, std::int32_t tubeCount,
                            gfx::GraphicsMode mode, const std::string& pngPath) {
   gfx::Framebuffer screen;

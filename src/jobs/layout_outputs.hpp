@@ -52,6 +52,13 @@ struct ViewResult : JobResult {
 // Draws the layout with the design-data panel into `screen` in `mode`.
 ViewResult DrawView(const design::DesignData& data, std::int32_t tubeCount, gfx::GraphicsMode mode,
                     gfx::Framebuffer& screen);
+// The batch view in one reading of the layout file: the layout drawn, then
+// the panel with the tube count the file holds and, for a loaded design
+// `job` (null: a panel of zeros), the design as FillInAsCalculated leaves
+// it with the file's OTL record. Written as a PNG picture at `pngPath`.
+JobResult WriteLayoutPicture(const design::DesignData* job, layout::PatternQuestions& questions,
+                             gfx::GraphicsMode mode, const std::string& pngPath);
+
 // Draws the view and writes it as a PNG picture at `pngPath`.
 JobResult WriteViewPicture(const design::DesignData& data, std::int32_t tubeCount,
                            gfx::GraphicsMode mode, const std::string& pngPath);

@@ -373,31 +373,20 @@ sys::Result<bool> GeometryReader::Read(std::uint8_t kinds, GeometryRecord& r) {
   }
 }
 
-sys::Result<LayoutSummary> SummariseLayout(const std::string& path) {
+sys::Result<std::int32_t> CountTubeHoles(const std::string& path) {
   sys::Result<std::unique_ptr<sys::InputChannel>> in = sys::OpenForReading(path);
   if (!in) return sys::Unexpected(in.error());
   GeometryReader reader(**in);
   GeometryRecord record;
-  LayoutSummary summary;
+  std::int32_t count = 0;
   for (;;) {
-    const sys::Result<bool> more =
-        reader.NextOf(KindBit(RecordKind::TubeHole) | KindBit(RecordKind::OTL), record);
+    const sys::Result<bool> more = reader.NextOf(KindBit(RecordKind::TubeHole), record);
     if (!more) return sys::Unexpected(more.error());
     if (!*more) break;
-    if (record.kind == RecordKind::OTL) {
-      summary.outerTubeLimit = record.diameter;
-    } else if (summary.tubeCount < INT32_MAX) {
-      ++summary.tubeCount;
-    }
+    if (count < INT32_MAX) ++count;
   }
   if (sys::Status closed = (*in)->Close(); !closed) return sys::Unexpected(closed.error());
-  return summary;
-}
-
-sys::Result<std::int32_t> CountTubeHoles(const std::string& path) {
-  const sys::Result<LayoutSummary> summary = SummariseLayout(path);
-  if (!summary) return sys::Unexpected(summary.error());
-  return summary->tubeCount;
+  return count;
 }
 
 }  // namespace perfo::layout

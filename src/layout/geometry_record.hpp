@@ -15,7 +15,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -131,13 +130,6 @@ class GeometryReader {
 // viewer and the report show when no calculation ran in this session).
 sys::Result<std::int32_t> CountTubeHoles(const std::string& path);
 
-// What the outputs show of a layout file besides its drawing: the number of
-// TubeHole records and the diameter of its last OTL record (the reached
-// outer tube limit, as read back, in single precision; none without one).
-struct LayoutSummary {
-  std::int32_t tubeCount = 0;
-  std::optional<double> outerTubeLimit;
-};
-sys::Result<LayoutSummary> SummariseLayout(const std::string& path);
+
 
 }  // namespace perfo::layout

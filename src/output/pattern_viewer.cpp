@@ -1,5 +1,7 @@
 #include "output/pattern_viewer.hpp"
 
+#include <climits>
+
 #include "layout/geometry_record.hpp"
 #include "platform/sys/files.hpp"
 #include "design/number_text.hpp"
@@ -99,19 +101,25 @@ sys::Result<std::vector<gfx::TextLine>> DesignPanel(const design::DesignData& d,
   return lines;
 }
 
-sys::Status DrawPatternView(sys::InputChannel& scratch, const design::DesignData& data,
-                            std::int32_t tubeCount, GraphicsMode mode, gfx::Framebuffer& screen,
-                            const layout::PassPlan* passes) {
+sys::Result<LayoutSeen> DrawPatternRecords(sys::InputChannel& scratch, GraphicsMode mode,
+                                           gfx::Framebuffer& screen,
+                                           const layout::PassPlan* passes) {
   const ViewerMode view = ViewerModeOf(mode);
   layout::GeometryReader reader(scratch);
   layout::GeometryRecord record;
+  LayoutSeen seen;
   double halfSize = 0;  // of the world window
   double otl = 0;
   for (;;) {
     sys::Result<bool> more = reader.Next(record);
     if (!more) return sys::Unexpected(more.error());
     if (!*more) break;
-    if (record.kind == layout::RecordKind::OTL) otl = record.diameter;
+    if (record.kind == layout::RecordKind::OTL) {
+      otl = record.diameter;
+      seen.outerTubeLimit = otl;
+    }
+    if (record.kind == layout::RecordKind::TubeHole && seen.tubeHoles < INT32_MAX)
+      ++seen.tubeHoles;
     if (layout::IsCircle(record.kind)) {
       if (record.kind == layout::RecordKind::TubeSheetDia)
         halfSize = record.diameter * kWorldMargin / 2;
@@ -130,14 +138,27 @@ sys::Status DrawPatternView(sys::InputChannel& scratch, const design::DesignData
   }
   // The origin dot some viewers plot after the last record is left out: it
   // would only hide the centre lines' crossing.
+  return seen;
+}
+
+sys::Status DrawDesignPanel(const design::DesignData& data, std::int32_t tubeCount,
+                            GraphicsMode mode, gfx::Framebuffer& screen) {
   sys::Result<std::vector<gfx::TextLine>> panel = DesignPanel(data, tubeCount);
   if (!panel) return sys::Unexpected(panel.error());
-  screen.SetMode(view.mode);
+  screen.SetMode(ViewerModeOf(mode).mode);
   const gfx::CellWidth cells =
       screen.Info().columns < kPanelColumn ? gfx::CellWidth::Half : gfx::CellWidth::Full;
   for (const gfx::TextLine& line : *panel)
     screen.Text(line.row, line.column, line.text, gfx::kTextColour, cells);
   return {};
+}
+
+sys::Status DrawPatternView(sys::InputChannel& scratch, const design::DesignData& data,
+                            std::int32_t tubeCount, GraphicsMode mode, gfx::Framebuffer& screen,
+                            const layout::PassPlan* passes) {
+  const sys::Result<LayoutSeen> drawn = DrawPatternRecords(scratch, mode, screen, passes);
+  if (!drawn) return sys::Unexpected(drawn.error());
+  return DrawDesignPanel(data, tubeCount, mode, screen);
 }
 
 sys::Status DrawPatternFile(const std::string& path, const design::DesignData& data,

@@ -72,6 +72,23 @@ sys::Status DrawPatternView(sys::InputChannel& scratch, const design::DesignData
                             std::int32_t tubeCount, gfx::GraphicsMode mode,
                             gfx::Framebuffer& screen, const layout::PassPlan* passes = nullptr);
 
+// What a drawing read in the records: the TubeHole records counted and the
+// diameter of the last OTL record (the reached outer tube limit, as read
+// back in single precision; none without one).
+struct LayoutSeen {
+  std::int32_t tubeHoles = 0;
+  std::optional<double> outerTubeLimit;
+};
+
+// DrawPatternView in its two parts, for a caller whose panel depends on
+// what the records hold: the records alone (returning what they held), and
+// the panel alone.
+sys::Result<LayoutSeen> DrawPatternRecords(sys::InputChannel& scratch, gfx::GraphicsMode mode,
+                                           gfx::Framebuffer& screen,
+                                           const layout::PassPlan* passes = nullptr);
+sys::Status DrawDesignPanel(const design::DesignData& data, std::int32_t tubeCount,
+                            gfx::GraphicsMode mode, gfx::Framebuffer& screen);
+
 // As DrawPatternView, opening the scratch file at `path` itself (normally
 // "PERFOGRA.TMP" in the current directory). A missing file is FileNotFound.
 sys::Status DrawPatternFile(const std::string& path, const design::DesignData& data,
