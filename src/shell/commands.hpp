@@ -3,6 +3,8 @@
 // end before the event loop takes the next event. Failures go through the
 // error trap (error_trap.hpp).
 
+#include "design/side_file.hpp"
+#include "layout/pass_plan.hpp"
 #include "shell/program.hpp"
 
 namespace perfo::shell {
@@ -32,5 +34,11 @@ void PrintDesignData(Shell& shell);
 void DrillingProgram(Shell& shell);
 void CsvFile(Shell& shell);
 void SvgDrawing(Shell& shell);
+// Tools: the tube passes. The dialog edits `settings` (false for Cancel or
+// Esc); the command keeps its result in the shell's side data.
+bool AskPassSettings(kit::Kit& kit, design::PassSettings& settings);
+void PassesCommand(Shell& shell);
+// The tubes per pass of a calculation, in a window of their own.
+void ShowPassTable(kit::Kit& kit, const layout::PassTable& table);
 
 }  // namespace perfo::shell

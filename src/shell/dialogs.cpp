@@ -189,4 +189,30 @@ std::string DestinationDevice(Destination destination) {
   }
 }
 
+void LinesWindow(kit::Kit& kit, const std::vector<std::string>& lines) {
+  constexpr int kCols = 64;
+  constexpr int kMaxLines = 16;
+  const int shown = std::min(static_cast<int>(lines.size()), kMaxLines);
+  const int rows = shown + 6;
+  kit.CloseWindow(kDialogWindow);
+  kit.CreateWindow(kDialogWindow, {.rows = rows,
+                                   .cols = kCols,
+                                   .attr = kDialogAttr,
+                                   .border = 2,
+                                   .shadow = 2,
+                                   .effect = 1});
+  kit.ShowWindow(kDialogWindow, (25 - rows) / 2 + 1, (80 - kCols) / 2 + 1, 23, 80);
+  for (int i = 0; i < shown; ++i)
+    kit.WriteText(i + 2, 3, lines[static_cast<std::size_t>(i)], kDialogAttr);
+  kit.CreateButton(1, {.row = rows - 3,
+                       .col = kCols / 2 - 3,
+                       .attr = kButtonAttr,
+                       .hotAttr = kButtonHotAttr,
+                       .label = "Ok"});
+  kit.BindControls({});
+  kit.DrawControls();
+  kit.WaitForButton(false);
+  kit.CloseWindow(kDialogWindow);
+}
+
 }  // namespace perfo::shell

@@ -67,6 +67,9 @@ struct Question {
 };
 int QuestionBox(kit::Kit& kit, const Question& question);
 
+// Lines of text (up to 16 shown) in a window of their own, until "Ok".
+void LinesWindow(kit::Kit& kit, const std::vector<std::string>& lines);
+
 // The overwrite warning for an existing file (focus on "Abort"): true for
 // "Overwrite".
 bool ConfirmOverwrite(kit::Kit& kit, const std::string& path);

@@ -1,12 +1,14 @@
 // The Files menu: Get Input Data, Save Input Data, Save Input Data As, Erase
 // Input File and Clear Workspace.
 
+#include <algorithm>
 #include <string>
 
 #include "platform/kit/file_selector.hpp"
 #include "platform/sys/files.hpp"
 #include "shell/commands.hpp"
 #include "design/data_file.hpp"
+#include "design/side_file.hpp"
 #include "jobs/load_design.hpp"
 #include "shell/dialogs.hpp"
 #include "shell/error_trap.hpp"
@@ -32,6 +34,54 @@ bool WriteEditCopy(Shell& shell, const std::string& path) {
   if (status) return true;
   OnError(shell, status.error(), design::FailedStep::Write, design::CommandKind::Shell);
   return false;
+}
+
+// The side file beside a data file just read: its inputs, or none. A side
+// file that cannot be read or holds a bad value is reported and left out
+// (and, not being taken, is not written over by the next save).
+void LoadSideFile(Shell& shell, const std::string& dataPath) {
+  ShellState& s = shell.state;
+  s.side.reset();
+  const std::string path = design::SideFilePath(dataPath);
+  const design::SideFileRead read = design::ReadSideFile(path);
+  if (read.openError != sys::ErrorCode::None) {
+    OnError(shell, read.openError, design::FailedStep::Read, design::CommandKind::Shell);
+    return;
+  }
+  if (!read.problems.empty()) {
+    // "line N: KEY:" above the reason.
+    const std::string& problem = read.problems.front();
+    std::size_t cut = problem.find(": ");
+    if (cut != std::string::npos) cut = problem.find(": ", cut + 2);
+    if (cut == std::string::npos) cut = problem.size();
+    const std::string where = problem.substr(0, std::min(cut + 1, problem.size()));
+    const std::string reason = cut + 2 < problem.size() ? problem.substr(cut + 2) : std::string();
+    MessageBox(shell.kit, 12,
+               {{2, "Side file " + PathLine(sys::FileNamePart(path)) + " not used:"},
+                {4, where.substr(0, kDialogCols - 4)},
+                {5, reason.substr(0, kDialogCols - 4)},
+                {7, "Tube passes are left at 1"}},
+               9);
+    return;
+  }
+  if (read.present) s.side = read.data;
+}
+
+// Writes the side inputs beside the data file just written, when the
+// design has any.
+void SaveSideFile(Shell& shell, const std::string& dataPath) {
+  const ShellState& s = shell.state;
+  if (!s.side) return;
+  const design::SideFileWrite written =
+      design::WriteSideFile(design::SideFilePath(dataPath), *s.side);
+  if (written.error != sys::ErrorCode::None) {
+    OnError(shell, written.error, design::FailedStep::Write, design::CommandKind::Shell);
+  } else if (!written.problem.empty()) {
+    MessageBox(shell.kit, 12,
+               {{2, "Side file not written: it is no TOML"},
+                {4, written.problem.substr(0, kDialogCols - 4)}},
+               9);
+  }
 }
 
 void IncompleteMessage(Shell& shell, int valuesStored) {
@@ -73,6 +123,7 @@ void GetInputData(Shell& shell) {
   }
   if (!loaded.refreshed)
     OnError(shell, loaded.refreshed.error(), design::FailedStep::Read, design::CommandKind::Shell);
+  LoadSideFile(shell, path);
   RedrawInputPages(shell);
   DrawFileLabel(shell);
   // The fields the file did not fill keep the previous job's values: say so
@@ -87,7 +138,11 @@ void SaveInputData(Shell& shell) {
   TakeCurrentDrive(shell);
   if (!s.DataFileName.empty()) {
     const sys::Status status = design::WriteDataFile(s.DataFileName, s.design);
-    if (!status) OnError(shell, status.error(), design::FailedStep::Write, design::CommandKind::Shell);
+    if (!status) {
+      OnError(shell, status.error(), design::FailedStep::Write, design::CommandKind::Shell);
+    } else {
+      SaveSideFile(shell, s.DataFileName);
+    }
   }
   shell.kit.SetEnterKey(kit::EnterKey::NextControl);
 }
@@ -107,6 +162,7 @@ bool SaveInputDataAs(Shell& shell) {
       s.DataFileName = s.PreviousFileName;
       kept = false;
     } else if (WriteEditCopy(shell, path)) {
+      SaveSideFile(shell, path);
       TakeCurrentDrive(shell);
       DrawFileLabel(shell);
     } else {
@@ -144,6 +200,7 @@ void EraseInputFile(Shell& shell) {
 
 void ClearWorkspace(Shell& shell) {
   shell.state.design = design::ClearedDesignData();
+  shell.state.side.reset();
   shell.state.DataFileName.clear();
   RefreshEditCopy(shell);
   DrawFileLabel(shell);

@@ -91,7 +91,10 @@ void CalculatePattern(Shell& shell) {
   if (CheckSufficientData(shell)) {
     QuestionWindow questions(shell.kit);
     CountWindow progress(shell.kit, shell.now);
-    const jobs::CalculationResult result = jobs::Calculate(s.design, questions, progress);
+    std::optional<design::PassSettings> passes;
+    if (s.side) passes = s.side->passes;
+    const jobs::CalculationResult result =
+        jobs::Calculate(s.design, questions, progress, passes);
     switch (result.outcome) {
       case jobs::Outcome::Done: {
         s.TubeCount = result.tubeCount;
@@ -104,6 +107,9 @@ void CalculatePattern(Shell& shell) {
         kit.RepaintWindow(kDialogWindow);
         kit.WaitForButton(false);
         kit.CloseWindow(kDialogWindow);
+        // The results window keeps its rows; the passes follow in one of
+        // their own.
+        if (result.passTable) ShowPassTable(kit, *result.passTable);
         break;
       }
       case jobs::Outcome::Refused:

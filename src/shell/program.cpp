@@ -93,6 +93,7 @@ constexpr MenuItem kMenu[] = {
     {MenuCode::DrillingProgram, U'D', "Drilling Program", DrillingProgram},
     {MenuCode::CsvFile, U'C', "CSV File", CsvFile},
     {MenuCode::SvgDrawing, U'S', "SVG Drawing", SvgDrawing},
+    {MenuCode::Passes, U'P', "Passes", PassesCommand},
 };
 
 }  // namespace

@@ -10,10 +10,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "design/design_data.hpp"
+#include "design/side_file.hpp"
 #include "jobs/job_result.hpp"
 #include "platform/gfx/framebuffer.hpp"
 #include "platform/kit/console.hpp"
@@ -49,6 +51,9 @@ struct ShellState {
   std::string PreviousFileName;
   std::string CurrentDrive;    // always empty: paths have no drive here
   std::int32_t TubeCount = 0;  // of the last calculation
+  // The side file's inputs (tube passes): from the side file beside the
+  // data file, or set in the Passes dialog; nothing for a design without.
+  std::optional<design::SideData> side;
 };
 
 struct Shell {
@@ -105,6 +110,7 @@ enum class MenuCode : int {
   DrillingProgram = 601,
   CsvFile = 602,
   SvgDrawing = 603,
+  Passes = 604,
 };
 
 // The one step of the loop for an event (exposed for tests).

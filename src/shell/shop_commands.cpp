@@ -22,8 +22,6 @@ using output::DrillFormat;
 using output::DrillSettings;
 using output::LengthUnit;
 
-constexpr int kResultWindow = kDialogWindow;
-
 LengthUnit AskUnits(kit::Kit& kit, std::string_view what) {
   Question q;
   q.lines = {{3, std::string(what)}, {5, "Lengths in inches, or metric in millimetres?"}};
@@ -127,30 +125,6 @@ bool AskDrillSettings(kit::Kit& kit, DrillSettings& s) {
   return answer == ok;
 }
 
-// The estimate's lines in a window of their own, until "Ok".
-void ShowEstimate(kit::Kit& kit, const std::vector<std::string>& lines) {
-  constexpr int kCols = 64;
-  constexpr int kMaxLines = 16;
-  const int shown = std::min(static_cast<int>(lines.size()), kMaxLines);
-  const int rows = shown + 6;
-  kit.CloseWindow(kResultWindow);
-  kit.CreateWindow(
-      kResultWindow,
-      {.rows = rows, .cols = kCols, .attr = kDialogAttr, .border = 2, .shadow = 2, .effect = 1});
-  kit.ShowWindow(kResultWindow, (25 - rows) / 2 + 1, (80 - kCols) / 2 + 1, 23, 80);
-  for (int i = 0; i < shown; ++i)
-    kit.WriteText(i + 2, 3, lines[static_cast<std::size_t>(i)], kDialogAttr);
-  kit.CreateButton(1, {.row = rows - 3,
-                       .col = kCols / 2 - 3,
-                       .attr = kButtonAttr,
-                       .hotAttr = kButtonHotAttr,
-                       .label = "Ok"});
-  kit.BindControls({});
-  kit.DrawControls();
-  kit.WaitForButton(false);
-  kit.CloseWindow(kResultWindow);
-}
-
 }  // namespace
 
 void DrillingProgram(Shell& shell) {
@@ -166,7 +140,7 @@ void DrillingProgram(Shell& shell) {
                             estimate = std::move(r.estimateLines);
                             return static_cast<jobs::JobResult>(r);
                           });
-  if (saved) ShowEstimate(kit, estimate);
+  if (saved) LinesWindow(kit, estimate);
 }
 
 void CsvFile(Shell& shell) {

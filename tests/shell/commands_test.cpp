@@ -836,3 +836,74 @@ TEST(SortPattern, ProgressWindowThenDone) {
 
 }  // namespace
 }  // namespace perfo::shell::test
+
+namespace perfo::shell::test {
+namespace {
+
+TEST(Passes, DialogSavedBesideTheDataFileAndCountedByCalculate) {
+  ShellFixture f;
+  TypeSmallDesign(f.shell.state);
+  // Four passes (two steps right from one), then Tab to Ok.
+  std::string dialog;
+  f.terminal.Check([&](const kit::Screen& s) { dialog = s.Text(1, 1, 25, 80); });
+  f.terminal.Press(kit::Key::Right).Press(kit::Key::Right);
+  for (int i = 0; i < 5; ++i) f.terminal.Press(kit::Key::Tab);
+  f.terminal.Press(kit::Key::Enter);
+  f.Command(MenuCode::Passes);
+  for (const char* text : {"Tube Passes", "Arrangement:", "Quadrant", "Ribbon", "Horizontal:"})
+    EXPECT_NE(dialog.find(text), std::string::npos) << text << " in\n" << dialog;
+  ASSERT_TRUE(f.shell.state.side);
+  EXPECT_EQ(f.shell.state.side->passes.Passes, 4);
+  EXPECT_FALSE(f.shell.kit.IsOpen(kDialogWindow));
+
+  // Saved with the data file, into the side file beside it.
+  Choose(f.terminal, "JOB.PFG");
+  f.Command(MenuCode::SaveInputDataAs);
+  const design::SideFileRead saved = design::ReadSideFile(f.dir / "JOB.TOML");
+  ASSERT_TRUE(saved.present && saved.Ok());
+  EXPECT_EQ(saved.data.passes.Passes, 4);
+
+  // Calculate: the results window as always, then the passes.
+  std::string results, passes;
+  f.terminal.Check([&](const kit::Screen& s) { results = s.Text(6, 16, 11, 48); });
+  f.terminal.Press(kit::Key::Enter);
+  f.terminal.Check([&](const kit::Screen& s) { passes = s.Text(1, 1, 25, 80); });
+  f.terminal.Press(kit::Key::Enter);
+  f.Command(MenuCode::CalculatePattern);
+  EXPECT_NE(results.find("Tube Count: " + std::to_string(f.shell.state.TubeCount)),
+            std::string::npos);
+  EXPECT_EQ(results.find("Tubes per pass"), std::string::npos);
+  for (const char* text : {"Tubes per pass", "Pass 1:", "Pass 4:", "Unbalance"})
+    EXPECT_NE(passes.find(text), std::string::npos) << text << " in\n" << passes;
+  EXPECT_FALSE(f.shell.kit.IsOpen(kDialogWindow));
+
+  // Clear Workspace forgets the passes; Get Input Data brings them back.
+  f.Command(MenuCode::ClearWorkspace);
+  EXPECT_FALSE(f.shell.state.side);
+  Choose(f.terminal, "JOB.PFG");
+  f.Command(MenuCode::GetInputData);
+  ASSERT_TRUE(f.shell.state.side);
+  EXPECT_EQ(f.shell.state.side->passes.Passes, 4);
+}
+
+TEST(Passes, ABadSideFileIsReportedAndNotWrittenOver) {
+  ShellFixture f;
+  TypeSmallDesign(f.shell.state);
+  Choose(f.terminal, "JOB.PFG");
+  f.Command(MenuCode::SaveInputDataAs);
+  EXPECT_FALSE(sys::NameExists(f.dir / "JOB.TOML"));  // no passes, no side file
+  WriteFile(f.dir / "JOB.TOML", "[tube_passes]\npasses = 3\n");
+  std::string message;
+  Choose(f.terminal, "JOB.PFG");
+  f.terminal.Check([&](const kit::Screen& s) { message = s.Text(1, 1, 25, 80); });
+  f.terminal.Press(kit::Key::Enter);
+  f.Command(MenuCode::GetInputData);
+  EXPECT_NE(message.find("line 2: tube_passes.passes:"), std::string::npos) << message;
+  EXPECT_NE(message.find("must be 1, 2, 4, 6 or 8"), std::string::npos) << message;
+  EXPECT_FALSE(f.shell.state.side);
+  f.Command(MenuCode::SaveInputData);
+  EXPECT_EQ(ReadFile(f.dir / "JOB.TOML"), "[tube_passes]\npasses = 3\n");
+}
+
+}  // namespace
+}  // namespace perfo::shell::test

@@ -1,0 +1,130 @@
+// Tools / Passes: the tube passes of the design and their partition lanes,
+// edited in a dialog and kept in the design's side file (saved with Save
+// Input Data), and the tubes per pass after Calculate Pattern.
+
+#include <string>
+#include <vector>
+
+#include "design/side_file.hpp"
+#include "layout/pass_plan.hpp"
+#include "shell/commands.hpp"
+#include "shell/dialogs.hpp"
+
+namespace perfo::shell {
+namespace {
+
+constexpr std::int16_t kPassCounts[] = {1, 2, 4, 6, 8};
+// The help file's topic of the tube passes.
+constexpr int kPassesHelp = 17;
+
+std::int16_t PassChoice(std::int16_t passes) {
+  for (std::int16_t i = 0; i < 5; ++i) {
+    if (kPassCounts[i] == passes) return static_cast<std::int16_t>(i + 1);
+  }
+  return 1;
+}
+
+}  // namespace
+
+bool AskPassSettings(kit::Kit& kit, design::PassSettings& s) {
+  constexpr int kRows = 17;
+  OpenDialogWindow(kit, kDialogWindow, kRows);
+  kit.WriteCentred(2, "Tube Passes", kDialogAttr);
+  kit.WriteText(4, 3, "Passes:", kDialogAttr);
+  kit.WriteText(6, 3, "Arrangement:", kDialogAttr);
+  kit.WriteText(7, 3, "Ribbon lanes:", kDialogAttr);
+  kit.WriteText(9, 3, "Width of further lanes [0=Design's Lane]", kDialogAttr);
+  kit.WriteText(10, 5, "Horizontal:", kDialogAttr);
+  kit.WriteText(11, 5, "Vertical:", kDialogAttr);
+  int number = 0;
+  for (int i = 0; i < 5; ++i) {
+    kit.CreateRadio(++number, {.row = 4,
+                               .col = 13 + 7 * i,
+                               .hotAttr = kDialogAttr,
+                               .helpTopic = kPassesHelp,
+                               .group = 1});
+    kit.WriteText(4, 17 + 7 * i, std::to_string(kPassCounts[i]), kDialogAttr);
+  }
+  const char* arrangements[] = {"Quadrant", "Ribbon"};
+  const char* directions[] = {"Horizontal", "Vertical"};
+  for (int i = 0; i < 2; ++i) {
+    kit.CreateRadio(++number, {.row = 6,
+                               .col = 17 + 15 * i,
+                               .hotAttr = kDialogAttr,
+                               .helpTopic = kPassesHelp,
+                               .group = 2});
+    kit.WriteText(6, 21 + 15 * i, arrangements[i], kDialogAttr);
+  }
+  for (int i = 0; i < 2; ++i) {
+    kit.CreateRadio(++number, {.row = 7,
+                               .col = 17 + 15 * i,
+                               .hotAttr = kDialogAttr,
+                               .helpTopic = kPassesHelp,
+                               .group = 3});
+    kit.WriteText(7, 21 + 15 * i, directions[i], kDialogAttr);
+  }
+  std::int16_t passes = PassChoice(s.Passes);
+  std::int16_t arrangement = static_cast<std::int16_t>(s.Arrangement);
+  std::int16_t direction = static_cast<std::int16_t>(s.RibbonLanes);
+  double horizontal = s.HorizontalLaneWidth.value_or(0);
+  double vertical = s.VerticalLaneWidth.value_or(0);
+  for (int row : {10, 11}) {
+    kit.CreateField(++number, {.row = row,
+                               .col = 18,
+                               .width = 10,
+                               .decimals = 4,
+                               .attr = kCaptionAttr,
+                               .focusAttr = kFocusAttr,
+                               .helpTopic = kPassesHelp,
+                               .type = kit::FieldType::Double});
+  }
+  const int ok = ++number;
+  kit.CreateButton(ok, {.row = 14,
+                        .col = 10,
+                        .attr = kButtonAttr,
+                        .hotAttr = kButtonHotAttr,
+                        .label = "Ok",
+                        .hotLetter = U'O'});
+  const int cancel = ++number;
+  kit.CreateButton(cancel, {.row = 14,
+                            .col = 32,
+                            .attr = kButtonAttr,
+                            .hotAttr = kButtonHotAttr,
+                            .label = "Cancel",
+                            .hotLetter = U'C'});
+  kit.BindControls({&passes, &arrangement, &direction, &horizontal, &vertical});
+  kit.DrawControls();
+  kit.SetFocus(1);
+  int answer = -1;
+  while (answer != 0 && answer != ok && answer != cancel) answer = kit.WaitForButton(true);
+  kit.CloseWindow(kDialogWindow);
+  if (answer != ok) return false;
+  s.Passes = kPassCounts[passes >= 1 && passes <= 5 ? passes - 1 : 0];
+  s.Arrangement =
+      arrangement == 2 ? design::PassArrangement::Ribbon : design::PassArrangement::Quadrant;
+  s.RibbonLanes =
+      direction == 2 ? design::LaneDirection::Vertical : design::LaneDirection::Horizontal;
+  // A width of 0 (or one that is no width) is the design's own lane width.
+  auto width = [](double w) {
+    return w > 0 && w <= 1000 ? std::optional<double>(w) : std::nullopt;
+  };
+  s.HorizontalLaneWidth = width(horizontal);
+  s.VerticalLaneWidth = width(vertical);
+  return true;
+}
+
+void PassesCommand(Shell& shell) {
+  ShellState& st = shell.state;
+  design::PassSettings settings = st.side ? st.side->passes : design::PassSettings{};
+  if (AskPassSettings(shell.kit, settings)) {
+    if (!st.side) st.side.emplace();
+    st.side->passes = settings;
+  }
+  shell.kit.SetEnterKey(kit::EnterKey::NextControl);
+}
+
+void ShowPassTable(kit::Kit& kit, const layout::PassTable& table) {
+  LinesWindow(kit, layout::PassTableLines(table));
+}
+
+}  // namespace perfo::shell
