@@ -3,7 +3,6 @@
 // estimate in a result window), the CSV hole table and the SVG drawing.
 // Each file is written by the use-cases of jobs/shop_jobs.hpp.
 
-#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
