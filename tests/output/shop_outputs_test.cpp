@@ -156,7 +156,10 @@ TEST(GcodeProgram, RunsInLinuxCncAndDrillsEveryHoleOncePerToolInOrder) {
         const std::string path = dir / (std::string("P") + std::to_string(++programs) + ".ngc");
         WriteFile(path, program);
         std::string out;
-        ASSERT_EQ(RunReader("rs274 -g '" + path + "' </dev/null", out), 0) << out.substr(0, 2000);
+        // rs274 keeps its tool table in $HOME/.tool.mmap, truncated at every
+        // start: two runs sharing a home end in a bus error, so each test has its own.
+        ASSERT_EQ(RunReader("HOME='" + dir.path() + "' rs274 -g '" + path + "' </dev/null", out), 0)
+            << out.substr(0, 2000);
         EXPECT_NE(out.find(units == LengthUnit::Inch ? "USE_LENGTH_UNITS(CANON_UNITS_INCHES)"
                                                      : "USE_LENGTH_UNITS(CANON_UNITS_MM)"),
                   std::string::npos);
