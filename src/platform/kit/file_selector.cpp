@@ -1,17 +1,12 @@
 #include "platform/kit/file_selector.hpp"
 
 #include <algorithm>
-#include <filesystem>
 
 #include "platform/kit/control.hpp"
 #include "platform/kit/kit.hpp"
 
 namespace perfo::kit {
 namespace {
-
-// Paths are only put together and taken apart here, never looked up: the
-// directories are read through the DirectoryReader.
-namespace fs = std::filesystem;
 
 constexpr int kRows = 21;
 constexpr int kCols = 64;
@@ -64,14 +59,51 @@ std::string Trim(std::string text) {
   return text.substr(first, last - first + 1);
 }
 
+// Paths are only put together and taken apart here, never looked up (the
+// directories are read through the DirectoryReader): "." and empty parts go,
+// ".." takes the part before it, never above the root; a path ending in a
+// directory part keeps its trailing '/'.
+std::string Normal(const std::string& path) {
+  const bool absolute = !path.empty() && path.front() == '/';
+  std::vector<std::string> parts;
+  bool trailing = false;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    const std::size_t end = std::min(path.find('/', start), path.size());
+    const std::string part = path.substr(start, end - start);
+    trailing = part.empty() || part == "." || part == "..";
+    if (part == "..") {
+      if (!parts.empty() && parts.back() != "..")
+        parts.pop_back();
+      else if (!absolute)
+        parts.push_back(part);
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    start = end + 1;
+  }
+  std::string out = absolute ? "/" : "";
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (i > 0) out += '/';
+    out += parts[i];
+  }
+  if (trailing && !parts.empty()) out += '/';
+  if (out.empty()) out.assign(1, absolute ? '/' : '.');
+  return out;
+}
+
 std::string Join(const std::string& directory, const std::string& name) {
-  if (!name.empty() && name.front() == '/') return fs::path(name).lexically_normal().native();
-  return (fs::path(directory) / name).lexically_normal().native();
+  if (!name.empty() && name.front() == '/') return Normal(name);
+  std::string joined = directory;
+  joined += '/';
+  joined += name;
+  return Normal(joined);
 }
 
 std::string Parent(const std::string& directory) {
-  const fs::path parent = fs::path(directory).parent_path();
-  return parent.empty() ? std::string("/") : parent.native();
+  const std::size_t slash = directory.rfind('/');
+  if (slash == std::string::npos || slash == 0) return "/";
+  return directory.substr(0, slash);
 }
 
 std::string StripTrailingSlash(std::string path) {

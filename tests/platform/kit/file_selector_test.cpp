@@ -113,6 +113,29 @@ TEST_F(FileSelectorTest, AnotherMaskListsOtherFiles) {
   EXPECT_EQ(SelectFile(kit, files, "Open", "*.PFG"), Path("Sub/inner.PFG"));
 }
 
+TEST_F(FileSelectorTest, TypedPathsAreTakenApartWithoutTheFileSystem) {
+  struct Case {
+    const char* name;
+    const char* typed;
+    std::string chosen;
+  };
+  const Case cases[] = {
+      {"up and down again", "Sub/../b.pfg", "b.pfg"},
+      {"dots and doubled slashes", "./Sub//./inner.PFG", "Sub/inner.PFG"},
+      {"a directory with a trailing slash, then a name", "Sub/", "Sub/x.pfg"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    term.Type(c.typed).Press(Key::Enter);
+    if (std::string(c.typed).back() == '/') term.Type("x.pfg").Press(Key::Enter);
+    EXPECT_EQ(SelectFile(kit, files, "Open", "*.PFG"), Path(c.chosen));
+    kit.fileSelectorDirectory().clear();
+  }
+  // Above the root there is only the root.
+  term.Type("/../../etc/../x.pfg").Press(Key::Enter);
+  EXPECT_EQ(SelectFile(kit, files, "Open", "*.PFG"), "/x.pfg");
+}
+
 TEST_F(FileSelectorTest, ClickOnTheNameFieldGivesItTheFocusAndTypingReplacesTheMask) {
   // The dialog is centred: its name field starts at screen row 6, column 18.
   term.Press(Key::Tab).Click(6, 20).Type("new.pfg").Press(Key::Enter).Press(Key::Escape);
