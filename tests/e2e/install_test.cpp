@@ -132,27 +132,31 @@ bool Mentions(const std::string& text, const std::string& word) {
 
 TEST(ManualPage, NamesEveryCommandAndOptionOfTheHelp) {
   TempDir dir;
-  const ManualPage page = ReadManualPage();
+  ManualPage page = ReadManualPage();
   const Help top = ReadHelp(PERFO_PROGRAM, "");
   ASSERT_FALSE(top.commands.empty()) << "no commands in perfograph --help";
   for (const std::string& option : top.options) {
     SCOPED_TRACE(option);
-    EXPECT_TRUE(Mentions(page.sections.at("OPTIONS"), option));
+    EXPECT_TRUE(Mentions(page.sections["OPTIONS"], option))
+        << "data/perfograph.1 does not name " << option << " under OPTIONS";
   }
   for (const std::string& command : top.commands) {
     SCOPED_TRACE(command);
     const auto described = page.commands.find(command);
     if (described == page.commands.end()) {
-      ADD_FAILURE() << "no .SS \"perfograph " << command << " ...\"";
+      ADD_FAILURE() << "data/perfograph.1 has no block .SS \"perfograph " << command
+                    << " ...\" under COMMANDS";
       continue;
     }
     const Help help = ReadHelp(PERFO_PROGRAM, command);
     for (const std::string& option : help.options) {
       if (option == "-h" || option == "--help") continue;  // once, under OPTIONS
-      EXPECT_TRUE(Mentions(described->second, option)) << option;
+      EXPECT_TRUE(Mentions(described->second, option))
+          << "data/perfograph.1 does not name " << option << " under perfograph " << command;
     }
     for (const std::string& positional : help.positionals) {
-      EXPECT_TRUE(Mentions(described->second, positional)) << positional;
+      EXPECT_TRUE(Mentions(described->second, positional))
+          << "data/perfograph.1 does not name " << positional << " under perfograph " << command;
     }
   }
   // Nothing described that the program does not have.
