@@ -8,9 +8,17 @@ endfunction()
 
 # A test executable of ours: links GoogleTest and the test support library
 # and registers its cases with CTest.
+# perfo_test(NAME SOURCES... [TIMEOUT SECONDS]): each case may take 300
+# seconds unless TIMEOUT says otherwise. The limits only stop a hung test;
+# they are far above what a loaded machine needs (listing the cases at build
+# time too), since no test may depend on the machine's speed.
 function(perfo_test name)
-  add_executable(${name} ${ARGN})
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "TIMEOUT" "")
+  if(NOT arg_TIMEOUT)
+    set(arg_TIMEOUT 300)
+  endif()
+  add_executable(${name} ${arg_UNPARSED_ARGUMENTS})
   perfo_warnings(${name})
   target_link_libraries(${name} PRIVATE perfo_test_support GTest::gtest_main GTest::gmock)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 300 PROPERTIES TIMEOUT ${arg_TIMEOUT})
 endfunction()

@@ -28,7 +28,7 @@ const std::string kManualPage = kSource + "/data/perfograph.1";
 const std::string kCompletion = kSource + "/data/perfograph.bash-completion";
 
 // Runs a tool found on PATH.
-ChildResult RunTool(std::vector<std::string> args, double timeoutSeconds = 120) {
+ChildResult RunTool(std::vector<std::string> args, double timeoutSeconds = 600) {
   args.insert(args.begin(), "/usr/bin/env");
   ChildOptions options;
   options.timeoutSeconds = timeoutSeconds;
@@ -258,7 +258,7 @@ class DebianPackage : public ::testing::Test {
       GTEST_SKIP() << "dpkg-shlibdeps (dpkg-dev) or file is not installed; CPack needs them for "
                       "the package's dependencies";
     ChildOptions slow;
-    slow.timeoutSeconds = 600;
+    slow.timeoutSeconds = 1500;
     const ChildResult made = RunChild(
         {PERFO_CPACK, "-G", "DEB", "-B", dir_.path() + "out", "--config", PERFO_CPACK_CONFIG}, slow);
     ASSERT_EQ(made.exitCode, 0) << made.Describe();
@@ -364,7 +364,7 @@ TEST_F(DebianPackage, InstalledProgramRunsAndFindsItsHelp) {
 
 TEST_F(DebianPackage, LintianFindsNoErrors) {
   if (!HaveProgram("lintian")) GTEST_SKIP() << "lintian is not installed";
-  const ChildResult r = RunTool({"lintian", "--fail-on", "error", deb_}, 600);
+  const ChildResult r = RunTool({"lintian", "--fail-on", "error", deb_}, 1500);
   EXPECT_EQ(r.exitCode, 0) << r.Describe();
   for (const std::string& line : TextLines(r.out)) EXPECT_NE(line.rfind("E:", 0), 0u) << line;
 }
