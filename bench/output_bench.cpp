@@ -267,7 +267,7 @@ void ShopOutputsBesideDxf(const char* scratch, long holes, int runs) {
     std::printf(
         "  %-40s %7.1f ns a hole   ratio to DXF %5.2f   peak heap %8.2f MB (%5.2f bytes a "
         "hole)\n",
-        o.name, 1e9 * t / static_cast<double>(holes), t / baseline, o.peak / 1e6,
+        o.name, 1e9 * t / static_cast<double>(holes), t / baseline, static_cast<double>(o.peak) / 1e6,
         static_cast<double>(o.peak) / static_cast<double>(holes));
   }
   for (const char* f : {"SHOP.DXF", "SHOP.NGC", "SHOP.DRL", "SHOP.CSV"}) std::filesystem::remove(f);
