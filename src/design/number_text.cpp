@@ -277,6 +277,41 @@ std::size_t NumberTextCache::FormatTo(char* out, double value) {
   return n;
 }
 
+NumberValueCache::NumberValueCache(unsigned sizeBits)
+    : sizeBits_(sizeBits < 1 ? 1 : sizeBits > 20 ? 20 : sizeBits) {}
+
+std::size_t NumberValueCache::Slot(std::string_view text) const {
+  // The text's first and last eight bytes (or all of a shorter one) and its
+  // length, mixed by one multiplication.
+  std::uint64_t a = 0, b = 0;
+  const std::size_t n = text.size();
+  if (n >= 8) {
+    std::memcpy(&a, text.data(), 8);
+    std::memcpy(&b, text.data() + n - 8, 8);
+  } else {
+    std::memcpy(&a, text.data(), n);
+  }
+  const std::uint64_t h = (a ^ (b * 0xC2B2AE3D27D4EB4Full) ^ n) * 0x9E3779B97F4A7C15ull;
+  return static_cast<std::size_t>(h >> (64 - sizeBits_));
+}
+
+bool NumberValueCache::Find(std::string_view text, double& value) const {
+  if (!entries_ || text.empty() || text.size() > kTextSize) return false;
+  const Entry& e = entries_[Slot(text)];
+  if (e.size != text.size() || std::memcmp(e.text, text.data(), text.size()) != 0) return false;
+  value = e.value;
+  return true;
+}
+
+void NumberValueCache::Keep(std::string_view text, double value) {
+  if (text.empty() || text.size() > kTextSize) return;
+  if (!entries_) entries_ = std::make_unique<Entry[]>(std::size_t{1} << sizeBits_);
+  Entry& e = entries_[Slot(text)];
+  e.value = value;
+  e.size = static_cast<std::uint8_t>(text.size());
+  std::memcpy(e.text, text.data(), text.size());
+}
+
 void PrintNumber(sys::OutputChannel& out, NumberTextCache& cache, double value, Separator sep) {
   char buf[kMaxNumberText + 1];
   const std::size_t n = cache.FormatTo(buf, value);

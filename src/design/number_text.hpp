@@ -68,13 +68,16 @@ sys::Result<std::string> FormatNumber(double value, NumberKind kind);
 // is always exactly FormatNumberTo's.
 class NumberTextCache {
  public:
-  // 2^sizeBits entries (about 40 bytes each), allocated on first use.
+  // 2^sizeBits entries (32 bytes each), allocated on first use.
   explicit NumberTextCache(NumberKind kind, char exponentLetter = 0, unsigned sizeBits = 14);
   // As FormatNumberTo for the cache's kind and letter.
   std::size_t FormatTo(char* out, double value);
 
  private:
-  static constexpr std::size_t kTextSize = 31;  // longer texts are not kept
+  // The longest text of a finite value: sign, 16 digits, point and a
+  // three-digit exponent ("-1.234567890123456D-307"), or a point and 16
+  // zeros and digits in fixed notation.
+  static constexpr std::size_t kTextSize = 23;
   struct Entry {
     std::uint64_t bits = 0;
     std::uint8_t size = 0;  // 0: empty
@@ -82,6 +85,30 @@ class NumberTextCache {
   };
   NumberKind kind_;
   char letter_;
+  unsigned sizeBits_;
+  std::unique_ptr<Entry[]> entries_;
+};
+
+// The values of number item texts already converted, for a reader of many
+// recurring items (the layout file's coordinates). Direct-mapped on a hash
+// of the text; a kept value is reused only for an equal text.
+class NumberValueCache {
+ public:
+  // 2^sizeBits entries (32 bytes each), allocated on first use.
+  explicit NumberValueCache(unsigned sizeBits = 14);
+  // The value kept for `text`, if any.
+  bool Find(std::string_view text, double& value) const;
+  // Keeps the value converted from `text` (a text too long is not kept).
+  void Keep(std::string_view text, double value);
+
+ private:
+  static constexpr std::size_t kTextSize = 23;
+  struct Entry {
+    double value = 0;
+    std::uint8_t size = 0;  // 0: empty
+    char text[kTextSize];
+  };
+  std::size_t Slot(std::string_view text) const;
   unsigned sizeBits_;
   std::unique_ptr<Entry[]> entries_;
 };

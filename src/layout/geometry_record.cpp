@@ -236,15 +236,9 @@ bool FastKeyword(sys::InputChannel& in, RecordKind& kind, bool& known) {
 // A number item found whole in the buffer in plain decimal form (optional
 // minus, digits with an optional point, optional E or D exponent). False,
 // with nothing consumed, when the general reader must take it.
-bool FastNumber(sys::InputChannel& in, NumberKind kind, sys::Result<double>& result) {
-  const char* p = in.Current();
-  const char* end = in.BufferEnd();
-  const char* s = p;
-  while (s < end && (*s == ' ' || *s == '\n')) ++s;
-  const char* q = s;
-  while (q < end && !EndsNumberItem(*q)) ++q;
-  if (q == end || q == s || *q == '\n' || *q == kCtrlZ) return false;
-  const std::size_t n = static_cast<std::size_t>(q - s);
+// The value of a plain decimal item's text, converted by from_chars; false
+// for any other text.
+bool PlainValue(const char* s, std::size_t n, double& v) {
   char text[64];
   if (n >= sizeof text) return false;
   std::size_t i = 0;
@@ -264,9 +258,28 @@ bool FastNumber(sys::InputChannel& in, NumberKind kind, sys::Result<double>& res
     if (i == first) return false;
   }
   if (i != n) return false;
-  double v = 0;
   const auto res = std::from_chars(text, text + n, v);
-  if (res.ec != std::errc() || res.ptr != text + n || !std::isfinite(v)) return false;
+  return res.ec == std::errc() && res.ptr == text + n && std::isfinite(v);
+}
+
+bool FastNumber(sys::InputChannel& in, NumberKind kind, sys::Result<double>& result,
+                design::NumberValueCache& values) {
+  const char* p = in.Current();
+  const char* end = in.BufferEnd();
+  const char* s = p;
+  while (s < end && (*s == ' ' || *s == '\n')) ++s;
+  const char* q = s;
+  while (q < end && !EndsNumberItem(*q)) ++q;
+  if (q == end || q == s || *q == '\n' || *q == kCtrlZ) return false;
+  const std::size_t n = static_cast<std::size_t>(q - s);
+  // A layout repeats its texts (a column's X on many rows): each distinct
+  // text is converted once.
+  const std::string_view item(s, n);
+  double v = 0;
+  if (!values.Find(item, v)) {
+    if (!PlainValue(s, n, v)) return false;
+    values.Keep(item, v);
+  }
   in.Advance(static_cast<std::size_t>(q - p));
   design::SkipSeparator(in);
   switch (kind) {
@@ -312,9 +325,10 @@ sys::Status SkipItem(sys::InputChannel& in) {
   return {};
 }
 
-sys::Result<double> ReadItem(sys::InputChannel& in, NumberKind kind) {
+sys::Result<double> ReadItem(sys::InputChannel& in, NumberKind kind,
+                             design::NumberValueCache& values) {
   sys::Result<double> v = 0.0;
-  if (FastNumber(in, kind, v)) return v;
+  if (FastNumber(in, kind, v, values)) return v;
   return design::ReadNumber(in, kind);
 }
 
@@ -352,7 +366,7 @@ sys::Result<bool> GeometryReader::Read(std::uint8_t kinds, GeometryRecord& r) {
     r = GeometryRecord{};
     r.kind = kind;
     const auto number = [this](NumberKind k, double& into) -> sys::ErrorCode {
-      sys::Result<double> v = ReadItem(in_, k);
+      sys::Result<double> v = ReadItem(in_, k, values_);
       if (!v) return v.error();
       into = *v;
       return sys::ErrorCode::None;

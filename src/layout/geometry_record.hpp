@@ -123,6 +123,7 @@ class GeometryReader {
   sys::Result<bool> Read(std::uint8_t kinds, GeometryRecord& record);
 
   sys::InputChannel& in_;
+  design::NumberValueCache values_;
   bool first_ = true;
 };
 

@@ -84,10 +84,11 @@ void WriteRestRecord(sys::OutputChannel& out, const GeometryRecord& r) {
 }
 
 // The sort writes each hole's coordinates three times: each distinct value
-// is formatted once in each form.
+// is formatted once in each form. The caches are kept small (256 kB each):
+// they live beside the holes' coordinates.
 struct SortNumbers {
-  design::NumberTextCache singles{NumberKind::Single};
-  design::NumberTextCache doubles{NumberKind::Double};
+  design::NumberTextCache singles{NumberKind::Single, 0, 13};
+  design::NumberTextCache doubles{NumberKind::Double, 0, 13};
 };
 
 // A tube hole of the rewritten scratch file; the coordinates in the double

@@ -92,6 +92,57 @@ TEST(DoubleDigitsCeiling, SmallestSixteenDigitDecimalNotBelow) {
   }
 }
 
+TEST(NumberTextCache, TextsAreTheNumberFormsOnAColumnLikeStream) {
+  // Lattice coordinates recur; a small cache makes the slots collide often.
+  std::mt19937_64 random(11);
+  struct Case { NumberKind kind; char letter; unsigned bits; };
+  for (const Case c : {Case{NumberKind::Double, 0, 3}, Case{NumberKind::Double, 'E', 14},
+                       Case{NumberKind::Single, 0, 2}, Case{NumberKind::Integer, 0, 4}}) {
+    NumberTextCache cache(c.kind, c.letter, c.bits);
+    for (int i = 0; i < 20000; ++i) {
+      const double v = random() % 4 == 0 ? std::ldexp(static_cast<double>(random() >> 11), -40)
+                                         : static_cast<double>(random() % 64) * 1.0825317547305484;
+      const double value = c.kind == NumberKind::Integer ? std::round(v) : (random() % 2 ? v : -v);
+      char expected[kMaxNumberText], cached[kMaxNumberText];
+      const std::size_t n = FormatNumberTo(expected, value, c.kind, c.letter);
+      ASSERT_EQ(cache.FormatTo(cached, value), n);
+      ASSERT_EQ(std::string(cached, n), std::string(expected, n));
+    }
+    char out[kMaxNumberText];
+    EXPECT_EQ(cache.FormatTo(out, std::numeric_limits<double>::infinity()), 0u);
+  }
+  // Zero and negative zero differ in their bits, not in their text.
+  NumberTextCache cache(NumberKind::Double);
+  char a[kMaxNumberText], b[kMaxNumberText];
+  EXPECT_EQ(std::string(a, cache.FormatTo(a, 0.0)), " 0");
+  EXPECT_EQ(std::string(b, cache.FormatTo(b, -0.0)), " 0");
+}
+
+TEST(NumberValueCache, KeptValuesComeBackOnlyForEqualTexts) {
+  NumberValueCache cache(2);
+  double v = 0;
+  EXPECT_FALSE(cache.Find("1.5", v));
+  cache.Keep("1.5", 1.5);
+  ASSERT_TRUE(cache.Find("1.5", v));
+  EXPECT_EQ(v, 1.5);
+  EXPECT_FALSE(cache.Find("1.50", v));
+  EXPECT_FALSE(cache.Find("", v));
+  // Four slots for many texts: whatever is found is the text's own value.
+  for (int i = 0; i < 1000; ++i) {
+    const std::string text = std::to_string(i) + ".25";
+    cache.Keep(text, i + 0.25);
+  }
+  for (int i = 0; i < 1000; ++i) {
+    const std::string text = std::to_string(i) + ".25";
+    if (cache.Find(text, v)) {
+      EXPECT_EQ(v, i + 0.25) << text;
+    }
+  }
+  const std::string tooLong(30, '1');
+  cache.Keep(tooLong, 1);
+  EXPECT_FALSE(cache.Find(tooLong, v));
+}
+
 TEST(FormatNumber, NotFiniteIsOverflow) {
   for (double v : {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
                    std::numeric_limits<double>::quiet_NaN()}) {
