@@ -93,28 +93,22 @@ class Pixels:
         i = (y * self.width + x) * 3
         return tuple(self.data[i:i + 3])
 
-    def box_of(self, rgb, x0, y0, x1, y1):
-        """Bounding box (left, top, right, bottom) of the pixels of one colour."""
+    def box_of(self, rgb, x0, y0, x1, y1, tolerance=3):
+        """Bounding box (left, top, right, bottom) of the pixels of one colour,
+        give or take the terminal's rounding of colour registers."""
+        near = range(-tolerance, tolerance + 1)
+        targets = {bytes((rgb[0] + a, rgb[1] + b, rgb[2] + c)) for a in near for b in near
+                   for c in near if all(0 <= v <= 255 for v in (rgb[0] + a, rgb[1] + b, rgb[2] + c))}
         left = top = None
         right = bottom = -1
         row = self.width * 3
-        target = bytes(rgb)
         for y in range(y0, y1):
             line = self.data[y * row + x0 * 3:y * row + x1 * 3]
-            first = -1
-            for i in range(0, len(line), 3):
-                if line[i:i + 3] == target:
-                    first = i // 3
-                    break
-            if first < 0:
+            hits = [i // 3 for i in range(0, len(line), 3) if line[i:i + 3] in targets]
+            if not hits:
                 continue
-            last = first
-            for i in range(len(line) - 3, first * 3 - 1, -3):
-                if line[i:i + 3] == target:
-                    last = i // 3
-                    break
-            left = x0 + first if left is None else min(left, x0 + first)
-            right = max(right, x0 + last)
+            left = x0 + hits[0] if left is None else min(left, x0 + hits[0])
+            right = max(right, x0 + hits[-1])
             top = y if top is None else top
             bottom = y
         return None if left is None else (left, top, right, bottom)
@@ -344,13 +338,20 @@ def check(kind, program, example):
         wait_for("the window to become 80 x 25", lambda: s.geometry()[2] < 100 * 8)
         time.sleep(0.5)
         s.key("F10", "Right", "v")
+        # The tubesheet circle's shape at 1:1 (the mode's circle aspect makes
+        # it a little wider than tall); a picture cut at an edge has another.
+        ref = Pixels(run(["convert", view_png, "-depth", "8", "rgb:-"]).stdout, 640, 480)
+        rl, rt, rr, rb = ref.box_of(TUBESHEET_RGB, 0, 0, 500, 480)
+        shape = (rb - rt + 1) / (rr - rl + 1)
         def whole_circle():
             p = s.screen.grab()
-            box = p and p.box_of(TUBESHEET_RGB, s.x, s.y, s.x + s.width, s.y + s.height)
+            # The drawing lies left of the design-data panel (column 65 of 80).
+            box = p and p.box_of(TUBESHEET_RGB, s.x, s.y, s.x + int(s.width * 0.75),
+                                 min(p.height, s.y + s.height))
             if not box:
                 return None
             w, h = box[2] - box[0] + 1, box[3] - box[1] + 1
-            return box if w > 100 and abs(w - h) <= max(4, w * 0.04) else None
+            return box if w > 100 and abs(h - w * shape) <= max(4, w * 0.02) else None
         try:
             box = wait_for("the whole tubesheet circle inside the 80 x 25 window", whole_circle,
                            limit=30)
