@@ -364,11 +364,12 @@ def check(kind, program, example):
         wait_for("the text screen after the second view", lambda: (p := s.screen.grab()) and
                  greyish(s.cell(p, 1, 78, cols, rows, inset)))
 
-        # Alt+F opens the Files menu: its pull-down covers the page below it.
+        # Alt+F opens the Files menu: its grey pull-down covers the blue page
+        # (the cell right of "Erase Input File").
         s.key("alt+f")
         try:
             wait_for("the Files menu after Alt+F", lambda: (p := s.screen.grab()) and
-                     greyish(s.cell(p, 3, 4, cols, rows, inset)), limit=10)
+                     greyish(s.cell(p, 6, 21, cols, rows, inset)), limit=10)
             s.key("Escape")
         except AssertionError as e:
             failures.append(str(e))
