@@ -31,6 +31,7 @@ DataFileReadResult ReadDataValues(sys::InputChannel& in, DesignData& data) {
       SetField(data, i, *v);
       ++result.valuesStored;
     } else {
+      if (result.failures.empty()) result.firstFailedField = i;
       result.failures.push_back(v.error());
     }
   }
@@ -44,6 +45,7 @@ DataFileReadResult ReadDataFile(const std::string& path, DesignData& data) {
     result.openError = in.error();
     // Every read after a failed open fails as well.
     result.failures.assign(kDesignFieldCount, in.error());
+    result.firstFailedField = 0;
     return result;
   }
   DataFileReadResult result = ReadDataValues(**in, data);

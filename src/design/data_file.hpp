@@ -27,6 +27,7 @@ struct DataFileReadResult {
   sys::ErrorCode openError = sys::ErrorCode::None;  // the file could not be opened
   int valuesStored = 0;                             // fields that took a value from the file
   std::vector<sys::ErrorCode> failures;             // each failed read or conversion, in order
+  int firstFailedField = -1;  // the field (0-based) whose value failed first; -1 when none did
   bool Complete() const { return openError == sys::ErrorCode::None && valuesStored == kDesignFieldCount; }
 };
 

@@ -99,6 +99,17 @@ std::array<FieldValue, kDesignFieldCount> FieldValues(const EditCopy& copy) {
   return values;
 }
 
+std::string_view FieldName(int index) {
+  static constexpr std::string_view kNames[kDesignFieldCount] = {
+      "TemaClass",      "TubesheetOD",  "BoltCircleDia", "BoltHoleCount",  "BoltHoleDia",
+      "ShellID",        "BaffleClearance", "OuterTubeLimit", "TubeOD",     "TubePitch",
+      "PatternType",    "TieRodCount",  "TieRodDia",     "OffsetMethod",   "OffsetX",
+      "OffsetY",        "WindowArea",   "WindowSize",    "PatternStart",   "HorizontalLane",
+      "VerticalLane"};
+  if (index < 0 || index >= kDesignFieldCount) return {};
+  return kNames[index];
+}
+
 NumberKind FieldKind(int index) {
   NumberKind kind = NumberKind::Double;
   ForEachDesignField([&](const auto& field, int i) {

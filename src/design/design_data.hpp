@@ -235,6 +235,9 @@ std::array<FieldValue, kDesignFieldCount> FieldValues(const DesignData& data);
 std::array<FieldValue, kDesignFieldCount> FieldValues(const EditCopy& copy);
 // The kind of field i (0-based) of the record.
 NumberKind FieldKind(int index);
+// The record member's name of field i (0-based), "TemaClass" to
+// "VerticalLane"; empty outside 0 to 20.
+std::string_view FieldName(int index);
 // Stores a value (already converted to the field's kind) into field i.
 void SetField(DesignData& data, int index, double value);
 

@@ -624,6 +624,13 @@ PatternResult RunPattern(DesignData& data, PatternQuestions& questions, PatternP
     d.SetStart(PatternStart::OnCentreLines);
   if (std::optional<std::string> refusal = PatternChoiceRefusal(d))
     return Refuse(std::move(*refusal));
+  // The readers of the layout file take a circle's diameter as a single: a
+  // tubesheet or bolt circle beyond the single range would make a layout
+  // that every reader refuses, so none is written.
+  const bool boltCircleDrawn =
+      d.BoltHoleDia > 0 && d.BoltHoleCount > 0 && d.BoltCircleDia > d.OuterTubeLimit;
+  if (!Finite(ToSingle(d.TubesheetOD)) || (boltCircleDrawn && !Finite(ToSingle(d.BoltCircleDia))))
+    return Fail(sys::ErrorCode::Overflow, PatternStep::Calculation, design::FailedStep::Read);
 
   if (sys::Status s = output.Begin(d); !s)
     return Fail(s.error(), PatternStep::LayoutFile, design::FailedStep::Write);

@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "design/number_text.hpp"
+#include "platform/sys/printable.hpp"
 
 namespace perfo::output {
 namespace {
@@ -129,7 +130,9 @@ sys::Status WriteDesignReport(sys::OutputChannel& out, const design::DesignData&
   Line(out, ReportTime(now));
   Line(out);
   Text(out, "FileName: ");
-  Line(out, dataFileName);
+  // The name as the user's messages show it: a control byte or a line end
+  // in a file name never reaches the printer or the report file.
+  Line(out, sys::Printable(dataFileName));
   Line(out, std::string(76, '_'));
   Line(out);
   Text(out, "TEMA CLASS: ");

@@ -38,7 +38,9 @@ std::string ReportDate(const ClockReading& rounded);
 std::string ReportTime(const ClockReading& rounded);
 
 // Writes the report to `out` (not closed); `dataFileName` is shown as given
-// (empty when there is none). Returns the channel's first failure.
+// (empty when there is none), its control characters and bytes that are not
+// UTF-8 written as \xHH (sys::Printable). Returns the channel's first
+// failure.
 sys::Status WriteDesignReport(sys::OutputChannel& out, const design::DesignData& data,
                               std::string_view dataFileName, std::int32_t tubeCount,
                               const ClockReading& clock);

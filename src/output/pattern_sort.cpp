@@ -112,10 +112,12 @@ struct Opened {
 };
 
 // The program's own files in the current directory are never written
-// through a link planted under their names.
-Opened Create(const char* path, sys::WriteMode mode) {
+// through a link planted under their names. With `unchangedSince` the file
+// is put in place only while the one under the name is still that file.
+Opened Create(const char* path, sys::WriteMode mode,
+              const sys::FileIdentity* unchangedSince = nullptr) {
   sys::Result<std::unique_ptr<sys::OutputChannel>> out =
-      sys::CreateForWriting(path, mode, /*followLinks=*/false);
+      sys::CreateForWriting(path, mode, /*followLinks=*/false, unchangedSince);
   if (!out) return {nullptr, OutputStatus::WriteFailure(out.error(), path)};
   return {std::move(*out), {}};
 }
@@ -193,11 +195,13 @@ OutputStatus SortPattern(SortSummary* summary) {
   float diameter = 0;
   std::int16_t colour = 0;
   SortNumbers numbers;
+  sys::FileIdentity layoutRead;
 
   // Split the scratch file: the other records to one file, the holes to
   // another.
   {
-    sys::Result<std::unique_ptr<sys::InputChannel>> in = sys::OpenForReading(scratchPath);
+    sys::Result<std::unique_ptr<sys::InputChannel>> in =
+        sys::OpenForReading(scratchPath, true, &layoutRead);
     if (!in) return OutputStatus::ReadFailure(in.error(), scratchPath);
     OutputStatus created;
     Opened rest{files.Create(kSortFileRest, created), {}};
@@ -244,7 +248,7 @@ OutputStatus SortPattern(SortSummary* summary) {
 
   // Rewrite the scratch file: the other records, then the holes from the
   // lowest row up. The part below the centre line is taken backwards.
-  Opened scratch = Create(scratchPath, sys::WriteMode::ReplaceNoSync);
+  Opened scratch = Create(scratchPath, sys::WriteMode::ReplaceNoSync, &layoutRead);
   if (!scratch.out) return std::move(scratch.status);
   sys::OutputChannel& out = *scratch.out;
   if (others > 0) {
@@ -271,7 +275,13 @@ OutputStatus SortPattern(SortSummary* summary) {
     WriteHoleRecord(out, points[i], numbers.singles, diameter, colour);
     if (out.Failed()) return OutputStatus::WriteFailure(out.error(), scratchPath);
   }
-  if (OutputStatus s = CloseOutput(out, scratchPath); !s) return s;
+  if (OutputStatus s = CloseOutput(out, scratchPath); !s) {
+    if (summary != nullptr) {
+      const sys::Result<sys::FileIdentity> now = sys::IdentityOf(scratchPath);
+      summary->changedMeanwhile = !now || *now != layoutRead;
+    }
+    return s;
+  }
   if (summary != nullptr) summary->rewritten = true;
   return {};
 }

@@ -10,9 +10,11 @@
 // "PATTERN.001" (the records that are not tube holes), "PATTERN.002" (the
 // holes in file order) and "PATTERN.003" (the holes in row order), and
 // removes exactly these three files (regular files only) when it ends, done
-// or failed. The scratch file is replaced only when it was written whole; a
-// failing sort leaves it as it was. A layout without tube holes leaves it
-// unchanged too.
+// or failed. The scratch file is replaced only when it was written whole and
+// only while it is still the file that was read (same file, same size and
+// modification time): a layout that another command wrote meanwhile is
+// never replaced by the sorted old one. A failing sort leaves it as it was.
+// A layout without tube holes leaves it unchanged too.
 //
 // Memory: 8 bytes a hole (two singles) and one row array.
 
@@ -29,6 +31,9 @@ inline constexpr const char* kSortFileRows = "PATTERN.003";
 struct SortSummary {
   std::int64_t tubeHoles = 0;  // tube-hole records sorted
   bool rewritten = false;      // false: no tube hole, the scratch file unchanged
+  // Another program replaced or rewrote the scratch file while it was
+  // sorted: its file was kept and the sort failed.
+  bool changedMeanwhile = false;
 };
 
 // Sorts "PERFOGRA.TMP" in the current directory. `summary` (may be null)

@@ -95,6 +95,8 @@ TEST(ReadDataFile, ShortFileKeepsRemainingFields) {
   EXPECT_EQ(r.valuesStored, 10);
   EXPECT_EQ(r.failures.size(), 11u);
   EXPECT_EQ(r.failures[0], sys::ErrorCode::InputPastEnd);
+  EXPECT_EQ(r.firstFailedField, 10);
+  EXPECT_EQ(FieldName(r.firstFailedField), "PatternType");
   EXPECT_EQ(d.TemaClass, 3);
   EXPECT_EQ(d.TubePitch, 1.25);
   EXPECT_EQ(d.PatternType, SampleDesign().PatternType);
@@ -108,9 +110,47 @@ TEST(ReadDataFile, ValueThatDoesNotFitKeepsField) {
   sys::StringInput in(text);
   const DataFileReadResult r = ReadDataValues(in, d);
   EXPECT_EQ(r.valuesStored, 19);
+  EXPECT_EQ(r.firstFailedField, 0);
   EXPECT_EQ(d.TemaClass, 1);
   EXPECT_EQ(d.TubesheetOD, 25.625);
   EXPECT_EQ(d.BoltCircleDia, 7);
+}
+
+// The first value that failed is named by its place in the file, wherever
+// it lies: the last one, one in the middle, none.
+TEST(ReadDataFile, NamesTheFirstValueThatFailed) {
+  struct Case {
+    const char* name;
+    int badLine;  // 1-based; 0 for none
+    const char* badText;
+    int field;
+  };
+  const Case cases[] = {
+      {"the last value missing", 21, nullptr, 20},
+      {"a bolt-hole count beyond an integer", 4, " 40000 ", 3},
+      {"an over-long item", 9, nullptr, 8},
+      {"all there", 0, nullptr, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text;
+    for (int line = 1; line <= 21; ++line) {
+      if (line == c.badLine && c.badText == nullptr && line == 21) break;
+      if (line == c.badLine && c.badText == nullptr) {
+        text += std::string(kMaxItemLength + 1, '9') + "\r\n";
+      } else {
+        text += line == c.badLine ? std::string(c.badText) + "\r\n" : std::string(" 1 \r\n");
+      }
+    }
+    DesignData d;
+    sys::StringInput in(text);
+    const DataFileReadResult r = ReadDataValues(in, d);
+    EXPECT_EQ(r.firstFailedField, c.field);
+  }
+  EXPECT_EQ(FieldName(0), "TemaClass");
+  EXPECT_EQ(FieldName(3), "BoltHoleCount");
+  EXPECT_EQ(FieldName(20), "VerticalLane");
+  EXPECT_EQ(FieldName(21), "");
 }
 
 TEST(ReadDataFile, MissingFileChangesNothing) {

@@ -956,6 +956,50 @@ TEST(CalculatePattern, RefusalsLeaveRecordAndLastLayout) {
   }
 }
 
+// A circle of the layout file is read back as a single: a tubesheet or a
+// drawn bolt circle beyond that range is an Overflow and writes nothing,
+// while every layout that is written reads back.
+TEST(CalculatePattern, CircleBeyondSingleRangeIsOverflowAndWritesNothing) {
+  struct Case {
+    const char* name;
+    void (*change)(DesignData&);
+    bool refused;
+  };
+  const Case cases[] = {
+      {"tubesheet 1E39", [](DesignData& d) { d.TubesheetOD = 1e39; }, true},
+      {"tubesheet -1E39", [](DesignData& d) { d.TubesheetOD = -1e39; }, true},
+      {"bolt circle 1E39", [](DesignData& d) { d.BoltCircleDia = 1e39; }, true},
+      {"tubesheet 3E38, in range", [](DesignData& d) { d.TubesheetOD = 3e38; }, false},
+      {"bolt circle 1E39 without bolt holes",
+       [](DesignData& d) {
+         d.BoltCircleDia = 1e39;
+         d.BoltHoleCount = 0;
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    WriteFile(kLayoutFileName, "last layout\r\n");
+    DesignData d = Base();
+    c.change(d);
+    const Layout l = Calculate(d);
+    if (c.refused) {
+      EXPECT_EQ(l.result.outcome, PatternOutcome::Failed);
+      EXPECT_EQ(l.result.error, sys::ErrorCode::Overflow);
+      EXPECT_EQ(l.result.step, PatternStep::Calculation);
+      EXPECT_EQ(l.after, d);
+      EXPECT_EQ(ReadFile(kLayoutFileName), "last layout\r\n");
+    } else {
+      ASSERT_EQ(l.result.outcome, PatternOutcome::Done);
+      const sys::Result<std::int32_t> count = CountTubeHoles(kLayoutFileName);
+      ASSERT_TRUE(count.has_value()) << sys::ErrorText(count.error());
+      EXPECT_EQ(*count, l.result.tubeCount);
+    }
+    EXPECT_EQ(DirectoryNames(), std::vector<std::string>{"PERFOGRA.TMP"});
+  }
+}
+
 TEST(CalculatePattern, CountsBeyondSixteenBits) {
   TempDir dir;
   DesignData d = Base();

@@ -168,6 +168,31 @@ TEST(RoundToSecond, CarriesIntoMinutesHoursAndDate) {
   }
 }
 
+// The data file's name reaches the report as the batch messages show it: a
+// line end or a control character in the name can neither break the report's
+// lines nor act on a printer.
+TEST(WriteDesignReport, FileNameShownPrintable) {
+  struct Case {
+    const char* name;
+    std::string_view file;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"plain", "/home/u/JOB.PFG", "FileName: /home/u/JOB.PFG"},
+      {"line end", "A\r\nTEMA CLASS: C.PFG", "FileName: A\\x0d\\x0aTEMA CLASS: C.PFG"},
+      {"escape sequence", "\x1b[2J.PFG", "FileName: \\x1b[2J.PFG"},
+      {"form feed", "A\f.PFG", "FileName: A\\x0c.PFG"},
+      {"UTF-8 kept", "Kühler.PFG", "FileName: Kühler.PFG"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<std::string> lines = ReportLines(SampleDesign(), c.file);
+    ASSERT_GT(lines.size(), 4u);
+    EXPECT_EQ(lines[4], c.shown);
+    EXPECT_EQ(lines[5], std::string(76, '_'));
+  }
+}
+
 TEST(WriteDesignReport, FailingChannelIsReported) {
   test::FailingOutput out(0);
   const sys::Status written = WriteDesignReport(out, SampleDesign(), "JOB.PFG", 10, kNewYearsEve);
