@@ -403,4 +403,19 @@ sys::Result<std::int32_t> CountTubeHoles(const std::string& path) {
   return count;
 }
 
+sys::Result<bool> HoldsLayout(const std::string& path) {
+  sys::Result<std::unique_ptr<sys::InputChannel>> in = sys::OpenForReading(path);
+  if (!in) return sys::Unexpected(in.error());
+  GeometryReader reader(**in);
+  GeometryRecord record;
+  const sys::Result<bool> first = reader.Next(record);
+  // An empty file, or one without a record of a known kind, ends without
+  // one; a record cut short is an error as for any reader.
+  if (!first) {
+    if (first.error() == sys::ErrorCode::InputPastEnd) return false;
+    return sys::Unexpected(first.error());
+  }
+  return *first;
+}
+
 }  // namespace perfo::layout

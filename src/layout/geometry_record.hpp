@@ -127,6 +127,11 @@ class GeometryReader {
   bool first_ = true;
 };
 
+// Whether a layout file holds a layout: at least one record of a known
+// kind (a file of commas or random bytes holds none). Reads up to the first
+// such record; a read failure is an error.
+sys::Result<bool> HoldsLayout(const std::string& path);
+
 // The number of TubeHole records of a layout file (the tube count that the
 // viewer and the report show when no calculation ran in this session).
 sys::Result<std::int32_t> CountTubeHoles(const std::string& path);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/geometry_records.hpp"
+#include "support/temp_dir.hpp"
 
 namespace perfo::layout {
 namespace {
@@ -206,6 +207,41 @@ TEST(FieldLineWriter, ValueWithoutTextFormFailsTheChannel) {
   lines.TubeHole(std::numeric_limits<double>::infinity(), 2);
   EXPECT_EQ(out.error(), sys::ErrorCode::Overflow);
   EXPECT_FALSE(out.Close());
+}
+
+// A layout file holds a layout when it has one record of a known kind;
+// commas, random bytes, unknown keywords or nothing at all hold none.
+TEST(HoldsLayout, OnlyARecordOfAKnownKindIsALayout) {
+  std::string bytes;
+  std::mt19937 rng(15);
+  for (int i = 0; i < 20000; ++i) bytes += static_cast<char>(rng() % 256);
+  struct Case {
+    const char* name;
+    std::string text;
+    bool holds;
+  };
+  const Case cases[] = {
+      {"a layout", "TubeSheetDia, 0, 0,  25  8 \r\n", true},
+      {"a layout after unknown keywords", "Title, Notes, OTL, 0, 0,  0  8 \r\n", true},
+      {"empty", "", false},
+      {"commas", std::string(200000, ','), false},
+      {"random bytes", bytes, false},
+      {"one endless keyword", std::string(20000, 'k'), false},
+      {"unknown keywords", "Nothing, here\r\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempDir dir;
+    test::WriteFile(kLayoutFileName, c.text);
+    const sys::Result<bool> holds = HoldsLayout(kLayoutFileName);
+    // An item longer than any reader takes is a read failure.
+    if (!holds) {
+      EXPECT_EQ(holds.error(), sys::ErrorCode::LineBufferOverflow);
+    }
+    EXPECT_EQ(holds.value_or(false), c.holds);
+  }
+  test::TempDir dir;
+  EXPECT_EQ(HoldsLayout(kLayoutFileName).error(), sys::ErrorCode::FileNotFound);
 }
 
 }  // namespace
