@@ -29,6 +29,7 @@ struct CalcOptions {
   bool yes = false;
   bool no = false;
   bool save = false;
+  bool noWait = false;
 };
 
 // Answers the pitch question from the command line.
@@ -61,9 +62,14 @@ bool LoadDesignFile(std::string_view command, const std::string& path, design::D
   // A value that cannot be read would leave its field 0 and be filled in
   // from the defaults: a script is told instead, and nothing is written.
   if (!read.failures.empty()) {
-    PrintFailure(command, path,
-                 sys::ErrorText(read.failures.front()) + " (after " +
-                     std::to_string(read.valuesStored) + " of the 21 design values)");
+    const int field = read.firstFailedField;
+    std::string where = " (reading the data file)";
+    if (field >= 0) {
+      where = " (design value " + std::to_string(field + 1) + " of " +
+              std::to_string(design::kDesignFieldCount) + ", " +
+              std::string(design::FieldName(field)) + ")";
+    }
+    PrintFailure(command, path, sys::ErrorText(read.failures.front()) + where);
     return false;
   }
   return true;
@@ -124,7 +130,9 @@ int RunCalc(const CalcOptions& options) {
   layout::NoProgress progress;
   std::optional<design::PassSettings> passes;
   if (side) passes = side->passes;
-  const jobs::CalculationResult result = jobs::Calculate(data, answers, progress, passes);
+  const std::optional<jobs::WorkFiles> files = ClaimWorkFiles("calc", options.noWait);
+  if (!files) return kExitFileError;
+  const jobs::CalculationResult result = jobs::Calculate(*files, data, answers, progress, passes);
   switch (result.outcome) {
     case jobs::Outcome::InsufficientData:
       Complain(options.path, "Insufficient Data To Complete Selected Option.");
@@ -177,6 +185,7 @@ void AddCalcCommand(CLI::App& app, int& exitCode) {
   calc->add_flag(
       "--save", options->save,
       "write the design as calculated (defaults filled in, reached outer tube limit) back to JOB");
+  calc->add_flag("--no-wait", options->noWait, kNoWaitHelp);
   calc->callback([options, &exitCode] { exitCode = RunCalc(*options); });
 }
 

@@ -7,6 +7,7 @@
 
 #include "cli/commands.hpp"
 #include "platform/sys/files.hpp"
+#include "layout/geometry_record.hpp"
 #include "platform/sys/printable.hpp"
 
 namespace perfo::cli {
@@ -48,6 +49,29 @@ bool MayReplace(std::string_view command, const std::string& path, bool force) {
   line += sys::Printable(path);
   line += " exists; not replaced (use --force to replace it)\n";
   std::fputs(line.c_str(), stderr);
+  return false;
+}
+
+std::optional<jobs::WorkFiles> ClaimWorkFiles(std::string_view command, bool noWait) {
+  sys::SleepingWaiter waiter;
+  jobs::WorkFilesClaim claim = jobs::ClaimWorkFiles(noWait ? nullptr : &waiter);
+  if (claim.outcome == jobs::ClaimOutcome::Claimed) return std::move(claim.files);
+  PrintFailure(command, layout::kLayoutFileName,
+               "another perfograph is working in this directory; not waiting (--no-wait)");
+  return std::nullopt;
+}
+
+bool LayoutFileHoldsLayout(std::string_view command, const jobs::WorkFiles& files) {
+  const sys::Result<bool> holds = jobs::LastLayoutHoldsLayout(files);
+  if (holds && *holds) return true;
+  // A missing file is the command's to report (the report goes on without).
+  if (!holds && holds.error() == sys::ErrorCode::FileNotFound) return true;
+  if (!holds) {
+    PrintFailure(command, std::string("cannot read ") + layout::kLayoutFileName,
+                 sys::ErrorText(holds.error()));
+  } else {
+    PrintFailure(command, layout::kLayoutFileName, "the layout file holds no layout");
+  }
   return false;
 }
 

@@ -3,11 +3,13 @@
 // command: 0 done; 1 a file could not be read or written; 2 the command line
 // or the design was refused.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "jobs/job_result.hpp"
+#include "jobs/work_files.hpp"
 
 namespace perfo::cli {
 
@@ -35,5 +37,22 @@ int ReportResult(std::string_view command, const jobs::JobResult& result);
 // A file that exists is replaced only when asked for: false (after saying
 // so on standard error) when `path` exists and `force` is not set.
 bool MayReplace(std::string_view command, const std::string& path, bool force);
+
+// Claims the current directory's work files for a command, from before its
+// first read of the layout file to after its last write. While another
+// perfograph holds them the command waits, saying so on standard error
+// ("waiting for another perfograph in this directory..."; Ctrl+C stops
+// it); with `noWait` it is refused at once. Nothing when refused, after the
+// failure line was written (exit code kExitFileError).
+std::optional<jobs::WorkFiles> ClaimWorkFiles(std::string_view command, bool noWait);
+
+// Whether the layout file of the claimed directory holds a layout; when it
+// holds none (a file of commas, random bytes) or cannot be read, says so on
+// standard error. A missing file passes: the command reports that itself.
+bool LayoutFileHoldsLayout(std::string_view command, const jobs::WorkFiles& files);
+
+// The help of the --no-wait flag every command that uses the work files has.
+inline constexpr const char* kNoWaitHelp =
+    "Fail at once (exit 1) instead of waiting while another perfograph works in this directory";
 
 }  // namespace perfo::cli

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "cli/cli.hpp"
@@ -48,9 +49,12 @@ jobs::PrinterOpener MachinePrinters() {
   return [](const std::string& port) { return sys::OpenPrinter(port); };
 }
 
-int RunDxf(const std::string& path, bool force, bool passLayers) {
+int RunDxf(const std::string& path, bool force, bool passLayers, bool noWait) {
   if (!MayReplace("dxf", path, force)) return kExitRefused;
-  const jobs::JobResult made = jobs::MakeDxf(path, passLayers);
+  const std::optional<jobs::WorkFiles> files = ClaimWorkFiles("dxf", noWait);
+  if (!files) return kExitFileError;
+  if (!LayoutFileHoldsLayout("dxf", *files)) return kExitFileError;
+  const jobs::JobResult made = jobs::MakeDxf(*files, path, passLayers);
   if (made.outcome == jobs::Outcome::Refused) {
     PrintFailure("dxf", path, made.message);
     return kExitRefused;
@@ -59,11 +63,15 @@ int RunDxf(const std::string& path, bool force, bool passLayers) {
 }
 
 // `printer` is a printer port ("LPT1", "LPT2") or empty.
-int RunListing(const std::string& path, const std::string& printer, bool force) {
+int RunListing(const std::string& path, const std::string& printer, bool force, bool noWait) {
+  if (printer.empty() && path != "-" && !MayReplace("xy", path, force)) return kExitRefused;
+  const std::optional<jobs::WorkFiles> files = ClaimWorkFiles("xy", noWait);
+  if (!files) return kExitFileError;
+  if (!LayoutFileHoldsLayout("xy", *files)) return kExitFileError;
   if (!printer.empty()) {
     // A port that cannot be opened is told apart from a listing that failed.
     bool portFailed = false;
-    const jobs::JobResult r = jobs::ListToPrinter(printer, [&](const std::string& port) {
+    const jobs::JobResult r = jobs::ListToPrinter(*files, printer, [&](const std::string& port) {
       auto opened = sys::OpenPrinter(port);
       portFailed = !opened;
       return opened;
@@ -74,19 +82,26 @@ int RunListing(const std::string& path, const std::string& printer, bool force) 
   if (path == "-") {
     StandardOutput out;
     const std::string name = "standard output";
-    jobs::JobResult r = jobs::ListToChannel(out, name, nullptr);
+    jobs::JobResult r = jobs::ListToChannel(*files, out, name, nullptr);
     if (r) {
       if (const sys::Status closed = out.Close(); !closed)
         r = jobs::JobResult::Failure(closed.error(), design::FailedStep::Write, name);
     }
     return ReportResult("xy", r);
   }
-  if (!MayReplace("xy", path, force)) return kExitRefused;
-  return ReportResult("xy", jobs::ListToFile(path));
+  return ReportResult("xy", jobs::ListToFile(*files, path));
 }
 
-int RunSort() {
-  const jobs::SortResult sorted = jobs::SortPattern();
+int RunSort(bool noWait) {
+  const std::optional<jobs::WorkFiles> files = ClaimWorkFiles("sort", noWait);
+  if (!files) return kExitFileError;
+  if (!LayoutFileHoldsLayout("sort", *files)) return kExitFileError;
+  const jobs::SortResult sorted = jobs::SortPattern(*files);
+  if (sorted.changedMeanwhile) {
+    PrintFailure("sort", layout::kLayoutFileName,
+                 "replaced by another program while it was sorted; the newer layout is kept");
+    return kExitFileError;
+  }
   if (!sorted) return ReportResult("sort", sorted);
   if (!sorted.rewritten) {
     std::cerr << "perfograph sort: no tube holes in " << layout::kLayoutFileName
@@ -102,14 +117,18 @@ bool SameFile(const std::string& a, const std::string& b) {
 }
 
 // `printer` is a printer port ("LPT1", "LPT2") or empty.
-int RunReport(const std::string& dataPath, const std::string& outPath, const std::string& printer) {
+int RunReport(const std::string& dataPath, const std::string& outPath, const std::string& printer,
+              bool noWait) {
   design::DesignData data = design::ClearedDesignData();
   const design::DataFileReadResult read = jobs::LoadBatchDesign(dataPath, data).read;
   if (read.openError != sys::ErrorCode::None) {
     return Fail("report", "cannot read " + dataPath, read.openError);
   }
   if (!read.failures.empty()) return Fail("report", "cannot read " + dataPath, read.failures.front());
-  const sys::Result<std::int32_t> tubes = jobs::TubeCountOfLastLayout();
+  const std::optional<jobs::WorkFiles> files = ClaimWorkFiles("report", noWait);
+  if (!files) return kExitFileError;
+  if (!LayoutFileHoldsLayout("report", *files)) return kExitFileError;
+  const sys::Result<std::int32_t> tubes = jobs::TubeCountOfLastLayout(*files);
   if (!tubes) return Fail("report", std::string("cannot read ") + layout::kLayoutFileName, tubes.error());
   const jobs::ReportSource source{
       .data = data, .dataFileName = dataPath, .tubeCount = *tubes, .clock = output::LocalClockNow()};
@@ -142,6 +161,7 @@ void AddOutputCommands(CLI::App& app, int& exitCode) {
   struct Options {
     std::string dxfPath, listingPath, listingPrinter, dataPath, reportPath, reportPrinter;
     bool dxfForce = false, dxfPassLayers = false, listingForce = false;
+    bool dxfNoWait = false, listingNoWait = false, sortNoWait = false, reportNoWait = false;
   };
   const auto o = std::make_shared<Options>();
 
@@ -153,8 +173,10 @@ void AddOutputCommands(CLI::App& app, int& exitCode) {
   dxf->add_flag("--pass-layers", o->dxfPassLayers,
                 "Put each tube hole on the layer of its tube pass (PASS_1, PASS_2, ...), with the "
                 "partition lines on PASS_LANES; the layout must have tube passes");
-  dxf->callback(
-      [o, &exitCode] { exitCode = RunDxf(o->dxfPath, o->dxfForce, o->dxfPassLayers); });
+  dxf->add_flag("--no-wait", o->dxfNoWait, kNoWaitHelp);
+  dxf->callback([o, &exitCode] {
+    exitCode = RunDxf(o->dxfPath, o->dxfForce, o->dxfPassLayers, o->dxfNoWait);
+  });
 
   CLI::App* xy = app.add_subcommand(
       "xy", "List the X,Y coordinates of every tube hole of the last calculated layout.");
@@ -165,13 +187,15 @@ void AddOutputCommands(CLI::App& app, int& exitCode) {
       ->check(CLI::IsMember({"LPT1", "LPT2"}));
   listingTo->require_option(1);
   xy->add_flag("--force", o->listingForce, "Replace the file if it exists");
+  xy->add_flag("--no-wait", o->listingNoWait, kNoWaitHelp);
   xy->callback([o, &exitCode] {
-    exitCode = RunListing(o->listingPath, o->listingPrinter, o->listingForce);
+    exitCode = RunListing(o->listingPath, o->listingPrinter, o->listingForce, o->listingNoWait);
   });
 
   CLI::App* sort = app.add_subcommand(
       "sort", "Reorder the tube holes of PERFOGRA.TMP row by row into a serpentine tool path.");
-  sort->callback([&exitCode] { exitCode = RunSort(); });
+  sort->add_flag("--no-wait", o->sortNoWait, kNoWaitHelp);
+  sort->callback([o, &exitCode] { exitCode = RunSort(o->sortNoWait); });
 
   CLI::App* report = app.add_subcommand(
       "report",
@@ -186,8 +210,10 @@ void AddOutputCommands(CLI::App& app, int& exitCode) {
                    "Print the report to the printer port LPT1 or LPT2")
       ->check(CLI::IsMember({"LPT1", "LPT2"}))
       ->excludes(reportFile);
-  report->callback(
-      [o, &exitCode] { exitCode = RunReport(o->dataPath, o->reportPath, o->reportPrinter); });
+  report->add_flag("--no-wait", o->reportNoWait, kNoWaitHelp);
+  report->callback([o, &exitCode] {
+    exitCode = RunReport(o->dataPath, o->reportPath, o->reportPrinter, o->reportNoWait);
+  });
 }
 
 }  // namespace perfo::cli

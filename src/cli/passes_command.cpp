@@ -2,6 +2,8 @@
 // their unbalance, from "PERFOGRA.TMP" and its pass file.
 
 #include <cstdio>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "cli/cli.hpp"
@@ -12,7 +14,10 @@
 namespace perfo::cli {
 namespace {
 
-int RunPasses() {
+int RunPasses(bool noWait) {
+  const std::optional<jobs::WorkFiles> files = ClaimWorkFiles("passes", noWait);
+  if (!files) return kExitFileError;
+  if (!LayoutFileHoldsLayout("passes", *files)) return kExitFileError;
   layout::LayoutPassesFailure failure;
   const layout::LayoutPasses passes = layout::ReadLayoutPasses(failure);
   if (failure.error != sys::ErrorCode::None) {
@@ -29,7 +34,10 @@ void AddPassesCommand(CLI::App& app, int& exitCode) {
       "passes",
       "Print the tubes per pass of the last calculated layout (PERFOGRA.TMP) and their "
       "unbalance; a layout calculated without a side file is one pass.");
-  passes->callback([&exitCode] { exitCode = RunPasses(); });
+  // The flag's value lives as long as the parser's callback that holds it.
+  const auto noWait = std::make_shared<bool>(false);
+  passes->add_flag("--no-wait", *noWait, kNoWaitHelp);
+  passes->callback([noWait, &exitCode] { exitCode = RunPasses(*noWait); });
 }
 
 }  // namespace perfo::cli

@@ -85,15 +85,34 @@ int Finish(const char* command, const jobs::DrillJobResult& result) {
 }
 
 int RunDrill(const std::string& path, const std::string& format, const MachiningOptions& o,
-             bool force) {
+             bool force, bool noWait) {
   if (!MayReplace("drill", path, force)) return kExitRefused;
-  return Finish(
-      "drill", jobs::MakeDrillProgram(path, o.Settings(format == "excellon" ? DrillFormat::Excellon
-                                                                            : DrillFormat::Gcode)));
+  const std::optional<jobs::WorkFiles> files = ClaimWorkFiles("drill", noWait);
+  if (!files) return kExitFileError;
+  if (!LayoutFileHoldsLayout("drill", *files)) return kExitFileError;
+  return Finish("drill", jobs::MakeDrillProgram(*files, path,
+                                                o.Settings(format == "excellon"
+                                                               ? DrillFormat::Excellon
+                                                               : DrillFormat::Gcode)));
 }
 
-int RunEstimate(const MachiningOptions& o) {
-  return Finish("estimate", jobs::EstimateDrilling(o.Settings(DrillFormat::Gcode)));
+int RunEstimate(const MachiningOptions& o, bool noWait) {
+  const std::optional<jobs::WorkFiles> files = ClaimWorkFiles("estimate", noWait);
+  if (!files) return kExitFileError;
+  if (!LayoutFileHoldsLayout("estimate", *files)) return kExitFileError;
+  return Finish("estimate", jobs::EstimateDrilling(*files, o.Settings(DrillFormat::Gcode)));
+}
+
+// The hole table or the drawing: replaced only when asked for, made under
+// the claim on the work files.
+template <typename Make>
+int RunFileOutput(const char* command, const std::string& path, bool force, bool noWait,
+                  Make make) {
+  if (!MayReplace(command, path, force)) return kExitRefused;
+  const std::optional<jobs::WorkFiles> files = ClaimWorkFiles(command, noWait);
+  if (!files) return kExitFileError;
+  if (!LayoutFileHoldsLayout(command, *files)) return kExitFileError;
+  return ReportResult(command, make(*files));
 }
 
 }  // namespace
@@ -103,6 +122,7 @@ void AddShopCommands(CLI::App& app, int& exitCode) {
     std::string drillPath, format = "gcode", csvPath, csvUnits = "in", svgPath, svgUnits = "in";
     MachiningOptions drill, estimate;
     bool drillForce = false, csvForce = false, svgForce = false;
+    bool drillNoWait = false, estimateNoWait = false, csvNoWait = false, svgNoWait = false;
   };
   const auto o = std::make_shared<Options>();
 
@@ -121,8 +141,10 @@ void AddShopCommands(CLI::App& app, int& exitCode) {
       ->capture_default_str();
   AddMachining(drill, o->drill);
   drill->add_flag("--force", o->drillForce, "Replace the file if it exists");
-  drill->callback(
-      [o, &exitCode] { exitCode = RunDrill(o->drillPath, o->format, o->drill, o->drillForce); });
+  drill->add_flag("--no-wait", o->drillNoWait, kNoWaitHelp);
+  drill->callback([o, &exitCode] {
+    exitCode = RunDrill(o->drillPath, o->format, o->drill, o->drillForce, o->drillNoWait);
+  });
 
   CLI::App* estimate = app.add_subcommand(
       "estimate",
@@ -130,7 +152,9 @@ void AddShopCommands(CLI::App& app, int& exitCode) {
       "in the file's order and in the generation order, its lower bound, and the cycle time.");
   estimate->footer(kOrderNote);
   AddMachining(estimate, o->estimate);
-  estimate->callback([o, &exitCode] { exitCode = RunEstimate(o->estimate); });
+  estimate->add_flag("--no-wait", o->estimateNoWait, kNoWaitHelp);
+  estimate->callback(
+      [o, &exitCode] { exitCode = RunEstimate(o->estimate, o->estimateNoWait); });
 
   CLI::App* csv = app.add_subcommand(
       "csv",
@@ -140,13 +164,13 @@ void AddShopCommands(CLI::App& app, int& exitCode) {
   csv->add_option("OUT", o->csvPath, "The table file, named exactly as given")->required();
   AddUnits(csv, o->csvUnits);
   csv->add_flag("--force", o->csvForce, "Replace the file if it exists");
+  csv->add_flag("--no-wait", o->csvNoWait, kNoWaitHelp);
   csv->callback([o, &exitCode] {
-    if (!MayReplace("csv", o->csvPath, o->csvForce)) {
-      exitCode = kExitRefused;
-      return;
-    }
     const MachiningOptions units{o->csvUnits, {}, {}, {}, {}, {}, {}};
-    exitCode = ReportResult("csv", jobs::MakeHoleTable(o->csvPath, units.Units()));
+    exitCode = RunFileOutput("csv", o->csvPath, o->csvForce, o->csvNoWait,
+                             [&](const jobs::WorkFiles& files) {
+                               return jobs::MakeHoleTable(files, o->csvPath, units.Units());
+                             });
   });
 
   CLI::App* svg = app.add_subcommand(
@@ -156,13 +180,13 @@ void AddShopCommands(CLI::App& app, int& exitCode) {
   svg->add_option("OUT", o->svgPath, "The drawing file, named exactly as given")->required();
   AddUnits(svg, o->svgUnits);
   svg->add_flag("--force", o->svgForce, "Replace the file if it exists");
+  svg->add_flag("--no-wait", o->svgNoWait, kNoWaitHelp);
   svg->callback([o, &exitCode] {
-    if (!MayReplace("svg", o->svgPath, o->svgForce)) {
-      exitCode = kExitRefused;
-      return;
-    }
     const MachiningOptions units{o->svgUnits, {}, {}, {}, {}, {}, {}};
-    exitCode = ReportResult("svg", jobs::MakeSvgDrawing(o->svgPath, units.Units()));
+    exitCode = RunFileOutput("svg", o->svgPath, o->svgForce, o->svgNoWait,
+                             [&](const jobs::WorkFiles& files) {
+                               return jobs::MakeSvgDrawing(files, o->svgPath, units.Units());
+                             });
   });
 }
 

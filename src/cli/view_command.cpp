@@ -26,6 +26,7 @@ struct ViewOptions {
   std::string mode = "vga";
   bool yes = false;
   bool no = false;
+  bool noWait = false;
 };
 
 int Report(const std::string& what, sys::ErrorCode code) {
@@ -60,12 +61,15 @@ int RunView(const ViewOptions& options) {
       return kExitRefused;
     }
   }
+  const std::optional<jobs::WorkFiles> files = ClaimWorkFiles("view", options.noWait);
+  if (!files) return kExitFileError;
+  if (!LayoutFileHoldsLayout("view", *files)) return kExitFileError;
   const std::map<std::string, gfx::GraphicsMode> modes = {{"cga", gfx::GraphicsMode::Cga320x200},
                                                           {"ega", gfx::GraphicsMode::Ega640x200},
                                                           {"vga", gfx::GraphicsMode::Vga640x480}};
   OptionAnswers answers(options.yes);
   if (const jobs::JobResult r =
-          jobs::WriteLayoutPicture(options.job.empty() ? nullptr : &data, answers,
+          jobs::WriteLayoutPicture(*files, options.job.empty() ? nullptr : &data, answers,
                                    modes.at(options.mode), options.png);
       !r)
     return Report(r.path, r.error);
@@ -95,6 +99,7 @@ void AddViewCommand(CLI::App& app, int& exitCode) {
                    "Graphics mode: cga 320 x 200, ega 640 x 200, vga 640 x 480")
       ->transform(CLI::IsMember({"cga", "ega", "vga"}, CLI::ignore_case))
       ->capture_default_str();
+  view->add_flag("--no-wait", options->noWait, kNoWaitHelp);
   view->callback([options, &exitCode] { exitCode = RunView(*options); });
 }
 

@@ -19,8 +19,8 @@ std::string FileOf(layout::PatternStep step) {
 
 }  // namespace
 
-CalculationResult Calculate(design::DesignData& record, layout::PatternQuestions& questions,
-                            layout::PatternProgress& progress,
+CalculationResult Calculate(const WorkFiles&, design::DesignData& record,
+                            layout::PatternQuestions& questions, layout::PatternProgress& progress,
                             const std::optional<design::PassSettings>& passes) {
   const layout::PatternResult pattern =
       layout::CalculatePattern(record, questions, progress, passes);

@@ -11,6 +11,7 @@
 
 #include "design/design_data.hpp"
 #include "jobs/job_result.hpp"
+#include "jobs/work_files.hpp"
 #include "layout/tema_defaults.hpp"
 #include "layout/tube_pattern.hpp"
 
@@ -30,8 +31,8 @@ struct CalculationResult : JobResult {
 // overflowed; the record and the last layout file are then unchanged.
 // With `passes` (the design's side file) the layout has its tube passes and
 // the pass file beside it.
-CalculationResult Calculate(design::DesignData& record, layout::PatternQuestions& questions,
-                            layout::PatternProgress& progress,
+CalculationResult Calculate(const WorkFiles& files, design::DesignData& record,
+                            layout::PatternQuestions& questions, layout::PatternProgress& progress,
                             const std::optional<design::PassSettings>& passes = std::nullopt);
 
 }  // namespace perfo::jobs

@@ -10,7 +10,7 @@
 
 namespace perfo::jobs {
 
-LayoutPassesResult LastLayoutPasses() {
+LayoutPassesResult LastLayoutPasses(const WorkFiles&) {
   LayoutPassesResult result;
   if (!sys::RegularFileExists(layout::kPassFileName)) return result;
   layout::LayoutPassesFailure failure;
@@ -24,8 +24,8 @@ LayoutPassesResult LastLayoutPasses() {
   return result;
 }
 
-JobResult MakeDxf(const std::string& path, bool passLayers) {
-  const LayoutPassesResult last = LastLayoutPasses();
+JobResult MakeDxf(const WorkFiles& files, const std::string& path, bool passLayers) {
+  const LayoutPassesResult last = LastLayoutPasses(files);
   if (!last) return last;
   if (passLayers && !last.passes) {
     JobResult refused;
@@ -41,11 +41,12 @@ JobResult MakeDxf(const std::string& path, bool passLayers) {
   return JobResult::From(output::MakeDxfFile(layout::kLayoutFileName, path));
 }
 
-SortResult SortPattern() {
+SortResult SortPattern(const WorkFiles&) {
   output::SortSummary summary;
   SortResult result;
   static_cast<JobResult&>(result) = JobResult::From(output::SortPattern(&summary));
   result.rewritten = summary.rewritten;
+  result.changedMeanwhile = summary.changedMeanwhile;
   return result;
 }
 
@@ -72,10 +73,10 @@ void FillInAsCalculated(design::DesignData& data, std::optional<double> reachedL
   data = filled;
 }
 
-ViewResult DrawView(const design::DesignData& data, std::int32_t tubeCount, gfx::GraphicsMode mode,
-                    gfx::Framebuffer& screen) {
+ViewResult DrawView(const WorkFiles& files, const design::DesignData& data, std::int32_t tubeCount,
+                    gfx::GraphicsMode mode, gfx::Framebuffer& screen) {
   ViewResult result;
-  const LayoutPassesResult last = LastLayoutPasses();
+  const LayoutPassesResult last = LastLayoutPasses(files);
   if (!last) {
     static_cast<JobResult&>(result) = last;
     return result;
@@ -92,9 +93,10 @@ ViewResult DrawView(const design::DesignData& data, std::int32_t tubeCount, gfx:
   return result;
 }
 
-JobResult WriteLayoutPicture(const design::DesignData* job, layout::PatternQuestions& questions,
-                             gfx::GraphicsMode mode, const std::string& pngPath) {
-  const LayoutPassesResult last = LastLayoutPasses();
+JobResult WriteLayoutPicture(const WorkFiles& files, const design::DesignData* job,
+                             layout::PatternQuestions& questions, gfx::GraphicsMode mode,
+                             const std::string& pngPath) {
+  const LayoutPassesResult last = LastLayoutPasses(files);
   if (!last) return last;
   const layout::PassPlan* passes = last.passes ? &last.passes->plan : nullptr;
   sys::Result<std::unique_ptr<sys::InputChannel>> in = sys::OpenForReading(layout::kLayoutFileName);
@@ -117,10 +119,11 @@ JobResult WriteLayoutPicture(const design::DesignData* job, layout::PatternQuest
   return {};
 }
 
-JobResult WriteViewPicture(const design::DesignData& data, std::int32_t tubeCount,
-                           gfx::GraphicsMode mode, const std::string& pngPath) {
+JobResult WriteViewPicture(const WorkFiles& files, const design::DesignData& data,
+                           std::int32_t tubeCount, gfx::GraphicsMode mode,
+                           const std::string& pngPath) {
   gfx::Framebuffer screen;
-  JobResult drawn = DrawView(data, tubeCount, mode, screen);
+  JobResult drawn = DrawView(files, data, tubeCount, mode, screen);
   if (!drawn) return drawn;
   if (const sys::Status written = gfx::WritePng(screen.View(), pngPath); !written)
     return JobResult::Failure(written.error(), design::FailedStep::Write, pngPath);

@@ -13,6 +13,7 @@
 #include "jobs/job_result.hpp"
 #include "layout/pass_plan.hpp"
 #include "layout/tema_defaults.hpp"
+#include "jobs/work_files.hpp"
 #include "platform/gfx/framebuffer.hpp"
 
 namespace perfo::jobs {
@@ -21,20 +22,23 @@ namespace perfo::jobs {
 // layout whose pass-partition lanes took lines out gets its partition lines;
 // with `passLayers` also every tube hole on the layer of its pass (refused
 // for a layout without tube passes).
-JobResult MakeDxf(const std::string& path, bool passLayers = false);
+JobResult MakeDxf(const WorkFiles& files, const std::string& path, bool passLayers = false);
 
 // The tube passes of the last layout, when its design had them (a side
 // file); nothing otherwise. A read failure names the file.
 struct LayoutPassesResult : JobResult {
   std::optional<layout::LayoutPasses> passes;
 };
-LayoutPassesResult LastLayoutPasses();
+LayoutPassesResult LastLayoutPasses(const WorkFiles& files);
 
 struct SortResult : JobResult {
   bool rewritten = false;  // false: the layout has no tube hole and was left as it was
+  // The failure came from another program that replaced or rewrote the
+  // layout file while it was sorted; its file was kept.
+  bool changedMeanwhile = false;
 };
 // Sorts the layout's tube holes into a serpentine tool path.
-SortResult SortPattern();
+SortResult SortPattern(const WorkFiles& files);
 
 // The design the view's panel shows for a loaded data file: the record
 // with what Calculate Pattern fills in before it lays out the field (the
@@ -50,17 +54,19 @@ struct ViewResult : JobResult {
   std::vector<gfx::TextLine> panel;  // the design-data panel's rows; empty when a value has no text
 };
 // Draws the layout with the design-data panel into `screen` in `mode`.
-ViewResult DrawView(const design::DesignData& data, std::int32_t tubeCount, gfx::GraphicsMode mode,
-                    gfx::Framebuffer& screen);
+ViewResult DrawView(const WorkFiles& files, const design::DesignData& data,
+                    std::int32_t tubeCount, gfx::GraphicsMode mode, gfx::Framebuffer& screen);
 // The batch view in one reading of the layout file: the layout drawn, then
 // the panel with the tube count the file holds and, for a loaded design
 // `job` (null: a panel of zeros), the design as FillInAsCalculated leaves
 // it with the file's OTL record. Written as a PNG picture at `pngPath`.
-JobResult WriteLayoutPicture(const design::DesignData* job, layout::PatternQuestions& questions,
-                             gfx::GraphicsMode mode, const std::string& pngPath);
+JobResult WriteLayoutPicture(const WorkFiles& files, const design::DesignData* job,
+                             layout::PatternQuestions& questions, gfx::GraphicsMode mode,
+                             const std::string& pngPath);
 
 // Draws the view and writes it as a PNG picture at `pngPath`.
-JobResult WriteViewPicture(const design::DesignData& data, std::int32_t tubeCount,
-                           gfx::GraphicsMode mode, const std::string& pngPath);
+JobResult WriteViewPicture(const WorkFiles& files, const design::DesignData& data,
+                           std::int32_t tubeCount, gfx::GraphicsMode mode,
+                           const std::string& pngPath);
 
 }  // namespace perfo::jobs

@@ -21,11 +21,12 @@ JobResult Named(const output::OutputStatus& status, const std::string& destinati
 
 }  // namespace
 
-JobResult ListToFile(const std::string& path) {
+JobResult ListToFile(const WorkFiles&, const std::string& path) {
   return JobResult::From(output::MakeCoordinateListingFile(layout::kLayoutFileName, path));
 }
 
-JobResult ListToPrinter(const std::string& port, const PrinterOpener& openPrinter) {
+JobResult ListToPrinter(const WorkFiles&, const std::string& port,
+                        const PrinterOpener& openPrinter) {
   auto scratch = sys::OpenForReading(layout::kLayoutFileName);
   if (!scratch)
     return JobResult::Failure(scratch.error(), FailedStep::Read, layout::kLayoutFileName);
@@ -39,7 +40,7 @@ JobResult ListToPrinter(const std::string& port, const PrinterOpener& openPrinte
   return result;
 }
 
-ListingResult ListToChannel(sys::OutputChannel& out, const std::string& name,
+ListingResult ListToChannel(const WorkFiles&, sys::OutputChannel& out, const std::string& name,
                             output::ListingPause* pause) {
   ListingResult result;
   auto scratch = sys::OpenForReading(layout::kLayoutFileName);

@@ -7,18 +7,20 @@
 #include <string>
 
 #include "jobs/job_result.hpp"
+#include "jobs/work_files.hpp"
 #include "output/coordinate_listing.hpp"
 #include "platform/sys/text_channel.hpp"
 
 namespace perfo::jobs {
 
 // Writes the listing file at `path`, put in place only when complete.
-JobResult ListToFile(const std::string& path);
+JobResult ListToFile(const WorkFiles& files, const std::string& path);
 
 // Prints the listing on a printer port opened through `openPrinter` (after
 // the layout file was opened). The job is handed to the printer only when
 // the whole listing was written.
-JobResult ListToPrinter(const std::string& port, const PrinterOpener& openPrinter);
+JobResult ListToPrinter(const WorkFiles& files, const std::string& port,
+                        const PrinterOpener& openPrinter);
 
 struct ListingResult : JobResult {
   bool begun = false;  // the layout file was opened and the listing begun
@@ -26,7 +28,7 @@ struct ListingResult : JobResult {
 // Writes the listing to `out`, pausing through `pause` (may be null) after
 // every page; `out` is neither flushed nor closed. `name` is how a write
 // failure names the channel.
-ListingResult ListToChannel(sys::OutputChannel& out, const std::string& name,
-                            output::ListingPause* pause);
+ListingResult ListToChannel(const WorkFiles& files, sys::OutputChannel& out,
+                            const std::string& name, output::ListingPause* pause);
 
 }  // namespace perfo::jobs

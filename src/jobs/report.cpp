@@ -44,7 +44,7 @@ JobResult ReportToChannel(const ReportSource& source, sys::OutputChannel& out,
   return WriteFailure(Write(source, out), name);
 }
 
-sys::Result<std::int32_t> TubeCountOfLastLayout() {
+sys::Result<std::int32_t> TubeCountOfLastLayout(const WorkFiles&) {
   if (!sys::NameExists(layout::kLayoutFileName)) return 0;
   return layout::CountTubeHoles(layout::kLayoutFileName);
 }

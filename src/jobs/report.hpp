@@ -9,6 +9,7 @@
 
 #include "design/design_data.hpp"
 #include "jobs/job_result.hpp"
+#include "jobs/work_files.hpp"
 #include "output/design_report.hpp"
 #include "platform/sys/result.hpp"
 #include "platform/sys/text_channel.hpp"
@@ -39,6 +40,6 @@ JobResult ReportToChannel(const ReportSource& source, sys::OutputChannel& out,
 
 // The number of tube holes of the last layout ("PERFOGRA.TMP"); 0 when
 // there is none.
-sys::Result<std::int32_t> TubeCountOfLastLayout();
+sys::Result<std::int32_t> TubeCountOfLastLayout(const WorkFiles& files);
 
 }  // namespace perfo::jobs

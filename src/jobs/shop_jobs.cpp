@@ -32,25 +32,26 @@ DrillJobResult Finished(const output::DrillResult& done) {
 
 }  // namespace
 
-DrillJobResult MakeDrillProgram(const std::string& path, const output::DrillSettings& settings) {
+DrillJobResult MakeDrillProgram(const WorkFiles&, const std::string& path,
+                                const output::DrillSettings& settings) {
   if (std::optional<DrillJobResult> refused = Refusal(settings)) return *refused;
   return Finished(output::MakeDrillProgramFile(layout::kLayoutFileName, path, settings));
 }
 
-DrillJobResult EstimateDrilling(const output::DrillSettings& settings) {
+DrillJobResult EstimateDrilling(const WorkFiles&, const output::DrillSettings& settings) {
   if (std::optional<DrillJobResult> refused = Refusal(settings)) return *refused;
   return Finished(output::EstimateDrillingOf(layout::kLayoutFileName, settings));
 }
 
-JobResult MakeHoleTable(const std::string& path, output::LengthUnit units) {
-  const LayoutPassesResult last = LastLayoutPasses();
+JobResult MakeHoleTable(const WorkFiles& files, const std::string& path, output::LengthUnit units) {
+  const LayoutPassesResult last = LastLayoutPasses(files);
   if (!last) return last;
   const layout::PassPlan* passes = last.passes ? &last.passes->plan : nullptr;
   return JobResult::From(output::MakeHoleTableFile(layout::kLayoutFileName, path, units, passes));
 }
 
-JobResult MakeSvgDrawing(const std::string& path, output::LengthUnit units) {
-  const LayoutPassesResult last = LastLayoutPasses();
+JobResult MakeSvgDrawing(const WorkFiles& files, const std::string& path, output::LengthUnit units) {
+  const LayoutPassesResult last = LastLayoutPasses(files);
   if (!last) return last;
   const layout::PassPlan* passes = last.passes ? &last.passes->plan : nullptr;
   return JobResult::From(output::MakeSvgFile(layout::kLayoutFileName, path, units, passes));

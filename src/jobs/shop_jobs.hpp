@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "jobs/job_result.hpp"
+#include "jobs/work_files.hpp"
 #include "output/drill_program.hpp"
 #include "output/shop_units.hpp"
 
@@ -22,15 +23,16 @@ struct DrillJobResult : JobResult {
 
 // Writes the drilling program at `path` and estimates it. Settings that make
 // no program are refused (the message says why) before any file is touched.
-DrillJobResult MakeDrillProgram(const std::string& path, const output::DrillSettings& settings);
+DrillJobResult MakeDrillProgram(const WorkFiles& files, const std::string& path,
+                                const output::DrillSettings& settings);
 
 // The drilling estimate of the layout with `settings` (refused as above).
-DrillJobResult EstimateDrilling(const output::DrillSettings& settings);
+DrillJobResult EstimateDrilling(const WorkFiles& files, const output::DrillSettings& settings);
 
 // The hole table and the drawing at `path`, lengths in `units`; a layout
 // with tube passes gets the pass column in the table and its partition
 // lines in the drawing.
-JobResult MakeHoleTable(const std::string& path, output::LengthUnit units);
-JobResult MakeSvgDrawing(const std::string& path, output::LengthUnit units);
+JobResult MakeHoleTable(const WorkFiles& files, const std::string& path, output::LengthUnit units);
+JobResult MakeSvgDrawing(const WorkFiles& files, const std::string& path, output::LengthUnit units);
 
 }  // namespace perfo::jobs

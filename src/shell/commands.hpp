@@ -3,11 +3,21 @@
 // end before the event loop takes the next event. Failures go through the
 // error trap (error_trap.hpp).
 
+#include <optional>
+
 #include "design/side_file.hpp"
 #include "layout/pass_plan.hpp"
+#include "jobs/work_files.hpp"
 #include "shell/program.hpp"
 
 namespace perfo::shell {
+
+// Claims the current directory's work files for a command (see
+// jobs/work_files.hpp). While another perfograph holds them, a window says
+// "waiting for another perfograph in this directory..." and Esc stops
+// waiting; the command then ends having done nothing. Nothing is shown
+// when the files are free.
+std::optional<jobs::WorkFiles> ClaimWorkFiles(Shell& shell);
 
 // Files.
 void GetInputData(Shell& shell);

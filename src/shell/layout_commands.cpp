@@ -84,17 +84,61 @@ class CountWindow final : public layout::PatternProgress {
 
 void EndOutputCommand(Shell& shell) { shell.kit.SetEnterKey(kit::EnterKey::NextControl); }
 
+// The wait for another perfograph's command in this directory: a window
+// opened at the first wait, Esc to stop waiting, closed when the wait ends.
+class WaitWindow final : public sys::LockWaiter {
+ public:
+  explicit WaitWindow(kit::Kit& kit) : kit_(kit) {}
+  ~WaitWindow() override {
+    if (open_) kit_.CloseWindow(kDialogWindow);
+  }
+  WaitWindow(const WaitWindow&) = delete;
+  WaitWindow& operator=(const WaitWindow&) = delete;
+
+  bool Wait(bool first) override {
+    if (first) {
+      open_ = true;
+      OpenDialogWindow(kit_, kDialogWindow, kDialogRows);
+      WriteDialogLines(kit_, {{3, "waiting for another perfograph"},
+                              {4, "in this directory..."},
+                              {8, "Press ESC To Stop Waiting"}});
+    }
+    // Shows the window and waits one tick for a key.
+    const kit::InputEvent e = kit_.ReadInput();
+    return !(e.kind == kit::InputEvent::Kind::Key && e.key == kit::Key::Escape);
+  }
+
+ private:
+  kit::Kit& kit_;
+  bool open_ = false;
+};
+
 }  // namespace
+
+std::optional<jobs::WorkFiles> ClaimWorkFiles(Shell& shell) {
+  WaitWindow window(shell.kit);
+  jobs::WorkFilesClaim claim = jobs::ClaimWorkFiles(&window);
+  if (claim.outcome != jobs::ClaimOutcome::Claimed) return std::nullopt;
+  return std::move(claim.files);
+}
 
 void CalculatePattern(Shell& shell) {
   ShellState& s = shell.state;
   if (CheckSufficientData(shell)) {
+    std::optional<jobs::WorkFiles> files = ClaimWorkFiles(shell);
+    if (!files) {
+      RefreshEditCopy(shell);
+      return;
+    }
     QuestionWindow questions(shell.kit);
     CountWindow progress(shell.kit, shell.now);
     std::optional<design::PassSettings> passes;
     if (s.side) passes = s.side->passes;
     const jobs::CalculationResult result =
-        jobs::Calculate(s.design, questions, progress, passes);
+        jobs::Calculate(*files, s.design, questions, progress, passes);
+    // The layout is written: another command may have the files while the
+    // results are read.
+    files.reset();
     switch (result.outcome) {
       case jobs::Outcome::Done: {
         s.TubeCount = result.tubeCount;
@@ -128,6 +172,8 @@ void CalculatePattern(Shell& shell) {
 
 void ViewPattern(Shell& shell) {
   if (!CheckSufficientData(shell)) return;
+  std::optional<jobs::WorkFiles> files = ClaimWorkFiles(shell);
+  if (!files) return;
   LeaveWindowScreen(shell);
   kit::Console& console = shell.console;
   if (!console.CanShowGraphics()) {
@@ -140,7 +186,9 @@ void ViewPattern(Shell& shell) {
   const ShellState& s = shell.state;
   gfx::Framebuffer screen;
   const jobs::ViewResult view =
-      jobs::DrawView(s.design, s.TubeCount, gfx::GraphicsMode::Vga640x480, screen);
+      jobs::DrawView(*files, s.design, s.TubeCount, gfx::GraphicsMode::Vga640x480, screen);
+  // The picture is drawn: the files are free while it is looked at.
+  files.reset();
   if (!view) {
     // The window screen first, so that the error window can be read.
     RebuildWindowScreen(shell);
@@ -164,9 +212,11 @@ void ViewPattern(Shell& shell) {
 }
 
 void SortPattern(Shell& shell) {
+  const std::optional<jobs::WorkFiles> files = ClaimWorkFiles(shell);
+  if (!files) return;
   ProgressWindow window(shell.kit,
                         {{2, "Sorting Tube Pattern For"}, {3, "Optimized Tool/Plotter Travel"}});
-  const jobs::SortResult sorted = jobs::SortPattern();
+  const jobs::SortResult sorted = jobs::SortPattern(*files);
   if (!sorted) {
     OnError(shell, sorted.error, sorted.step, design::CommandKind::LayoutOrOutput);
     return;
@@ -179,9 +229,11 @@ void MakeDxf(Shell& shell) {
   const std::string path = kit::SelectFile(kit, shell.files, " Save DXF File ", "*.DXF");
   if (path.empty() || path == "*.DXF") return EndOutputCommand(shell);
   if (sys::NameExists(path) && !ConfirmOverwrite(kit, path)) return EndOutputCommand(shell);
+  const std::optional<jobs::WorkFiles> files = ClaimWorkFiles(shell);
+  if (!files) return EndOutputCommand(shell);
   OpenDialogWindow(kit, kFileErrorWindow, 10);
   kit.WriteCentred(4, "Writting DXF file, Please Wait...", kDialogAttr);
-  const jobs::JobResult made = jobs::MakeDxf(path);
+  const jobs::JobResult made = jobs::MakeDxf(*files, path);
   kit.CloseWindow(kFileErrorWindow);
   if (!made) OnError(shell, made.error, made.step, design::CommandKind::LayoutOrOutput);
   EndOutputCommand(shell);

@@ -58,13 +58,15 @@ class ScreenPause final : public output::ListingPause {
 };
 
 void ListToScreen(Shell& shell) {
+  const std::optional<jobs::WorkFiles> files = ClaimWorkFiles(shell);
+  if (!files) return;
   kit::Console& console = shell.console;
   LeaveWindowScreen(shell);
   jobs::ListingResult listed;
   {
     ScreenOutput screen(console);
     ScreenPause pause(console, screen);
-    listed = jobs::ListToChannel(screen, "the screen", &pause);
+    listed = jobs::ListToChannel(*files, screen, "the screen", &pause);
     if (listed.begun) {
       (void)screen.Flush();
       // The last page stays until a key is pressed, unless a pause has
@@ -82,11 +84,13 @@ void ListToScreen(Shell& shell) {
 
 // Writes the listing to a printer or a file behind the progress window.
 void ListToDevice(Shell& shell, const std::string& destination, bool printer) {
+  const std::optional<jobs::WorkFiles> files = ClaimWorkFiles(shell);
+  if (!files) return;
   ProgressWindow window(
       shell.kit,
       {{2, "Printing Tube Hole Coordinate"}, {3, "listing to:"}, {4, PathLine(destination)}});
-  const jobs::JobResult listed = printer ? jobs::ListToPrinter(destination, shell.openPrinter)
-                                         : jobs::ListToFile(destination);
+  const jobs::JobResult listed = printer ? jobs::ListToPrinter(*files, destination, shell.openPrinter)
+                                         : jobs::ListToFile(*files, destination);
   if (!listed) {
     OnError(shell, listed.error, listed.step, design::CommandKind::LayoutOrOutput);
     return;

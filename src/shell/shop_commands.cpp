@@ -34,17 +34,20 @@ LengthUnit AskUnits(kit::Kit& kit, std::string_view what) {
 // Chooses the file, guards an existing one, and runs `write` behind a
 // please-wait window; a failure goes to the error trap. False when no file
 // was chosen or the user kept the existing one.
-bool SaveThroughSelector(Shell& shell, const char* title, const char* mask, const char* waiting,
-                         const std::function<jobs::JobResult(const std::string&)>& write) {
+bool SaveThroughSelector(
+    Shell& shell, const char* title, const char* mask, const char* waiting,
+    const std::function<jobs::JobResult(const jobs::WorkFiles&, const std::string&)>& write) {
   kit::Kit& kit = shell.kit;
   const std::string path = kit::SelectFile(kit, shell.files, title, mask);
   kit.SetEnterKey(kit::EnterKey::NextControl);
   if (path.empty() || path == mask) return false;
   if (sys::NameExists(path) && !ConfirmOverwrite(kit, path)) return false;
+  const std::optional<jobs::WorkFiles> files = ClaimWorkFiles(shell);
+  if (!files) return false;
   OpenDialogWindow(kit, kFileErrorWindow, 10);
   kit.WriteCentred(4, waiting, kDialogAttr);
   kit.Update();
-  const jobs::JobResult made = write(path);
+  const jobs::JobResult made = write(*files, path);
   kit.CloseWindow(kFileErrorWindow);
   if (made.outcome == jobs::Outcome::Refused) {
     MessageBox(kit, 10, {{3, made.message}}, 6);
@@ -132,28 +135,32 @@ void DrillingProgram(Shell& shell) {
   if (!AskDrillSettings(kit, settings)) return;
   const bool excellon = settings.format == DrillFormat::Excellon;
   std::vector<std::string> estimate;
-  const bool saved =
-      SaveThroughSelector(shell, " Save Drilling Program ", excellon ? "*.DRL" : "*.NGC",
-                          "Writing drilling program, Please Wait...", [&](const std::string& path) {
-                            jobs::DrillJobResult r = jobs::MakeDrillProgram(path, settings);
-                            estimate = std::move(r.estimateLines);
-                            return static_cast<jobs::JobResult>(r);
-                          });
+  const bool saved = SaveThroughSelector(
+      shell, " Save Drilling Program ", excellon ? "*.DRL" : "*.NGC",
+      "Writing drilling program, Please Wait...",
+      [&](const jobs::WorkFiles& files, const std::string& path) {
+        jobs::DrillJobResult r = jobs::MakeDrillProgram(files, path, settings);
+        estimate = std::move(r.estimateLines);
+        return static_cast<jobs::JobResult>(r);
+      });
   if (saved) LinesWindow(kit, estimate);
 }
 
 void CsvFile(Shell& shell) {
   const LengthUnit units = AskUnits(shell.kit, "Hole Table (CSV File)");
-  (void)SaveThroughSelector(
-      shell, " Save CSV File ", "*.CSV", "Writing CSV file, Please Wait...",
-      [units](const std::string& path) { return jobs::MakeHoleTable(path, units); });
+  (void)SaveThroughSelector(shell, " Save CSV File ", "*.CSV", "Writing CSV file, Please Wait...",
+                            [units](const jobs::WorkFiles& files, const std::string& path) {
+                              return jobs::MakeHoleTable(files, path, units);
+                            });
 }
 
 void SvgDrawing(Shell& shell) {
   const LengthUnit units = AskUnits(shell.kit, "SVG Drawing To Scale");
-  (void)SaveThroughSelector(
-      shell, " Save SVG Drawing ", "*.SVG", "Writing SVG drawing, Please Wait...",
-      [units](const std::string& path) { return jobs::MakeSvgDrawing(path, units); });
+  (void)SaveThroughSelector(shell, " Save SVG Drawing ", "*.SVG",
+                            "Writing SVG drawing, Please Wait...",
+                            [units](const jobs::WorkFiles& files, const std::string& path) {
+                              return jobs::MakeSvgDrawing(files, path, units);
+                            });
 }
 
 }  // namespace perfo::shell

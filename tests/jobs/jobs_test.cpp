@@ -6,6 +6,7 @@
 
 #include "design/data_file.hpp"
 #include "jobs/calculate.hpp"
+#include "jobs/claim.hpp"
 #include "jobs/layout_outputs.hpp"
 #include "jobs/listing.hpp"
 #include "jobs/load_design.hpp"
@@ -67,7 +68,7 @@ CalculationResult CalculateTwentyInchShell() {
   DesignData d = TwentyInchShell();
   NoQuestions questions;
   layout::NoProgress progress;
-  return Calculate(d, questions, progress);
+  return Calculate(Claim(), d, questions, progress);
 }
 
 TEST(LoadDesign, WindowAreaBecomesTheWholeAreaThePageShows) {
@@ -127,18 +128,18 @@ TEST(Calculate, OutcomesInTheFrontEndsTerms) {
   NoQuestions questions;
   layout::NoProgress progress;
   DesignData empty = design::ClearedDesignData();
-  EXPECT_EQ(Calculate(empty, questions, progress).outcome, Outcome::InsufficientData);
+  EXPECT_EQ(Calculate(Claim(), empty, questions, progress).outcome, Outcome::InsufficientData);
 
   DesignData unknown = TwentyInchShell();
   unknown.PatternType = 9;
-  const CalculationResult refused = Calculate(unknown, questions, progress);
+  const CalculationResult refused = Calculate(Claim(), unknown, questions, progress);
   EXPECT_EQ(refused.outcome, Outcome::Refused);
   EXPECT_EQ(refused.message, "Type of Tube Pattern must be 1 to 4");
 
   // The layout file cannot be put in place over a directory of its name.
   std::filesystem::create_directory(layout::kLayoutFileName);
   DesignData d = TwentyInchShell();
-  const CalculationResult failed = Calculate(d, questions, progress);
+  const CalculationResult failed = Calculate(Claim(), d, questions, progress);
   EXPECT_EQ(failed.outcome, Outcome::Failed);
   EXPECT_EQ(failed.path, layout::kLayoutFileName);
   EXPECT_EQ(failed.step, FailedStep::Write);
@@ -148,17 +149,17 @@ TEST(Calculate, OutcomesInTheFrontEndsTerms) {
 TEST(Listing, FilePrinterAndChannelGetTheSameListing) {
   TempDir dir;
   ASSERT_TRUE(CalculateTwentyInchShell());
-  ASSERT_TRUE(ListToFile("HOLES.TXT"));
+  ASSERT_TRUE(ListToFile(Claim(), "HOLES.TXT"));
   const std::string listing = ReadFile("HOLES.TXT");
   EXPECT_FALSE(listing.empty());
 
   PrinterLog log;
-  ASSERT_TRUE(ListToPrinter("LPT1", Printer(log)));
+  ASSERT_TRUE(ListToPrinter(Claim(), "LPT1", Printer(log)));
   EXPECT_EQ(log.text, listing);
   EXPECT_TRUE(log.closed);
 
   sys::StringOutput out;
-  const ListingResult listed = ListToChannel(out, "the screen", nullptr);
+  const ListingResult listed = ListToChannel(Claim(), out, "the screen", nullptr);
   EXPECT_TRUE(listed);
   EXPECT_TRUE(listed.begun);
   EXPECT_EQ(out.Text(), listing);
@@ -168,16 +169,16 @@ TEST(Listing, FailuresNameTheLayoutFileOrTheDestination) {
   TempDir dir;
   PrinterLog log;
   // No layout: the printer is not even opened.
-  JobResult r = ListToPrinter("LPT1", Printer(log));
+  JobResult r = ListToPrinter(Claim(), "LPT1", Printer(log));
   EXPECT_EQ(r.error, sys::ErrorCode::FileNotFound);
   EXPECT_EQ(r.step, FailedStep::Read);
   EXPECT_EQ(r.path, layout::kLayoutFileName);
   EXPECT_EQ(log.opened, 0);
   sys::StringOutput out;
-  EXPECT_FALSE(ListToChannel(out, "the screen", nullptr).begun);
+  EXPECT_FALSE(ListToChannel(Claim(), out, "the screen", nullptr).begun);
 
   ASSERT_TRUE(CalculateTwentyInchShell());
-  r = ListToPrinter("LPT2", Printer(log, false));
+  r = ListToPrinter(Claim(), "LPT2", Printer(log, false));
   EXPECT_EQ(r.error, sys::ErrorCode::DeviceFault);
   EXPECT_EQ(r.step, FailedStep::Write);
   EXPECT_EQ(r.path, "LPT2");
@@ -186,7 +187,7 @@ TEST(Listing, FailuresNameTheLayoutFileOrTheDestination) {
   WriteFile(layout::kLayoutFileName,
             ReadFile(layout::kLayoutFileName).substr(0, 400) + "TubeHole ,  1  ,  2  , ");
   PrinterLog partial;
-  r = ListToPrinter("LPT1", Printer(partial));
+  r = ListToPrinter(Claim(), "LPT1", Printer(partial));
   EXPECT_EQ(r.step, FailedStep::Read);
   EXPECT_EQ(r.path, layout::kLayoutFileName);
   EXPECT_FALSE(partial.closed);
@@ -215,41 +216,41 @@ TEST(Report, PrinterFileAndChannelGetTheSameReport) {
 
 TEST(Report, TubeCountOfLastLayoutIsZeroWithoutOne) {
   TempDir dir;
-  EXPECT_EQ(TubeCountOfLastLayout().value_or(-1), 0);
+  EXPECT_EQ(TubeCountOfLastLayout(Claim()).value_or(-1), 0);
   const CalculationResult r = CalculateTwentyInchShell();
   ASSERT_TRUE(r);
-  EXPECT_EQ(TubeCountOfLastLayout().value_or(-1), r.tubeCount);
+  EXPECT_EQ(TubeCountOfLastLayout(Claim()).value_or(-1), r.tubeCount);
 }
 
 TEST(LayoutOutputs, FailuresNameTheLayoutFile) {
   TempDir dir;
-  const JobResult dxf = MakeDxf("OUT.DXF");
+  const JobResult dxf = MakeDxf(Claim(), "OUT.DXF");
   EXPECT_EQ(dxf.step, FailedStep::Read);
   EXPECT_EQ(dxf.path, layout::kLayoutFileName);
   EXPECT_FALSE(std::filesystem::exists("OUT.DXF"));
   gfx::Framebuffer screen;
-  const ViewResult view = DrawView(TwentyInchShell(), 0, gfx::GraphicsMode::Vga640x480, screen);
+  const ViewResult view = DrawView(Claim(), TwentyInchShell(), 0, gfx::GraphicsMode::Vga640x480, screen);
   EXPECT_EQ(view.error, sys::ErrorCode::FileNotFound);
   EXPECT_EQ(view.path, layout::kLayoutFileName);
-  EXPECT_FALSE(SortPattern());
+  EXPECT_FALSE(SortPattern(Claim()));
 }
 
 TEST(LayoutOutputs, DxfSortAndViewOfACalculatedLayout) {
   TempDir dir;
   const CalculationResult calculated = CalculateTwentyInchShell();
   ASSERT_TRUE(calculated);
-  ASSERT_TRUE(MakeDxf("OUT.DXF"));
+  ASSERT_TRUE(MakeDxf(Claim(), "OUT.DXF"));
   EXPECT_NE(ReadFile("OUT.DXF").find("EOF"), std::string::npos);
-  const SortResult sorted = SortPattern();
+  const SortResult sorted = SortPattern(Claim());
   ASSERT_TRUE(sorted);
   EXPECT_TRUE(sorted.rewritten);
-  EXPECT_EQ(TubeCountOfLastLayout().value_or(-1), calculated.tubeCount);
+  EXPECT_EQ(TubeCountOfLastLayout(Claim()).value_or(-1), calculated.tubeCount);
   gfx::Framebuffer screen;
   const ViewResult view =
-      DrawView(TwentyInchShell(), calculated.tubeCount, gfx::GraphicsMode::Vga640x480, screen);
+      DrawView(Claim(), TwentyInchShell(), calculated.tubeCount, gfx::GraphicsMode::Vga640x480, screen);
   ASSERT_TRUE(view);
   EXPECT_FALSE(view.panel.empty());
-  ASSERT_TRUE(WriteViewPicture(TwentyInchShell(), calculated.tubeCount, gfx::GraphicsMode::Cga320x200,
+  ASSERT_TRUE(WriteViewPicture(Claim(), TwentyInchShell(), calculated.tubeCount, gfx::GraphicsMode::Cga320x200,
                                "VIEW.PNG"));
   EXPECT_EQ(ReadFile("VIEW.PNG").substr(1, 3), "PNG");
 }

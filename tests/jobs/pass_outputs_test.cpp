@@ -10,6 +10,7 @@
 
 #include "design/side_file.hpp"
 #include "jobs/calculate.hpp"
+#include "jobs/claim.hpp"
 #include "jobs/layout_outputs.hpp"
 #include "jobs/shop_jobs.hpp"
 #include "layout/geometry_record.hpp"
@@ -47,7 +48,7 @@ CalculationResult Calculate(const std::optional<design::PassSettings>& passes) {
   DesignData d = LanesDesign();
   NoQuestions questions;
   layout::NoProgress progress;
-  CalculationResult r = jobs::Calculate(d, questions, progress, passes);
+  CalculationResult r = jobs::Calculate(Claim(), d, questions, progress, passes);
   EXPECT_TRUE(r) << r.message;
   return r;
 }
@@ -67,15 +68,15 @@ std::size_t Count(const std::string& text, const std::string& what) {
 TEST(MakeDxf, PassesOfTheDesignsOwnLanesDrawAsToday) {
   TempDir dir;
   (void)Calculate(std::nullopt);
-  ASSERT_TRUE(MakeDxf("TODAY.DXF"));
+  ASSERT_TRUE(MakeDxf(Claim(), "TODAY.DXF"));
   for (int n : {1, 2, 4}) {
     SCOPED_TRACE(n);
     (void)Calculate(Passes(n));
-    ASSERT_TRUE(MakeDxf("PASSES.DXF"));
+    ASSERT_TRUE(MakeDxf(Claim(), "PASSES.DXF"));
     EXPECT_TRUE(ReadFile("PASSES.DXF") == ReadFile("TODAY.DXF"));
   }
   // Asked for, the pass layers come all the same.
-  ASSERT_TRUE(MakeDxf("LAYERS.DXF", /*passLayers=*/true));
+  ASSERT_TRUE(MakeDxf(Claim(), "LAYERS.DXF", /*passLayers=*/true));
   EXPECT_GT(Count(ReadFile("LAYERS.DXF"), "CIRCLE\r\n8\r\nPASS_4\r\n"), 0u);
 }
 
@@ -83,13 +84,13 @@ TEST(MakeDxf, PartitionLinesAndOneLayerPerPass) {
   TempDir dir;
   const CalculationResult six = Calculate(Passes(6));
   ASSERT_TRUE(six.passTable);
-  ASSERT_TRUE(MakeDxf("LANES.DXF"));
+  ASSERT_TRUE(MakeDxf(Claim(), "LANES.DXF"));
   const std::string lanes = ReadFile("LANES.DXF");
   EXPECT_EQ(Count(lanes, "LINE\r\n8\r\nPASS_LANES\r\n"), 3u);
   EXPECT_EQ(Count(lanes, "CIRCLE\r\n8\r\nTube_Holes\r\n"), static_cast<std::size_t>(six.tubeCount));
   EXPECT_NE(lanes.find("TABLE\r\n2\r\nLAYER\r\n70\r\n7\r\n"), std::string::npos);
 
-  ASSERT_TRUE(MakeDxf("LAYERS.DXF", /*passLayers=*/true));
+  ASSERT_TRUE(MakeDxf(Claim(), "LAYERS.DXF", /*passLayers=*/true));
   const std::string layers = ReadFile("LAYERS.DXF");
   EXPECT_NE(layers.find("TABLE\r\n2\r\nLAYER\r\n70\r\n13\r\n"), std::string::npos);
   EXPECT_EQ(Count(layers, "CIRCLE\r\n8\r\nTube_Holes\r\n"), 0u);
@@ -121,7 +122,7 @@ TEST(MakeDxf, PartitionLinesAndOneLayerPerPass) {
 TEST(MakeDxf, PassLayersOfALayoutWithoutPassesAreRefused) {
   TempDir dir;
   (void)Calculate(std::nullopt);
-  const JobResult r = MakeDxf("LAYERS.DXF", /*passLayers=*/true);
+  const JobResult r = MakeDxf(Claim(), "LAYERS.DXF", /*passLayers=*/true);
   EXPECT_EQ(r.outcome, Outcome::Refused);
   EXPECT_FALSE(std::filesystem::exists("LAYERS.DXF"));
 }
@@ -129,11 +130,11 @@ TEST(MakeDxf, PassLayersOfALayoutWithoutPassesAreRefused) {
 TEST(MakeHoleTable, PassColumnForALayoutWithPasses) {
   TempDir dir;
   (void)Calculate(std::nullopt);
-  ASSERT_TRUE(MakeHoleTable("TODAY.CSV", output::LengthUnit::Inch));
+  ASSERT_TRUE(MakeHoleTable(Claim(), "TODAY.CSV", output::LengthUnit::Inch));
   EXPECT_EQ(ReadFile("TODAY.CSV").rfind("kind,x_in,y_in,diameter_in,order\r\n", 0), 0u);
 
   const CalculationResult six = Calculate(Passes(6));
-  ASSERT_TRUE(MakeHoleTable("SIX.CSV", output::LengthUnit::Inch));
+  ASSERT_TRUE(MakeHoleTable(Claim(), "SIX.CSV", output::LengthUnit::Inch));
   const std::vector<std::string> rows = test::Lines(ReadFile("SIX.CSV"));
   ASSERT_FALSE(rows.empty());
   EXPECT_EQ(rows[0], "kind,x_in,y_in,diameter_in,order,pass");
@@ -155,10 +156,10 @@ TEST(MakeHoleTable, PassColumnForALayoutWithPasses) {
 TEST(MakeSvgDrawing, PartitionLinesWhereLanesTookLines) {
   TempDir dir;
   (void)Calculate(Passes(4));
-  ASSERT_TRUE(MakeSvgDrawing("FOUR.SVG", output::LengthUnit::Inch));
+  ASSERT_TRUE(MakeSvgDrawing(Claim(), "FOUR.SVG", output::LengthUnit::Inch));
   EXPECT_EQ(ReadFile("FOUR.SVG").find("pass-lanes"), std::string::npos);
   (void)Calculate(Passes(8));
-  ASSERT_TRUE(MakeSvgDrawing("EIGHT.SVG", output::LengthUnit::Inch));
+  ASSERT_TRUE(MakeSvgDrawing(Claim(), "EIGHT.SVG", output::LengthUnit::Inch));
   const std::string svg = ReadFile("EIGHT.SVG");
   const std::size_t group = svg.find("<g id=\"pass-lanes\"");
   ASSERT_NE(group, std::string::npos);
@@ -176,14 +177,14 @@ TEST(DrawView, PartitionLinesWhereLanesTookLines) {
   TempDir dir;
   (void)Calculate(std::nullopt);
   gfx::Framebuffer today;
-  ASSERT_TRUE(DrawView(LanesDesign(), 0, gfx::GraphicsMode::Vga640x480, today));
+  ASSERT_TRUE(DrawView(Claim(), LanesDesign(), 0, gfx::GraphicsMode::Vga640x480, today));
   (void)Calculate(Passes(4));
   gfx::Framebuffer four;
-  ASSERT_TRUE(DrawView(LanesDesign(), 0, gfx::GraphicsMode::Vga640x480, four));
+  ASSERT_TRUE(DrawView(Claim(), LanesDesign(), 0, gfx::GraphicsMode::Vga640x480, four));
   EXPECT_TRUE(Pixels(four) == Pixels(today));
   (void)Calculate(Passes(6));
   gfx::Framebuffer six;
-  ASSERT_TRUE(DrawView(LanesDesign(), 0, gfx::GraphicsMode::Vga640x480, six));
+  ASSERT_TRUE(DrawView(Claim(), LanesDesign(), 0, gfx::GraphicsMode::Vga640x480, six));
   int partition = 0;
   for (std::uint8_t p : Pixels(six)) partition += p == 14;
   EXPECT_GT(partition, 400);  // two lines across most of the 480 rows

@@ -125,6 +125,15 @@ bool RunningChild::WaitForOutput(const std::string& text, double timeoutSeconds)
   return true;
 }
 
+bool RunningChild::WaitForError(const std::string& text, double timeoutSeconds) {
+  const double end = Now() + timeoutSeconds;
+  while (result_.err.find(text) == std::string::npos) {
+    if (errFd_ < 0 || Now() > end) return false;
+    Pump(50);
+  }
+  return true;
+}
+
 void RunningChild::Signal(int sig) { ::kill(pid_, sig); }
 
 ChildResult RunningChild::Wait(double timeoutSeconds) {

@@ -45,6 +45,8 @@ class RunningChild {
   // Waits until the child's standard output holds `text` or it ends; true
   // when the text came.
   bool WaitForOutput(const std::string& text, double timeoutSeconds);
+  // The same for its standard error.
+  bool WaitForError(const std::string& text, double timeoutSeconds);
   void Signal(int sig);
   // Waits for the end (killing it after the time-out).
   ChildResult Wait(double timeoutSeconds);

@@ -543,9 +543,15 @@ TEST(ViewPattern, NothingToDrawAtThisScaleIsSaid) {
   TypeSmallDesign(f.shell.state);
   f.terminal.Press(kit::Key::Enter);  // the results' "Ok"
   f.Command(MenuCode::CalculatePattern);
+  // Calculate Pattern itself refuses a tubesheet beyond the single range
+  // (Overflow, the last layout kept); a layout file from elsewhere may still
+  // hold one.
+  const std::string last = ReadFile(f.dir / layout::kLayoutFileName);
   f.shell.state.edit.page1.TubesheetOD = 1e300;
-  f.terminal.Press(kit::Key::Enter);
   f.Command(MenuCode::CalculatePattern);
+  EXPECT_TRUE(ReadFile(f.dir / layout::kLayoutFileName) == last);
+  WriteFile(f.dir / layout::kLayoutFileName,
+            "TubeSheetDia, 0, 0,  1D+300  8 \r\n" + last.substr(last.find("\r\n") + 2));
   bool shown = false;
   f.shell.showPicture = [&](const gfx::Framebuffer&, const std::vector<gfx::TextLine>&) {
     shown = true;

@@ -99,7 +99,9 @@ class InputChannel {
   // The next byte, or kEnd at the end of the data or at a Ctrl-Z (which
   // counts as the end of a file).
   int Peek() {
-    if (cur_ == end_ && !Refill()) return kEnd;
+    // After a read failure the channel has ended: no later refill may hand
+    // on the bytes after a gap.
+    if (cur_ == end_ && (error_ != ErrorCode::None || !Refill())) return kEnd;
     const unsigned char c = static_cast<unsigned char>(*cur_);
     return c == kCtrlZ ? kEnd : c;
   }

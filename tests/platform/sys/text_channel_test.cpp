@@ -31,5 +31,32 @@ TEST(OutputChannel, ColumnAfterTextsWithLineEnds) {
   }
 }
 
+// A device whose first read fails and whose later reads would succeed.
+class FailsOnceInput final : public InputChannel {
+ protected:
+  bool Refill() override {
+    if (++reads_ == 1) {
+      SetError(ErrorCode::DeviceIoError);
+      return false;
+    }
+    SetBuffer(text_, text_ + 3);
+    return true;
+  }
+
+ private:
+  int reads_ = 0;
+  const char* text_ = "OTL";
+};
+
+// After a read failure the channel has ended: the bytes a later read would
+// give never follow a gap.
+TEST(InputChannel, EndsAtTheFirstReadFailure) {
+  FailsOnceInput in;
+  EXPECT_TRUE(in.AtEnd());
+  EXPECT_EQ(in.error(), ErrorCode::DeviceIoError);
+  EXPECT_EQ(in.Get(), InputChannel::kEnd);
+  EXPECT_TRUE(in.AtEnd());
+}
+
 }  // namespace
 }  // namespace perfo::sys
