@@ -303,7 +303,10 @@ void NcursesTerminal::DrawCell(int row, int col, const kit::Cell& cell) {
   attr_t attrs = A_NORMAL;
   if (look.bold) attrs |= A_BOLD;
   if (look.reverse) attrs |= A_REVERSE;
-  if (look.underline) attrs |= A_UNDERLINE;
+  // Blanks and line-drawing characters stay without the underline, or every
+  // window filled in such a colour would be ruled with lines.
+  const bool lettering = cell.ch != U' ' && !(cell.ch >= 0x2500 && cell.ch <= 0x259F);
+  if (look.underline && lettering) attrs |= A_UNDERLINE;
   cchar_t cc;
   short pair = 0;
   if (look.key >= 0) {

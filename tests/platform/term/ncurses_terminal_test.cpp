@@ -328,6 +328,11 @@ TEST(NcursesTerminal, EightColourTerminalDrawsTheBrightHalfBold) {
     // Dark grey on black would be black on black where bold does not brighten.
     EXPECT_EQ(s.CellUnderline(1, 1 + fg), fg == 8);
   }
+  // Only a character is underlined: blanks and frames in such a colour would
+  // draw lines across every window filled with it.
+  EXPECT_FALSE(s.CellUnderline(4, 1));
+  EXPECT_FALSE(s.CellUnderline(4, 2));
+  EXPECT_TRUE(s.CellUnderline(4, 3));
   EXPECT_EQ(s.CellBg(1, 21 + 4), CursesColour(4));
   EXPECT_TRUE(s.ScreenContains("adapter 4"));
   s.TypeText("q");

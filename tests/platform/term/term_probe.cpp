@@ -58,6 +58,10 @@ void DrawPattern(Screen& s, int adapter) {
                                0xB3, 0xC2, 0xC1, 0xC8, 0xBC, 0x07};
   for (int i = 0; i < 12; ++i) s.Put(2, 1 + i, perfo::kit::Cp437ToUnicode(box[i]), 31);
   s.PutText(3, 1, "Probe ready", 27);
+  // The backdrop's colour (bright blue on blue): a blank, a frame and a letter.
+  s.Put(4, 1, U' ', 25);
+  s.Put(4, 2, perfo::kit::Cp437ToUnicode(0xCD), 25);
+  s.Put(4, 3, U'x', 25);
   std::string line = "adapter ";
   line += std::to_string(adapter);
   s.PutText(8, 1, line, 7);
