@@ -1,9 +1,10 @@
 #pragma once
 // Rounding a double to single precision, the one narrowing of the program
-// (number texts of singles, data-file and scratch-file items read as singles,
-// the layout's single-precision values): to nearest, ties to even, and to an infinity beyond the single
-// range (which a plain conversion leaves undefined), so that an absurd
-// design shows up as a value that is not finite.
+// (number texts of singles, data-file and scratch-file items read as
+// singles, the layout's single-precision values): to nearest, ties to even,
+// and to an infinity beyond the single range (which a plain conversion
+// leaves undefined), so that an absurd design shows up as a value that is
+// not finite.
 
 #include <cmath>
 #include <limits>
