@@ -32,15 +32,6 @@ struct CalcOptions {
   bool noWait = false;
 };
 
-// Answers the pitch question from the command line.
-class OptionAnswers final : public layout::PatternQuestions {
- public:
-  explicit OptionAnswers(bool yes) : yes_(yes) {}
-  bool Ask(const layout::PitchQuestion&) override { return yes_; }
-
- private:
-  bool yes_;
-};
 
 void Complain(const std::string& name, const std::string& reason) {
   PrintFailure("calc", name, reason);
@@ -126,7 +117,7 @@ int RunCalc(const CalcOptions& options) {
                              options.no))
     return kExitRefused;
 
-  OptionAnswers answers(options.yes);
+  layout::FixedAnswer answers(options.yes);
   layout::NoProgress progress;
   std::optional<design::PassSettings> passes;
   if (side) passes = side->passes;

@@ -34,15 +34,6 @@ int Report(const std::string& what, sys::ErrorCode code) {
   return kExitFileError;
 }
 
-// Answers the pitch question from the command line.
-class OptionAnswers final : public layout::PatternQuestions {
- public:
-  explicit OptionAnswers(bool yes) : yes_(yes) {}
-  bool Ask(const layout::PitchQuestion&) override { return yes_; }
-
- private:
-  bool yes_;
-};
 
 int RunView(const ViewOptions& options) {
   design::DesignData data;  // zeros without a job
@@ -67,7 +58,7 @@ int RunView(const ViewOptions& options) {
   const std::map<std::string, gfx::GraphicsMode> modes = {{"cga", gfx::GraphicsMode::Cga320x200},
                                                           {"ega", gfx::GraphicsMode::Ega640x200},
                                                           {"vga", gfx::GraphicsMode::Vga640x480}};
-  OptionAnswers answers(options.yes);
+  layout::FixedAnswer answers(options.yes);
   if (const jobs::JobResult r =
           jobs::WriteLayoutPicture(*files, options.job.empty() ? nullptr : &data, answers,
                                    modes.at(options.mode), options.png);

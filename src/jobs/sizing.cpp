@@ -223,7 +223,7 @@ std::string ChoiceText(const LayoutChoice& choice) {
 
 MaxCountResult MaximizeTubeCount(const DesignData& design, const SearchSettings& settings) {
   MaxCountResult result;
-  FixedAnswer answers(settings.yes);
+  layout::FixedAnswer answers(settings.yes);
   const Probe entered = ProbeDesign(design, answers);
   result.outcome = OutcomeOf(entered.result, result.message);
   if (result.outcome != SearchOutcome::Done) return result;
@@ -505,7 +505,7 @@ ShellSizeResult SmallestShell(const DesignData& design, std::int32_t tubes,
     result.message = "Tube count must be 1 to " + std::to_string(kMaxRequestedTubes);
     return result;
   }
-  FixedAnswer answers(settings.yes);
+  layout::FixedAnswer answers(settings.yes);
   // The design must lay out at some shell: tried at its own (or 10 in.).
   const Probe probe = ProbeDesign(AtShell(design, design.ShellID > 0 ? design.ShellID : 10), answers);
   result.outcome = OutcomeOf(probe.result, result.message);
@@ -594,7 +594,7 @@ TubeCountTable CountTable(const DesignData& design, const std::vector<double>& s
                           const SearchSettings& settings) {
   TubeCountTable table;
   table.shells = shells;
-  FixedAnswer answers(settings.yes);
+  layout::FixedAnswer answers(settings.yes);
   {
     DesignData d = AtShell(design, shells.empty() ? 10 : shells.front());
     if (d.PatternType < 1 || d.PatternType > 4) d.PatternType = 1;

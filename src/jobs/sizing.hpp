@@ -23,17 +23,6 @@
 
 namespace perfo::jobs {
 
-// Answers every pitch question of the trial layouts alike (safe to ask from
-// many threads).
-class FixedAnswer final : public layout::PatternQuestions {
- public:
-  explicit FixedAnswer(bool yes) : yes_(yes) {}
-  bool Ask(const layout::PitchQuestion&) override { return yes_; }
-
- private:
-  bool yes_;
-};
-
 // Watches a search from the thread that started it.
 class SearchMonitor {
  public:

@@ -29,6 +29,17 @@ class PatternQuestions {
   virtual bool Ask(const PitchQuestion& question) = 0;
 };
 
+// Answers every question alike: a command-line --yes or --no, the trial
+// layouts of a search (safe to ask from many threads).
+class FixedAnswer final : public PatternQuestions {
+ public:
+  explicit FixedAnswer(bool yes) : yes_(yes) {}
+  bool Ask(const PitchQuestion&) override { return yes_; }
+
+ private:
+  bool yes_;
+};
+
 // The question the pitch rules will ask for this design, if any (the same
 // test ApplyTemaDefaults makes, for a front end that must know beforehand).
 std::optional<PitchQuestion> PitchQuestionFor(const design::DesignData& data);

@@ -26,11 +26,6 @@ using test::WriteFile;
 
 using test::TwentyInchShell;
 
-class NoQuestions final : public layout::PatternQuestions {
- public:
-  bool Ask(const layout::PitchQuestion&) override { return false; }
-};
-
 // A printer that keeps what it was given and whether the job was handed
 // over (closed) or dropped.
 struct PrinterLog {
@@ -66,7 +61,7 @@ PrinterOpener Printer(PrinterLog& log, bool works = true) {
 
 CalculationResult CalculateTwentyInchShell() {
   DesignData d = TwentyInchShell();
-  NoQuestions questions;
+  layout::FixedAnswer questions(false);
   layout::NoProgress progress;
   return Calculate(Claim(), d, questions, progress);
 }
@@ -125,7 +120,7 @@ TEST(Calculate, DoneWritesTheLayoutItCounts) {
 
 TEST(Calculate, OutcomesInTheFrontEndsTerms) {
   TempDir dir;
-  NoQuestions questions;
+  layout::FixedAnswer questions(false);
   layout::NoProgress progress;
   DesignData empty = design::ClearedDesignData();
   EXPECT_EQ(Calculate(Claim(), empty, questions, progress).outcome, Outcome::InsufficientData);

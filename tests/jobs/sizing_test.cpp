@@ -32,7 +32,7 @@ DesignData Design(double shell, float tube, double pitch, int type, int start) {
 }
 
 std::int32_t Count(const DesignData& d) {
-  FixedAnswer no(false);
+  layout::FixedAnswer no(false);
   return layout::CountTubes(d, no);
 }
 
