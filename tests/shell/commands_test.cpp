@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "layout/geometry_record.hpp"
+#include "platform/sys/directory_lock.hpp"
 #include "platform/sys/files.hpp"
 #include "design/data_file.hpp"
 #include "shell/dialogs.hpp"
@@ -823,6 +824,38 @@ TEST(PrintDesignData, ReportToThePrinter) {
   f.terminal.Press(kit::Key::Escape);
   f.Command(MenuCode::PrintInputData);
   EXPECT_EQ(f.printed, "");
+}
+
+// Another perfograph holds the directory's work files: the command waits in
+// a window of its own, Esc stops the wait and nothing is sorted; once the
+// other one is done, the sort runs.
+TEST(SortPattern, WaitsForAnotherPerfographAndEscStopsWaiting) {
+  ShellFixture f;
+  WriteLayout(6);
+  const std::string before = ReadFile(layout::kLayoutFileName);
+  sys::LockResult other = sys::LockDirectory(".", nullptr);
+  ASSERT_TRUE(other.lock.Held());
+  std::string waiting, where, esc;
+  f.terminal.Check([&](const kit::Screen& s) {
+    waiting = Trim(DialogRow(s, 3));
+    where = Trim(DialogRow(s, 4));
+    esc = Trim(DialogRow(s, 8));
+  });
+  f.terminal.Press(kit::Key::Escape);
+  f.Command(MenuCode::SortPattern);
+  EXPECT_EQ(waiting, "waiting for another perfograph");
+  EXPECT_EQ(where, "in this directory...");
+  EXPECT_EQ(esc, "Press ESC To Stop Waiting");
+  EXPECT_TRUE(ReadFile(layout::kLayoutFileName) == before);
+  EXPECT_FALSE(sys::NameExists("PATTERN.001"));
+  EXPECT_EQ(f.terminal.pending(), 0u);
+  EXPECT_EQ(f.shell.kit.TopWindow(), kPage1Window);
+
+  other.lock.Release();
+  f.terminal.Press(kit::Key::Enter);  // "Ok" after "Done..."
+  f.Command(MenuCode::SortPattern);
+  EXPECT_FALSE(ReadFile(layout::kLayoutFileName) == before);
+  EXPECT_EQ(f.terminal.pending(), 0u);
 }
 
 TEST(SortPattern, ProgressWindowThenDone) {
