@@ -1,9 +1,13 @@
 // Calculate Pattern on a tubesheet of about a million tube holes, beside the
 // output floor measured in the same run: the same coordinates formatted with
-// std::to_chars (16 significant digits) into one buffer and written with one
-// write. Prints medians per hole, the ratio, and the peak memory and the
-// number of allocations of a calculation, for a small and the large design,
-// to show that neither grows with the number of holes.
+// std::to_chars (16 significant digits) into one buffer, written with one
+// write and made as durable as the layout file is (a temporary file beside
+// the target, flushed to the disk, renamed into place, the directory
+// flushed). Calculation and floor are timed pair by pair; the ratio of each
+// pair is taken, and the median and the spread of the ratios are printed,
+// with the floor without flushing beside it for reference. Also printed: the
+// peak memory and the number of allocations of a calculation, for a small and
+// the large design, to show that neither grows with the number of holes.
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -103,8 +107,9 @@ CalcFigures Calculate(const DesignData& design) {
 }
 
 // The floor: the coordinates of the layout's tube holes, formatted into one
-// buffer in the same line shape and written with one write.
-double Floor(const std::vector<std::pair<double, double>>& holes) {
+// buffer in the same line shape and written with one write; when `durable`,
+// with the same flushes and rename as the layout file.
+double Floor(const std::vector<std::pair<double, double>>& holes, bool durable) {
   const auto t0 = Clock::now();
   std::string buffer;
   buffer.resize(holes.size() * 64 + 64);
@@ -119,10 +124,18 @@ double Floor(const std::vector<std::pair<double, double>>& holes) {
     std::memcpy(p, "  ,  .1  5 \r\n", 13);
     p += 13;
   }
-  const int fd = ::open("FLOOR.TMP", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const char* name = durable ? "FLOOR.TMP.new" : "FLOOR.TMP";
+  const int fd = ::open(name, O_WRONLY | O_CREAT | O_TRUNC, 0644);
   const std::size_t size = static_cast<std::size_t>(p - buffer.data());
   if (fd < 0 || ::write(fd, buffer.data(), size) != static_cast<ssize_t>(size)) std::exit(1);
+  if (durable && ::fsync(fd) != 0) std::exit(1);
   ::close(fd);
+  if (durable) {
+    if (::rename(name, "FLOOR.TMP") != 0) std::exit(1);
+    const int dir = ::open(".", O_RDONLY | O_DIRECTORY);
+    if (dir < 0 || ::fsync(dir) != 0) std::exit(1);
+    ::close(dir);
+  }
   const auto t1 = Clock::now();
   return std::chrono::duration<double>(t1 - t0).count();
 }
@@ -156,12 +169,7 @@ int main() {
   const long rss0 = MaxRssKb();
   const CalcFigures smallRun = Calculate(small);
   const long rssSmall = MaxRssKb();
-  std::vector<double> perHole;
-  CalcFigures largeRun;
-  for (int i = 0; i < 5; ++i) {
-    largeRun = Calculate(large);
-    perHole.push_back(largeRun.seconds / largeRun.holes);
-  }
+  CalcFigures largeRun = Calculate(large);
   const long rssLarge = MaxRssKb();
 
   std::vector<double> readPerHole;
@@ -172,18 +180,36 @@ int main() {
     readPerHole.push_back(std::chrono::duration<double>(Clock::now() - t0).count() /
                           static_cast<double>(holes.size()));
   }
-  std::vector<double> floorPerHole;
-  for (int i = 0; i < 5; ++i)
-    floorPerHole.push_back(Floor(holes) / static_cast<double>(holes.size()));
+  // Pairs: a calculation, the durable floor, the floor without flushing.
+  constexpr int kPairs = 9;
+  std::vector<double> perHole, floorPerHole, bareFloorPerHole, ratios, bareRatios;
+  for (int i = 0; i < kPairs; ++i) {
+    largeRun = Calculate(large);
+    const double calcHole = largeRun.seconds / largeRun.holes;
+    const double floorHole = Floor(holes, true) / static_cast<double>(holes.size());
+    const double bareHole = Floor(holes, false) / static_cast<double>(holes.size());
+    perHole.push_back(calcHole);
+    floorPerHole.push_back(floorHole);
+    bareFloorPerHole.push_back(bareHole);
+    ratios.push_back(calcHole / floorHole);
+    bareRatios.push_back(calcHole / bareHole);
+  }
+  std::sort(ratios.begin(), ratios.end());
+  std::sort(bareRatios.begin(), bareRatios.end());
 
   const double calc = Median(perHole) * 1e6;
-  const double floor = Median(floorPerHole) * 1e6;
   std::printf("Calculate Pattern, 132 in. shell, .1 in. tubes, .125 in. triangular pitch\n");
   std::printf("  tube holes                      %d\n", largeRun.holes);
-  std::printf("  whole calculation, median of 5  %.3f us a hole (%.3f s)\n", calc,
+  std::printf("  whole calculation, median of %d  %.3f us a hole (%.3f s)\n", kPairs, calc,
               calc * largeRun.holes / 1e6);
-  std::printf("  floor (to_chars, one write)     %.3f us a hole\n", floor);
-  std::printf("  ratio                           %.2fx (goal <= 1.5x)\n", calc / floor);
+  std::printf("  floor, flushed as the layout file  %.3f us a hole\n",
+              Median(floorPerHole) * 1e6);
+  std::printf("  floor, not flushed                 %.3f us a hole\n",
+              Median(bareFloorPerHole) * 1e6);
+  std::printf("  ratio to the flushed floor      %.2fx (%.2f-%.2f) (goal <= 0.6x)\n",
+              ratios[ratios.size() / 2], ratios.front(), ratios.back());
+  std::printf("  ratio to the floor not flushed  %.2fx (%.2f-%.2f)\n",
+              bareRatios[bareRatios.size() / 2], bareRatios.front(), bareRatios.back());
   std::printf("  reading it back (GeometryReader) %.3f us a hole\n", Median(readPerHole) * 1e6);
   std::printf("Memory and allocations of one calculation\n");
   std::printf("  %7d holes: %ld allocations, peak RSS %ld kB -> %ld kB\n", smallRun.holes,

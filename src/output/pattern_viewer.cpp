@@ -110,6 +110,8 @@ sys::Result<LayoutSeen> DrawPatternRecords(sys::InputChannel& scratch, GraphicsM
   LayoutSeen seen;
   double halfSize = 0;  // of the world window
   double otl = 0;
+  bool setUp = false;
+  float setUpFor = 0;
   for (;;) {
     sys::Result<bool> more = reader.Next(record);
     if (!more) return sys::Unexpected(more.error());
@@ -123,10 +125,17 @@ sys::Result<LayoutSeen> DrawPatternRecords(sys::InputChannel& scratch, GraphicsM
     if (layout::IsCircle(record.kind)) {
       if (record.kind == layout::RecordKind::TubeSheetDia)
         halfSize = record.diameter * kWorldMargin / 2;
-      screen.SetMode(view.mode);
+      // Mode, world window and viewport are set before the first circle and
+      // again only when the tubesheet's size changes them (setting them
+      // again unchanged draws nothing).
       const float h = static_cast<float>(halfSize);
-      screen.SetWorldWindow(-h, -h, h, h);
-      screen.SetViewport(0, 0, view.viewportRight, view.viewportBottom, 1);
+      if (!setUp || h != setUpFor) {
+        screen.SetMode(view.mode);
+        screen.SetWorldWindow(-h, -h, h, h);
+        screen.SetViewport(0, 0, view.viewportRight, view.viewportBottom, 1);
+        setUp = true;
+        setUpFor = h;
+      }
       screen.Circle(record.x, record.y, record.diameter / 2, record.colour, view.aspect);
     } else {
       screen.Line(record.x, record.y, record.x2, record.y2, record.colour, gfx::kDotPatternA0A0);

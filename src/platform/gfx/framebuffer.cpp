@@ -15,6 +15,17 @@ constexpr double kPixelLimit = 1e9;
 
 bool InRange(double v) { return std::isfinite(v) && std::abs(v) <= kPixelLimit; }
 
+// std::llround (halves away from zero) for a finite value within the pixel
+// limit, without the library call: v - trunc(v) is exact.
+long long RoundToPixel(double v) {
+  const double t = std::trunc(v);
+  const double rest = v - t;
+  auto n = static_cast<long long>(t);
+  if (rest >= 0.5) ++n;
+  if (rest <= -0.5) --n;
+  return n;
+}
+
 // The four-colour mode's colour for each colour number (see the header).
 constexpr std::uint8_t kFourColour[16] = {0,  11, 11, 11, 13, 13, 13, 15,
                                           15, 11, 11, 11, 13, 13, 15, 15};
@@ -133,32 +144,40 @@ void Framebuffer::Circle(double x, double y, double radius, int colour, float as
   const double rx = std::abs(radius * XScale());
   const double ry = std::abs(rx * static_cast<double>(aspect));
   if (!InRange(rx) || !InRange(ry)) return;
-  const long long cx = std::llround(pcx);
-  const long long cy = std::llround(pcy);
-  const long long rows = std::llround(ry);
+  const long long cx = RoundToPixel(pcx);
+  const long long cy = RoundToPixel(pcy);
+  const long long rows = RoundToPixel(ry);
   // Half the width of the ellipse's pixel row dy from the centre; -1 where
   // the row misses it.
   const auto halfWidth = [&](long long dy) -> long long {
     if (dy < -rows || dy > rows) return -1;
-    if (ry == 0) return dy == 0 ? std::llround(rx) : -1;
+    if (ry == 0) return dy == 0 ? RoundToPixel(rx) : -1;
     const double t = static_cast<double>(dy) / ry;
-    return std::llround(rx * std::sqrt(std::max(0.0, 1 - t * t)));
+    return RoundToPixel(rx * std::sqrt(std::max(0.0, 1 - t * t)));
   };
   const std::uint8_t c = ShownColour(colour);
   // Only the rows inside the viewport are visited, and each row's two runs
   // of outline (the pixels not covered by both neighbouring rows) are
   // clipped before they are filled.
+  // The half widths of the row above, this row and the row below roll
+  // along, so that each row's width is worked out once.
   const long long first = std::max<long long>(cy - rows, vy1_);
   const long long last = std::min<long long>(cy + rows, vy2_);
+  if (first > last) return;
+  long long above = halfWidth(first - cy - 1);
+  long long w = halfWidth(first - cy);
   for (long long py = first; py <= last; ++py) {
     ++work_;
     const long long dy = py - cy;
-    const long long w = halfWidth(dy);
-    if (w < 0) continue;
-    const long long inner = std::min(halfWidth(dy - 1), halfWidth(dy + 1));
-    const long long lo = std::clamp(inner + 1, 0LL, w);
-    Fill(py, cx + lo, cx + w, c);
-    Fill(py, cx - w, cx - lo, c);
+    const long long below = halfWidth(dy + 1);
+    if (w >= 0) {
+      const long long inner = std::min(above, below);
+      const long long lo = std::clamp(inner + 1, 0LL, w);
+      Fill(py, cx + lo, cx + w, c);
+      Fill(py, cx - w, cx - lo, c);
+    }
+    above = w;
+    w = below;
   }
 }
 
