@@ -1,6 +1,11 @@
 # One place for the warning flags of every target of ours.
 function(perfo_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wconversion)
+  # Clang's -Wconversion also covers sign changes, which g++'s does not in
+  # C++; both compilers check the same narrowings.
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    target_compile_options(${target} PRIVATE -Wno-sign-conversion)
+  endif()
   if(PERFO_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
