@@ -16,6 +16,7 @@
 #include "design/data_file.hpp"
 #include "design/design_data.hpp"
 #include "design/side_file.hpp"
+#include "jobs/bundle.hpp"
 #include "jobs/calculate.hpp"
 #include "jobs/load_design.hpp"
 #include "layout/tema_defaults.hpp"
@@ -33,8 +34,11 @@ struct CalcOptions {
 };
 
 
+// The command whose failures are reported ("calc", "bundle").
+const char* gCommand = "calc";
+
 void Complain(const std::string& name, const std::string& reason) {
-  PrintFailure("calc", name, reason);
+  PrintFailure(gCommand, name, reason);
 }
 
 bool LoadDesign(const std::string& path, design::DesignData& data) {
@@ -119,11 +123,9 @@ int RunCalc(const CalcOptions& options) {
 
   layout::FixedAnswer answers(options.yes);
   layout::NoProgress progress;
-  std::optional<design::PassSettings> passes;
-  if (side) passes = side->passes;
   const std::optional<jobs::WorkFiles> files = ClaimWorkFiles("calc", options.noWait);
   if (!files) return kExitFileError;
-  const jobs::CalculationResult result = jobs::Calculate(*files, data, answers, progress, passes);
+  const jobs::CalculationResult result = jobs::Calculate(*files, data, answers, progress, side);
   switch (result.outcome) {
     case jobs::Outcome::InsufficientData:
       Complain(options.path, "Insufficient Data To Complete Selected Option.");
@@ -161,7 +163,51 @@ int RunCalc(const CalcOptions& options) {
   return kExitDone;
 }
 
+int RunBundle(const CalcOptions& options) {
+  gCommand = "bundle";
+  design::DesignData data;
+  if (!LoadDesign(options.path, data)) return kExitFileError;
+  std::optional<design::SideData> side;
+  if (const int code = LoadSideFile(options.path, side); code != kExitDone) return code;
+  if (!side) {
+    Complain(design::SideFilePath(options.path),
+             "no side file: the bundle report needs its [bundle], [shell_inlet] or [baffles] "
+             "inputs");
+    return kExitRefused;
+  }
+  if (std::optional<layout::PitchQuestion> q = layout::PitchQuestionFor(data);
+      q && !options.yes && !options.no) {
+    Complain(options.path, "the design asks a question; answer it with --yes or --no");
+    return kExitRefused;
+  }
+  OptionAnswers answers(options.yes);
+  const jobs::BundleReportResult report = jobs::BundleReport(data, *side, answers);
+  if (report.outcome == jobs::Outcome::InsufficientData) {
+    Complain(options.path, "Insufficient Data To Complete Selected Option.");
+    return kExitRefused;
+  }
+  if (!report) {
+    Complain(options.path,
+             report.message.empty() ? sys::ErrorText(report.error) : report.message);
+    return kExitRefused;
+  }
+  return PrintLines("bundle", report.lines);
+}
+
 }  // namespace
+
+void AddBundleCommand(CLI::App& app, int& exitCode) {
+  auto options = std::make_shared<CalcOptions>();
+  CLI::App* bundle = app.add_subcommand(
+      "bundle",
+      "Lay out a design with the bundle inputs of its side file (rear head, U-bends, shell "
+      "inlet, baffle cut) and print the bundle report; writes no file.");
+  bundle->add_option("JOB", options->path, "the design data file (*.PFG)")->required();
+  CLI::Option* yes = bundle->add_flag("--yes", options->yes, "answer YES to a TEMA pitch question");
+  CLI::Option* no = bundle->add_flag("--no", options->no, "answer NO to a TEMA pitch question");
+  yes->excludes(no);
+  bundle->callback([options, &exitCode] { exitCode = RunBundle(*options); });
+}
 
 void AddCalcCommand(CLI::App& app, int& exitCode) {
   auto options = std::make_shared<CalcOptions>();

@@ -87,6 +87,7 @@ int RunBatch(int argc, char** argv) {
   AddOutputCommands(app, exitCode);
   AddViewCommand(app, exitCode);
   AddPassesCommand(app, exitCode);
+  AddBundleCommand(app, exitCode);
   AddShopCommands(app, exitCode);
   AddSizingCommands(app, exitCode);
   try {

@@ -20,6 +20,8 @@ void AddOutputCommands(CLI::App& app, int& exitCode);
 void AddViewCommand(CLI::App& app, int& exitCode);
 // perfograph passes
 void AddPassesCommand(CLI::App& app, int& exitCode);
+// perfograph bundle
+void AddBundleCommand(CLI::App& app, int& exitCode);
 // perfograph drill, estimate, csv, svg
 void AddShopCommands(CLI::App& app, int& exitCode);
 // perfograph maxcount, size, table

@@ -22,13 +22,17 @@ struct Choice {
 constexpr Choice kArrangements[] = {{"quadrant", 1}, {"ribbon", 2}};
 constexpr Choice kDirections[] = {{"horizontal", 1}, {"vertical", 2}};
 
+constexpr Choice kHeads[] = {{"L", 1}, {"M", 2}, {"N", 3}, {"U", 4},
+                             {"P", 5}, {"S", 6}, {"T", 7}, {"W", 8}};
+constexpr Choice kSides[] = {{"top", 0}, {"bottom", 1}};
+
 class Checker {
  public:
-  explicit Checker(SideFileRead& read) : read_(read) {}
+  Checker(SideFileRead& read, const char* table) : read_(read), table_(table) {}
 
   void Problem(const toml::node& node, std::string_view key, std::string_view reason) {
     std::string text = "line " + std::to_string(node.source().begin.line) + ": ";
-    text += kPassTable;
+    text += table_;
     text += '.';
     text += key;
     text += ": ";
@@ -69,30 +73,111 @@ class Checker {
   }
 
   void Width(const toml::table& t, const char* key, std::optional<double>& out) {
+    Number(t, key, 0, 1000, "a lane width in inches, 0 to 1000", out);
+  }
+
+  // A number from `low` to `high` (inclusive).
+  void Number(const toml::table& t, const char* key, double low, double high, const char* what,
+              std::optional<double>& out) {
     const toml::node* n = t.get(key);
     if (!n) return;
     const std::optional<double> v = n->value<double>();
-    if (!v || !std::isfinite(*v) || *v < 0 || *v > 1000) {
-      Problem(*n, key, "must be a lane width in inches, 0 to 1000");
+    if (!v || !std::isfinite(*v) || *v < low || *v > high) {
+      Problem(*n, key, std::string("must be ") + what);
       return;
     }
     out = *v;
   }
+  void Number(const toml::table& t, const char* key, double low, double high, const char* what,
+              double& out) {
+    std::optional<double> v;
+    Number(t, key, low, high, what, v);
+    if (v) out = *v;
+  }
+
+  void Flag(const toml::table& t, const char* key, bool& out) {
+    const toml::node* n = t.get(key);
+    if (!n) return;
+    if (const std::optional<bool> v = n->value_exact<bool>()) {
+      out = *v;
+      return;
+    }
+    Problem(*n, key, "must be true or false");
+  }
+
+  // The table under `name`, or nothing (a value that is no table reported).
+  const toml::table* Table(const toml::table& root) {
+    const toml::node* node = root.get(table_);
+    if (!node) return nullptr;
+    const toml::table* t = node->as_table();
+    if (!t) {
+      read_.problems.push_back("line " + std::to_string(node->source().begin.line) + ": " +
+                               table_ + ": must be a table of keys");
+    }
+    return t;
+  }
 
  private:
   SideFileRead& read_;
+  const char* table_;
 };
 
-void TakeValues(const toml::table& root, SideFileRead& read) {
-  Checker check(read);
-  const toml::node* node = root.get(kPassTable);
-  if (!node) return;
-  const toml::table* t = node->as_table();
-  if (!t) {
-    read.problems.push_back("line " + std::to_string(node->source().begin.line) + ": " +
-                            kPassTable + ": must be a table of keys");
-    return;
+constexpr const char* kBundleTable = "bundle";
+constexpr const char* kInletTable = "shell_inlet";
+constexpr const char* kBaffleTable = "baffles";
+constexpr const char* kLength = "a length in inches, 0 to 1000";
+
+void TakeBundleValues(const toml::table& root, SideFileRead& read) {
+  {
+    Checker check(read, kBundleTable);
+    if (const toml::table* t = check.Table(root)) {
+      design::BundleSettings b;
+      RearHead head = RearHead::L;
+      if (t->get("rear_head")) {
+        const std::size_t before = read.problems.size();
+        check.Word(*t, "rear_head", kHeads, head);
+        if (read.problems.size() == before) b.Head = head;
+      }
+      check.Number(*t, "shell_clearance", 0, 1000, kLength, b.ShellClearance);
+      check.Number(*t, "bend_radius", 0, 1000, kLength, b.BendRadius);
+      check.Number(*t, "straight_length", 0, 100000, "a length in inches, 0 to 100000",
+                   b.StraightLength);
+      read.data.bundle = b;
+    }
   }
+  {
+    Checker check(read, kInletTable);
+    if (const toml::table* t = check.Table(root)) {
+      design::ShellInlet in;
+      check.Number(*t, "nozzle_diameter", 0, 1000, kLength, in.NozzleDiameter);
+      std::int16_t side = 0;
+      check.Word(*t, "side", kSides, side);
+      in.Bottom = side == 1;
+      check.Flag(*t, "impingement_plate", in.Plate);
+      check.Number(*t, "plate_width", 0, 1000, kLength, in.PlateWidth);
+      check.Number(*t, "plate_thickness", 0, 1000, kLength, in.PlateThickness);
+      check.Number(*t, "free_height", 0, 1000, kLength, in.FreeHeight);
+      check.Number(*t, "rho_v2", 0, 1e9, "rho v^2 in lb/(ft s^2), 0 or more", in.RhoV2);
+      check.Flag(*t, "boiling_or_corrosive", in.BoilingOrCorrosive);
+      read.data.inlet = in;
+    }
+  }
+  {
+    Checker check(read, kBaffleTable);
+    if (const toml::table* t = check.Table(root)) {
+      design::BaffleCut c;
+      check.Number(*t, "cut_percent", 1, 49, "a baffle cut of 1 to 49 per cent", c.CutPercent);
+      check.Number(*t, "sealing_strip_ratio", 0, 1, "a ratio of 0 to 1", c.SealingStripRatio);
+      read.data.baffles = c;
+    }
+  }
+}
+
+void TakeValues(const toml::table& root, SideFileRead& read) {
+  TakeBundleValues(root, read);
+  Checker check(read, kPassTable);
+  const toml::table* t = check.Table(root);
+  if (!t) return;
   PassSettings& p = read.data.passes;
   check.PassCount(*t, p.Passes);
   check.Word(*t, "arrangement", kArrangements, p.Arrangement);
@@ -136,7 +221,59 @@ void SetPassTable(toml::table& root, const PassSettings& p) {
   }
 }
 
+// The table `name` of the root, made when missing (a value that is no table
+// is replaced).
+toml::table& TableOf(toml::table& root, const char* name) {
+  if (const toml::node* n = root.get(name); n && !n->is_table()) root.erase(name);
+  if (!root[name].as_table()) root.insert_or_assign(name, toml::table{});
+  return *root[name].as_table();
+}
+
+void SetOptional(toml::table& t, const char* key, const std::optional<double>& v) {
+  if (v) {
+    t.insert_or_assign(key, *v);
+  } else {
+    t.erase(key);
+  }
+}
+
+void SetBundleTables(toml::table& root, const SideData& data) {
+  if (data.bundle) {
+    toml::table& t = TableOf(root, kBundleTable);
+    const BundleSettings& b = *data.bundle;
+    if (b.Head) {
+      t.insert_or_assign("rear_head", RearHeadLetter(*b.Head));
+    } else {
+      t.erase("rear_head");
+    }
+    SetOptional(t, "shell_clearance", b.ShellClearance);
+    SetOptional(t, "bend_radius", b.BendRadius);
+    t.insert_or_assign("straight_length", b.StraightLength);
+  }
+  if (data.inlet) {
+    toml::table& t = TableOf(root, kInletTable);
+    const ShellInlet& in = *data.inlet;
+    t.insert_or_assign("nozzle_diameter", in.NozzleDiameter);
+    t.insert_or_assign("side", in.Bottom ? "bottom" : "top");
+    t.insert_or_assign("impingement_plate", in.Plate);
+    t.insert_or_assign("plate_width", in.PlateWidth);
+    t.insert_or_assign("plate_thickness", in.PlateThickness);
+    SetOptional(t, "free_height", in.FreeHeight);
+    t.insert_or_assign("rho_v2", in.RhoV2);
+    t.insert_or_assign("boiling_or_corrosive", in.BoilingOrCorrosive);
+  }
+  if (data.baffles) {
+    toml::table& t = TableOf(root, kBaffleTable);
+    t.insert_or_assign("cut_percent", data.baffles->CutPercent);
+    t.insert_or_assign("sealing_strip_ratio", data.baffles->SealingStripRatio);
+  }
+}
+
 }  // namespace
+
+const char* RearHeadLetter(RearHead head) {
+  return WordOf(kHeads, static_cast<std::int16_t>(head));
+}
 
 bool IsPassCount(int passes) {
   return passes == 1 || passes == 2 || passes == 4 || passes == 6 || passes == 8;
@@ -206,6 +343,7 @@ SideFileText RewriteSideFile(std::string_view original, const SideData& data) {
   }
   if (const toml::node* n = root.get(kPassTable); n && !n->is_table()) root.erase(kPassTable);
   SetPassTable(root, data.passes);
+  SetBundleTables(root, data);
   std::ostringstream text;
   text << root << '\n';
   out.text = text.str();

@@ -40,11 +40,52 @@ struct PassSettings {
 // Whether a pass count is one the layout can partition: 1, 2, 4, 6 or 8.
 bool IsPassCount(int passes);
 
-// Everything the side file holds that the program uses.
+// The rear-head type (TEMA): fixed tubesheets L, M, N; U-tubes U; outside
+// packed floating head P; split-ring floating head S; pull-through floating
+// head T; externally sealed floating tubesheet W.
+enum class RearHead : std::int16_t { L = 1, M, N, U, P, S, T, W };
+
+struct BundleSettings {
+  std::optional<RearHead> Head;
+  // Shell-to-outer-tube-limit clearance on diameter, entered (W needs one).
+  std::optional<double> ShellClearance;
+  // U-tubes: the smallest bend radius (default by tube size) and the
+  // straight length of a tube for the developed lengths.
+  std::optional<double> BendRadius;
+  double StraightLength = 0;
+  friend bool operator==(const BundleSettings&, const BundleSettings&) = default;
+};
+
+struct ShellInlet {
+  double NozzleDiameter = 0;  // inside diameter
+  bool Bottom = false;        // the nozzle on the bottom of the shell, else the top
+  bool Plate = false;         // an impingement plate
+  double PlateWidth = 0;
+  double PlateThickness = 0;
+  std::optional<double> FreeHeight;  // default a quarter of the nozzle diameter
+  double RhoV2 = 0;                  // rho v^2 at the nozzle, lb/(ft s^2)
+  bool BoilingOrCorrosive = false;
+  friend bool operator==(const ShellInlet&, const ShellInlet&) = default;
+};
+
+struct BaffleCut {
+  double CutPercent = 25;          // of the shell inside diameter
+  double SealingStripRatio = 0.2;  // sealing-strip pairs per row crossed
+  friend bool operator==(const BaffleCut&, const BaffleCut&) = default;
+};
+
+// Everything the side file holds that the program uses. The bundle tables
+// are there only when the file has them.
 struct SideData {
   PassSettings passes;
+  std::optional<BundleSettings> bundle;
+  std::optional<ShellInlet> inlet;
+  std::optional<BaffleCut> baffles;
   friend bool operator==(const SideData&, const SideData&) = default;
 };
+
+// The letter of a rear-head type ("T").
+const char* RearHeadLetter(RearHead head);
 
 // The side file's path for a data file's path: the same directory and base
 // name, extension ".TOML" (".toml" when the data file's extension has a

@@ -17,13 +17,7 @@ std::string FileOf(layout::PatternStep step) {
   return {};
 }
 
-}  // namespace
-
-CalculationResult Calculate(const WorkFiles&, design::DesignData& record,
-                            layout::PatternQuestions& questions, layout::PatternProgress& progress,
-                            const std::optional<design::PassSettings>& passes) {
-  const layout::PatternResult pattern =
-      layout::CalculatePattern(record, questions, progress, passes);
+CalculationResult FromPattern(const layout::PatternResult& pattern) {
   CalculationResult result;
   switch (pattern.outcome) {
     case layout::PatternOutcome::Done:
@@ -44,6 +38,21 @@ CalculationResult Calculate(const WorkFiles&, design::DesignData& record,
       break;
   }
   return result;
+}
+
+}  // namespace
+
+CalculationResult Calculate(const WorkFiles&, design::DesignData& record,
+                            layout::PatternQuestions& questions, layout::PatternProgress& progress,
+                            const std::optional<design::PassSettings>& passes) {
+  return FromPattern(layout::CalculatePattern(record, questions, progress, passes));
+}
+
+CalculationResult Calculate(const WorkFiles&, design::DesignData& record,
+                            layout::PatternQuestions& questions, layout::PatternProgress& progress,
+                            const std::optional<design::SideData>& side) {
+  if (!side) return FromPattern(layout::CalculatePattern(record, questions, progress));
+  return FromPattern(layout::CalculatePattern(record, questions, progress, *side));
 }
 
 }  // namespace perfo::jobs

@@ -34,5 +34,10 @@ struct CalculationResult : JobResult {
 CalculationResult Calculate(const WorkFiles& files, design::DesignData& record,
                             layout::PatternQuestions& questions, layout::PatternProgress& progress,
                             const std::optional<design::PassSettings>& passes = std::nullopt);
+// The same with everything the design's side file holds (passes and the
+// bundle inputs), when it has one.
+CalculationResult Calculate(const WorkFiles& files, design::DesignData& record,
+                            layout::PatternQuestions& questions, layout::PatternProgress& progress,
+                            const std::optional<design::SideData>& side);
 
 }  // namespace perfo::jobs

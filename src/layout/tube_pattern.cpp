@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "layout/geometry_record.hpp"
+#include "layout/bundle_analysis.hpp"
 #include "layout/pass_plan.hpp"
 #include "design/single.hpp"
 #include "layout/tie_rods.hpp"
@@ -157,6 +158,12 @@ class FieldGenerator {
 
   std::int32_t Count() const { return n_; }
   const std::vector<std::int32_t>& PassTubes() const { return passTubes_; }
+  // Tubes that would reach into the zone under the shell inlet are left out.
+  void SetInletZone(const InletZone& zone) {
+    inlet_ = zone;
+    removes_ = true;
+  }
+  std::int32_t InletRemoved() const { return inletRemoved_; }
 
   // The plan with each lane that took lines out drawn midway between the
   // outermost lines it took.
@@ -209,6 +216,7 @@ class FieldGenerator {
   bool Removed(double x, double y) {
     if (!removes_) return false;
     bool removed = false;
+    if (UnderInlet(x, y)) return true;
     auto note = [&](const PartitionLane& l, Span& s) {
       const double across = l.axis == LaneAxis::Horizontal ? y : x;
       if (!LaneRemoves(l, across, tube_)) return;
@@ -222,10 +230,17 @@ class FieldGenerator {
     return removed;
   }
 
-  // A position a partition lane took is no hole and does not bound the
-  // lattice.
+  bool UnderInlet(double x, double y) const {
+    return inlet_ && TubeInZone(*inlet_, x, y, tube_);
+  }
+
+  // A position a partition lane took, or one under the shell inlet, is no
+  // hole and does not bound the lattice.
   void Hole(double x, double y) {
-    if (Removed(x, y)) return;
+    if (Removed(x, y)) {
+      if (UnderInlet(x, y)) ++inletRemoved_;
+      return;
+    }
     if (!passTubes_.empty()) ++passTubes_[static_cast<std::size_t>(PassOf(plan_, x, y) - 1)];
     sink_.TubeHole(x, y);
     Reached(x, y);
@@ -254,6 +269,9 @@ class FieldGenerator {
       if (endRods && (nextAbs + r_ > R_ || nextAbs > limit)) {
         if (!Removed(x, y)) {
           RunRod(x, y);
+        } else if (UnderInlet(x, y)) {
+          // No rod under the inlet nozzle either.
+          ++inletRemoved_;
         } else if (oy_ == 0) {
           // A partition lane took the row or column: the rod goes to the
           // lane's end, as beside the design's own lanes.
@@ -378,6 +396,8 @@ class FieldGenerator {
   PatternProgress& progress_;
   const PassPlan& plan_;
   bool removes_ = false;
+  std::optional<InletZone> inlet_;
+  std::int32_t inletRemoved_ = 0;
   std::vector<std::int32_t> passTubes_;
   // Per lane (the strips, then the split): the lowest and highest line taken.
   struct Span {
@@ -611,14 +631,25 @@ namespace {
 // The one calculation: Calculate Pattern with the layout files, the counting
 // mode without.
 PatternResult RunPattern(DesignData& data, PatternQuestions& questions, PatternProgress& progress,
-                         PatternOutput& output, const std::optional<design::PassSettings>& passes) {
+                         PatternOutput& output, const design::SideData* side) {
   if (!design::HasSufficientData(data)) {
     PatternResult r;
     r.outcome = PatternOutcome::InsufficientData;
     return r;
   }
+  const design::PassSettings* passes = side ? &side->passes : nullptr;
+  const design::BundleSettings* bundle = side && side->bundle ? &*side->bundle : nullptr;
   // The calculation works on a copy; the record takes it only at the end.
   DesignData d = data;
+  // A U-tube bundle bends about the horizontal centre line: its innermost
+  // legs lie at plus and minus the smallest bend radius, a lane the engine
+  // keeps between them.
+  if (bundle && bundle->Head == design::RearHead::U) {
+    const double radius =
+        bundle->BendRadius.value_or(DefaultBendRadius(static_cast<double>(d.TubeOD)));
+    d.SetStart(PatternStart::PassPartitionLanes);
+    d.HorizontalLane = 2 * radius - static_cast<double>(d.TubeOD);
+  }
   // A lane start without lanes is a start on the centre lines.
   if (d.Start() == PatternStart::PassPartitionLanes && d.HorizontalLane == 0 && d.VerticalLane == 0)
     d.SetStart(PatternStart::OnCentreLines);
@@ -648,6 +679,20 @@ PatternResult RunPattern(DesignData& data, PatternQuestions& questions, PatternP
     d.VerticalLane = 0;
   }
 
+  // A floating head needs more room between shell and bundle than the
+  // fixed tubesheet's three baffle clearances.
+  if (bundle && bundle->Head && d.OuterTubeLimit == 0) {
+    const design::RearHead head = *bundle->Head;
+    const bool curve = head == design::RearHead::P || head == design::RearHead::S ||
+                       head == design::RearHead::T || head == design::RearHead::W;
+    if (curve || bundle->ShellClearance) {
+      const std::optional<double> clearance =
+          ShellClearance(head, d.ShellID, d.BaffleClearance, bundle->ShellClearance);
+      if (!clearance)
+        return Refuse("Rear head W needs bundle.shell_clearance in the side file");
+      d.OuterTubeLimit = d.ShellID - *clearance;
+    }
+  }
   ApplyTemaDefaults(d, questions);
 
   const std::optional<Lattice> lattice = LatticeFor(d.PatternType, d.TubePitch);
@@ -695,6 +740,8 @@ PatternResult RunPattern(DesignData& data, PatternQuestions& questions, PatternP
   const PassPlan plan = passes ? PlanPasses(d, *passes, *lattice) : PassPlan{};
   progress.FieldStarts();
   FieldGenerator field(output.Field(d), output.Ordinates(), d, *lattice, progress, plan);
+  if (side && side->inlet && side->inlet->NozzleDiameter > 0)
+    field.SetInletZone(InletZoneOf(*side->inlet, d.ShellID));
   field.SetLimits(xr, xl, yt, yb);
   if (sys::Status s = field.Generate(); !s)
     return Fail(s.error(), PatternStep::TieRodFile, design::FailedStep::Read);
@@ -715,7 +762,14 @@ PatternResult RunPattern(DesignData& data, PatternQuestions& questions, PatternP
   data = d;
   result.outcome = PatternOutcome::Done;
   result.tubeCount = field.Count();
+  result.inletRemoved = field.InletRemoved();
   return result;
+}
+
+design::SideData WithPasses(const design::PassSettings& passes) {
+  design::SideData side;
+  side.passes = passes;
+  return side;
 }
 
 }  // namespace
@@ -723,17 +777,34 @@ PatternResult RunPattern(DesignData& data, PatternQuestions& questions, PatternP
 PatternResult CalculatePattern(DesignData& data, PatternQuestions& questions,
                                PatternProgress& progress,
                                const std::optional<design::PassSettings>& passes) {
+  if (passes) return CalculatePattern(data, questions, progress, WithPasses(*passes));
   LayoutFiles files;
-  PatternResult result = RunPattern(data, questions, progress, files, passes);
+  PatternResult result = RunPattern(data, questions, progress, files, nullptr);
+  if (result.outcome == PatternOutcome::Done) result.resultRows = ResultRows(data);
+  return result;
+}
+
+PatternResult CalculatePattern(DesignData& data, PatternQuestions& questions,
+                               PatternProgress& progress, const design::SideData& side) {
+  LayoutFiles files;
+  PatternResult result = RunPattern(data, questions, progress, files, &side);
   if (result.outcome == PatternOutcome::Done) result.resultRows = ResultRows(data);
   return result;
 }
 
 PatternResult CountPattern(DesignData& data, PatternQuestions& questions, FieldSink& field,
                            const std::optional<design::PassSettings>& passes) {
+  if (passes) return CountPattern(data, questions, field, WithPasses(*passes));
   CountingOutput counting(field);
   NoProgress progress;
-  return RunPattern(data, questions, progress, counting, passes);
+  return RunPattern(data, questions, progress, counting, nullptr);
+}
+
+PatternResult CountPattern(DesignData& data, PatternQuestions& questions, FieldSink& field,
+                           const design::SideData& side) {
+  CountingOutput counting(field);
+  NoProgress progress;
+  return RunPattern(data, questions, progress, counting, &side);
 }
 
 std::int32_t CountTubes(const DesignData& data, PatternQuestions& questions) {

@@ -124,6 +124,8 @@ struct PatternResult {
   // plan as drawn (each lane midway between the lines it took out).
   std::optional<PassTable> passTable;
   PassPlan passPlan;
+  // Done: the tube positions left out under the shell inlet.
+  std::int32_t inletRemoved = 0;
 };
 
 // The refusal of a design whose choices name no pattern (pattern type, pattern
@@ -143,6 +145,12 @@ std::optional<std::string> PatternChoiceRefusal(const design::DesignData& data);
 PatternResult CalculatePattern(design::DesignData& data, PatternQuestions& questions,
                                PatternProgress& progress,
                                const std::optional<design::PassSettings>& passes = std::nullopt);
+// The same with everything the design's side file holds: the passes, and
+// the bundle inputs (a U-tube bundle's bend lane, a floating head's
+// shell-to-bundle clearance for an outer tube limit left to the program,
+// the tubes left out under the shell inlet).
+PatternResult CalculatePattern(design::DesignData& data, PatternQuestions& questions,
+                               PatternProgress& progress, const design::SideData& side);
 
 // The counting mode: the same calculation as CalculatePattern, in the same
 // steps and with the same numbers, writing no file at all (the tie-rod
@@ -155,6 +163,8 @@ PatternResult CalculatePattern(design::DesignData& data, PatternQuestions& quest
 PatternResult CountPattern(design::DesignData& data, PatternQuestions& questions,
                            FieldSink& field,
                            const std::optional<design::PassSettings>& passes = std::nullopt);
+PatternResult CountPattern(design::DesignData& data, PatternQuestions& questions,
+                           FieldSink& field, const design::SideData& side);
 // The tube count of `data` (left as it is), or -1 when the calculation
 // would not be done.
 std::int32_t CountTubes(const design::DesignData& data, PatternQuestions& questions);

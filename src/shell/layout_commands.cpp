@@ -132,10 +132,8 @@ void CalculatePattern(Shell& shell) {
     }
     QuestionWindow questions(shell.kit);
     CountWindow progress(shell.kit, shell.now);
-    std::optional<design::PassSettings> passes;
-    if (s.side) passes = s.side->passes;
     const jobs::CalculationResult result =
-        jobs::Calculate(*files, s.design, questions, progress, passes);
+        jobs::Calculate(*files, s.design, questions, progress, s.side);
     // The layout is written: another command may have the files while the
     // results are read.
     files.reset();

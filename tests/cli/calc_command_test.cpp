@@ -387,3 +387,32 @@ TEST(CalcCommand, BadSideFileIsRefusedWithKeyAndLine) {
 
 }  // namespace
 }  // namespace perfo::cli
+
+namespace perfo::cli {
+namespace {
+
+TEST(BundleCommand, ReportsTheSetPartsAndWritesNothing) {
+  TempDir dir;
+  WriteDesign(Triangular());
+  test::WriteFile("JOB.TOML", "[bundle]\nrear_head = \"U\"\nstraight_length = 100\n"
+                              "[baffles]\ncut_percent = 25\n");
+  const ChildRun run = Perfograph({"bundle", "JOB.PFG"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const std::vector<std::string> lines = Lines(run.out);
+  ASSERT_GE(lines.size(), 6u);
+  EXPECT_EQ(lines[0], "Bundle report");
+  EXPECT_NE(run.out.find("Rear head: U (U-tube bundle)"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("(holes without a mirror partner: 0)"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("Crossflow fraction Fc: counted "), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("Shell inlet"), std::string::npos) << run.out;
+  EXPECT_EQ(Names(), (std::vector<std::string>{"JOB.PFG", "JOB.TOML"}));
+
+  std::filesystem::remove("JOB.TOML");
+  const ChildRun none = Perfograph({"bundle", "JOB.PFG"});
+  EXPECT_EQ(none.exitCode, 2);
+  EXPECT_NE(none.err.find("perfograph bundle: JOB.TOML: no side file"), std::string::npos)
+      << none.err;
+}
+
+}  // namespace
+}  // namespace perfo::cli

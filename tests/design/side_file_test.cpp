@@ -150,3 +150,64 @@ TEST(WriteSideFile, UnwritableDirectoryIsAnError) {
 
 }  // namespace
 }  // namespace perfo::design
+
+namespace perfo::design {
+namespace {
+
+TEST(ParseSideFile, ReadsTheBundleTables) {
+  const SideFileRead read = ParseSideFile(
+      "[bundle]\nrear_head = \"S\"\nbend_radius = 1.5\nstraight_length = 240\n"
+      "[shell_inlet]\nnozzle_diameter = 6.065\nside = \"bottom\"\nimpingement_plate = true\n"
+      "plate_width = 8\nplate_thickness = 0.25\nrho_v2 = 1800\nboiling_or_corrosive = true\n"
+      "[baffles]\ncut_percent = 20\n");
+  ASSERT_TRUE(read.Ok()) << read.problems.front();
+  ASSERT_TRUE(read.data.bundle && read.data.inlet && read.data.baffles);
+  EXPECT_EQ(read.data.bundle->Head, RearHead::S);
+  EXPECT_EQ(read.data.bundle->BendRadius, 1.5);
+  EXPECT_EQ(read.data.bundle->StraightLength, 240);
+  EXPECT_TRUE(read.data.inlet->Bottom && read.data.inlet->Plate && read.data.inlet->BoilingOrCorrosive);
+  EXPECT_EQ(read.data.inlet->NozzleDiameter, 6.065);
+  EXPECT_FALSE(read.data.inlet->FreeHeight);
+  EXPECT_EQ(read.data.baffles->CutPercent, 20);
+  EXPECT_EQ(read.data.baffles->SealingStripRatio, 0.2);
+  EXPECT_EQ(read.data.passes, PassSettings{});
+  // Without the tables, none of the bundle inputs.
+  const SideFileRead passes = ParseSideFile("[tube_passes]\npasses = 2\n");
+  EXPECT_FALSE(passes.data.bundle || passes.data.inlet || passes.data.baffles);
+}
+
+TEST(ParseSideFile, BadBundleValuesNameTheirKeyAndLine) {
+  struct Case {
+    const char* text;
+    const char* problem;
+  };
+  const Case cases[] = {
+      {"[bundle]\nrear_head = \"X\"\n", "line 2: bundle.rear_head: must be \"L\", \"M\", \"N\", "
+                                        "\"U\", \"P\", \"S\", \"T\" or \"W\""},
+      {"[shell_inlet]\n\nimpingement_plate = 1\n",
+       "line 3: shell_inlet.impingement_plate: must be true or false"},
+      {"[baffles]\ncut_percent = 60\n", "line 2: baffles.cut_percent: must be a baffle cut of 1 to 49 per cent"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const SideFileRead read = ParseSideFile(c.text);
+    ASSERT_EQ(read.problems.size(), 1u);
+    EXPECT_EQ(read.problems.front(), c.problem);
+  }
+}
+
+TEST(WriteSideFile, BundleTablesRoundTrip) {
+  test::TempDir dir;
+  SideData data;
+  data.bundle = BundleSettings{RearHead::T, 3.5, std::nullopt, 120};
+  data.inlet = ShellInlet{};
+  data.inlet->NozzleDiameter = 4;
+  data.baffles = BaffleCut{30, 0.25};
+  ASSERT_TRUE(WriteSideFile(dir / "JOB.TOML", data).Ok());
+  const SideFileRead read = ReadSideFile(dir / "JOB.TOML");
+  ASSERT_TRUE(read.Ok());
+  EXPECT_EQ(read.data, data);
+}
+
+}  // namespace
+}  // namespace perfo::design

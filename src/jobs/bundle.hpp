@@ -1,0 +1,27 @@
+#pragma once
+// The bundle report: the design laid out in the counting mode with the
+// inputs of its side file, then what a designer checks beyond the
+// tubesheet: the rear head's shell-to-bundle clearance, the U-bends, the
+// tubes removed under the shell inlet with its entrance area and the TEMA
+// limits, and the baffle windows counted exactly beside the textbook
+// estimate. Only the parts whose inputs the side file sets are reported.
+
+#include <string>
+#include <vector>
+
+#include "design/design_data.hpp"
+#include "design/side_file.hpp"
+#include "jobs/job_result.hpp"
+#include "layout/tema_defaults.hpp"
+
+namespace perfo::jobs {
+
+struct BundleReportResult : JobResult {
+  std::vector<std::string> lines;
+};
+
+// Lays out `record` (left as it is; no file is written) and reports on it.
+BundleReportResult BundleReport(const design::DesignData& record, const design::SideData& side,
+                                layout::PatternQuestions& questions);
+
+}  // namespace perfo::jobs
