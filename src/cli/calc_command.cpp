@@ -180,7 +180,7 @@ int RunBundle(const CalcOptions& options) {
     Complain(options.path, "the design asks a question; answer it with --yes or --no");
     return kExitRefused;
   }
-  OptionAnswers answers(options.yes);
+  layout::FixedAnswer answers(options.yes);
   const jobs::BundleReportResult report = jobs::BundleReport(data, *side, answers);
   if (report.outcome == jobs::Outcome::InsufficientData) {
     Complain(options.path, "Insufficient Data To Complete Selected Option.");
