@@ -156,6 +156,23 @@ void Framebuffer::Circle(double x, double y, double radius, int colour, float as
     return RoundToPixel(rx * std::sqrt(std::max(0.0, 1 - t * t)));
   };
   const std::uint8_t c = ShownColour(colour);
+  if (rows == 0) {
+    // A circle of one pixel row (a tube hole at a small scale): the row
+    // has no neighbours, so its whole width is outline.
+    if (cy < vy1_ || cy > vy2_) return;
+    ++work_;
+    const long long w = RoundToPixel(rx);
+    if (w == 0 && cx >= vx1_ && cx <= vx2_) {
+      // One pixel, counted as the two runs that meet on it.
+      work_ += 2;
+      pixels_[static_cast<std::size_t>(cy) * static_cast<std::size_t>(info_.width) +
+              static_cast<std::size_t>(cx)] = c;
+      return;
+    }
+    Fill(cy, cx, cx + w, c);
+    Fill(cy, cx - w, cx, c);
+    return;
+  }
   // Only the rows inside the viewport are visited, and each row's two runs
   // of outline (the pixels not covered by both neighbouring rows) are
   // clipped before they are filled.
