@@ -48,6 +48,8 @@ void SvgDrawing(Shell& shell);
 // Esc); the command keeps its result in the shell's side data.
 bool AskPassSettings(kit::Kit& kit, design::PassSettings& settings);
 void PassesCommand(Shell& shell);
+// Tools: the bundle report of the design with its side file's inputs.
+void BundleReportCommand(Shell& shell);
 // The tubes per pass of a calculation, in a window of their own.
 void ShowPassTable(kit::Kit& kit, const layout::PassTable& table);
 

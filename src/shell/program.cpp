@@ -94,6 +94,7 @@ constexpr MenuItem kMenu[] = {
     {MenuCode::CsvFile, U'C', "CSV File", CsvFile},
     {MenuCode::SvgDrawing, U'S', "SVG Drawing", SvgDrawing},
     {MenuCode::Passes, U'P', "Passes", PassesCommand},
+    {MenuCode::BundleReport, U'B', "Bundle Report", BundleReportCommand},
 };
 
 }  // namespace

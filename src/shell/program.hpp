@@ -111,6 +111,7 @@ enum class MenuCode : int {
   CsvFile = 602,
   SvgDrawing = 603,
   Passes = 604,
+  BundleReport = 605,
 };
 
 // The one step of the loop for an event (exposed for tests).

@@ -946,3 +946,24 @@ TEST(Passes, ABadSideFileIsReportedAndNotWrittenOver) {
 
 }  // namespace
 }  // namespace perfo::shell::test
+
+namespace perfo::shell::test {
+namespace {
+
+TEST(BundleReport, ShowsTheReportOfTheSideFilesInputs) {
+  ShellFixture f;
+  TypeSmallDesign(f.shell.state);
+  f.shell.state.side.emplace();
+  f.shell.state.side->baffles = design::BaffleCut{};
+  std::string report;
+  f.terminal.Check([&](const kit::Screen& s) { report = s.Text(1, 1, 25, 80); });
+  f.terminal.Press(kit::Key::Enter);
+  f.Command(MenuCode::BundleReport);
+  for (const char* text : {"Bundle report", "Tubes in the top window:", "Crossflow fraction Fc"})
+    EXPECT_NE(report.find(text), std::string::npos) << text << " in\n" << report;
+  EXPECT_FALSE(f.shell.kit.IsOpen(kDialogWindow));
+  EXPECT_FALSE(sys::NameExists(layout::kLayoutFileName));
+}
+
+}  // namespace
+}  // namespace perfo::shell::test
