@@ -397,10 +397,12 @@ MaxCountResult MaximizeTubeCount(const DesignData& design, const SearchSettings&
       count = layout::CountTubes(designOf(chosen), answers);
       ++result.trials;
     }
-    // A choice that rounded to one already listed is not listed twice.
+    // A choice that rounded to one already listed, or to its mirror image,
+    // is not listed twice.
     bool same = false;
     for (const auto& k : kinds)
-      same = same || (k.first.start == chosen.start && k.first.ox == chosen.ox && k.first.oy == chosen.oy);
+      same = same || (k.first.start == chosen.start && std::fabs(k.first.ox) == std::fabs(chosen.ox) &&
+                      std::fabs(k.first.oy) == std::fabs(chosen.oy));
     if (!same) kinds.push_back({chosen, count});
   }
   std::stable_sort(kinds.begin(), kinds.end(), [&](const auto& a, const auto& b) {
@@ -640,12 +642,16 @@ std::string PadLeft(const std::string& s, std::size_t width) {
 }  // namespace
 
 std::string TableText(const TubeCountTable& table) {
-  std::string text = PadLeft("Shell I.D.", 10);
-  for (const char* name : kTypeNames) text += "  " + PadLeft(name, 18);
+  // Columns of 16: the pattern names over two lines.
+  std::string text = PadLeft("Shell I.D.", kShellColumn);
+  for (const char* name : {"Triangular", "Triangular", "Square", "Square"})
+    text += PadLeft(name, kCountColumn);
+  text += "\n" + std::string(kShellColumn, ' ');
+  for (const char* name : {"", "Rotated", "", "Rotated"}) text += PadLeft(name, kCountColumn);
   text += "\n";
   for (std::size_t i = 0; i < table.shells.size(); ++i) {
-    text += PadLeft(ShellText(table.shells[i]), 10);
-    for (std::int32_t c : table.counts[i]) text += "  " + PadLeft(CountText(c), 18);
+    text += PadLeft(ShellText(table.shells[i]), kShellColumn);
+    for (std::int32_t c : table.counts[i]) text += PadLeft(CountText(c), kCountColumn);
     text += "\n";
   }
   return text;
@@ -664,6 +670,21 @@ std::string TableCsv(const TubeCountTable& table) {
     text += "\n";
   }
   return text;
+}
+
+JobResult WriteTable(const std::string& path, const TubeCountTable& table) {
+  auto out = sys::CreateForWriting(path, sys::WriteMode::Replace);
+  if (!out) return JobResult::Failure(out.error(), design::FailedStep::Write, path);
+  const std::string text = TableText(table);
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = text.find('\n', start);
+    design::PrintText(**out, std::string_view(text).substr(start, end - start));
+    start = end + 1;
+  }
+  if (sys::Status s = (*out)->Close(); !s)
+    return JobResult::Failure(s.error(), design::FailedStep::Write, path);
+  return {};
 }
 
 StandardShells ReadStandardShells(const std::string& path) {

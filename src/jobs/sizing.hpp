@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "design/design_data.hpp"
+#include "jobs/job_result.hpp"
 #include "layout/tema_defaults.hpp"
 #include "platform/sys/result.hpp"
 
@@ -130,9 +131,17 @@ struct TubeCountTable {
 // design's other values kept (AtShell).
 TubeCountTable CountTable(const design::DesignData& design, const std::vector<double>& shells,
                           const SearchSettings& settings);
-// The table as text (shell sizes down, pattern types across), or as CSV.
+// The table as text (shell sizes down, pattern types across: two heading
+// lines, then a line per shell, the shell in 10 columns and each count in
+// 16), or as CSV (a heading line, then a line per shell).
+constexpr std::size_t kShellColumn = 10;
+constexpr std::size_t kCountColumn = 16;
+constexpr int kTableHeadingLines = 2;
 std::string TableText(const TubeCountTable& table);
 std::string TableCsv(const TubeCountTable& table);
+// Writes the table's text to a file (CR LF lines, the file replaced only
+// when complete).
+JobResult WriteTable(const std::string& path, const TubeCountTable& table);
 
 // Whether any pattern type of the table asks a pitch question, and the first
 // such question.

@@ -53,4 +53,9 @@ void BundleReportCommand(Shell& shell);
 // The tubes per pass of a calculation, in a window of their own.
 void ShowPassTable(kit::Kit& kit, const layout::PassTable& table);
 
+// Tools: sizing.
+void MaximizeTubeCount(Shell& shell);
+void ShellForTubeCount(Shell& shell);
+void TubeCountTable(Shell& shell);
+
 }  // namespace perfo::shell

@@ -215,4 +215,16 @@ void LinesWindow(kit::Kit& kit, const std::vector<std::string>& lines) {
   kit.CloseWindow(kDialogWindow);
 }
 
+bool PitchQuestionWindow::Ask(const layout::PitchQuestion& question) {
+  Question q;
+  q.lines = {{2, std::string(question.intro)},
+             {3, std::string(question.section)},
+             {5, std::string(question.question)}};
+  q.first = "YES";
+  q.firstHot = U'Y';
+  q.second = "NO";
+  q.secondHot = U'N';
+  return QuestionBox(kit_, q) == 1;
+}
+
 }  // namespace perfo::shell

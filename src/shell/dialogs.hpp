@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "layout/tema_defaults.hpp"
 #include "platform/kit/kit.hpp"
 
 namespace perfo::shell {
@@ -89,6 +90,17 @@ class ProgressWindow {
  public:
   ProgressWindow(kit::Kit& kit, const std::vector<DialogLine>& lines);
   void Done();
+
+ private:
+  kit::Kit& kit_;
+};
+
+// The pitch rules' yes/no question of the TEMA defaults, asked in a question
+// window ("YES", "NO"); Esc does not close it.
+class PitchQuestionWindow final : public layout::PatternQuestions {
+ public:
+  explicit PitchQuestionWindow(kit::Kit& kit) : kit_(kit) {}
+  bool Ask(const layout::PitchQuestion& question) override;
 
  private:
   kit::Kit& kit_;

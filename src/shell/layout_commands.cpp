@@ -20,26 +20,6 @@
 namespace perfo::shell {
 namespace {
 
-// The pitch rules' yes/no question, asked in a window; Esc does not close it.
-class QuestionWindow final : public layout::PatternQuestions {
- public:
-  explicit QuestionWindow(kit::Kit& kit) : kit_(kit) {}
-  bool Ask(const layout::PitchQuestion& question) override {
-    Question q;
-    q.lines = {{2, std::string(question.intro)},
-               {3, std::string(question.section)},
-               {5, std::string(question.question)}};
-    q.first = "YES";
-    q.firstHot = U'Y';
-    q.second = "NO";
-    q.secondHot = U'N';
-    return QuestionBox(kit_, q) == 1;
-  }
-
- private:
-  kit::Kit& kit_;
-};
-
 // The calculation's window: the tube count grows on row 3 while the field is
 // generated, and the results follow in the same window. A terminal shows at
 // most one frame each 16 ms, so the growing count is written (as its integer
@@ -130,7 +110,7 @@ void CalculatePattern(Shell& shell) {
       RefreshEditCopy(shell);
       return;
     }
-    QuestionWindow questions(shell.kit);
+    PitchQuestionWindow questions(shell.kit);
     CountWindow progress(shell.kit, shell.now);
     const jobs::CalculationResult result =
         jobs::Calculate(*files, s.design, questions, progress, s.side);

@@ -95,6 +95,9 @@ constexpr MenuItem kMenu[] = {
     {MenuCode::SvgDrawing, U'S', "SVG Drawing", SvgDrawing},
     {MenuCode::Passes, U'P', "Passes", PassesCommand},
     {MenuCode::BundleReport, U'B', "Bundle Report", BundleReportCommand},
+    {MenuCode::MaximizeTubeCount, U'M', "Maximize Tube Count", MaximizeTubeCount},
+    {MenuCode::ShellForTubeCount, U'h', "Shell for Tube Count", ShellForTubeCount},
+    {MenuCode::TubeCountTable, U'T', "Tube Count Table", TubeCountTable},
 };
 
 }  // namespace

@@ -112,6 +112,9 @@ enum class MenuCode : int {
   SvgDrawing = 603,
   Passes = 604,
   BundleReport = 605,
+  MaximizeTubeCount = 606,
+  ShellForTubeCount = 607,
+  TubeCountTable = 608,
 };
 
 // The one step of the loop for an event (exposed for tests).

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -258,8 +259,13 @@ TEST(CountTable, EachShellAndPatternTypeAsCounted) {
       EXPECT_EQ(t.counts[i][static_cast<std::size_t>(type - 1)], Count(e));
     }
   }
-  const std::vector<std::string> text = test::Lines(TableText(t));
-  ASSERT_EQ(text.size(), 1u);  // lines end in LF, not CR LF
+  const std::string text = TableText(t);
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), kTableHeadingLines + 3);
+  EXPECT_EQ(text.substr(0, text.find('\n')),
+            "Shell I.D.      Triangular      Triangular          Square          Square");
+  const std::string row = text.substr(text.find("\n        8"), 75);
+  EXPECT_EQ(row.substr(1, 10), "         8");
+  EXPECT_EQ(std::stoi(row.substr(11, 16)), t.counts[0][0]);
   const std::string csv = TableCsv(t);
   EXPECT_EQ(csv.substr(0, csv.find('\n')),
             "Shell I.D.,Triangular,Triangular Rotated,Square,Square Rotated");
