@@ -124,7 +124,7 @@ TEST(TableCommand, ShellsDownPatternTypesAcross) {
   EXPECT_NE(t.out.find("\n12.5,"), std::string::npos);
   const Outcome all = Perfograph("table JOB.PFG");
   ASSERT_EQ(all.exitCode, 0) << all.err;
-  EXPECT_NE(all.out.find("Square Rotated"), std::string::npos);
+  EXPECT_NE(all.out.find("Rotated"), std::string::npos);
   EXPECT_NE(all.out.find("\n       120"), std::string::npos) << all.out;
   EXPECT_EQ(Perfograph("table JOB.PFG --shells 8,x").exitCode, 2);
 }

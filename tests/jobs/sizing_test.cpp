@@ -263,7 +263,7 @@ TEST(CountTable, EachShellAndPatternTypeAsCounted) {
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), kTableHeadingLines + 3);
   EXPECT_EQ(text.substr(0, text.find('\n')),
             "Shell I.D.      Triangular      Triangular          Square          Square");
-  const std::string row = text.substr(text.find("\n        8"), 75);
+  const std::string row = text.substr(text.find("\n         8 "), 75);
   EXPECT_EQ(row.substr(1, 10), "         8");
   EXPECT_EQ(std::stoi(row.substr(11, 16)), t.counts[0][0]);
   const std::string csv = TableCsv(t);
