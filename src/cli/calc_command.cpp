@@ -90,17 +90,26 @@ namespace {
 // the exit code of a side file that cannot be read or holds a bad value
 // (reported).
 int LoadSideFile(const std::string& dataPath, std::optional<design::SideData>& side) {
+  return LoadSideFileFor("calc", dataPath, side);
+}
+
+}  // namespace
+
+int LoadSideFileFor(std::string_view command, const std::string& dataPath,
+                    std::optional<design::SideData>& side) {
   const std::string path = design::SideFilePath(dataPath);
   const design::SideFileRead read = design::ReadSideFile(path);
   if (read.openError != sys::ErrorCode::None) {
-    Complain(path, sys::ErrorText(read.openError));
+    PrintFailure(command, path, sys::ErrorText(read.openError));
     return kExitFileError;
   }
-  for (const std::string& problem : read.problems) Complain(path, problem);
+  for (const std::string& problem : read.problems) PrintFailure(command, path, problem);
   if (!read.problems.empty()) return kExitRefused;
   if (read.present) side = read.data;
   return kExitDone;
 }
+
+namespace {
 
 int RunCalc(const CalcOptions& options) {
   design::DesignData data;

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "design/design_data.hpp"
+#include "design/side_file.hpp"
 #include "layout/tema_defaults.hpp"
 
 namespace perfo::cli {
@@ -30,6 +31,11 @@ void AddSizingCommands(CLI::App& app, int& exitCode);
 // Loads a design file as Get Input Data does (and as calc does); on failure
 // writes "perfograph COMMAND: PATH: REASON" and returns false.
 bool LoadDesignFile(std::string_view command, const std::string& path, design::DesignData& data);
+// The side file beside a design file, when there is one: kExitDone, or the
+// exit code of a side file that cannot be read or holds a bad value (said
+// on standard error as COMMAND).
+int LoadSideFileFor(std::string_view command, const std::string& dataPath,
+                    std::optional<design::SideData>& side);
 // True when there is no pitch question or --yes or --no answers it; else
 // writes the question on standard error and returns false.
 bool PitchQuestionAnswered(std::string_view command, const std::string& path,

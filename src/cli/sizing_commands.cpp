@@ -31,6 +31,7 @@ struct SizingOptions {
   bool standard = false;
   std::string shells;
   bool csv = false;
+  std::optional<design::PassSettings> passes;  // from the side file
 };
 
 bool Print(std::string_view command, const std::string& text) {
@@ -68,10 +69,14 @@ int Refusal(std::string_view command, const std::string& path, jobs::SearchOutco
 }
 
 // Loads the design and checks what calc checks before it calculates.
-bool LoadForSizing(std::string_view command, const SizingOptions& options,
-                   design::DesignData& data, bool anyPattern, int& exitCode) {
+bool LoadForSizing(std::string_view command, SizingOptions& options, design::DesignData& data,
+                   bool anyPattern, int& exitCode) {
   exitCode = kExitFileError;
   if (!LoadDesignFile(command, options.path, data)) return false;
+  std::optional<design::SideData> side;
+  exitCode = LoadSideFileFor(command, options.path, side);
+  if (exitCode != kExitDone) return false;
+  if (side) options.passes = side->passes;
   exitCode = kExitRefused;
   if (std::optional<std::string> refusal = layout::PatternChoiceRefusal(data); refusal && !anyPattern) {
     PrintFailure(command, options.path, *refusal);
@@ -97,10 +102,11 @@ jobs::SearchSettings Settings(const SizingOptions& options) {
   jobs::SearchSettings s;
   s.yes = options.yes;
   s.threads = options.threads;
+  s.passes = options.passes;
   return s;
 }
 
-int RunMaxCount(const SizingOptions& options) {
+int RunMaxCount(SizingOptions& options) {
   design::DesignData data;
   int code = kExitDone;
   if (!LoadForSizing("maxcount", options, data, false, code)) return code;
@@ -138,7 +144,7 @@ bool StandardSizes(std::string_view command, std::vector<double>& sizes) {
   return true;
 }
 
-int RunSize(const SizingOptions& options) {
+int RunSize(SizingOptions& options) {
   design::DesignData data;
   int code = kExitDone;
   if (!LoadForSizing("size", options, data, false, code)) return code;
@@ -192,7 +198,7 @@ bool ParseShells(const std::string& list, std::vector<double>& shells) {
   return !shells.empty();
 }
 
-int RunTable(const SizingOptions& options) {
+int RunTable(SizingOptions& options) {
   design::DesignData data;
   int code = kExitDone;
   if (!LoadForSizing("table", options, data, true, code)) return code;

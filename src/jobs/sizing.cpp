@@ -89,11 +89,12 @@ struct Probe {
   layout::PatternResult result;
   DesignData after;
 };
-Probe ProbeDesign(const DesignData& d, layout::PatternQuestions& answers) {
+Probe ProbeDesign(const DesignData& d, layout::PatternQuestions& answers,
+                  const std::optional<design::PassSettings>& passes) {
   Probe p;
   p.after = d;
   layout::NoField field;
-  p.result = layout::CountPattern(p.after, answers, field);
+  p.result = layout::CountPattern(p.after, answers, field, passes);
   return p;
 }
 
@@ -224,7 +225,7 @@ std::string ChoiceText(const LayoutChoice& choice) {
 MaxCountResult MaximizeTubeCount(const DesignData& design, const SearchSettings& settings) {
   MaxCountResult result;
   layout::FixedAnswer answers(settings.yes);
-  const Probe entered = ProbeDesign(design, answers);
+  const Probe entered = ProbeDesign(design, answers, settings.passes);
   result.outcome = OutcomeOf(entered.result, result.message);
   if (result.outcome != SearchOutcome::Done) return result;
   const PatternStart own = EffectiveStart(design);
@@ -238,7 +239,9 @@ MaxCountResult MaximizeTubeCount(const DesignData& design, const SearchSettings&
   // Which choices keep the design's intent.
   std::vector<PatternStart> starts;
   bool alongX = false, alongY = false, both = false;
-  const bool window = design.Offset() == OffsetMethod::NoTubeWindow;
+  // Tube passes keep their partition lanes where they are: no offsets.
+  const bool window = design.Offset() == OffsetMethod::NoTubeWindow ||
+                      (settings.passes && settings.passes->Passes > 1);
   if (own == PatternStart::PassPartitionLanes) {
     starts = {own};
     const bool h = design.HorizontalLane != 0, v = design.VerticalLane != 0;
@@ -251,7 +254,9 @@ MaxCountResult MaximizeTubeCount(const DesignData& design, const SearchSettings&
     starts = {own, own == PatternStart::OnCentreLines ? PatternStart::OffCentreLines
                                                        : PatternStart::OnCentreLines};
     alongX = alongY = both = !window;
-    result.how = window ? "a no-tube window: the first tube on or off the centre lines"
+    result.how = window ? (design.Offset() == OffsetMethod::NoTubeWindow
+                               ? "a no-tube window: the first tube on or off the centre lines"
+                               : "tube passes: the first tube on or off the centre lines")
                         : "the first tube on or off the centre lines, offsets within one cell";
   }
 
@@ -346,7 +351,7 @@ MaxCountResult MaximizeTubeCount(const DesignData& design, const SearchSettings&
   Tally tally;
   tally.total = static_cast<std::int64_t>(trials.size());
   const bool finished = RunTrials(
-      trials.size(), [&](std::size_t i) { return layout::CountTubes(designOf(trials[i]), answers); },
+      trials.size(), [&](std::size_t i) { return layout::CountTubes(designOf(trials[i]), answers, settings.passes); },
       counts, settings, tally);
   result.trials = tally.done;
   if (!finished) {
@@ -380,7 +385,7 @@ MaxCountResult MaximizeTubeCount(const DesignData& design, const SearchSettings&
         Trial q = t;
         q.ox = t.dx == 0 && t.ox == 0 ? 0 : Rounded(t.ox + step * t.dx, digits);
         q.oy = t.dy == 0 && t.oy == 0 ? 0 : Rounded(t.oy + step * t.dy, digits);
-        const std::int32_t c = layout::CountTubes(designOf(q), answers);
+        const std::int32_t c = layout::CountTubes(designOf(q), answers, settings.passes);
         ++result.trials;
         if (c >= count) {
           chosen = q;
@@ -394,7 +399,7 @@ MaxCountResult MaximizeTubeCount(const DesignData& design, const SearchSettings&
       // Keep the offset as found, in the form it reads back as.
       chosen.ox = Rounded(t.ox, 15);
       chosen.oy = Rounded(t.oy, 15);
-      count = layout::CountTubes(designOf(chosen), answers);
+      count = layout::CountTubes(designOf(chosen), answers, settings.passes);
       ++result.trials;
     }
     // A choice that rounded to one already listed, or to its mirror image,
@@ -414,6 +419,12 @@ MaxCountResult MaximizeTubeCount(const DesignData& design, const SearchSettings&
     c.start = t.start;
     c.method = window ? OffsetMethod::NoTubeWindow
                       : (t.ox != 0 || t.oy != 0 ? OffsetMethod::Coordinates : OffsetMethod::None);
+    if (window && design.Offset() != OffsetMethod::NoTubeWindow) {
+      // Tube passes: the offset as entered.
+      c.method = result.entered.method;
+      c.offsetX = result.entered.offsetX;
+      c.offsetY = result.entered.offsetY;
+    }
     c.offsetX = t.ox;
     c.offsetY = t.oy;
     c.tubeCount = count;
@@ -509,13 +520,14 @@ ShellSizeResult SmallestShell(const DesignData& design, std::int32_t tubes,
   }
   layout::FixedAnswer answers(settings.yes);
   // The design must lay out at some shell: tried at its own (or 10 in.).
-  const Probe probe = ProbeDesign(AtShell(design, design.ShellID > 0 ? design.ShellID : 10), answers);
+  const Probe probe =
+      ProbeDesign(AtShell(design, design.ShellID > 0 ? design.ShellID : 10), answers, settings.passes);
   result.outcome = OutcomeOf(probe.result, result.message);
   if (result.outcome != SearchOutcome::Done) return result;
 
   const std::int64_t first = LowerBoundStep(design, tubes, answers);
   auto countAt = [&](std::int64_t k) {
-    return layout::CountTubes(AtShell(design, ShellOfStep(k)), answers);
+    return layout::CountTubes(AtShell(design, ShellOfStep(k)), answers, settings.passes);
   };
   // Every step from the bound upwards, a batch at a time, until one holds
   // the tubes; the search gives up at twice the bound and 20 in. more.
@@ -565,7 +577,7 @@ ShellSizeResult SmallestShell(const DesignData& design, std::int32_t tubes,
     for (double s : standardSizes)
       if (s >= ShellOfStep(first) || s >= result.exactShell) sizes.push_back(s);
     if (!RunTrials(sizes.size(), [&](std::size_t i) {
-          return layout::CountTubes(AtShell(design, sizes[i]), answers);
+          return layout::CountTubes(AtShell(design, sizes[i]), answers, settings.passes);
         }, counts, settings, tally)) {
       result.trials = tally.done;
       result.outcome = SearchOutcome::Cancelled;
@@ -600,7 +612,7 @@ TubeCountTable CountTable(const DesignData& design, const std::vector<double>& s
   {
     DesignData d = AtShell(design, shells.empty() ? 10 : shells.front());
     if (d.PatternType < 1 || d.PatternType > 4) d.PatternType = 1;
-    const Probe probe = ProbeDesign(d, answers);
+    const Probe probe = ProbeDesign(d, answers, settings.passes);
     if (probe.result.outcome == layout::PatternOutcome::InsufficientData) {
       table.outcome = OutcomeOf(probe.result, table.message);
       return table;
@@ -614,7 +626,7 @@ TubeCountTable CountTable(const DesignData& design, const std::vector<double>& s
       [&](std::size_t i) {
         DesignData d = AtShell(design, shells[i / 4]);
         d.PatternType = static_cast<std::int16_t>(i % 4 + 1);
-        return layout::CountTubes(d, answers);
+        return layout::CountTubes(d, answers, settings.passes);
       },
       counts, settings, tally);
   if (!finished) {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "design/design_data.hpp"
+#include "design/side_file.hpp"
 #include "jobs/job_result.hpp"
 #include "layout/tema_defaults.hpp"
 #include "platform/sys/result.hpp"
@@ -37,6 +38,9 @@ struct SearchSettings {
   bool yes = false;                  // the answer to a pitch question
   int threads = 0;                   // 0: one per core
   SearchMonitor* monitor = nullptr;  // may be null
+  // The design's tube passes (its side file), counted as Calculate Pattern
+  // counts them.
+  std::optional<design::PassSettings> passes;
 };
 
 enum class SearchOutcome : std::uint8_t {
@@ -76,8 +80,8 @@ struct MaxCountResult {
 // lie on the limit circle at once, or one as the offset moves along an
 // axis); with a horizontal lane only offsets along X (the lane stays on the
 // centre line), with a vertical lane only along Y, with both lanes none;
-// with a no-tube window (which sets the offset itself) only the pattern
-// start. Ties go to the simpler setting: no offset, then an offset along
+// with a no-tube window (which sets the offset itself) or tube passes (whose
+// partition lanes stay where they are) only the pattern start. Ties go to the simpler setting: no offset, then an offset along
 // one axis, then the smaller offset; offsets are short decimals that read
 // back to the same count.
 MaxCountResult MaximizeTubeCount(const design::DesignData& design,

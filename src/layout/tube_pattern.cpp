@@ -807,10 +807,11 @@ PatternResult CountPattern(DesignData& data, PatternQuestions& questions, FieldS
   return RunPattern(data, questions, progress, counting, &side);
 }
 
-std::int32_t CountTubes(const DesignData& data, PatternQuestions& questions) {
+std::int32_t CountTubes(const DesignData& data, PatternQuestions& questions,
+                        const std::optional<design::PassSettings>& passes) {
   DesignData d = data;
   NoField field;
-  const PatternResult r = CountPattern(d, questions, field);
+  const PatternResult r = CountPattern(d, questions, field, passes);
   return r.outcome == PatternOutcome::Done ? r.tubeCount : -1;
 }
 

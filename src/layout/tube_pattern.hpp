@@ -167,7 +167,8 @@ PatternResult CountPattern(design::DesignData& data, PatternQuestions& questions
                            FieldSink& field, const design::SideData& side);
 // The tube count of `data` (left as it is), or -1 when the calculation
 // would not be done.
-std::int32_t CountTubes(const design::DesignData& data, PatternQuestions& questions);
+std::int32_t CountTubes(const design::DesignData& data, PatternQuestions& questions,
+                        const std::optional<design::PassSettings>& passes = std::nullopt);
 
 // "Tube Count:" and the count's single-precision text form.
 std::string TubeCountText(std::int32_t count);

@@ -81,6 +81,7 @@ jobs::SearchSettings AskSettings(Shell& shell, const std::optional<layout::Pitch
     settings.yes = window.Ask(*q);
   }
   settings.monitor = progress;
+  if (shell.state.side) settings.passes = shell.state.side->passes;
   return settings;
 }
 

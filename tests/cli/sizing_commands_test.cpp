@@ -102,6 +102,27 @@ TEST(SizeCommand, SavedShellCalculatesToThePrintedCount) {
   }
 }
 
+TEST(SizingCommands, CountTheTubePassesOfTheSideFile) {
+  TempDir dir;
+  WriteDesign(20, 0.75f, 1, 3, 2);
+  test::WriteFile("JOB.TOML", "[tube_passes]\npasses = 4\n");
+  const Outcome calc0 = Perfograph("calc JOB.PFG");
+  ASSERT_EQ(calc0.exitCode, 0) << calc0.err;
+  const Outcome max = Perfograph("maxcount JOB.PFG --save");
+  ASSERT_EQ(max.exitCode, 0) << max.err;
+  EXPECT_EQ(NumberAfter(max.out, "As entered: Tube Count:"), NumberAfter(calc0.out, "Tube Count:"));
+  EXPECT_NE(max.out.find("tube passes"), std::string::npos) << max.out;
+  const long best = NumberAfter(max.out, "Best 1: Tube Count:");
+  EXPECT_EQ(NumberAfter(Perfograph("calc JOB.PFG").out, "Tube Count:"), best);
+  const Outcome size = Perfograph("size JOB.PFG --tubes 200 --save");
+  ASSERT_EQ(size.exitCode, 0) << size.err;
+  const long count = NumberAfter(size.out, " in. holds ");
+  EXPECT_GE(count, 200);
+  EXPECT_EQ(NumberAfter(Perfograph("calc JOB.PFG").out, "Tube Count:"), count) << size.out;
+  test::WriteFile("JOB.TOML", "[tube_passes]\npasses = 5\n");
+  EXPECT_EQ(Perfograph("maxcount JOB.PFG").exitCode, 2);
+}
+
 TEST(SizeCommand, RefusesWhatItCannotAnswer) {
   TempDir dir;
   WriteDesign(20, 0.75f, 0, 3, 2);
