@@ -26,6 +26,7 @@ namespace perfo::cli {
 namespace {
 
 struct CalcOptions {
+  const char* command = "calc";  // the command whose failures are reported
   std::string path;
   bool yes = false;
   bool no = false;
@@ -33,16 +34,8 @@ struct CalcOptions {
   bool noWait = false;
 };
 
-
-// The command whose failures are reported ("calc", "bundle").
-const char* gCommand = "calc";
-
-void Complain(const std::string& name, const std::string& reason) {
-  PrintFailure(gCommand, name, reason);
-}
-
-bool LoadDesign(const std::string& path, design::DesignData& data) {
-  return LoadDesignFile("calc", path, data);
+void Complain(const CalcOptions& options, const std::string& name, const std::string& reason) {
+  PrintFailure(options.command, name, reason);
 }
 
 }  // namespace
@@ -84,17 +77,6 @@ bool PitchQuestionAnswered(std::string_view command, const std::string& path,
   return false;
 }
 
-namespace {
-
-// The side file beside the design, when there is one. Returns kExitDone, or
-// the exit code of a side file that cannot be read or holds a bad value
-// (reported).
-int LoadSideFile(const std::string& dataPath, std::optional<design::SideData>& side) {
-  return LoadSideFileFor("calc", dataPath, side);
-}
-
-}  // namespace
-
 int LoadSideFileFor(std::string_view command, const std::string& dataPath,
                     std::optional<design::SideData>& side) {
   const std::string path = design::SideFilePath(dataPath);
@@ -113,17 +95,18 @@ namespace {
 
 int RunCalc(const CalcOptions& options) {
   design::DesignData data;
-  if (!LoadDesign(options.path, data)) return kExitFileError;
+  if (!LoadDesignFile(options.command, options.path, data)) return kExitFileError;
   std::optional<design::SideData> side;
-  if (const int code = LoadSideFile(options.path, side); code != kExitDone) return code;
+  if (const int code = LoadSideFileFor(options.command, options.path, side); code != kExitDone)
+    return code;
   if (!design::HasSufficientData(data)) {
-    Complain(options.path,
+    Complain(options, options.path,
              "Insufficient Data To Complete Selected Option. Add Required Data Before Selecting "
              "This Option Again.");
     return kExitRefused;
   }
   if (std::optional<std::string> refusal = layout::PatternChoiceRefusal(data)) {
-    Complain(options.path, *refusal);
+    Complain(options, options.path, *refusal);
     return kExitRefused;
   }
   if (!PitchQuestionAnswered("calc", options.path, layout::PitchQuestionFor(data), options.yes,
@@ -137,18 +120,18 @@ int RunCalc(const CalcOptions& options) {
   const jobs::CalculationResult result = jobs::Calculate(*files, data, answers, progress, side);
   switch (result.outcome) {
     case jobs::Outcome::InsufficientData:
-      Complain(options.path, "Insufficient Data To Complete Selected Option.");
+      Complain(options, options.path, "Insufficient Data To Complete Selected Option.");
       return kExitRefused;
     case jobs::Outcome::Refused:
-      Complain(options.path, result.message);
+      Complain(options, options.path, result.message);
       return kExitRefused;
     case jobs::Outcome::Failed:
       // No file named: the calculation itself overflowed on this design.
       if (result.path.empty()) {
-        Complain(options.path, sys::ErrorText(result.error));
+        Complain(options, options.path, sys::ErrorText(result.error));
         return kExitRefused;
       }
-      Complain(result.path, sys::ErrorText(result.error) + " (the last layout is kept)");
+      Complain(options, result.path, sys::ErrorText(result.error) + " (the last layout is kept)");
       return kExitFileError;
     case jobs::Outcome::Done:
       break;
@@ -159,12 +142,12 @@ int RunCalc(const CalcOptions& options) {
     for (const std::string& line : layout::PassTableLines(*result.passTable)) text += line + "\n";
   }
   if (std::fputs(text.c_str(), stdout) == EOF || std::fflush(stdout) != 0) {
-    Complain("standard output", std::strerror(errno));
+    Complain(options, "standard output", std::strerror(errno));
     return kExitFileError;
   }
   if (options.save) {
     if (sys::Status s = design::WriteDataFile(options.path, data); !s) {
-      Complain(options.path,
+      Complain(options, options.path,
                sys::ErrorText(s.error()) + " (the design was not saved; the layout is written)");
       return kExitFileError;
     }
@@ -173,30 +156,30 @@ int RunCalc(const CalcOptions& options) {
 }
 
 int RunBundle(const CalcOptions& options) {
-  gCommand = "bundle";
   design::DesignData data;
-  if (!LoadDesign(options.path, data)) return kExitFileError;
+  if (!LoadDesignFile(options.command, options.path, data)) return kExitFileError;
   std::optional<design::SideData> side;
-  if (const int code = LoadSideFile(options.path, side); code != kExitDone) return code;
+  if (const int code = LoadSideFileFor(options.command, options.path, side); code != kExitDone)
+    return code;
   if (!side) {
-    Complain(design::SideFilePath(options.path),
+    Complain(options, design::SideFilePath(options.path),
              "no side file: the bundle report needs its [bundle], [shell_inlet] or [baffles] "
              "inputs");
     return kExitRefused;
   }
   if (std::optional<layout::PitchQuestion> q = layout::PitchQuestionFor(data);
       q && !options.yes && !options.no) {
-    Complain(options.path, "the design asks a question; answer it with --yes or --no");
+    Complain(options, options.path, "the design asks a question; answer it with --yes or --no");
     return kExitRefused;
   }
   layout::FixedAnswer answers(options.yes);
   const jobs::BundleReportResult report = jobs::BundleReport(data, *side, answers);
   if (report.outcome == jobs::Outcome::InsufficientData) {
-    Complain(options.path, "Insufficient Data To Complete Selected Option.");
+    Complain(options, options.path, "Insufficient Data To Complete Selected Option.");
     return kExitRefused;
   }
   if (!report) {
-    Complain(options.path,
+    Complain(options, options.path,
              report.message.empty() ? sys::ErrorText(report.error) : report.message);
     return kExitRefused;
   }
@@ -207,6 +190,7 @@ int RunBundle(const CalcOptions& options) {
 
 void AddBundleCommand(CLI::App& app, int& exitCode) {
   auto options = std::make_shared<CalcOptions>();
+  options->command = "bundle";
   CLI::App* bundle = app.add_subcommand(
       "bundle",
       "Lay out a design with the bundle inputs of its side file (rear head, U-bends, shell "

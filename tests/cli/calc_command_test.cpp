@@ -412,6 +412,15 @@ TEST(BundleCommand, ReportsTheSetPartsAndWritesNothing) {
   EXPECT_EQ(none.exitCode, 2);
   EXPECT_NE(none.err.find("perfograph bundle: JOB.TOML: no side file"), std::string::npos)
       << none.err;
+
+  // Failures to read the design or its side file name the bundle command too.
+  test::WriteFile("JOB.TOML", "[baffles]\ncut_percent = \"x\"\n");
+  const ChildRun bad = Perfograph({"bundle", "JOB.PFG"});
+  EXPECT_EQ(bad.exitCode, 2);
+  EXPECT_EQ(bad.err.rfind("perfograph bundle: JOB.TOML: line 2: ", 0), 0u) << bad.err;
+  const ChildRun missing = Perfograph({"bundle", "NONE.PFG"});
+  EXPECT_EQ(missing.exitCode, 1);
+  EXPECT_EQ(missing.err.rfind("perfograph bundle: NONE.PFG: ", 0), 0u) << missing.err;
 }
 
 }  // namespace
