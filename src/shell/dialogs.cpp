@@ -21,6 +21,31 @@ void AddOkButton(kit::Kit& kit, int row, int col) {
   kit.DrawControls();
 }
 
+bool RunOkCancel(kit::Kit& kit, int window, int controls, int row,
+                 const std::vector<kit::Slot>& values) {
+  const int ok = controls + 1;
+  const int cancel = controls + 2;
+  kit.CreateButton(ok, {.row = row,
+                        .col = 10,
+                        .attr = kButtonAttr,
+                        .hotAttr = kButtonHotAttr,
+                        .label = "Ok",
+                        .hotLetter = U'O'});
+  kit.CreateButton(cancel, {.row = row,
+                            .col = 32,
+                            .attr = kButtonAttr,
+                            .hotAttr = kButtonHotAttr,
+                            .label = "Cancel",
+                            .hotLetter = U'C'});
+  kit.BindControls(values);
+  kit.DrawControls();
+  kit.SetFocus(1);
+  int answer = -1;
+  while (answer != 0 && answer != ok && answer != cancel) answer = kit.WaitForButton(true);
+  kit.CloseWindow(window);
+  return answer == ok;
+}
+
 void OpenDialogWindow(kit::Kit& kit, int number, int rows) {
   kit.CloseWindow(number);
   kit.CreateWindow(number, {.rows = rows,

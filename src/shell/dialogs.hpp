@@ -48,6 +48,13 @@ std::string PathLine(std::string_view path);
 void AddOkButton(kit::Kit& kit, int row);
 void AddOkButton(kit::Kit& kit, int row, int col);
 
+// Adds "Ok" and "Cancel" buttons (hot letters O and C) at columns 10 and 32
+// of `row`, numbered after the dialog's first `controls` controls, binds the
+// values to those controls, draws them, focuses the first control and waits
+// for a button. Closes dialog window `window`; returns true for Ok.
+bool RunOkCancel(kit::Kit& kit, int window, int controls, int row,
+                 const std::vector<kit::Slot>& values);
+
 // Shows the lines and one "Ok" button (no hot letter) at (okRow, 22), waits
 // for it and closes the window. Lines longer than the window's 48 columns
 // widen it, centred, to what the longest needs (a blank each side) up to the

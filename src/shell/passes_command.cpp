@@ -78,27 +78,9 @@ bool AskPassSettings(kit::Kit& kit, design::PassSettings& s) {
                                .helpTopic = kPassesHelp,
                                .type = kit::FieldType::Double});
   }
-  const int ok = ++number;
-  kit.CreateButton(ok, {.row = 14,
-                        .col = 10,
-                        .attr = kButtonAttr,
-                        .hotAttr = kButtonHotAttr,
-                        .label = "Ok",
-                        .hotLetter = U'O'});
-  const int cancel = ++number;
-  kit.CreateButton(cancel, {.row = 14,
-                            .col = 32,
-                            .attr = kButtonAttr,
-                            .hotAttr = kButtonHotAttr,
-                            .label = "Cancel",
-                            .hotLetter = U'C'});
-  kit.BindControls({&passes, &arrangement, &direction, &horizontal, &vertical});
-  kit.DrawControls();
-  kit.SetFocus(1);
-  int answer = -1;
-  while (answer != 0 && answer != ok && answer != cancel) answer = kit.WaitForButton(true);
-  kit.CloseWindow(kDialogWindow);
-  if (answer != ok) return false;
+  if (!RunOkCancel(kit, kDialogWindow, number, 14,
+                   {&passes, &arrangement, &direction, &horizontal, &vertical}))
+    return false;
   s.Passes = kPassCounts[passes >= 1 && passes <= 5 ? passes - 1 : 0];
   s.Arrangement =
       arrangement == 2 ? design::PassArrangement::Ribbon : design::PassArrangement::Quadrant;

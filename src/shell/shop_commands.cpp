@@ -103,28 +103,9 @@ bool AskDrillSettings(kit::Kit& kit, DrillSettings& s) {
     ++row;
   }
   kit.WriteCentred(13, "Pecking (G83) when deeper than 3 diameters", kDialogAttr);
-  const int ok = ++number;
-  kit.CreateButton(ok, {.row = 15,
-                        .col = 10,
-                        .attr = kButtonAttr,
-                        .hotAttr = kButtonHotAttr,
-                        .label = "Ok",
-                        .hotLetter = U'O'});
-  const int cancel = ++number;
-  kit.CreateButton(cancel, {.row = 15,
-                            .col = 32,
-                            .attr = kButtonAttr,
-                            .hotAttr = kButtonHotAttr,
-                            .label = "Cancel",
-                            .hotLetter = U'C'});
-  kit.BindControls(slots);
-  kit.DrawControls();
-  kit.SetFocus(1);
-  int answer = -1;
-  while (answer != 0 && answer != ok && answer != cancel) answer = kit.WaitForButton(true);
-  kit.CloseWindow(kDialogWindow);
+  const bool chosen = RunOkCancel(kit, kDialogWindow, number, 15, slots);
   s.format = format == 2 ? DrillFormat::Excellon : DrillFormat::Gcode;
-  return answer == ok;
+  return chosen;
 }
 
 }  // namespace
