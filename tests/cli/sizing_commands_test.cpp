@@ -8,6 +8,7 @@
 #include <string>
 
 #include "design/data_file.hpp"
+#include "support/designs.hpp"
 #include "support/temp_dir.hpp"
 
 namespace perfo::cli {
@@ -41,16 +42,7 @@ long NumberAfter(const std::string& text, const std::string& label) {
 }
 
 void WriteDesign(double shell, float tube, double pitch, int type, int start) {
-  DesignData d = design::ClearedDesignData();
-  d.TubesheetOD = shell + 6;
-  d.BoltCircleDia = shell + 4;
-  d.BoltHoleCount = 8;
-  d.BoltHoleDia = 0.75f;
-  d.ShellID = shell;
-  d.TubeOD = tube;
-  d.TubePitch = pitch;
-  d.PatternType = static_cast<std::int16_t>(type);
-  d.PatternStart = static_cast<std::int16_t>(start);
+  const DesignData d = test::EightBoltShell(shell, tube, pitch, type, start);
   ASSERT_TRUE(design::WriteDataFile("JOB.PFG", d));
 }
 

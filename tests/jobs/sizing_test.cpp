@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "layout/tube_pattern.hpp"
+#include "support/designs.hpp"
 #include "support/temp_dir.hpp"
 
 namespace perfo::jobs {
@@ -19,17 +20,7 @@ namespace {
 using design::DesignData;
 
 DesignData Design(double shell, float tube, double pitch, int type, int start) {
-  DesignData d = design::ClearedDesignData();
-  d.TubesheetOD = shell + 6;
-  d.BoltCircleDia = shell + 4;
-  d.BoltHoleCount = 8;
-  d.BoltHoleDia = 0.75f;
-  d.ShellID = shell;
-  d.TubeOD = tube;
-  d.TubePitch = pitch;
-  d.PatternType = static_cast<std::int16_t>(type);
-  d.PatternStart = static_cast<std::int16_t>(start);
-  return d;
+  return test::EightBoltShell(shell, tube, pitch, type, start);
 }
 
 std::int32_t Count(const DesignData& d) {

@@ -31,6 +31,20 @@ DesignData ModestShell() {
   return d;
 }
 
+DesignData EightBoltShell(double shell, float tube, double pitch, int type, int start) {
+  DesignData d = design::ClearedDesignData();
+  d.TubesheetOD = shell + 6;
+  d.BoltCircleDia = shell + 4;
+  d.BoltHoleCount = 8;
+  d.BoltHoleDia = 0.75f;
+  d.ShellID = shell;
+  d.TubeOD = tube;
+  d.TubePitch = pitch;
+  d.PatternType = static_cast<std::int16_t>(type);
+  d.PatternStart = static_cast<std::int16_t>(start);
+  return d;
+}
+
 DesignData ModestDesign() {
   DesignData d = ModestShell();
   d.BoltCircleDia = 23.5;

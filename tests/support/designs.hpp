@@ -25,6 +25,13 @@ design::DesignData ModestDesign();
 // holes, a calculation long enough to interrupt.
 design::DesignData LargeDesign();
 
+// A shell of `shell` in. in a tubesheet 6 in. larger with eight 3/4 in.
+// bolt holes on a circle 4 in. larger, holding tubes of `tube` in. on
+// `pitch` (0: the TEMA default) with the pattern type and start numbered as
+// on the input page; the rest are the TEMA defaults. The sizing searches vary
+// these five.
+design::DesignData EightBoltShell(double shell, float tube, double pitch, int type, int start);
+
 // The data file of a design, byte for byte as the program writes it.
 std::string DesignText(const design::DesignData& d);
 
