@@ -237,7 +237,14 @@ void SetOptional(toml::table& t, const char* key, const std::optional<double>& v
   }
 }
 
+// The bundle tables as `data` holds them: a table it does not hold (one
+// turned off) is taken out of the file.
 void SetBundleTables(toml::table& root, const SideData& data) {
+  for (const auto& [name, held] : {std::pair{kBundleTable, data.bundle.has_value()},
+                                   std::pair{kInletTable, data.inlet.has_value()},
+                                   std::pair{kBaffleTable, data.baffles.has_value()}}) {
+    if (!held) root.erase(name);
+  }
   if (data.bundle) {
     toml::table& t = TableOf(root, kBundleTable);
     const BundleSettings& b = *data.bundle;

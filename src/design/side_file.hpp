@@ -113,7 +113,8 @@ struct SideFileText {
   std::string problem;  // not empty when `original` could not be parsed
 };
 // The side file's text holding `data`, with every key of `original` (the
-// file's present text, may be empty) that the program does not set kept.
+// file's present text, may be empty) that the program does not set kept; a
+// bundle table `data` does not hold is left out.
 SideFileText RewriteSideFile(std::string_view original, const SideData& data);
 
 struct SideFileWrite {

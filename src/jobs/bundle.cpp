@@ -50,6 +50,10 @@ const char* HeadName(design::RearHead head) {
 
 }  // namespace
 
+bool HasBundleInputs(const design::SideData& side) {
+  return side.bundle || side.inlet || side.baffles;
+}
+
 BundleReportResult BundleReport(const design::DesignData& record, const design::SideData& side,
                                 layout::PatternQuestions& questions) {
   BundleReportResult result;

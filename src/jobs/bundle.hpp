@@ -20,6 +20,10 @@ struct BundleReportResult : JobResult {
   std::vector<std::string> lines;
 };
 
+// Whether the side data sets any bundle input (a [bundle], [shell_inlet] or
+// [baffles] table).
+bool HasBundleInputs(const design::SideData& side);
+
 // Lays out `record` (left as it is; no file is written) and reports on it.
 BundleReportResult BundleReport(const design::DesignData& record, const design::SideData& side,
                                 layout::PatternQuestions& questions);

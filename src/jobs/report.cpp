@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "design/number_text.hpp"
 #include "layout/geometry_record.hpp"
 #include "platform/sys/files.hpp"
 
@@ -11,7 +12,12 @@ namespace {
 using design::FailedStep;
 
 sys::Status Write(const ReportSource& s, sys::OutputChannel& out) {
-  return output::WriteDesignReport(out, s.data, s.dataFileName, s.tubeCount, s.clock);
+  const sys::Status report =
+      output::WriteDesignReport(out, s.data, s.dataFileName, s.tubeCount, s.clock);
+  if (!report || s.secondPage.empty()) return report;
+  out.Put("\f");
+  for (const std::string& line : s.secondPage) design::PrintText(out, line);
+  return out.Flush();
 }
 
 JobResult WriteFailure(const sys::Status& status, const std::string& name) {
@@ -42,6 +48,13 @@ JobResult ReportToFile(const ReportSource& source, const std::string& path) {
 JobResult ReportToChannel(const ReportSource& source, sys::OutputChannel& out,
                           const std::string& name) {
   return WriteFailure(Write(source, out), name);
+}
+
+BundleReportResult BundlePage(const design::DesignData& record,
+                              const std::optional<design::SideData>& side,
+                              layout::PatternQuestions& questions) {
+  if (!side || !HasBundleInputs(*side)) return {};
+  return BundleReport(record, *side, questions);
 }
 
 sys::Result<std::int32_t> TubeCountOfLastLayout(const WorkFiles&) {

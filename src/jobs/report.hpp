@@ -1,13 +1,17 @@
 #pragma once
 // Print Input Data: the design-data report of a design to a printer port, a
 // file or a channel the front end owns (standard output), stamped with the
-// clock reading given.
+// clock reading given. The report may carry a second page, the bundle report
+// of the design with its side file's bundle inputs, after a form feed.
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "design/design_data.hpp"
+#include "design/side_file.hpp"
+#include "jobs/bundle.hpp"
 #include "jobs/job_result.hpp"
 #include "jobs/work_files.hpp"
 #include "output/design_report.hpp"
@@ -17,13 +21,26 @@
 namespace perfo::jobs {
 
 // What a report shows: the design, the data file's name as the report
-// prints it, the tube count of the last calculation and the time.
+// prints it, the tube count of the last calculation and the time; and the
+// lines of a second page, none for the report of Print Input Data.
 struct ReportSource {
   const design::DesignData& data;
   std::string_view dataFileName;
   std::int32_t tubeCount = 0;
   output::ClockReading clock;
+  // After the report, a form feed and each line with its CR LF; nothing
+  // when empty.
+  std::vector<std::string> secondPage = {};
 };
+
+// The second page of the report with the bundle: the bundle report of
+// `record` (left as it is; no file is written) with the bundle inputs of
+// `side`, its pitch question asked through `questions`. No lines, and
+// success, when there is no side data or it has no bundle inputs; a design
+// that cannot be laid out fails as BundleReport does.
+BundleReportResult BundlePage(const design::DesignData& record,
+                              const std::optional<design::SideData>& side,
+                              layout::PatternQuestions& questions);
 
 // Prints the report on a printer port opened through `openPrinter`. A
 // failure names the port.

@@ -59,7 +59,7 @@ std::vector<std::string> Wrapped(const std::vector<std::string>& lines) {
 void BundleReportCommand(Shell& shell) {
   ShellState& s = shell.state;
   kit::Kit& kit = shell.kit;
-  if (!s.side || !(s.side->bundle || s.side->inlet || s.side->baffles)) {
+  if (!s.side || !jobs::HasBundleInputs(*s.side)) {
     MessageBox(kit, 11,
                {{2, "No bundle inputs: the side file beside"},
                 {3, "the data file has no [bundle], [shell_inlet]"},

@@ -50,6 +50,19 @@ bool AskPassSettings(kit::Kit& kit, design::PassSettings& settings);
 void PassesCommand(Shell& shell);
 // Tools: the bundle report of the design with its side file's inputs.
 void BundleReportCommand(Shell& shell);
+// Tools: the bundle inputs. Each dialog edits its table of the side data,
+// nothing meaning the table is off (false for Cancel or Esc, the table then
+// as it was); the commands keep the result in the shell's side data.
+bool AskRearHead(kit::Kit& kit, std::optional<design::BundleSettings>& bundle);
+bool AskShellInlet(kit::Kit& kit, std::optional<design::ShellInlet>& inlet);
+bool AskBaffleCut(kit::Kit& kit, std::optional<design::BaffleCut>& baffles);
+void RearHeadCommand(Shell& shell);
+void ShellInletCommand(Shell& shell);
+void BaffleCutCommand(Shell& shell);
+// Tools: the design-data report as Print / Input Data prints it, with the
+// bundle report on a second page when the side data has bundle inputs; to
+// LPT1, LPT2 or a file.
+void ReportWithBundle(Shell& shell);
 // The tubes per pass of a calculation, in a window of their own.
 void ShowPassTable(kit::Kit& kit, const layout::PassTable& table);
 

@@ -155,8 +155,11 @@ bool ConfirmOverwrite(kit::Kit& kit, const std::string& path) {
   return QuestionBox(kit, q) == 1;
 }
 
-Destination DestinationChooser(kit::Kit& kit, std::string_view line2, std::string_view line3,
-                               bool fourWay) {
+namespace {
+
+// The chooser with the first `offered` destinations (2, 3 or 4).
+Destination ChooseDestination(kit::Kit& kit, std::string_view line2, std::string_view line3,
+                              int offered) {
   OpenDialogWindow(kit, kDialogWindow, kDialogRows);
   WriteDialogLines(kit, {{2, std::string(line2)}, {3, std::string(line3)}});
   // The destinations are one group: one tab stop.
@@ -167,7 +170,7 @@ Destination DestinationChooser(kit::Kit& kit, std::string_view line2, std::strin
   };
   const Choice choices[] = {
       {6, 9, "LPT1", U'1'}, {6, 36, "LPT2", U'2'}, {9, 9, "FILE", U'F'}, {9, 36, "SCREEN", U'S'}};
-  for (int i = 0; i < (fourWay ? 4 : 2); ++i) {
+  for (int i = 0; i < offered; ++i) {
     const Choice& c = choices[i];
     kit.CreateButton(i + 1, {.row = c.row,
                              .col = c.col,
@@ -177,14 +180,24 @@ Destination DestinationChooser(kit::Kit& kit, std::string_view line2, std::strin
                              .hotLetter = c.hot,
                              .group = 1});
   }
-  kit.WriteCentred(fourWay ? 12 : 10, "Press ESC To Cancel", kDialogAttr);
+  kit.WriteCentred(offered > 2 ? 12 : 10, "Press ESC To Cancel", kDialogAttr);
   kit.BindControls({});
   kit.DrawControls();
-  const int last = fourWay ? 4 : 2;
   int answer = -1;
-  while (answer < 0 || answer > last) answer = kit.WaitForButton(true);
+  while (answer < 0 || answer > offered) answer = kit.WaitForButton(true);
   kit.CloseWindow(kDialogWindow);
   return static_cast<Destination>(answer);
+}
+
+}  // namespace
+
+Destination DestinationChooser(kit::Kit& kit, std::string_view line2, std::string_view line3,
+                               bool fourWay) {
+  return ChooseDestination(kit, line2, line3, fourWay ? 4 : 2);
+}
+
+Destination PrinterOrFileChooser(kit::Kit& kit, std::string_view line2, std::string_view line3) {
+  return ChooseDestination(kit, line2, line3, 3);
 }
 
 ProgressWindow::ProgressWindow(kit::Kit& kit, const std::vector<DialogLine>& lines) : kit_(kit) {

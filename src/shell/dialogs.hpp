@@ -89,6 +89,9 @@ enum class Destination { Cancelled = 0, Lpt1 = 1, Lpt2 = 2, File = 3, Screen = 4
 // To Cancel" below them. Esc cancels.
 Destination DestinationChooser(kit::Kit& kit, std::string_view line2, std::string_view line3,
                                bool fourWay);
+// The three-way form: "LPT1" and "LPT2" on row 6, "FILE" on row 9, "Press
+// ESC To Cancel" on row 12. Esc cancels.
+Destination PrinterOrFileChooser(kit::Kit& kit, std::string_view line2, std::string_view line3);
 
 // The progress window: opened with its lines (rows 2, 3 and the destination
 // on row 4, as given) and "Please Wait..." on row 6; Done() writes "Done..."

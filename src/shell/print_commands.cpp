@@ -1,5 +1,6 @@
 // The Print menu: the coordinate listing (printers, a file, the screen) and
-// the design-data report (printers).
+// the design-data report (printers); and Tools / Report With Bundle, the
+// report with the bundle report on its second page (printers, a file).
 
 #include <memory>
 #include <string>
@@ -135,8 +136,63 @@ void PrintDesignData(Shell& shell) {
   const ShellState& s = shell.state;
   const jobs::JobResult printed = jobs::ReportToPrinter(
       {.data = s.design, .dataFileName = s.DataFileName, .tubeCount = s.TubeCount,
-       .clock = output::LocalClockNow()},
+       .clock = shell.reportClock()},
       device, shell.openPrinter);
+  if (!printed) {
+    OnError(shell, printed.error, printed.step, design::CommandKind::LayoutOrOutput);
+    return;
+  }
+  window.Done();
+}
+
+void ReportWithBundle(Shell& shell) {
+  kit::Kit& kit = shell.kit;
+  const Destination choice = PrinterOrFileChooser(kit, "TubeSheet Design Data With Bundle",
+                                                  "Can Be Sent To One Of The Following:");
+  std::string destination;
+  switch (choice) {
+    case Destination::Lpt1:
+    case Destination::Lpt2:
+      destination = DestinationDevice(choice);
+      break;
+    case Destination::File:
+      destination = kit::SelectFile(kit, shell.files, " Report Output File ", "*.TXT");
+      kit.SetEnterKey(kit::EnterKey::NextControl);
+      if (destination.empty() || destination == "*.TXT") return;
+      if (sys::NameExists(destination) && !ConfirmOverwrite(kit, destination)) return;
+      break;
+    default:
+      return;
+  }
+  const ShellState& s = shell.state;
+  // The second page is the design the first one prints: the record as Print
+  // / Input Data takes it, not the values typed since.
+  PitchQuestionWindow questions(kit);
+  const jobs::BundleReportResult page = jobs::BundlePage(s.design, s.side, questions);
+  if (page.outcome == jobs::Outcome::InsufficientData) {
+    InsufficientDataMessage(shell);
+    return;
+  }
+  if (!page) {
+    if (page.outcome == jobs::Outcome::Failed) {
+      OnError(shell, page.error, page.step, design::CommandKind::LayoutOrOutput);
+    } else {
+      MessageBox(kit, 11, {{3, page.message.empty() ? "The design has no layout" : page.message}},
+                 8);
+    }
+    return;
+  }
+  ProgressWindow window(kit, {{2, "Printing TubeSheet Design Data"},
+                              {3, "listing to:"},
+                              {4, PathLine(destination)}});
+  const jobs::ReportSource source{.data = s.design,
+                                  .dataFileName = s.DataFileName,
+                                  .tubeCount = s.TubeCount,
+                                  .clock = shell.reportClock(),
+                                  .secondPage = page.lines};
+  const jobs::JobResult printed =
+      choice == Destination::File ? jobs::ReportToFile(source, destination)
+                                  : jobs::ReportToPrinter(source, destination, shell.openPrinter);
   if (!printed) {
     OnError(shell, printed.error, printed.step, design::CommandKind::LayoutOrOutput);
     return;

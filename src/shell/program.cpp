@@ -98,6 +98,10 @@ constexpr MenuItem kMenu[] = {
     {MenuCode::MaximizeTubeCount, U'M', "Maximize Tube Count", MaximizeTubeCount},
     {MenuCode::ShellForTubeCount, U'h', "Shell for Tube Count", ShellForTubeCount},
     {MenuCode::TubeCountTable, U'T', "Tube Count Table", TubeCountTable},
+    {MenuCode::RearHead, U'R', "Rear Head, U-Tubes", RearHeadCommand},
+    {MenuCode::ShellInlet, U'I', "Shell Inlet", ShellInletCommand},
+    {MenuCode::BaffleCut, U'a', "Baffle Cut", BaffleCutCommand},
+    {MenuCode::ReportWithBundle, U'W', "Report With Bundle", ReportWithBundle},
 };
 
 }  // namespace
@@ -267,13 +271,17 @@ void RedrawInputPages(Shell& shell) {
 bool CheckSufficientData(Shell& shell) {
   design::CommitEditCopy(shell.state.edit, shell.state.design);
   if (design::HasSufficientData(shell.state.design)) return true;
+  InsufficientDataMessage(shell);
+  return false;
+}
+
+void InsufficientDataMessage(Shell& shell) {
   MessageBox(shell.kit, 11,
              {{2, "Insufficient Data To Complete"},
               {3, "Selected Option."},
               {5, "Add Required Data Before"},
               {6, "Selecting This Option Again."}},
              8);
-  return false;
 }
 
 std::string FindHelpFile(const Shell& shell) {

@@ -17,6 +17,7 @@
 #include "design/design_data.hpp"
 #include "design/side_file.hpp"
 #include "jobs/job_result.hpp"
+#include "output/design_report.hpp"
 #include "platform/gfx/framebuffer.hpp"
 #include "platform/kit/console.hpp"
 #include "platform/kit/kit.hpp"
@@ -71,6 +72,8 @@ struct Shell {
   // The terminal's picture output; unset, View Pattern shows no picture.
   PictureShower showPicture;
   PictureEnder endPicture;
+  // The local clock that stamps the printed reports.
+  std::function<output::ClockReading()> reportClock = output::LocalClockNow;
   // The clock that paces the progress displays' frames.
   std::function<std::chrono::steady_clock::time_point()> now = std::chrono::steady_clock::now;
   bool exitRequested = false;
@@ -115,6 +118,10 @@ enum class MenuCode : int {
   MaximizeTubeCount = 606,
   ShellForTubeCount = 607,
   TubeCountTable = 608,
+  RearHead = 609,
+  ShellInlet = 610,
+  BaffleCut = 611,
+  ReportWithBundle = 612,
 };
 
 // The one step of the loop for an event (exposed for tests).
@@ -141,6 +148,8 @@ void RedrawInputPages(Shell& shell);
 // The sufficiency guard: commits the edit copy; when the tubesheet, shell or
 // tube diameter is 0 shows the "Insufficient Data" message and returns false.
 bool CheckSufficientData(Shell& shell);
+// The "Insufficient Data" message alone.
+void InsufficientDataMessage(Shell& shell);
 
 // The help file to show: "PFG.HLP" in the current directory, else in the
 // help directories; empty when none has it.

@@ -209,5 +209,24 @@ TEST(WriteSideFile, BundleTablesRoundTrip) {
   EXPECT_EQ(read.data, data);
 }
 
+// A bundle table the data no longer holds (turned off) leaves the file; the
+// other tables and the keys the program does not know stay.
+TEST(RewriteSideFile, ATableTurnedOffIsTakenOut) {
+  const std::string original =
+      "[bundle]\nrear_head = \"U\"\nstraight_length = 96\n"
+      "[shell_inlet]\nnozzle_diameter = 6\nfitter = \"J. Doe\"\n"
+      "[baffles]\ncut_percent = 20\n";
+  SideFileRead read = ParseSideFile(original);
+  ASSERT_TRUE(read.Ok());
+  read.data.bundle.reset();
+  read.data.baffles.reset();
+  const SideFileText text = RewriteSideFile(original, read.data);
+  ASSERT_TRUE(text.problem.empty());
+  EXPECT_EQ(text.text.find("[bundle]"), std::string::npos) << text.text;
+  EXPECT_EQ(text.text.find("[baffles]"), std::string::npos) << text.text;
+  EXPECT_NE(text.text.find("fitter = 'J. Doe'"), std::string::npos) << text.text;
+  EXPECT_EQ(ParseSideFile(text.text).data, read.data);
+}
+
 }  // namespace
 }  // namespace perfo::design
