@@ -24,10 +24,9 @@ constexpr int kBaffleCutHelp = 20;
 constexpr int kFieldCol = 37;
 constexpr int kFieldWidth = 10;
 
-constexpr design::RearHead kHeads[] = {design::RearHead::L, design::RearHead::M,
-                                       design::RearHead::N, design::RearHead::U,
-                                       design::RearHead::P, design::RearHead::S,
-                                       design::RearHead::T, design::RearHead::W};
+constexpr design::RearHead kHeads[] = {
+    design::RearHead::L, design::RearHead::M, design::RearHead::N, design::RearHead::U,
+    design::RearHead::P, design::RearHead::S, design::RearHead::T, design::RearHead::W};
 
 // A dialog under construction: its controls numbered in the order they are
 // added (the order Tab visits them).
@@ -37,11 +36,9 @@ class DialogBuilder {
 
   // A radio button of `group` at (row, col) with its caption behind it.
   void Radio(int row, int col, int group, const char* caption) {
-    kit_.CreateRadio(++number_, {.row = row,
-                                 .col = col,
-                                 .hotAttr = kDialogAttr,
-                                 .helpTopic = help_,
-                                 .group = group});
+    kit_.CreateRadio(
+        ++number_,
+        {.row = row, .col = col, .hotAttr = kDialogAttr, .helpTopic = help_, .group = group});
     kit_.WriteText(row, col + 4, caption, kDialogAttr);
   }
   // A prompt at column 3 and the number field of `decimals` places behind it.
@@ -145,8 +142,7 @@ bool AskRearHead(kit::Kit& kit, std::optional<design::BundleSettings>& bundle) {
     kit.WriteText(10, 3, "U-tubes", kDialogAttr);
     d.Field(11, "  Min. bend radius [0=By Tube]:", 4);
     d.Field(12, "  Straight length:", 2);
-    if (!RunOkCancel(kit, kDialogWindow, d.controls(), 14,
-                     {&head, &clearance, &radius, &straight}))
+    if (!RunOkCancel(kit, kDialogWindow, d.controls(), 14, {&head, &clearance, &radius, &straight}))
       return false;
     if (!Refused(kit, {{"Shell-OTL clearance", clearance, 0, 1000},
                        {"Min. bend radius", radius, 0, 1000},
@@ -202,9 +198,9 @@ bool AskShellInlet(kit::Kit& kit, std::optional<design::ShellInlet>& inlet) {
     kit.WriteText(12, 3, "Boiling or corrosive:", kDialogAttr);
     d.Radio(12, 25, 4, "No");
     d.Radio(12, 35, 4, "Yes");
-    if (!RunOkCancel(kit, kDialogWindow, d.controls(), 14,
-                     {&on, &nozzle, &side, &plate, &width, &thickness, &freeHeight, &rhoV2,
-                      &boiling}))
+    if (!RunOkCancel(
+            kit, kDialogWindow, d.controls(), 14,
+            {&on, &nozzle, &side, &plate, &width, &thickness, &freeHeight, &rhoV2, &boiling}))
       return false;
     if (on != 2) break;  // what an inlet that is off holds is not kept
     std::vector<Range> ranges = {{"Nozzle inside diameter", nozzle, 0, 1000, true}};
@@ -249,8 +245,7 @@ bool AskBaffleCut(kit::Kit& kit, std::optional<design::BaffleCut>& baffles) {
     d.Field(7, "Sealing strips per row crossed:", 3);
     if (!RunOkCancel(kit, kDialogWindow, d.controls(), 11, {&on, &cut, &ratio})) return false;
     if (on != 2) break;
-    if (!Refused(kit, {{"Baffle cut", cut, 1, 49}, {"Sealing strips per row", ratio, 0, 1}}))
-      break;
+    if (!Refused(kit, {{"Baffle cut", cut, 1, 49}, {"Sealing strips per row", ratio, 0, 1}})) break;
   }
   if (on != 2) {
     baffles.reset();

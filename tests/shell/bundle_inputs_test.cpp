@@ -382,14 +382,13 @@ TEST(ToolsMenu, BundleEntriesAfterTheSizingWithHotLettersOfTheirOwn) {
   EXPECT_EQ(Trim(dialog), "Shell Inlet");
   std::size_t at = menu.find("Tube Count Table");
   ASSERT_NE(at, std::string::npos) << menu;
-  for (const char* entry : {"Rear Head, U-Tubes", "Shell Inlet", "Baffle Cut", "Report With Bundle"}) {
+  for (const char* entry :
+       {"Rear Head, U-Tubes", "Shell Inlet", "Baffle Cut", "Report With Bundle"}) {
     const std::size_t next = menu.find(entry);
     EXPECT_NE(next, std::string::npos) << entry << "\n" << menu;
     EXPECT_GT(next, at) << entry;
     at = next;
   }
-  // The pull-down's bottom frame fits the screen.
-  EXPECT_NE(menu.find("Report With Bundle"), std::string::npos);
 }
 
 }  // namespace

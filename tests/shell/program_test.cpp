@@ -313,7 +313,7 @@ TEST(Help, LooksInTheCurrentDirectoryThenTheDataDirectories) {
 
 TEST(Help, EveryTopicOfTheShippedHelpFileHasText) {
   const std::string path = std::string(PERFO_SOURCE_DIR) + "/data/PFG.HLP";
-  for (int topic = 0; topic <= 17; ++topic) {
+  for (int topic = 0; topic <= 20; ++topic) {
     SCOPED_TRACE(topic);
     kit::HelpTopic text;
     sys::LocalFiles files;
