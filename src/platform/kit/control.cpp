@@ -71,6 +71,8 @@ bool NumericFieldAccepts(char32_t c) {
   return (c >= U'0' && c <= U'9') || c == U'-' || c == U'.' || c == U' ';
 }
 
+bool TextFieldAccepts(char32_t c) { return c >= 32 && c != 0x7F; }
+
 void FieldEditor::Start(std::u32string text, int width, Accepts accepts) {
   text_ = std::move(text);
   width_ = width;

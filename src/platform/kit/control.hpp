@@ -1,13 +1,15 @@
 #pragma once
-// The controls a window holds: numeric fields, radio buttons and push buttons,
-// the slots they are bound to, and the text editing of a field. A control is
-// plain data owned by its window; the window draws it and routes keys to it.
+// The controls a window holds: numeric fields, radio buttons, push buttons,
+// text fields and lists, the slots they are bound to, and the text editing of
+// a field. A control is plain data owned by its window; the window draws it
+// and routes keys to it.
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "platform/kit/input.hpp"
 
@@ -20,32 +22,6 @@ enum class FieldType : std::uint8_t { Integer, Single, Double };
 // group's 1-based choice (always an int16_t). Empty when unbound; the control
 // then keeps its value itself.
 using Slot = std::variant<std::monostate, std::int16_t*, float*, double*>;
-
-enum class ControlKind : std::uint8_t { Field, Radio, Button };
-
-struct Control {
-  ControlKind kind = ControlKind::Field;
-  int number = 0;
-  int row = 0;  // inside the window's frame, 1-based
-  int col = 0;
-  int helpTopic = 0;
-  int group = 0;  // radio: group number; push button: 0 alone, else one stop and one result
-  // Fields.
-  int width = 0;
-  int decimals = 0;
-  FieldType type = FieldType::Double;
-  std::uint8_t attr = 28;        // field or button colour
-  std::uint8_t focusAttr = 120;  // field with the focus; hot letter of a button or radio
-  // Push buttons.
-  std::string label;  // UTF-8
-  char32_t hotLetter = 0;
-  int hotIndex = -1;  // position of the hot letter in the label, -1 when none
-  // Binding.
-  Slot slot;
-  double ownValue = 0;  // field value while unbound
-  std::int16_t ownChoice =
-      0;  // radio group choice while unbound (kept on the group's first button)
-};
 
 // The text a numeric field shows for `value`: `width` characters, right
 // aligned, rounded to `decimals` places, so that the point sits at position
@@ -63,6 +39,8 @@ std::optional<double> ReadFieldText(std::string_view text, FieldType type);
 
 // Whether a numeric field takes this character: "1234567890-." and the blank.
 bool NumericFieldAccepts(char32_t c);
+// Whether a text field takes this character: any but the control characters.
+bool TextFieldAccepts(char32_t c);
 
 // The line editor of a field: a text of at most `width` characters and a
 // caret. Right after Start the text is "fresh": the first character typed
@@ -90,6 +68,47 @@ class FieldEditor {
   bool fresh_ = true;
   bool changed_ = false;
   Accepts accepts_ = nullptr;
+};
+
+// Text fields edit a line of text the control keeps itself; lists show lines
+// with one of them highlighted.
+enum class ControlKind : std::uint8_t { Field, Radio, Button, Text, List };
+
+struct Control {
+  ControlKind kind = ControlKind::Field;
+  int number = 0;
+  int row = 0;  // inside the window's frame, 1-based
+  int col = 0;
+  int helpTopic = 0;
+  int group = 0;  // radio: group number; push button: 0 alone, else one stop and one result
+  // Fields, text fields and lists.
+  int width = 0;
+  int decimals = 0;
+  FieldType type = FieldType::Double;
+  std::uint8_t attr = 28;        // field, button or list colour
+  std::uint8_t focusAttr = 120;  // field with the focus; hot letter of a button or radio;
+                                 // highlighted line of a list with the focus
+  // Push buttons.
+  std::string label;  // UTF-8
+  char32_t hotLetter = 0;
+  int hotIndex = -1;  // position of the hot letter in the label, -1 when none
+  // Binding.
+  Slot slot;
+  double ownValue = 0;  // field value while unbound
+  std::int16_t ownChoice =
+      0;  // radio group choice while unbound (kept on the group's first button)
+  // Text fields: the text and its caret, at most `limit` characters, shown
+  // from the first character that keeps the caret inside the `width` cells.
+  int limit = 0;
+  FieldEditor editor;
+  // Lists: the lines (UTF-8), `height` of them in view from line `scroll`,
+  // the highlighted line, and the line a click last highlighted (-1 for none).
+  int height = 0;
+  std::uint8_t highlightAttr = 112;  // highlighted line while the list lacks the focus
+  std::vector<std::string> lines;
+  int highlight = 0;
+  int scroll = 0;
+  int clicked = -1;
 };
 
 // The first position of `hot` in `label` (case-sensitive first, then without

@@ -1,6 +1,7 @@
 #include "platform/kit/file_selector.hpp"
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/kit/control.hpp"
 #include "platform/kit/kit.hpp"
@@ -43,14 +44,6 @@ bool LessWithoutCase(const std::string& a, const std::string& b) {
 }
 
 bool HasWildcard(std::string_view text) { return text.find_first_of("*?") != text.npos; }
-
-std::string Utf8(const std::u32string& text) {
-  std::string out;
-  for (char32_t c : text) AppendUtf8(out, c);
-  return out;
-}
-
-bool PrintableChar(char32_t c) { return c >= 32 && c != 0x7F; }
 
 std::string Trim(std::string text) {
   const std::size_t first = text.find_first_not_of(' ');
@@ -111,7 +104,11 @@ std::string StripTrailingSlash(std::string path) {
   return path;
 }
 
-enum class Focus { Name, List, Ok, Cancel };
+// The controls, numbered in their focus order.
+constexpr int kName = 1;
+constexpr int kList = 2;
+constexpr int kOk = 3;
+constexpr int kCancel = 4;
 
 class FileSelector {
  public:
@@ -126,34 +123,30 @@ class FileSelector {
       if (start.empty()) start.assign(1, '/');
     }
     directory_ = StripTrailingSlash(start);
-    SetName(DecodeUtf8(mask_));
   }
 
   std::string Run();
 
  private:
-  void SetName(std::u32string text, std::string bytes = {}) {
-    name_.Start(std::move(text), kNameLimit, &PrintableChar);
+  Window& window() { return *kit_.FindWindow(kFileSelectorWindow); }
+  // A name from the list keeps the file system's bytes besides the text the
+  // field shows.
+  void SetName(const std::string& text, std::string bytes = {}) {
+    window().SetFieldText(kName, text);
     nameBytes_ = std::move(bytes);
   }
-  void Reload() {
-    entries_ = ListDirectory(files_, directory_, mask_);
-    selected_ = 0;
-    scroll_ = 0;
-    lastClick_ = -1;
+  std::string NameText() {
+    return nameBytes_.empty() || window().FieldTextChanged(kName) ? Trim(window().FieldText(kName))
+                                                                  : nameBytes_;
   }
-  void Draw();
-  void DrawButton(int col, std::string_view label, int hotIndex, bool focused);
-  void Select(int index);
+  void Reload();
+  // The rules of the keys that are the selector's own, before the controls'.
+  std::optional<Event> FilterKey(const InputEvent& in);
+  // A highlighted file's name goes into the name field.
+  void Highlighted();
   // What Enter in the name field or "Ok" does; true when a file was chosen.
   bool Accept();
   bool Open(int index);
-  // The first character of the name that the field shows: the field keeps
-  // the caret in view.
-  int NameViewFirst() const { return std::max(0, name_.caret() - (kNameWidth - 1)); }
-  std::string NameText() const {
-    return nameBytes_.empty() || name_.changed() ? Trim(Utf8(name_.text())) : nameBytes_;
-  }
 
   Kit& kit_;
   sys::DirectoryReader& files_;
@@ -161,93 +154,42 @@ class FileSelector {
   std::string mask_;
   std::string directory_;
   std::vector<DirectoryEntry> entries_;
-  int selected_ = 0;
-  int scroll_ = 0;
-  int lastClick_ = -1;
-  FieldEditor name_;
   std::string nameBytes_;  // the real bytes of a name taken from the list
-  Focus focus_ = Focus::Name;
   std::string chosen_;
 };
 
-void FileSelector::DrawButton(int col, std::string_view label, int hotIndex, bool focused) {
-  const std::u32string text = DecodeUtf8(label);
-  Window* w = kit_.FindWindow(kFileSelectorWindow);
-  const int length = static_cast<int>(text.size());
-  w->Put(kButtonRow, col, focused ? U'\u25BA' : U' ', kButtonAttr);
-  for (int i = 0; i < length; ++i) {
-    w->Put(kButtonRow, col + 1 + i, text[static_cast<std::size_t>(i)],
-           i == hotIndex ? kButtonHotAttr : kButtonAttr);
-  }
-  w->Put(kButtonRow, col + 1 + length, focused ? U'\u25C4' : U' ', kButtonAttr);
-  w->Put(kButtonRow, col + 2 + length, U'\u2584', kAttr & 0xF0);
-  for (int c = col + 1; c <= col + 2 + length; ++c)
-    w->Put(kButtonRow + 1, c, U'\u2580', kAttr & 0xF0);
-}
+void FileSelector::Reload() {
+  entries_ = ListDirectory(files_, directory_, mask_);
+  // The list decodes each byte that is not UTF-8 on its own, so the '/' of a
+  // directory stays a '/'.
+  std::vector<std::string> lines;
+  lines.reserve(entries_.size());
+  for (const DirectoryEntry& entry : entries_)
+    lines.push_back(entry.name + (entry.directory ? "/" : ""));
+  Window& w = window();
+  w.SetLines(kList, std::move(lines));
 
-void FileSelector::Draw() {
-  Window* w = kit_.FindWindow(kFileSelectorWindow);
-  const int inner = w->innerCols();
-  for (int r = 1; r <= w->innerRows(); ++r)
-    w->Write(r, 1, std::u32string(static_cast<std::size_t>(inner), U' '), kAttr);
-  const std::u32string title = DecodeUtf8(title_);
-  w->Write(1, kCols / 2 - static_cast<int>(title.size()) / 2, title, kAttr);
-
-  // The name field shows the part of its text around the caret.
-  w->Write(kNameRow, 3, std::string_view("Name:"), kAttr);
-  const std::u32string& text = name_.text();
-  const int first = NameViewFirst();
-  std::u32string shown =
-      text.substr(static_cast<std::size_t>(std::min<int>(first, static_cast<int>(text.size()))));
-  if (static_cast<int>(shown.size()) > kNameWidth) shown.resize(kNameWidth);
-  shown.resize(kNameWidth, U' ');
-  w->Write(kNameRow, kNameCol, shown, focus_ == Focus::Name ? kFieldFocusAttr : kFieldAttr);
-
+  // The directory line shows the end of a path too long for it.
   std::u32string where = DecodeUtf8(directory_);
-  const int room = inner - 2 - 11;
+  const int room = w.innerCols() - 2 - 11;
   if (static_cast<int>(where.size()) > room) {
     std::u32string tail(U"...");
     tail.append(where, where.size() - static_cast<std::size_t>(room - 3), std::u32string::npos);
     where = std::move(tail);
   }
-  w->Write(kDirectoryRow, 3, std::string_view("Directory: "), kAttr);
-  w->Write(kDirectoryRow, 14, where, kAttr);
-  w->Write(kMaskRow, 3, std::string_view("Files: "), kAttr);
-  w->Write(kMaskRow, 10, DecodeUtf8(mask_), kAttr);
-
-  if (selected_ < scroll_) scroll_ = selected_;
-  if (selected_ >= scroll_ + kListLines) scroll_ = selected_ - kListLines + 1;
-  for (int line = 0; line < kListLines; ++line) {
-    const int index = scroll_ + line;
-    std::u32string row(static_cast<std::size_t>(kListWidth), U' ');
-    std::uint8_t attr = kLineAttr;
-    if (index < static_cast<int>(entries_.size())) {
-      const DirectoryEntry& entry = entries_[static_cast<std::size_t>(index)];
-      std::u32string name = DecodeUtf8(entry.name);
-      if (entry.directory) name += U'/';
-      for (std::size_t i = 0; i < name.size() && i + 1 < row.size(); ++i) row[i + 1] = name[i];
-      if (index == selected_) attr = focus_ == Focus::List ? kLineFocusAttr : kAttr;
-    }
-    w->Write(kListRow + line, kListCol, row, attr);
-  }
-  DrawButton(kOkCol, "Ok", 0, focus_ == Focus::Ok);
-  DrawButton(kCancelCol, "Cancel", 0, focus_ == Focus::Cancel);
-
-  if (focus_ == Focus::Name) {
-    w->SetCaret(kNameRow, kNameCol + std::min(name_.caret() - first, kNameWidth - 1));
-  } else if (focus_ == Focus::List) {
-    w->SetCaret(kListRow + selected_ - scroll_, kListCol + 1);
-  } else {
-    w->SetCaret(kButtonRow, (focus_ == Focus::Ok ? kOkCol : kCancelCol) + 1);
-  }
-  kit_.RepaintWindow(kFileSelectorWindow);
+  const std::u32string blank(static_cast<std::size_t>(w.innerCols()), U' ');
+  w.Write(kDirectoryRow, 1, blank, kAttr);
+  w.Write(kDirectoryRow, 3, std::string_view("Directory: "), kAttr);
+  w.Write(kDirectoryRow, 14, where, kAttr);
+  w.Write(kMaskRow, 1, blank, kAttr);
+  w.Write(kMaskRow, 3, std::string_view("Files: "), kAttr);
+  w.Write(kMaskRow, 10, DecodeUtf8(mask_), kAttr);
 }
 
-void FileSelector::Select(int index) {
+void FileSelector::Highlighted() {
   if (entries_.empty()) return;
-  selected_ = std::clamp(index, 0, static_cast<int>(entries_.size()) - 1);
-  const DirectoryEntry& entry = entries_[static_cast<std::size_t>(selected_)];
-  if (!entry.directory) SetName(DecodeUtf8(entry.name), entry.name);
+  const DirectoryEntry& entry = entries_[static_cast<std::size_t>(window().Highlight(kList))];
+  if (!entry.directory) SetName(entry.name, entry.name);
 }
 
 bool FileSelector::Open(int index) {
@@ -259,7 +201,7 @@ bool FileSelector::Open(int index) {
   }
   directory_ = entry.name == ".." ? Parent(directory_) : Join(directory_, entry.name);
   Reload();
-  SetName(DecodeUtf8(mask_));
+  SetName(mask_);
   return false;
 }
 
@@ -277,146 +219,134 @@ bool FileSelector::Accept() {
       mask_ = text;
     }
     Reload();
-    SetName(DecodeUtf8(mask_));
+    SetName(mask_);
     return false;
   }
   const std::string path = Join(directory_, text);
   if (files_.IsDirectory(path)) {
     directory_ = StripTrailingSlash(path);
     Reload();
-    SetName(DecodeUtf8(mask_));
+    SetName(mask_);
     return false;
   }
   chosen_ = path;
   return true;
 }
 
+std::optional<Event> FileSelector::FilterKey(const InputEvent& in) {
+  constexpr Event kTaken{};
+  Window& w = window();
+  const int focus = w.focus();
+  const bool onButton = focus == kOk || focus == kCancel;
+  // Alt+O and Alt+C anywhere, O and C on a button, choose the buttons
+  // without moving the focus; any other character typed on a button goes on
+  // in the name field.
+  if (in.key == Key::Char && (in.alt || onButton)) {
+    if (SameLetter(in.ch, U'o')) return Event{EventKind::Button, kOk};
+    if (SameLetter(in.ch, U'c')) return Event{EventKind::Button, kCancel};
+    if (in.alt || !TextFieldAccepts(in.ch)) return kTaken;
+    w.SetFocus(kName);
+    return std::nullopt;
+  }
+  if (focus == kName) {
+    // Down goes to the list as in any field; Up leads nowhere.
+    if (in.key == Key::Up) return kTaken;
+  } else if (focus == kList) {
+    if (in.key == Key::Up && w.Highlight(kList) == 0) {
+      w.SetFocus(kName);
+      return kTaken;
+    }
+    if (in.key == Key::Backspace) {
+      directory_ = Parent(directory_);
+      Reload();
+      SetName(mask_);
+      return kTaken;
+    }
+    if (in.key == Key::Char && TextFieldAccepts(in.ch)) {
+      w.SetFocus(kName);
+      return std::nullopt;
+    }
+  } else if (onButton) {
+    // Left and Right go to the other button; Up and Down lead nowhere.
+    if (in.key == Key::Left || in.key == Key::Right) {
+      w.SetFocus(focus == kOk ? kCancel : kOk);
+      return kTaken;
+    }
+    if (in.key == Key::Up || in.key == Key::Down) return kTaken;
+  }
+  return std::nullopt;
+}
+
 std::string FileSelector::Run() {
-  kit_.CreateWindow(kFileSelectorWindow, kRows, kCols, kAttr, 2, 2, 1, 576);
-  kit_.ShowWindow(kFileSelectorWindow, 0, 0, kRows, kCols);
+  kit_.CreateWindow(kFileSelectorWindow, {.rows = kRows,
+                                          .cols = kCols,
+                                          .attr = kAttr,
+                                          .border = 2,
+                                          .shadow = 2,
+                                          .effect = 1,
+                                          .flags = 576});
+  kit_.WriteCentred(1, title_, kAttr);
+  kit_.WriteText(kNameRow, 3, "Name:", kAttr);
+  kit_.CreateTextField(kName, {.row = kNameRow,
+                               .col = kNameCol,
+                               .width = kNameWidth,
+                               .limit = kNameLimit,
+                               .attr = kFieldAttr,
+                               .focusAttr = kFieldFocusAttr});
+  kit_.CreateList(kList, {.row = kListRow,
+                          .col = kListCol,
+                          .width = kListWidth,
+                          .lines = kListLines,
+                          .attr = kLineAttr,
+                          .highlightAttr = kAttr,
+                          .focusAttr = kLineFocusAttr});
+  kit_.CreateButton(kOk, {.row = kButtonRow,
+                          .col = kOkCol,
+                          .attr = kButtonAttr,
+                          .hotAttr = kButtonHotAttr,
+                          .label = "Ok",
+                          .hotLetter = U'O'});
+  kit_.CreateButton(kCancel, {.row = kButtonRow,
+                              .col = kCancelCol,
+                              .attr = kButtonAttr,
+                              .hotAttr = kButtonHotAttr,
+                              .label = "Cancel",
+                              .hotLetter = U'C'});
+  kit_.DrawControls();
   Reload();
+  SetName(mask_);
+  kit_.ShowWindow(kFileSelectorWindow, 0, 0, kRows, kCols);
+  // Enter in the name field is reported; on the list and the buttons it
+  // opens and chooses.
+  kit_.SetEnterKey(EnterKey::Report);
+  const KeyFilter filter = [this](const InputEvent& in) { return FilterKey(in); };
   bool done = false;
   bool cancelled = false;
   while (!done) {
-    Draw();
-    const InputEvent in = kit_.ReadInput();
-    if (in.kind == InputEvent::Kind::Mouse) {
-      Window* w = kit_.FindWindow(kFileSelectorWindow);
-      const int row = in.row - w->top();
-      const int col = in.col - w->left();
-      if (in.button != 1 || row < 1 || col < 1 || row > w->innerRows() || col > w->innerCols()) {
-        continue;
-      }
-      if (row >= kListRow && row < kListRow + kListLines && col >= kListCol &&
-          col < kListCol + kListWidth) {
-        const int index = scroll_ + row - kListRow;
-        if (index >= static_cast<int>(entries_.size())) continue;
-        focus_ = Focus::List;
-        if (index == lastClick_ && index == selected_) {
-          done = Open(index);
-        } else {
-          Select(index);
-          lastClick_ = index;
-        }
-      } else if (row == kNameRow && col >= kNameCol && col < kNameCol + kNameWidth) {
-        // Coming from elsewhere the field takes the focus as with Tab, so that
-        // typing replaces its text; inside it the click places the caret.
-        if (focus_ == Focus::Name) name_.PlaceCaret(NameViewFirst() + col - kNameCol);
-        focus_ = Focus::Name;
-      } else if (row == kButtonRow && col >= kOkCol && col < kOkCol + 4) {
-        focus_ = Focus::Ok;
-        done = Accept();
-      } else if (row == kButtonRow && col >= kCancelCol && col < kCancelCol + 8) {
-        done = cancelled = true;
-      }
-      continue;
-    }
-    if (in.kind != InputEvent::Kind::Key) continue;
-    if (in.key == Key::Escape) {
-      done = cancelled = true;
-      continue;
-    }
-    if (in.key == Key::Tab || in.key == Key::BackTab) {
-      const int step = in.key == Key::Tab ? 1 : 3;
-      focus_ = static_cast<Focus>((static_cast<int>(focus_) + step) % 4);
-      continue;
-    }
-    if (in.key == Key::Char && (in.alt || focus_ == Focus::Ok || focus_ == Focus::Cancel)) {
-      if (SameLetter(in.ch, U'o')) {
-        done = Accept();
-      } else if (SameLetter(in.ch, U'c')) {
-        done = cancelled = true;
-      } else if (!in.alt && PrintableChar(in.ch)) {
-        focus_ = Focus::Name;
-        name_.HandleKey(in);
-      }
-      continue;
-    }
-    switch (focus_) {
-      case Focus::Name:
-        if (in.key == Key::Enter) {
+    const Event event = kit_.WaitForEvent(EventScope::Dialog, filter);
+    switch (event.kind) {
+      case EventKind::Button:
+        if (event.detail == kList) {
+          done = Open(window().Highlight(kList));
+        } else if (event.detail == kOk) {
           done = Accept();
-        } else if (in.key == Key::Down) {
-          focus_ = Focus::List;
         } else {
-          name_.HandleKey(in);
+          done = cancelled = true;
         }
         break;
-      case Focus::List: {
-        const int page = kListLines - 1;
-        switch (in.key) {
-          case Key::Up:
-            if (selected_ == 0)
-              focus_ = Focus::Name;
-            else
-              Select(selected_ - 1);
-            break;
-          case Key::Down:
-            Select(selected_ + 1);
-            break;
-          case Key::PageUp:
-            Select(selected_ - page);
-            break;
-          case Key::PageDown:
-            Select(selected_ + page);
-            break;
-          case Key::Home:
-            Select(0);
-            break;
-          case Key::End:
-            Select(static_cast<int>(entries_.size()) - 1);
-            break;
-          case Key::Enter:
-            done = Open(selected_);
-            break;
-          case Key::Backspace:
-            directory_ = Parent(directory_);
-            Reload();
-            SetName(DecodeUtf8(mask_));
-            break;
-          case Key::Char:
-            if (PrintableChar(in.ch)) {
-              focus_ = Focus::Name;
-              name_.HandleKey(in);
-            }
-            break;
-          default:
-            break;
-        }
+      case EventKind::Enter:
+        done = Accept();
         break;
-      }
-      case Focus::Ok:
-      case Focus::Cancel:
-        if (in.key == Key::Enter || (in.key == Key::Char && in.ch == U' ')) {
-          if (focus_ == Focus::Ok)
-            done = Accept();
-          else
-            done = cancelled = true;
-        } else if (in.key == Key::Left || in.key == Key::Right) {
-          focus_ = focus_ == Focus::Ok ? Focus::Cancel : Focus::Ok;
-        }
+      case EventKind::Escape:
+        done = cancelled = true;
+        break;
+      case EventKind::Highlight:
+        Highlighted();
+        break;
+      default:
         break;
     }
+    kit_.RepaintWindow(kFileSelectorWindow);
   }
   kit_.CloseWindow(kFileSelectorWindow);
   kit_.fileSelectorDirectory() = directory_;
@@ -448,8 +378,8 @@ bool MatchesMask(std::string_view name, std::string_view mask) {
   return m == mask.size();
 }
 
-std::vector<DirectoryEntry> ListDirectory(sys::DirectoryReader& reader, const std::string& directory,
-                                          std::string_view mask) {
+std::vector<DirectoryEntry> ListDirectory(sys::DirectoryReader& reader,
+                                          const std::string& directory, std::string_view mask) {
   std::vector<DirectoryEntry> directories, files;
   sys::Result<std::vector<DirectoryEntry>> listed = reader.List(directory);
   // An unreadable directory shows empty: the user can still walk out of it.

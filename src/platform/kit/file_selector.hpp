@@ -5,18 +5,31 @@
 // to case). The user walks into and out of directories, types a name or
 // another mask, and chooses a file.
 //
-// Keys: in the name field Enter takes the text: a text with '*' or '?' is a
-// new mask (a directory part in front of it moves there too), a directory's
-// name walks into it, any other name is the choice. Tab and Shift+Tab move
-// between name field, list, "Ok" and "Cancel" (Down from the name field and
-// Up from the list's first line move between those two). In the list the
-// arrows, PgUp, PgDn, Home and End move the highlight (a file's name goes
-// into the name field), Enter opens a directory or chooses a file, Backspace
-// goes to the parent directory, and typing goes on in the name field. Esc and
-// "Cancel" give up. Alt+O and Alt+C (or O and C on a button) choose the
-// buttons. A click puts the highlight on a list line, a second click on the
-// same line opens it; a click on the name field gives it the focus (typing
-// then replaces its text), a further click puts the caret there.
+// It is built as any dialog of the kit is: a text field for the name, a list
+// for the directory's lines and the "Ok" and "Cancel" buttons, drawn, focused
+// and hit by the window's control machinery and waited on with the kit's
+// event wait. The list and the field bring their own keys and clicks: the
+// arrows, PgUp, PgDn, Home and End move the highlight, a click puts it on a
+// line and a second click on the same line opens it, Enter opens it; the
+// field edits its text in place and a click on it from elsewhere gives it
+// the focus (typing then replaces a text not yet edited), a further click
+// puts the caret there; Tab and Shift+Tab move between name field, list,
+// "Ok" and "Cancel", and Down goes from the name field to the list. What is
+// the selector's own lives here, in the key filter it hands the wait and in
+// what it does with the events:
+//   - Enter in the name field takes the text: a text with '*' or '?' is a
+//     new mask (a directory part in front of it moves there too), a
+//     directory's name walks into it, any other name is the choice;
+//   - a line highlighted in the list puts a file's name into the name field;
+//     opening a line walks into a directory or chooses a file;
+//   - Up from the list's first line goes to the name field (Up in the field
+//     goes nowhere); Backspace in the list goes to the parent directory;
+//     typing in the list, or typing anything but O and C on a button, goes on
+//     in the name field;
+//   - Left and Right move between "Ok" and "Cancel"; Alt+O and Alt+C, or O
+//     and C on a button, choose the buttons without moving the focus;
+//   - Esc and "Cancel" give up.
+// The directories are read only through the DirectoryReader.
 
 #include <string>
 #include <string_view>

@@ -202,6 +202,40 @@ void Kit::CreateButton(int number, int row, int col, std::uint8_t attr, std::uin
   w->AddControl(std::move(c));
 }
 
+void Kit::CreateTextField(int number, const TextFieldOptions& o) {
+  Window* w = Current();
+  if (w == nullptr || !ValidControl(number)) return;
+  Control c;
+  c.kind = ControlKind::Text;
+  c.number = number;
+  c.row = o.row;
+  c.col = o.col;
+  c.width = std::max(o.width, 1);
+  c.limit = std::max(o.limit, 0);
+  c.attr = o.attr;
+  c.focusAttr = o.focusAttr;
+  c.helpTopic = o.helpTopic;
+  c.editor.Start({}, c.limit, &TextFieldAccepts);
+  w->AddControl(std::move(c));
+}
+
+void Kit::CreateList(int number, const ListOptions& o) {
+  Window* w = Current();
+  if (w == nullptr || !ValidControl(number)) return;
+  Control c;
+  c.kind = ControlKind::List;
+  c.number = number;
+  c.row = o.row;
+  c.col = o.col;
+  c.width = std::max(o.width, 1);
+  c.height = std::max(o.lines, 1);
+  c.attr = o.attr;
+  c.highlightAttr = o.highlightAttr;
+  c.focusAttr = o.focusAttr;
+  c.helpTopic = o.helpTopic;
+  w->AddControl(std::move(c));
+}
+
 void Kit::CreateField(int number, const FieldOptions& o) {
   CreateField(number, o.row, o.col, o.width, o.decimals, o.attr, o.focusAttr, o.helpTopic, o.type);
 }
@@ -211,8 +245,7 @@ void Kit::CreateRadio(int number, const RadioOptions& o) {
 }
 
 void Kit::CreateButton(int number, const ButtonOptions& o) {
-  CreateButton(number, o.row, o.col, o.attr, o.hotAttr, o.label, o.hotLetter, o.helpTopic,
-               o.group);
+  CreateButton(number, o.row, o.col, o.attr, o.hotAttr, o.label, o.hotLetter, o.helpTopic, o.group);
 }
 
 void Kit::BindControls(const std::vector<Slot>& slots) {
@@ -332,12 +365,12 @@ int Kit::RunMenu(int menu, bool pickBare) {
   }
 }
 
-Event Kit::WaitForEvent(EventScope scope) {
-  const int kind = NextEvent(scope);
+Event Kit::WaitForEvent(EventScope scope, const KeyFilter& filter) {
+  const int kind = NextEvent(scope, filter);
   return {static_cast<EventKind>(kind), detail_};
 }
 
-int Kit::NextEvent(EventScope scope) {
+int Kit::NextEvent(EventScope scope, const KeyFilter& filter) {
   lastEvent_ = 0;
   const bool main = scope == EventScope::MainLoop;
   for (;;) {
@@ -370,12 +403,20 @@ int Kit::NextEvent(EventScope scope) {
           w.HandleClick(in.row - w.top() - w.frame() + 1, in.col - w.left() - w.frame() + 1);
       Touched(true);
       if (result.kind == ControlResult::Kind::Chosen) return Finish(kEventButton, result.control);
+      if (result.kind == ControlResult::Kind::Moved) return Finish(kEventHighlight, result.control);
       continue;
     }
     if (in.kind != InputEvent::Kind::Key) continue;
     if (in.key == Key::Resize) {
       presented_ = false;
       continue;
+    }
+    if (filter) {
+      if (const std::optional<Event> taken = filter(in)) {
+        Touched(true);
+        if (taken->kind == EventKind::None) continue;
+        return Finish(static_cast<int>(taken->kind), taken->detail);
+      }
     }
     if (main && in.key == Key::F10) {
       if (const int event = RunMenu(menu_.FirstMenu(), false)) return event;
@@ -400,6 +441,9 @@ int Kit::NextEvent(EventScope scope) {
         case ControlResult::Kind::Enter:
           Touched(true);
           return Finish(kEventEnter, 0);
+        case ControlResult::Kind::Moved:
+          Touched(true);
+          return Finish(kEventHighlight, result.control);
         case ControlResult::Kind::Ignored:
           break;
       }

@@ -12,16 +12,24 @@
 //
 // Event numbers returned by NextEvent, with the detail that EventDetail()
 // then gives:
-//   12  a push or radio button was chosen     detail: its control number
+//   12  a push or radio button was chosen, or a list line opened (Enter, or
+//       a second click on the highlighted line)   detail: its control number
 //   14  a menu entry was picked                detail: menu x 100 + entry
 //   15  Enter (only with EnterKey::Report)     16  Esc
 //   17  idle: nothing happened for one clock tick (about 55 ms)
 //   18  F1 (main loop only)                    detail: the help topic
+//   19  a list's highlight was moved (a move key at the list's end counts,
+//       as does a click on a line)          detail: its control number
 //   105 PgUp, 106 PgDn (main loop only)
+//
+// A dialog with key rules of its own hands the wait a KeyFilter, which sees
+// each key before the controls do.
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +48,7 @@ constexpr int kEventEnter = 15;
 constexpr int kEventEscape = 16;
 constexpr int kEventIdle = 17;
 constexpr int kEventHelp = 18;
+constexpr int kEventHighlight = 19;
 constexpr int kEventPageUp = 105;
 constexpr int kEventPageDown = 106;
 
@@ -53,6 +62,7 @@ enum class EventKind : int {
   Escape = kEventEscape,
   Idle = kEventIdle,
   Help = kEventHelp,
+  Highlight = kEventHighlight,
   PageUp = kEventPageUp,
   PageDown = kEventPageDown,
 };
@@ -109,6 +119,38 @@ struct ButtonOptions {
   int helpTopic = 0;
   int group = 0;
 };
+
+// A text field at (row, col) inside the frame: `width` cells showing a text
+// of at most `limit` characters, left aligned; the caret stays in view.
+struct TextFieldOptions {
+  int row = 0;
+  int col = 0;
+  int width = 1;
+  int limit = 255;
+  std::uint8_t attr = 31;
+  std::uint8_t focusAttr = 0x3F;
+  int helpTopic = 0;
+};
+
+// A list of `lines` rows from (row, col), `width` cells wide: the lines in
+// `attr`, the highlighted one in `focusAttr` while the list has the focus
+// and in `highlightAttr` otherwise.
+struct ListOptions {
+  int row = 0;
+  int col = 0;
+  int width = 1;
+  int lines = 1;
+  std::uint8_t attr = 0x17;
+  std::uint8_t highlightAttr = 0x70;
+  std::uint8_t focusAttr = 0x1F;
+  int helpTopic = 0;
+};
+
+// A dialog's own key rules, consulted before the controls see a key: nothing
+// leaves the key to the controls; an event of kind None means the filter
+// acted on the key itself and the wait goes on; any other event ends the
+// wait as if the controls had caused it.
+using KeyFilter = std::function<std::optional<Event>(const InputEvent&)>;
 
 // Windows 1 to 10 are the program's; the file selector and the help viewer
 // use the two above them.
@@ -186,6 +228,14 @@ class Kit {
   void CreateButton(int number, int row, int col, std::uint8_t attr, std::uint8_t hotAttr,
                     std::string_view label, char32_t hotLetter, int helpTopic, int group);
   void CreateButton(int number, const ButtonOptions& options);
+  // A line of text edited in place: typing, Backspace, Delete, Home, End,
+  // Left and Right; Enter as in a numeric field; Up and Down move the focus.
+  // It starts empty; Window::SetFieldText gives it a text.
+  void CreateTextField(int number, const TextFieldOptions& options);
+  // Lines to choose from (Window::SetLines): the arrows, PgUp, PgDn, Home
+  // and End move the highlight (a page is one line short of the list's
+  // height), Enter or a second click on the highlighted line opens it.
+  void CreateList(int number, const ListOptions& options);
   // Binds the current window's controls in control-number order: each field
   // one slot of its type, each radio group one int16_t slot, buttons none.
   void BindControls(const std::vector<Slot>& slots);
@@ -212,11 +262,12 @@ class Kit {
 
   // Waits for the next event and returns its number (see the top of this
   // header). A field whose text changed is stored before PgUp, PgDn, a menu
-  // pick and a reported Enter are returned.
-  int NextEvent(EventScope scope = EventScope::MainLoop);
+  // pick and a reported Enter are returned. `filter`, when given, sees every
+  // key first.
+  int NextEvent(EventScope scope = EventScope::MainLoop, const KeyFilter& filter = {});
   int EventDetail() const { return detail_; }
   // NextEvent and its detail as one value.
-  Event WaitForEvent(EventScope scope = EventScope::MainLoop);
+  Event WaitForEvent(EventScope scope = EventScope::MainLoop, const KeyFilter& filter = {});
   // A dialog's wait: returns the control number of the chosen push or radio
   // button, or 0 for Esc when `escapeCancels` (Esc is ignored otherwise).
   int WaitForButton(bool escapeCancels);
@@ -230,8 +281,9 @@ class Kit {
   void Redraw();
   // The screen as it was last composed.
   const Screen& screen();
-  // One input for the kit's own dialogs (file selector, help viewer): shows
-  // the screen first; idle after one tick.
+  // One input for the views that read keys and clicks themselves rather than
+  // through controls (the help viewer): shows the screen first; idle after
+  // one tick.
   InputEvent ReadInput();
 
   // Remembered by the file selector between its openings.

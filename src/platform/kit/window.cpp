@@ -33,6 +33,14 @@ std::string Utf8(const std::u32string& text) {
 
 int LabelLength(const Control& button) { return static_cast<int>(DecodeUtf8(button.label).size()); }
 
+// The first character a text field shows: the field keeps the caret in view.
+int FirstShown(const Control& text) { return std::max(0, text.editor.caret() - (text.width - 1)); }
+
+// The rows a control covers from its own.
+int Height(const Control& control) {
+  return control.kind == ControlKind::List ? control.height : 1;
+}
+
 }  // namespace
 
 Window::Window(int rows, int cols, std::uint8_t attr, int border, int shadow, int effect, int flags)
@@ -125,6 +133,8 @@ std::vector<int> Window::Stops() const {
   for (const auto& [number, control] : controls_) {
     switch (control.kind) {
       case ControlKind::Field:
+      case ControlKind::Text:
+      case ControlKind::List:
         stops.push_back(number);
         break;
       case ControlKind::Radio:
@@ -179,7 +189,10 @@ void Window::BindControls(const std::vector<Slot>& slots) {
 
 void Window::Bind(int number, Slot slot) {
   Control* control = FindControl(number);
-  if (control == nullptr || control->kind == ControlKind::Button) return;
+  if (control == nullptr ||
+      (control->kind != ControlKind::Field && control->kind != ControlKind::Radio)) {
+    return;
+  }
   const bool empty = std::holds_alternative<std::monostate>(slot);
   if (control->kind == ControlKind::Radio) {
     if (!empty && !std::holds_alternative<std::int16_t*>(slot)) {
@@ -301,7 +314,73 @@ void Window::DrawControl(const Control& control) {
       }
       break;
     }
+    case ControlKind::Text: {
+      const std::u32string& text = control.editor.text();
+      const std::size_t first =
+          std::min(static_cast<std::size_t>(FirstShown(control)), text.size());
+      std::u32string shown = text.substr(first, static_cast<std::size_t>(control.width));
+      shown.resize(static_cast<std::size_t>(control.width), U' ');
+      Write(control.row, control.col, shown, focused ? control.focusAttr : control.attr);
+      break;
+    }
+    case ControlKind::List: {
+      // Each line one blank in from the list's left edge, cut one short of its right.
+      const int count = static_cast<int>(control.lines.size());
+      for (int line = 0; line < control.height; ++line) {
+        const int index = control.scroll + line;
+        std::u32string row(static_cast<std::size_t>(control.width), U' ');
+        std::uint8_t attr = control.attr;
+        if (index < count) {
+          const std::u32string text = DecodeUtf8(control.lines[static_cast<std::size_t>(index)]);
+          for (std::size_t i = 0; i < text.size() && i + 1 < row.size(); ++i) row[i + 1] = text[i];
+          if (index == control.highlight)
+            attr = focused ? control.focusAttr : control.highlightAttr;
+        }
+        Write(control.row + line, control.col, row, attr);
+      }
+      break;
+    }
   }
+}
+
+void Window::MoveHighlight(Control& list, int line) {
+  const int count = static_cast<int>(list.lines.size());
+  if (count == 0) return;
+  list.highlight = std::clamp(line, 0, count - 1);
+  list.scroll = std::clamp(list.scroll, list.highlight - list.height + 1, list.highlight);
+  DrawControl(list);
+}
+
+void Window::SetFieldText(int number, std::string_view utf8) {
+  Control* c = FindControl(number);
+  if (c == nullptr || c->kind != ControlKind::Text) return;
+  c->editor.Start(DecodeUtf8(utf8), c->limit, &TextFieldAccepts);
+  DrawControl(*c);
+}
+
+std::string Window::FieldText(int number) const {
+  auto it = controls_.find(number);
+  return it == controls_.end() ? std::string() : Utf8(it->second.editor.text());
+}
+
+bool Window::FieldTextChanged(int number) const {
+  auto it = controls_.find(number);
+  return it != controls_.end() && it->second.editor.changed();
+}
+
+void Window::SetLines(int number, std::vector<std::string> lines) {
+  Control* c = FindControl(number);
+  if (c == nullptr || c->kind != ControlKind::List) return;
+  c->lines = std::move(lines);
+  c->highlight = 0;
+  c->scroll = 0;
+  c->clicked = -1;
+  DrawControl(*c);
+}
+
+int Window::Highlight(int number) const {
+  auto it = controls_.find(number);
+  return it == controls_.end() ? 0 : it->second.highlight;
 }
 
 void Window::SetFocus(int number) {
@@ -457,6 +536,55 @@ ControlResult Window::HandleKey(const InputEvent& event, EnterKey enterKey) {
       SetFocus(group[static_cast<std::size_t>(((index + step) % count + count) % count)]->number);
       return {Kind::Handled, 0};
     }
+    case ControlKind::Text: {
+      if (event.key == Key::Enter) {
+        if (enterKey == EnterKey::NextControl) {
+          MoveFocus(+1);
+          return {Kind::Handled, 0};
+        }
+        return {Kind::Enter, 0};
+      }
+      if (event.key == Key::Up || event.key == Key::Down) {
+        MoveFocus(event.key == Key::Up ? -1 : +1);
+        return {Kind::Handled, 0};
+      }
+      if (c.editor.HandleKey(event)) {
+        DrawControl(c);
+        return {Kind::Handled, 0};
+      }
+      return {};
+    }
+    case ControlKind::List: {
+      // Enter opens the highlighted line; a move key at the list's end is
+      // reported too, as a move that stays.
+      if (event.key == Key::Enter) return {Kind::Chosen, c.number};
+      const int page = c.height - 1;
+      int line = 0;
+      switch (event.key) {
+        case Key::Up:
+          line = c.highlight - 1;
+          break;
+        case Key::Down:
+          line = c.highlight + 1;
+          break;
+        case Key::PageUp:
+          line = c.highlight - page;
+          break;
+        case Key::PageDown:
+          line = c.highlight + page;
+          break;
+        case Key::Home:
+          line = 0;
+          break;
+        case Key::End:
+          line = static_cast<int>(c.lines.size()) - 1;
+          break;
+        default:
+          return {};
+      }
+      MoveHighlight(c, line);
+      return {Kind::Moved, c.number};
+    }
   }
   return {};
 }
@@ -464,7 +592,7 @@ ControlResult Window::HandleKey(const InputEvent& event, EnterKey enterKey) {
 ControlResult Window::HandleClick(int row, int col) {
   using Kind = ControlResult::Kind;
   for (auto& [number, c] : controls_) {
-    if (row != c.row) continue;
+    if (row < c.row || row >= c.row + Height(c)) continue;
     switch (c.kind) {
       case ControlKind::Field:
         if (col >= c.col && col < c.col + c.width) {
@@ -490,6 +618,31 @@ ControlResult Window::HandleClick(int row, int col) {
       case ControlKind::Button:
         if (col >= c.col && col < c.col + LabelLength(c) + 2) return ChooseButton(c);
         break;
+      case ControlKind::Text:
+        if (col >= c.col && col < c.col + c.width) {
+          // Coming from elsewhere the click gives the focus as Tab does; inside
+          // the field it places the caret.
+          if (number != focus_) {
+            SetFocus(number);
+          } else {
+            c.editor.PlaceCaret(FirstShown(c) + col - c.col);
+            DrawControl(c);
+          }
+          return {Kind::Handled, 0};
+        }
+        break;
+      case ControlKind::List: {
+        const int line = c.scroll + row - c.row;
+        if (col < c.col || col >= c.col + c.width || line >= static_cast<int>(c.lines.size())) {
+          break;
+        }
+        // A second click on the highlighted line opens it.
+        SetFocus(number);
+        if (line == c.clicked && line == c.highlight) return {Kind::Chosen, number};
+        c.clicked = line;
+        MoveHighlight(c, line);
+        return {Kind::Moved, number};
+      }
     }
   }
   return {};
@@ -564,6 +717,13 @@ bool Window::CursorPosition(int& row, int& col) const {
       break;
     case ControlKind::Button:
       k = c.col + 1 + std::max(c.hotIndex, 0);
+      break;
+    case ControlKind::Text:
+      k = c.col + std::min(c.editor.caret() - FirstShown(c), c.width - 1);
+      break;
+    case ControlKind::List:
+      r = c.row + c.highlight - c.scroll;
+      k = c.col + 1;
       break;
   }
   return ToScreen(r, k, row, col);

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <map>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -28,8 +29,9 @@ struct ControlResult {
   enum class Kind : std::uint8_t {
     Ignored,  // not a key of the controls: the kit treats it
     Handled,  // edited, moved the focus or the like
-    Chosen,   // a push or radio button was chosen: event 12
+    Chosen,   // a push or radio button was chosen, a list line opened: event 12
     Enter,    // Enter to report: event 15
+    Moved,    // a list's highlight was moved: event 19
   };
   Kind kind = Kind::Ignored;
   int control = 0;
@@ -87,6 +89,16 @@ class Window {
   // first button chosen and its slot becomes 1); an edit in progress is dropped.
   void DrawControls();
 
+  // Text fields: starts editing `utf8` afresh (the first character typed
+  // replaces it); the text as UTF-8; whether it was edited since.
+  void SetFieldText(int control, std::string_view utf8);
+  std::string FieldText(int control) const;
+  bool FieldTextChanged(int control) const;
+  // Lists: new lines, shown from the first one, which is highlighted; the
+  // highlighted line (0 in an empty list).
+  void SetLines(int control, std::vector<std::string> lines);
+  int Highlight(int control) const;
+
   int focus() const { return focus_; }
   // Gives the focus to a control (a radio group takes it on its chosen
   // button); a field being left stores its text first.
@@ -122,6 +134,7 @@ class Window {
   void Choose(Control& radio);
   ControlResult ChooseButton(Control& button);
   void DrawControl(const Control& control);
+  void MoveHighlight(Control& list, int line);
   std::int16_t GroupChoice(const Control& radio) const;
   void SetGroupChoice(const Control& radio, std::int16_t value);
   std::vector<Control*> Group(const Control& member);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "platform/kit/kit.hpp"
 #include "support/scripted_terminal.hpp"
 
@@ -400,6 +402,125 @@ TEST(KitOptions, SameWindowAndControlsAsPositionalArguments) {
   EXPECT_EQ(options.WaitForEvent(EventScope::Dialog), (Event{EventKind::Escape, 0}));
   optionsTerm.Idle();
   EXPECT_EQ(options.WaitForEvent().kind, EventKind::Idle);
+}
+
+// A dialog with a text field, a list and a button: window 5 at the top left,
+// so that inside cell (r, c) is screen cell (r + 1, c + 1).
+class KitListDialog : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    kit.CreateWindow(5, {.rows = 12, .cols = 40, .attr = 112, .border = 2});
+    kit.CreateTextField(1, {.row = 1, .col = 2, .width = 10, .limit = 20});
+    kit.CreateList(2, {.row = 3, .col = 2, .width = 20, .lines = 4});
+    kit.CreateButton(3, {.row = 9, .col = 2, .label = "Ok", .hotLetter = U'O'});
+    kit.DrawControls();
+    window().SetLines(2, {"one", "two", "three", "four", "five", "six", "seven"});
+    kit.ShowWindow(5, 1, 1, 12, 40);
+  }
+  Window& window() { return *kit.FindWindow(5); }
+
+  ScriptedTerminal term;
+  Kit kit{term};
+};
+
+TEST_F(KitListDialog, ListMovesItsHighlightReportsEachMoveAndOpens) {
+  struct Step {
+    const char* name;
+    InputEvent input;
+    Event event;
+    int highlight;
+    const char* firstShown;
+  };
+  constexpr Event kMoved{EventKind::Highlight, 2};
+  constexpr Event kOpened{EventKind::Button, 2};
+  const Step steps[] = {
+      {"down", InputEvent::KeyPress(Key::Down), kMoved, 1, "one"},
+      {"up", InputEvent::KeyPress(Key::Up), kMoved, 0, "one"},
+      {"up on the first line stays", InputEvent::KeyPress(Key::Up), kMoved, 0, "one"},
+      {"a page is one line short of the list", InputEvent::KeyPress(Key::PageDown), kMoved, 3,
+       "one"},
+      {"the list scrolls to keep the highlight", InputEvent::KeyPress(Key::PageDown), kMoved, 6,
+       "four"},
+      {"down on the last line stays", InputEvent::KeyPress(Key::Down), kMoved, 6, "four"},
+      {"home", InputEvent::KeyPress(Key::Home), kMoved, 0, "one"},
+      {"end", InputEvent::KeyPress(Key::End), kMoved, 6, "four"},
+      {"a click highlights", InputEvent::Click(5, 8), kMoved, 4, "four"},
+      {"a second click opens", InputEvent::Click(5, 20), kOpened, 4, "four"},
+      {"enter opens", InputEvent::KeyPress(Key::Enter), kOpened, 4, "four"},
+  };
+  kit.SetFocus(2);
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    term.Push(step.input);
+    EXPECT_EQ(kit.WaitForEvent(EventScope::Dialog), step.event);
+    EXPECT_EQ(window().Highlight(2), step.highlight);
+    // One blank in from the list's edge, the first line shown.
+    EXPECT_EQ(
+        kit.screen().RowText(4, 3, 20),
+        " " + std::string(step.firstShown) + std::string(19 - std::strlen(step.firstShown), ' '));
+  }
+  // The highlighted line "five" in the focus colour, the others in the list's,
+  // and the cursor on it; without the focus it keeps a highlight of its own.
+  EXPECT_EQ(kit.screen().AttributeAt(5, 3), 0x1F);
+  EXPECT_EQ(kit.screen().AttributeAt(4, 3), 0x17);
+  EXPECT_EQ(kit.screen().CursorRow(), 5);
+  EXPECT_EQ(kit.screen().CursorCol(), 4);
+  kit.SetFocus(3);
+  EXPECT_EQ(kit.screen().AttributeAt(5, 3), 0x70);
+  // A click below the last line does nothing; new lines start at the top.
+  window().SetLines(2, {"only"});
+  term.Click(5, 8).Idle();
+  EXPECT_EQ(kit.WaitForEvent(EventScope::Dialog).kind, EventKind::Idle);
+  EXPECT_EQ(window().focus(), 3);
+  EXPECT_EQ(window().Highlight(2), 0);
+}
+
+TEST_F(KitListDialog, TextFieldEditsInPlaceAndKeepsTheCaretInView) {
+  window().SetFieldText(1, "abc");
+  term.Type("xyz").Press(Key::Home).Type("w").Idle();
+  EXPECT_EQ(kit.WaitForEvent(EventScope::Dialog).kind, EventKind::Idle);
+  EXPECT_EQ(window().FieldText(1), "wxyz");
+  EXPECT_TRUE(window().FieldTextChanged(1));
+  EXPECT_EQ(kit.screen().RowText(2, 3, 10), "wxyz      ");
+  EXPECT_EQ(kit.screen().AttributeAt(2, 3), 0x3F);
+  // Fifteen characters in ten cells: the last nine and the caret's cell show,
+  // so a click on the field's first cell puts the caret before character 7.
+  term.Press(Key::End).Type("abcdefghijk").Idle();
+  EXPECT_EQ(kit.WaitForEvent(EventScope::Dialog).kind, EventKind::Idle);
+  EXPECT_EQ(kit.screen().RowText(2, 3, 10), "cdefghijk ");
+  term.Click(2, 3).Type("!").Idle();
+  EXPECT_EQ(kit.WaitForEvent(EventScope::Dialog).kind, EventKind::Idle);
+  EXPECT_EQ(window().FieldText(1), "wxyzab!cdefghijk");
+  // With the caret back at 7 the field shows from the text's start again.
+  EXPECT_EQ(kit.screen().RowText(2, 3, 10), "wxyzab!cde");
+  EXPECT_EQ(kit.screen().CursorCol(), 10);
+  // Enter moves on or is reported, as in a numeric field; Up and Down move the focus.
+  term.Press(Key::Enter).Idle();
+  EXPECT_EQ(kit.WaitForEvent(EventScope::Dialog).kind, EventKind::Idle);
+  EXPECT_EQ(window().focus(), 2);
+  EXPECT_EQ(kit.screen().AttributeAt(2, 3), 31);
+  kit.SetFocus(1);
+  term.Press(Key::Up).Idle();
+  EXPECT_EQ(kit.WaitForEvent(EventScope::Dialog).kind, EventKind::Idle);
+  EXPECT_EQ(window().focus(), 3);
+  kit.SetFocus(1);
+  kit.SetEnterKey(EnterKey::Report);
+  term.Press(Key::Enter);
+  EXPECT_EQ(kit.WaitForEvent(EventScope::Dialog).kind, EventKind::Enter);
+  EXPECT_EQ(window().focus(), 1);
+}
+
+TEST_F(KitListDialog, AKeyFilterSeesTheKeysBeforeTheControls) {
+  const KeyFilter filter = [](const InputEvent& in) -> std::optional<Event> {
+    if (in.key != Key::Char) return std::nullopt;
+    if (in.ch == U'q') return Event{};                      // taken
+    if (in.ch == U'x') return Event{EventKind::Button, 3};  // an event of its own
+    return std::nullopt;                                    // the field's
+  };
+  term.Type("aqb").Type("x");
+  EXPECT_EQ(kit.WaitForEvent(EventScope::Dialog, filter), (Event{EventKind::Button, 3}));
+  EXPECT_EQ(window().FieldText(1), "ab");
+  EXPECT_EQ(window().focus(), 1);
 }
 
 }  // namespace
