@@ -36,7 +36,7 @@ int LabelLength(const Control& button) { return static_cast<int>(DecodeUtf8(butt
 // The first character a text field shows: the field keeps the caret in view.
 int FirstShown(const Control& text) { return std::max(0, text.editor.caret() - (text.width - 1)); }
 
-// The rows a control covers from its own.
+// The rows a control covers, from its own row down.
 int Height(const Control& control) {
   return control.kind == ControlKind::List ? control.height : 1;
 }
@@ -700,7 +700,7 @@ void Window::DrawOn(Screen& screen) const {
 
 bool Window::CursorPosition(int& row, int& col) const {
   auto it = controls_.find(focus_);
-  if (it == controls_.end()) return caretRow_ > 0 && ToScreen(caretRow_, caretCol_, row, col);
+  if (it == controls_.end()) return false;
   const Control& c = it->second;
   int r = c.row, k = c.col;
   switch (c.kind) {

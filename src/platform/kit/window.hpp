@@ -115,15 +115,9 @@ class Window {
 
   // Draws frame, contents and shadow onto the screen at the window's place.
   void DrawOn(Screen& screen) const;
-  // Where the screen cursor belongs (the caret of the focused field), or
-  // false when the window wants none.
+  // Where the screen cursor belongs (the caret of the focused field, the
+  // highlighted line of a list), or false when the window wants none.
   bool CursorPosition(int& row, int& col) const;
-  // A cursor of the window's own (inside coordinates; row 0 for none), used
-  // when no control has the focus: the kit's own dialogs edit without controls.
-  void SetCaret(int row, int col) {
-    caretRow_ = row;
-    caretCol_ = col;
-  }
 
  private:
   std::vector<int> Stops() const;  // one control number per tab stop
@@ -152,8 +146,6 @@ class Window {
   int focus_ = 0;
   FieldEditor editor_;  // of the focused field
   bool editing_ = false;
-  int caretRow_ = 0;
-  int caretCol_ = 0;
 };
 
 }  // namespace perfo::kit
