@@ -257,17 +257,9 @@ void PrintNumber(sys::OutputChannel& out, double value, NumberKind kind, Separat
 NumberTextCache::NumberTextCache(NumberKind kind, char exponentLetter, unsigned sizeBits)
     : kind_(kind), letter_(exponentLetter), sizeBits_(sizeBits < 1 ? 1 : sizeBits > 20 ? 20 : sizeBits) {}
 
-std::size_t NumberTextCache::FormatTo(char* out, double value) {
+std::size_t NumberTextCache::FormatAndKeep(char* out, double value, std::uint64_t bits) {
   if (!entries_) entries_ = std::make_unique<Entry[]>(std::size_t{1} << sizeBits_);
-  std::uint64_t bits = 0;
-  std::memcpy(&bits, &value, sizeof bits);
-  // Fibonacci hashing: the high bits of the product mix every bit of the
-  // value, the low mantissa bits where neighbouring coordinates differ too.
   Entry& e = entries_[(bits * 0x9E3779B97F4A7C15ull) >> (64 - sizeBits_)];
-  if (e.size != 0 && e.bits == bits) {
-    std::memcpy(out, e.text, e.size);
-    return e.size;
-  }
   const std::size_t n = FormatNumberTo(out, value, kind_, letter_);
   if (n != 0 && n <= kTextSize) {
     e.bits = bits;

@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -70,14 +71,34 @@ class NumberTextCache {
  public:
   // 2^sizeBits entries (32 bytes each), allocated on first use.
   explicit NumberTextCache(NumberKind kind, char exponentLetter = 0, unsigned sizeBits = 14);
-  // As FormatNumberTo for the cache's kind and letter.
-  std::size_t FormatTo(char* out, double value);
+  // As FormatNumberTo for the cache's kind and letter (`out` holds at
+  // least kMaxNumberText bytes, all of which it may use).
+  std::size_t FormatTo(char* out, double value) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    if (entries_) {
+      // Fibonacci hashing: the high bits of the product mix every bit of
+      // the value, the low mantissa bits where neighbouring coordinates
+      // differ too.
+      const Entry& e = entries_[(bits * 0x9E3779B97F4A7C15ull) >> (64 - sizeBits_)];
+      if (e.size != 0 && e.bits == bits) {
+        // The whole text field, a copy of known size: the bytes past the
+        // text are the caller's to overwrite.
+        std::memcpy(out, e.text, kTextSize);
+        return e.size;
+      }
+    }
+    return FormatAndKeep(out, value, bits);
+  }
 
  private:
+  std::size_t FormatAndKeep(char* out, double value, std::uint64_t bits);
+
   // The longest text of a finite value: sign, 16 digits, point and a
   // three-digit exponent ("-1.234567890123456D-307"), or a point and 16
   // zeros and digits in fixed notation.
   static constexpr std::size_t kTextSize = 23;
+  static_assert(kTextSize <= kMaxNumberText);
   struct Entry {
     std::uint64_t bits = 0;
     std::uint8_t size = 0;  // 0: empty

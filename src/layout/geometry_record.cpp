@@ -91,36 +91,67 @@ void WriteRecord(sys::OutputChannel& out, const GeometryRecord& r) {
   }
 }
 
-namespace {
-
-// " , <d> <colour> " without the line end: the part after Y of a field line.
-std::size_t FieldTail(char* out, float diameter, std::int16_t colour, bool& ok) {
-  char* p = out;
+FieldLineWriter::LineForm FieldLineWriter::Form(std::string_view keyword, float diameter,
+                                                 std::int16_t colour) {
+  LineForm f;
+  std::memset(f.head, 0, sizeof f.head);
+  std::memset(f.tail, 0, sizeof f.tail);
+  std::memset(f.rowEnd, 0, sizeof f.rowEnd);
+  std::memcpy(f.head, keyword.data(), keyword.size());
+  f.headSize = keyword.size();
+  // " , <d> <colour> " and the line end: the part after Y.
+  char text[2 * design::kMaxNumberText + 8];
+  char* p = text;
   std::memcpy(p, " , ", 3);
   p += 3;
   const std::size_t nd = design::FormatNumberTo(p, diameter, NumberKind::Single);
-  ok = nd != 0;
+  f.ok = nd != 0;
   p += nd;
   *p++ = ' ';
   p += design::FormatNumberTo(p, colour, NumberKind::Integer);
-  *p++ = ' ';
-  return static_cast<std::size_t>(p - out);
+  std::memcpy(p, " \r\n", 3);
+  p += 3;
+  f.tailSize = static_cast<std::size_t>(p - text);
+  // A single's text and a 16-bit integer's are short: the tail fits.
+  if (f.tailSize > sizeof f.tail) f.ok = false, f.tailSize = 0;
+  std::memcpy(f.tail, text, f.tailSize);
+  return f;
 }
-
-}  // namespace
 
 FieldLineWriter::FieldLineWriter(sys::OutputChannel& out, float tubeOD, float tieRodDia)
-    : out_(out) {
-  holeTailSize_ = FieldTail(holeTail_, tubeOD, kColourTubeHole, tubeOk_);
-  rodTailSize_ = FieldTail(rodTail_, tieRodDia, kColourTieRod, rodOk_);
+    : out_(out),
+      hole_(Form("TubeHole , ", tubeOD, kColourTubeHole)),
+      rod_(Form("TieRod, ", tieRodDia, kColourTieRod)) {}
+
+bool FieldLineWriter::RowEnd(LineForm& form, double y, std::uint64_t bits) {
+  char* p = form.rowEnd;
+  const std::size_t ny = coordinates_.FormatTo(p, y);
+  if (ny == 0) return false;
+  p += ny;
+  *p++ = ' ';
+  std::memcpy(p, form.tail, form.tailSize);
+  p += form.tailSize;
+  form.rowEndSize = static_cast<std::size_t>(p - form.rowEnd);
+  form.rowY = bits;
+  return true;
 }
 
-void FieldLineWriter::Line(std::string_view keyword, double x, double y, const char* tail,
-                           std::size_t tailSize) {
-  char line[192];
+void FieldLineWriter::Line(LineForm& form, double x, double y) {
+  if (!form.ok) {
+    out_.Fail(sys::ErrorCode::Overflow);
+    return;
+  }
+  std::uint64_t yBits = 0;
+  std::memcpy(&yBits, &y, sizeof yBits);
+  if ((form.rowEndSize == 0 || form.rowY != yBits) && !RowEnd(form, y, yBits)) {
+    out_.Fail(sys::ErrorCode::Overflow);
+    return;
+  }
+  static_assert(kMaxLine <= sys::OutputChannel::kMaxSpan);
+  char* const line = out_.Reserve(kMaxLine);
   char* p = line;
-  std::memcpy(p, keyword.data(), keyword.size());
-  p += keyword.size();
+  std::memcpy(p, form.head, sizeof form.head);
+  p += form.headSize;
   const std::size_t nx = coordinates_.FormatTo(p, x);
   if (nx == 0) {
     out_.Fail(sys::ErrorCode::Overflow);
@@ -129,33 +160,9 @@ void FieldLineWriter::Line(std::string_view keyword, double x, double y, const c
   p += nx;
   std::memcpy(p, "  , ", 4);
   p += 4;
-  const std::size_t ny = coordinates_.FormatTo(p, y);
-  if (ny == 0) {
-    out_.Fail(sys::ErrorCode::Overflow);
-    return;
-  }
-  p += ny;
-  *p++ = ' ';
-  std::memcpy(p, tail, tailSize);
-  p += tailSize;
-  out_.PutPlain(std::string_view(line, static_cast<std::size_t>(p - line)));
-  out_.Put("\r\n");
-}
-
-void FieldLineWriter::TubeHole(double x, double y) {
-  if (!tubeOk_) {
-    out_.Fail(sys::ErrorCode::Overflow);
-    return;
-  }
-  Line("TubeHole , ", x, y, holeTail_, holeTailSize_);
-}
-
-void FieldLineWriter::TieRod(double x, double y) {
-  if (!rodOk_) {
-    out_.Fail(sys::ErrorCode::Overflow);
-    return;
-  }
-  Line("TieRod, ", x, y, rodTail_, rodTailSize_);
+  std::memcpy(p, form.rowEnd, sizeof form.rowEnd);
+  p += form.rowEndSize;
+  out_.Commit(static_cast<std::size_t>(p - line));
 }
 
 namespace {

@@ -66,27 +66,44 @@ bool IsCircle(RecordKind kind);
 void WriteRecord(sys::OutputChannel& out, const GeometryRecord& record);
 
 // Writes the tube field's lines (tube holes and tie rods) of one
-// calculation, in the same line forms as WriteRecord, assembling each line in
-// a buffer of its own: this is the hot path of a large layout. Each distinct
-// coordinate is formatted once (the Y of a row, the X of a column recur on
-// many lines). A value that is not finite fails the channel with Overflow.
+// calculation, in the same line forms as WriteRecord, assembling each line
+// straight in the channel's buffer: this is the hot path of a large layout.
+// Each distinct coordinate is formatted once (the Y of a row, the X of a
+// column recur on many lines). A value that is not finite fails the channel
+// with Overflow.
 class FieldLineWriter {
  public:
   FieldLineWriter(sys::OutputChannel& out, float tubeOD, float tieRodDia);
-  void TubeHole(double x, double y);
-  void TieRod(double x, double y);
+  void TubeHole(double x, double y) { Line(hole_, x, y); }
+  void TieRod(double x, double y) { Line(rod_, x, y); }
 
  private:
-  void Line(std::string_view keyword, double x, double y, const char* tail, std::size_t tailSize);
+  // The fixed parts of one kind's lines: the keyword with its separator,
+  // and everything after Y (diameter, colour, line end); and the end of the
+  // line from Y on for the last Y written, the same for every hole of a
+  // row. Each is copied whole, a copy of known size; only its first bytes
+  // count.
+  struct LineForm {
+    char head[16];
+    std::size_t headSize = 0;
+    char tail[48];
+    std::size_t tailSize = 0;
+    bool ok = true;  // false: the diameter has no number text
+    char rowEnd[design::kMaxNumberText + 1 + sizeof tail];
+    std::size_t rowEndSize = 0;  // 0: none yet
+    std::uint64_t rowY = 0;      // the bits of its Y
+  };
+  // The longest line: head, X and its separator, the end from Y on.
+  static constexpr std::size_t kMaxLine =
+      sizeof LineForm::head + design::kMaxNumberText + 4 + sizeof LineForm::rowEnd;
+  static LineForm Form(std::string_view keyword, float diameter, std::int16_t colour);
+  void Line(LineForm& form, double x, double y);
+  bool RowEnd(LineForm& form, double y, std::uint64_t bits);
 
   sys::OutputChannel& out_;
   design::NumberTextCache coordinates_{design::NumberKind::Double};
-  char holeTail_[64];
-  std::size_t holeTailSize_ = 0;
-  char rodTail_[64];
-  std::size_t rodTailSize_ = 0;
-  bool tubeOk_ = true;
-  bool rodOk_ = true;
+  LineForm hole_;
+  LineForm rod_;
 };
 
 // Convenience constructors with the calculation's colours.

@@ -74,6 +74,7 @@ class FieldGenerator {
                  const Lattice& lattice, PatternProgress& progress, const PassPlan& plan)
       : sink_(sink), ordinates_(ordinates), d_(d), progress_(progress), plan_(plan) {
     removes_ = plan.RemovesLines();
+    lanesSplit_ = plan.split || !plan.strips.empty();
     passTubes_.assign(static_cast<std::size_t>(plan.passes), 0);
     spans_.assign(plan.strips.size() + 1, Span{});
     h_ = lattice.h;
@@ -200,14 +201,16 @@ class FieldGenerator {
   }
 
  private:
-  bool Outside(double x, double y) const { return !(std::sqrt(x * x + y * y) + r_ <= R_); }
+  static double Distance(double x, double y) { return std::sqrt(x * x + y * y); }
+  bool OutsideAt(double distance) const { return !(distance + r_ <= R_); }
+  bool Outside(double x, double y) const { return OutsideAt(Distance(x, y)); }
   bool Stop() const { return sink_.Failed() || overLimit_; }
 
   // Every inside position of a run bounds the lattice, whether it becomes
   // a tube hole or a tie rod: a tie rod at the end of a row can be the
   // outermost position, and the next calculation must reach it again.
-  void Reached(double x, double y) {
-    const double distance = std::fabs(std::sqrt(x * x + y * y));
+  void Reached(double centreDistance) {
+    const double distance = std::fabs(centreDistance);
     const double reach = 2 * distance + tube_;
     if (reach > lmax_) lmax_ = reach;
     if (distance > farthest_) farthest_ = distance;
@@ -236,22 +239,27 @@ class FieldGenerator {
 
   // A position a partition lane took, or one under the shell inlet, is no
   // hole and does not bound the lattice.
-  void Hole(double x, double y) {
+  // `distance` is the position's distance from the centre.
+  void Hole(double x, double y, double distance) {
     if (Removed(x, y)) {
       if (UnderInlet(x, y)) ++inletRemoved_;
       return;
     }
-    if (!passTubes_.empty()) ++passTubes_[static_cast<std::size_t>(PassOf(plan_, x, y) - 1)];
+    if (!passTubes_.empty()) {
+      // Without a lane between passes every tube is in the first.
+      const int pass = lanesSplit_ ? PassOf(plan_, x, y) : 1;
+      ++passTubes_[static_cast<std::size_t>(pass - 1)];
+    }
     sink_.TubeHole(x, y);
-    Reached(x, y);
+    Reached(distance);
     ++n_;
     if (n_ >= kHoleCountLimit) overLimit_ = true;
     progress_.TubeCount(n_);
   }
   // A tie rod in place of a run's position.
-  void RunRod(double x, double y) {
+  void RunRod(double x, double y, double distance) {
     sink_.TieRod(x, y);
-    Reached(x, y);
+    Reached(distance);
   }
   // A tie rod at a lane end: off the lattice, it does not bound it.
   void Rod(double x, double y) { sink_.TieRod(x, y); }
@@ -264,11 +272,12 @@ class FieldGenerator {
     if (step == 0 || !Finite(step)) return;
     for (;;) {
       const double c = alongX ? x : y;
-      if (Outside(x, y) || !(std::fabs(c) <= limit)) return;
+      const double distance = Distance(x, y);
+      if (OutsideAt(distance) || !(std::fabs(c) <= limit)) return;
       const double nextAbs = std::fabs(c + step);
       if (endRods && (nextAbs + r_ > R_ || nextAbs > limit)) {
         if (!Removed(x, y)) {
-          RunRod(x, y);
+          RunRod(x, y, distance);
         } else if (UnderInlet(x, y)) {
           // No rod under the inlet nozzle either.
           ++inletRemoved_;
@@ -282,7 +291,7 @@ class FieldGenerator {
           }
         }
       } else {
-        Hole(x, y);
+        Hole(x, y, distance);
       }
       if (Stop()) return;
       double& moving = alongX ? x : y;
@@ -352,13 +361,15 @@ class FieldGenerator {
         continue;
       }
       const double ay = std::fabs(y);
+      // A row at a tie-rod ordinate ends in a tie rod.
+      const auto rodOrdinate = [&] { return E && (std::fabs(*E - ay) < tube_ || ay == *E); };
+      bool rodRow = rodOrdinate();
       for (double x = xs;;) {
-        if (Outside(x, y) || !(std::fabs(x) <= xLimit)) break;
+        const double distance = Distance(x, y);
+        if (OutsideAt(distance) || !(std::fabs(x) <= xLimit)) break;
         const double next = x + H;
         bool rod = false;
-        if (E && (std::fabs(*E - ay) < tube_ || ay == *E)) {
-          rod = Outside(next, y) || std::fabs(next) > xLimit;
-        }
+        if (rodRow) rod = Outside(next, y) || std::fabs(next) > xLimit;
         bool readNext = rod;
         if (removes_) {
           // A rod due in a line that a partition lane took goes to the
@@ -373,14 +384,15 @@ class FieldGenerator {
           }
         }
         if (rod) {
-          RunRod(x, y);
+          RunRod(x, y, distance);
         } else {
-          Hole(x, y);
+          Hole(x, y, distance);
         }
         if (readNext) {
           e = ordinates.Next();
           if (!e) return sys::Unexpected(e.error());
           E = *e;
+          rodRow = rodOrdinate();
         }
         if (Stop() || next == x) break;
         x = next;
@@ -396,6 +408,7 @@ class FieldGenerator {
   PatternProgress& progress_;
   const PassPlan& plan_;
   bool removes_ = false;
+  bool lanesSplit_ = false;  // lanes between passes: PassOf tells the pass
   std::optional<InletZone> inlet_;
   std::int32_t inletRemoved_ = 0;
   std::vector<std::int32_t> passTubes_;

@@ -2,7 +2,7 @@
 
 namespace perfo::sys {
 
-OutputChannel::OutputChannel() { buffer_.reserve(kBufferSize); }
+OutputChannel::OutputChannel() : buffer_(new char[kBufferSize]) {}
 
 OutputChannel::~OutputChannel() = default;
 
@@ -14,29 +14,32 @@ void OutputChannel::AbandonIfOpen() {
 }
 
 void OutputChannel::Put(std::string_view text) {
-  if (buffer_.size() + text.size() > kBufferSize) FlushBuffer();
-  buffer_.append(text);
-  // Only what follows the last CR decides the column, so a text that ends
-  // its lines is not scanned through.
-  const std::size_t cr = text.rfind('\r');
-  if (cr != std::string_view::npos) {
-    column_ = 0;
-    text.remove_prefix(cr + 1);
+  if (size_ + text.size() > kBufferSize) {
+    FlushBuffer();
+    // A text longer than the buffer goes to the device whole.
+    if (text.size() > kBufferSize) {
+      if (error_ == ErrorCode::None && !closed_) {
+        Status s = WriteBytes(text);
+        if (!s) error_ = s.error();
+      }
+      AdvanceColumn(text);
+      return;
+    }
   }
-  for (char ch : text) {
-    if (static_cast<unsigned char>(ch) >= 32) ++column_;
-  }
-  if (buffer_.size() >= kBufferSize) FlushBuffer();
+  if (!text.empty()) std::memcpy(buffer_.get() + size_, text.data(), text.size());
+  size_ += text.size();
+  AdvanceColumn(text);
+  if (size_ >= kBufferSize) FlushBuffer();
 }
 
 void OutputChannel::Put(char c) { Put(std::string_view(&c, 1)); }
 
 void OutputChannel::FlushBuffer() {
-  if (!buffer_.empty() && error_ == ErrorCode::None && !closed_) {
-    Status s = WriteBytes(buffer_);
+  if (size_ != 0 && error_ == ErrorCode::None && !closed_) {
+    Status s = WriteBytes(std::string_view(buffer_.get(), size_));
     if (!s) error_ = s.error();
   }
-  buffer_.clear();
+  size_ = 0;
 }
 
 Status OutputChannel::Flush() {

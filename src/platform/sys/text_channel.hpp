@@ -5,12 +5,15 @@
 // OutputChannel buffers what is written, tracks the output column (for the
 // print zones of the number text forms) and keeps the first failure: once a
 // write failed, later writes are dropped and Close() reports that failure.
-// Writers check the channel, never assume success.
+// Writers check the channel, never assume success. A writer of many short
+// lines (the layout file) may assemble each line in the buffer itself with
+// Reserve and Commit, without a copy.
 //
 // InputChannel hands its buffer to the item readers, which scan it directly;
 // only a refill at the end of the buffer is a virtual call.
 
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -32,11 +35,34 @@ class OutputChannel {
   void Put(char c);
   // Appends text known to hold no control characters (number texts).
   void PutPlain(std::string_view text) {
-    if (buffer_.size() + text.size() > kBufferSize) FlushBuffer();
-    buffer_.append(text);
+    if (text.size() > kMaxSpan) {
+      Put(text);
+      return;
+    }
+    char* to = Reserve(text.size());
+    std::memcpy(to, text.data(), text.size());
+    size_ += text.size();
     column_ += static_cast<int>(text.size());
   }
   int Column() const { return column_; }
+
+  // The longest span Reserve hands out, in bytes.
+  static constexpr std::size_t kMaxSpan = 4096;
+  // Room for `size` bytes (at most kMaxSpan) at the end of the buffer, to be
+  // written in place: the bytes count as written only when committed, and
+  // the room is valid until the next call on the channel.
+  char* Reserve(std::size_t size) {
+    if (size_ + size > kBufferSize) FlushBuffer();
+    return buffer_.get() + size_;
+  }
+  // Appends the first `size` bytes of the room the last Reserve gave, as
+  // Put would append them (the column follows their CRs and characters).
+  void Commit(std::size_t size) {
+    const std::string_view text(buffer_.get() + size_, size);
+    size_ += size;
+    AdvanceColumn(text);
+    if (size_ >= kBufferSize) FlushBuffer();
+  }
 
   // Hands the buffered bytes on to the device. Failures are kept.
   Status Flush();
@@ -66,7 +92,25 @@ class OutputChannel {
 
  private:
   void FlushBuffer();
-  std::string buffer_;
+  void AdvanceColumn(std::string_view text) {
+    // Only what follows the last CR decides the column, so a text that
+    // ends its lines is not scanned through.
+    const std::size_t n = text.size();
+    if (n >= 2 && text[n - 2] == '\r' && text[n - 1] == '\n') {
+      column_ = 0;
+      return;
+    }
+    const std::size_t cr = text.rfind('\r');
+    if (cr != std::string_view::npos) {
+      column_ = 0;
+      text.remove_prefix(cr + 1);
+    }
+    for (char ch : text) {
+      if (static_cast<unsigned char>(ch) >= 32) ++column_;
+    }
+  }
+  std::unique_ptr<char[]> buffer_;
+  std::size_t size_ = 0;  // bytes buffered
   int column_ = 0;
   ErrorCode error_ = ErrorCode::None;
   bool closed_ = false;
