@@ -52,8 +52,6 @@ bool KindOfKeyword(std::string_view keyword, RecordKind& kind) {
   return false;
 }
 
-bool IsCircle(RecordKind kind) { return kind != RecordKind::CenterLine; }
-
 void WriteRecord(sys::OutputChannel& out, const GeometryRecord& r) {
   switch (r.kind) {
     case RecordKind::TubeSheetDia:

@@ -60,7 +60,7 @@ struct GeometryRecord {
 std::string_view Keyword(RecordKind kind);
 // The kind of a keyword; false for any other text.
 bool KindOfKeyword(std::string_view keyword, RecordKind& kind);
-bool IsCircle(RecordKind kind);
+constexpr bool IsCircle(RecordKind kind) { return kind != RecordKind::CenterLine; }
 
 // Writes one record in the calculation's line form.
 void WriteRecord(sys::OutputChannel& out, const GeometryRecord& record);

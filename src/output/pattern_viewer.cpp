@@ -123,13 +123,16 @@ sys::Result<LayoutSeen> DrawPatternRecords(sys::InputChannel& scratch, GraphicsM
     if (record.kind == layout::RecordKind::TubeHole && seen.tubeHoles < INT32_MAX)
       ++seen.tubeHoles;
     if (layout::IsCircle(record.kind)) {
-      if (record.kind == layout::RecordKind::TubeSheetDia)
+      bool resized = false;
+      if (record.kind == layout::RecordKind::TubeSheetDia) {
         halfSize = record.diameter * kWorldMargin / 2;
+        resized = true;
+      }
       // Mode, world window and viewport are set before the first circle and
       // again only when the tubesheet's size changes them (setting them
       // again unchanged draws nothing).
       const float h = static_cast<float>(halfSize);
-      if (!setUp || h != setUpFor) {
+      if (!setUp || (resized && h != setUpFor)) {
         screen.SetMode(view.mode);
         screen.SetWorldWindow(-h, -h, h, h);
         screen.SetViewport(0, 0, view.viewportRight, view.viewportBottom, 1);

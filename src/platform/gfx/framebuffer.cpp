@@ -16,11 +16,11 @@ constexpr double kPixelLimit = 1e9;
 bool InRange(double v) { return std::isfinite(v) && std::abs(v) <= kPixelLimit; }
 
 // std::llround (halves away from zero) for a finite value within the pixel
-// limit, without the library call: v - trunc(v) is exact.
+// limit, without the library call: the conversion truncates, and v minus
+// the truncated value is exact.
 long long RoundToPixel(double v) {
-  const double t = std::trunc(v);
-  const double rest = v - t;
-  auto n = static_cast<long long>(t);
+  auto n = static_cast<long long>(v);
+  const double rest = v - static_cast<double>(n);
   if (rest >= 0.5) ++n;
   if (rest <= -0.5) --n;
   return n;
@@ -57,6 +57,7 @@ void Framebuffer::SetMode(GraphicsMode mode) {
   vy2_ = info_.height - 1;
   world_ = false;
   borderColour_ = -1;
+  UpdateScales();
 }
 
 std::uint8_t Framebuffer::PixelAt(int x, int y) const {
@@ -92,6 +93,7 @@ void Framebuffer::SetViewport(int x1, int y1, int x2, int y2, int borderColour) 
   vx2_ = x2;
   vy1_ = y1;
   vy2_ = y2;
+  UpdateScales();
   borderColour_ = c;
   const int bx1 = vx1_ - 1, bx2 = vx2_ + 1, by1 = vy1_ - 1, by2 = vy2_ + 1;
   const auto put = [&](int x, int y) {
@@ -113,14 +115,18 @@ void Framebuffer::SetWorldWindow(float x1, float y1, float x2, float y2) {
   wx2_ = std::max(x1, x2);
   wy1_ = std::min(y1, y2);
   wy2_ = std::max(y1, y2);
+  UpdateScales();
 }
 
-double Framebuffer::XScale() const { return world_ ? (vx2_ - vx1_) / (wx2_ - wx1_) : 1.0; }
+void Framebuffer::UpdateScales() {
+  xScale_ = world_ ? (vx2_ - vx1_) / (wx2_ - wx1_) : 1.0;
+  yScale_ = world_ ? (vy2_ - vy1_) / (wy2_ - wy1_) : 1.0;
+}
 
 bool Framebuffer::ToPixel(double x, double y, double& px, double& py) const {
   if (world_) {
-    px = vx1_ + (x - wx1_) * XScale();
-    py = vy2_ - (y - wy1_) * ((vy2_ - vy1_) / (wy2_ - wy1_));
+    px = vx1_ + (x - wx1_) * xScale_;
+    py = vy2_ - (y - wy1_) * yScale_;
   } else {
     px = vx1_ + x;
     py = vy1_ + y;
@@ -141,12 +147,45 @@ void Framebuffer::Circle(double x, double y, double radius, int colour, float as
   if (pixels_.empty()) return;
   double pcx, pcy;
   if (!ToPixel(x, y, pcx, pcy)) return;
-  const double rx = std::abs(radius * XScale());
-  const double ry = std::abs(rx * static_cast<double>(aspect));
-  if (!InRange(rx) || !InRange(ry)) return;
+  const CircleSize& size = circle_;
+  if (!size.known || size.radius != radius || size.aspect != aspect || size.xScale != xScale_)
+    SetCircleSize(radius, aspect);
+  if (!size.inRange) return;
   const long long cx = RoundToPixel(pcx);
   const long long cy = RoundToPixel(pcy);
-  const long long rows = RoundToPixel(ry);
+  if (size.rows == 0 && size.width == 0) {
+    // One pixel (a tube hole at a small scale), counted as the row and the
+    // two runs that meet on it.
+    if (cy < vy1_ || cy > vy2_) return;
+    ++work_;
+    if (cx < vx1_ || cx > vx2_) return;
+    work_ += 2;
+    pixels_[static_cast<std::size_t>(cy) * static_cast<std::size_t>(info_.width) +
+            static_cast<std::size_t>(cx)] = ShownColour(colour);
+    return;
+  }
+  Ellipse(cx, cy, colour);
+}
+
+void Framebuffer::SetCircleSize(double radius, float aspect) {
+  CircleSize& size = circle_;
+  size.known = true;
+  size.radius = radius;
+  size.aspect = aspect;
+  size.xScale = xScale_;
+  size.rx = std::abs(radius * xScale_);
+  size.ry = std::abs(size.rx * static_cast<double>(aspect));
+  size.inRange = InRange(size.rx) && InRange(size.ry);
+  if (size.inRange) {
+    size.rows = RoundToPixel(size.ry);
+    size.width = RoundToPixel(size.rx);
+  }
+}
+
+void Framebuffer::Ellipse(long long cx, long long cy, int colour) {
+  const double rx = circle_.rx;
+  const double ry = circle_.ry;
+  const long long rows = circle_.rows;
   // Half the width of the ellipse's pixel row dy from the centre; -1 where
   // the row misses it.
   const auto halfWidth = [&](long long dy) -> long long {
@@ -157,18 +196,11 @@ void Framebuffer::Circle(double x, double y, double radius, int colour, float as
   };
   const std::uint8_t c = ShownColour(colour);
   if (rows == 0) {
-    // A circle of one pixel row (a tube hole at a small scale): the row
-    // has no neighbours, so its whole width is outline.
+    // A circle of one pixel row: the row has no neighbours, so its whole
+    // width is outline.
     if (cy < vy1_ || cy > vy2_) return;
     ++work_;
-    const long long w = RoundToPixel(rx);
-    if (w == 0 && cx >= vx1_ && cx <= vx2_) {
-      // One pixel, counted as the two runs that meet on it.
-      work_ += 2;
-      pixels_[static_cast<std::size_t>(cy) * static_cast<std::size_t>(info_.width) +
-              static_cast<std::size_t>(cx)] = c;
-      return;
-    }
+    const long long w = circle_.width;
     Fill(cy, cx, cx + w, c);
     Fill(cy, cx - w, cx, c);
     return;

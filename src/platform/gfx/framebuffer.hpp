@@ -117,7 +117,14 @@ class Framebuffer {
 
  private:
   bool ToPixel(double x, double y, double& px, double& py) const;
-  double XScale() const;
+  double XScale() const { return xScale_; }
+  // The pixels a world unit takes along each axis, for the viewport and
+  // world window set.
+  void UpdateScales();
+  // Takes the pixel radii of a circle of this size.
+  void SetCircleSize(double radius, float aspect);
+  // The circle of the current size at pixel (cx, cy), other than a dot.
+  void Ellipse(long long cx, long long cy, int colour);
   std::uint8_t ShownColour(int colour) const;
   void Fill(long long y, long long x1, long long x2, std::uint8_t colour);
 
@@ -130,6 +137,20 @@ class Framebuffer {
   int borderColour_ = -1;
   bool world_ = false;
   double wx1_ = 0, wy1_ = 0, wx2_ = 0, wy2_ = 0;
+  double xScale_ = 1, yScale_ = 1;
+  // The pixel radii of the last circle's size: a layout draws its many
+  // tube holes at one size.
+  struct CircleSize {
+    double radius = 0;
+    float aspect = 0;
+    double xScale = 0;
+    bool known = false;
+    bool inRange = false;  // both radii within the pixel range
+    double rx = 0, ry = 0;
+    long long rows = 0;   // the vertical radius, rounded
+    long long width = 0;  // the horizontal radius, rounded
+  };
+  CircleSize circle_;
   std::uint64_t work_ = 0;
 };
 

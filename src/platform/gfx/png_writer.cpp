@@ -63,10 +63,13 @@ sys::Result<std::string> EncodePng(ImageView image) {
   for (int y = 0; y < image.height; ++y) {
     png_bytep row = packed.data() + stride * static_cast<std::size_t>(y);
     rows[static_cast<std::size_t>(y)] = row;
-    for (int x = 0; x < image.width; ++x) {
-      const unsigned v = image.At(x, y) & 15u;
-      row[x / 2] = static_cast<png_byte>(row[x / 2] | (x % 2 == 0 ? v << 4 : v));
+    int x = 0;
+    for (; x + 1 < image.width; x += 2) {
+      const unsigned left = image.At(x, y) & 15u;
+      const unsigned right = image.At(x + 1, y) & 15u;
+      row[x / 2] = static_cast<png_byte>(left << 4 | right);
     }
+    if (x < image.width) row[x / 2] = static_cast<png_byte>((image.At(x, y) & 15u) << 4);
   }
   std::string out;
   if (!Encode(image.width, image.height, rows.data(), &out))
