@@ -90,7 +90,7 @@ void WriteRecord(sys::OutputChannel& out, const GeometryRecord& r) {
 }
 
 FieldLineWriter::LineForm FieldLineWriter::Form(std::string_view keyword, float diameter,
-                                                 std::int16_t colour) {
+                                                std::int16_t colour) {
   LineForm f;
   std::memset(f.head, 0, sizeof f.head);
   std::memset(f.tail, 0, sizeof f.tail);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "platform/gfx/font.hpp"
 
@@ -191,6 +192,48 @@ TEST(Framebuffer, CircleOutlineIsClosedAndThin) {
       ASSERT_GE(neighbours, 2) << x << "," << y;
       const double u = (x - 250) / 100.0, v = (y - 239.0) / 96.0;
       ASSERT_GT(u * u + v * v, 0.9) << x << "," << y;
+    }
+}
+
+// A circle covers the same pixels whatever was drawn before it: circles of
+// one size, of another size or aspect, and the same size after the world
+// window changed, each drawn alone, overlay to the screen drawn in turn.
+TEST(Framebuffer, CircleDependsOnlyOnItsOwnSize) {
+  struct Circle {
+    double x, y, r;
+    int colour;
+    float aspect;
+    float window;  // half the world window's size
+  };
+  const Circle circles[] = {
+      {0, 0, 0.01, 1, 0.96f, 10},    {1, 1, 0.01, 2, 0.96f, 10}, {2, -1, 3, 3, 0.96f, 10},
+      {-2, 1, 0.01, 4, 0.96f, 10},   {-3, -3, 3, 5, 0.5f, 10},   {4, 4, 3, 6, 0.96f, 10},
+      {1, -4, 0.2, 7, 0.96f, 10},    {1, -4, 0.2, 8, 0.96f, 2},  {0.5, 0.5, 0.2, 9, 0.96f, 2},
+      {-1, 0.2, 0.01, 10, 0.96f, 2}, {0, 0, 0, 11, 0.96f, 2},    {0.3, 0.3, 0.01, 12, 0.96f, 10},
+  };
+  const auto setUp = [](Framebuffer& fb, float window) {
+    fb.SetMode(GraphicsMode::Vga640x480);
+    fb.SetViewport(0, 0, 500, 479, 0);
+    fb.SetWorldWindow(-window, -window, window, window);
+  };
+  Framebuffer together;
+  std::vector<std::uint8_t> expected(640 * 480, 0);
+  for (const Circle& c : circles) {
+    setUp(together, c.window);
+    together.Circle(c.x, c.y, c.r, c.colour, c.aspect);
+    Framebuffer alone;
+    setUp(alone, c.window);
+    alone.Circle(c.x, c.y, c.r, c.colour, c.aspect);
+    for (int y = 0; y < 480; ++y)
+      for (int x = 0; x < 640; ++x)
+        if (alone.PixelAt(x, y) == c.colour)
+          expected[static_cast<std::size_t>(y) * 640 + x] = alone.PixelAt(x, y);
+  }
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x) {
+      const std::uint8_t want = expected[static_cast<std::size_t>(y) * 640 + x];
+      // The viewport's border is colour 0 here, as the screen around it.
+      ASSERT_EQ(together.PixelAt(x, y), want) << x << "," << y;
     }
 }
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace perfo::sys {
 namespace {
 
@@ -29,6 +32,65 @@ TEST(OutputChannel, ColumnAfterTextsWithLineEnds) {
     EXPECT_EQ(out.Column(), c.column);
     EXPECT_EQ(out.Text(), std::string(c.first) + c.second);
   }
+}
+
+// Text assembled in place with Reserve and Commit reaches the device and
+// moves the column as the same text given to Put, in lines short and long,
+// across many buffer fills.
+TEST(OutputChannel, CommittedTextIsAsPut) {
+  struct Case {
+    const char* name;
+    std::string line;
+    int repeats;
+  };
+  const Case cases[] = {
+      {"one line", "TubeHole ,  1.5  ,  2.25  ,  .1  5 \r\n", 1},
+      {"text without a line end", "abc", 3},
+      {"control characters after the last CR", "x\r\x07yz", 2},
+      {"lines filling the buffer many times", "TieRod,  12.125  , -3.5  ,  .75  12 \r\n", 20000},
+      {"spans of the longest size", std::string(OutputChannel::kMaxSpan - 2, 'q') + "\r\n", 40},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StringOutput put, committed;
+    for (int i = 0; i < c.repeats; ++i) {
+      put.Put(c.line);
+      char* room = committed.Reserve(c.line.size() + 7);
+      c.line.copy(room, c.line.size());
+      committed.Commit(c.line.size());
+    }
+    EXPECT_EQ(committed.Column(), put.Column());
+    EXPECT_EQ(committed.Text(), put.Text());
+  }
+}
+
+// The sizes of the device's writes.
+class RecordingOutput final : public OutputChannel {
+ public:
+  ~RecordingOutput() override { AbandonIfOpen(); }
+  std::vector<std::size_t> writes;
+  std::string text;
+
+ protected:
+  Status WriteBytes(std::string_view bytes) override {
+    writes.push_back(bytes.size());
+    text.append(bytes);
+    return {};
+  }
+};
+
+// A text longer than the buffer goes to the device in one write, after what
+// was buffered before it.
+TEST(OutputChannel, TextLongerThanTheBufferIsWrittenWhole) {
+  RecordingOutput out;
+  const std::string big(300 * 1024, 'b');
+  out.Put("head");
+  out.Put(big);
+  out.PutPlain("tail");
+  ASSERT_TRUE(out.Close());
+  EXPECT_EQ(out.text, "head" + big + "tail");
+  EXPECT_EQ(out.writes, (std::vector<std::size_t>{4, big.size(), 4}));
+  EXPECT_EQ(out.Column(), static_cast<int>(big.size()) + 8);
 }
 
 // A device whose first read fails and whose later reads would succeed.
