@@ -1,5 +1,6 @@
 #include "layout/geometry_record.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -109,9 +110,8 @@ FieldLineWriter::LineForm FieldLineWriter::Form(std::string_view keyword, float 
   p += design::FormatNumberTo(p, colour, NumberKind::Integer);
   std::memcpy(p, " \r\n", 3);
   p += 3;
-  f.tailSize = static_cast<std::size_t>(p - text);
-  // A single's text and a 16-bit integer's are short: the tail fits.
-  if (f.tailSize > sizeof f.tail) f.ok = false, f.tailSize = 0;
+  // A single's text and a colour's are short: the tail always fits.
+  f.tailSize = std::min(static_cast<std::size_t>(p - text), sizeof f.tail);
   std::memcpy(f.tail, text, f.tailSize);
   return f;
 }

@@ -40,7 +40,7 @@ class OutputChannel {
       return;
     }
     char* to = Reserve(text.size());
-    std::memcpy(to, text.data(), text.size());
+    if (!text.empty()) std::memcpy(to, text.data(), text.size());
     size_ += text.size();
     column_ += static_cast<int>(text.size());
   }
