@@ -1,10 +1,15 @@
 // `perfograph view --png` of a layout of about a million tube holes beside
-// reading the layout file's records alone (the layout reader, in this
-// process), measured pair by pair in one run. Prints the medians and the
-// median and spread of the ratios.
+// reading the layout file's records alone, measured pair by pair in one run.
+// Both are timed as whole processes (this program started again to do only
+// the reading), so that starting a process and its first read of the file
+// weigh on both sides alike; the reading timed inside this process, warm,
+// is printed beside them. Prints the medians and the median and spread of
+// the ratios.
 //
 // view_png_bench PROGRAM [pairs [--keep]]; --keep leaves the work directory
 // (the design, its layout and the picture) for profiling.
+// view_png_bench --read-records reads PERFOGRA.TMP of the current directory
+// and exits.
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -75,6 +80,11 @@ double ReadRecords(long& records) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::string(argv[1]) == "--read-records") {
+    long records = 0;
+    ReadRecords(records);
+    return records > 0 ? 0 : 1;
+  }
   if (argc < 2) {
     std::fprintf(stderr, "usage: view_png_bench PROGRAM [pairs]\n");
     return 2;
@@ -98,20 +108,23 @@ int main(int argc, char** argv) {
   if (!perfo::design::WriteDataFile("BIG.PFG", d)) return 1;
   Run({program, "calc", "BIG.PFG", "--no"});
 
-  std::vector<double> view, read, ratios;
+  const std::string self = std::filesystem::canonical("/proc/self/exe").string();
+  std::vector<double> view, read, warm, ratios;
   long records = 0;
   for (int i = 0; i < pairs; ++i) {
     const double v = Run({program, "view", "BIG.PFG", "--png", "PICTURE.PNG"});
-    const double r = ReadRecords(records);
+    const double r = Run({self, "--read-records"});
     view.push_back(v);
     read.push_back(r);
     ratios.push_back(v / r);
+    warm.push_back(ReadRecords(records));
   }
   std::sort(ratios.begin(), ratios.end());
   std::printf("view --png, 132 in. shell, .1 in. tubes, .125 in. triangular pitch\n");
   std::printf("  records                         %ld\n", records);
   std::printf("  view --png, median of %d         %.3f s\n", pairs, Median(view));
-  std::printf("  reading the records, median     %.3f s\n", Median(read));
+  std::printf("  reading the records, median     %.3f s (a process of its own)\n", Median(read));
+  std::printf("  the same inside this process    %.3f s (warm, no start-up)\n", Median(warm));
   std::printf("  ratio                           %.2fx (%.2f-%.2f) (goal <= 1.2x)\n",
               ratios[ratios.size() / 2], ratios.front(), ratios.back());
 
