@@ -110,10 +110,10 @@ std::optional<double> ZeroIsDefault(double v) {
 // table was turned on, so that one whose tables are all off saves as it did.
 template <typename Table>
 void EditTable(Shell& shell, std::optional<Table> design::SideData::*table,
-               bool (*ask)(kit::Kit&, std::optional<Table>&)) {
+               bool (*ask)(kit::Kit&, std::optional<Table>&, const DialogHelp&)) {
   ShellState& st = shell.state;
   std::optional<Table> value = st.side ? (*st.side).*table : std::nullopt;
-  if (ask(shell.kit, value) && (st.side || value)) {
+  if (ask(shell.kit, value, HelpIn(shell)) && (st.side || value)) {
     if (!st.side) st.side.emplace();
     (*st.side).*table = value;
   }
@@ -122,7 +122,8 @@ void EditTable(Shell& shell, std::optional<Table> design::SideData::*table,
 
 }  // namespace
 
-bool AskRearHead(kit::Kit& kit, std::optional<design::BundleSettings>& bundle) {
+bool AskRearHead(kit::Kit& kit, std::optional<design::BundleSettings>& bundle,
+                 const DialogHelp& help) {
   const design::BundleSettings was = bundle.value_or(design::BundleSettings{});
   // 1 none, then L to W.
   std::int16_t head = was.Head ? static_cast<std::int16_t>(static_cast<int>(*was.Head) + 1) : 1;
@@ -142,7 +143,8 @@ bool AskRearHead(kit::Kit& kit, std::optional<design::BundleSettings>& bundle) {
     kit.WriteText(10, 3, "U-tubes", kDialogAttr);
     d.Field(11, "  Min. bend radius [0=By Tube]:", 4);
     d.Field(12, "  Straight length:", 2);
-    if (!RunOkCancel(kit, kDialogWindow, d.controls(), 14, {&head, &clearance, &radius, &straight}))
+    if (!RunOkCancel(kit, kDialogWindow, d.controls(), 14, {&head, &clearance, &radius, &straight},
+                     help))
       return false;
     if (!Refused(kit, {{"Shell-OTL clearance", clearance, 0, 1000},
                        {"Min. bend radius", radius, 0, 1000},
@@ -166,7 +168,8 @@ bool AskRearHead(kit::Kit& kit, std::optional<design::BundleSettings>& bundle) {
   return true;
 }
 
-bool AskShellInlet(kit::Kit& kit, std::optional<design::ShellInlet>& inlet) {
+bool AskShellInlet(kit::Kit& kit, std::optional<design::ShellInlet>& inlet,
+                   const DialogHelp& help) {
   const design::ShellInlet was = inlet.value_or(design::ShellInlet{});
   std::int16_t on = inlet ? 2 : 1;
   double nozzle = was.NozzleDiameter;
@@ -200,7 +203,7 @@ bool AskShellInlet(kit::Kit& kit, std::optional<design::ShellInlet>& inlet) {
     d.Radio(12, 35, 4, "Yes");
     if (!RunOkCancel(
             kit, kDialogWindow, d.controls(), 14,
-            {&on, &nozzle, &side, &plate, &width, &thickness, &freeHeight, &rhoV2, &boiling}))
+            {&on, &nozzle, &side, &plate, &width, &thickness, &freeHeight, &rhoV2, &boiling}, help))
       return false;
     if (on != 2) break;  // what an inlet that is off holds is not kept
     std::vector<Range> ranges = {{"Nozzle inside diameter", nozzle, 0, 1000, true}};
@@ -229,7 +232,8 @@ bool AskShellInlet(kit::Kit& kit, std::optional<design::ShellInlet>& inlet) {
   return true;
 }
 
-bool AskBaffleCut(kit::Kit& kit, std::optional<design::BaffleCut>& baffles) {
+bool AskBaffleCut(kit::Kit& kit, std::optional<design::BaffleCut>& baffles,
+                  const DialogHelp& help) {
   const design::BaffleCut was = baffles.value_or(design::BaffleCut{});
   std::int16_t on = baffles ? 2 : 1;
   double cut = was.CutPercent;
@@ -243,7 +247,7 @@ bool AskBaffleCut(kit::Kit& kit, std::optional<design::BaffleCut>& baffles) {
     d.Radio(4, 35, 1, "On");
     d.Field(6, "Cut [% of shell inside diameter]:", 1);
     d.Field(7, "Sealing strips per row crossed:", 3);
-    if (!RunOkCancel(kit, kDialogWindow, d.controls(), 11, {&on, &cut, &ratio})) return false;
+    if (!RunOkCancel(kit, kDialogWindow, d.controls(), 11, {&on, &cut, &ratio}, help)) return false;
     if (on != 2) break;
     if (!Refused(kit, {{"Baffle cut", cut, 1, 49}, {"Sealing strips per row", ratio, 0, 1}})) break;
   }

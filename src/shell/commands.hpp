@@ -6,8 +6,9 @@
 #include <optional>
 
 #include "design/side_file.hpp"
-#include "layout/pass_plan.hpp"
 #include "jobs/work_files.hpp"
+#include "layout/pass_plan.hpp"
+#include "shell/dialogs.hpp"
 #include "shell/program.hpp"
 
 namespace perfo::shell {
@@ -44,18 +45,24 @@ void PrintDesignData(Shell& shell);
 void DrillingProgram(Shell& shell);
 void CsvFile(Shell& shell);
 void SvgDrawing(Shell& shell);
+// F1 inside a dialog of the Tools menu: the help of the focused control.
+DialogHelp HelpIn(Shell& shell);
+
 // Tools: the tube passes. The dialog edits `settings` (false for Cancel or
 // Esc); the command keeps its result in the shell's side data.
-bool AskPassSettings(kit::Kit& kit, design::PassSettings& settings);
+bool AskPassSettings(kit::Kit& kit, design::PassSettings& settings, const DialogHelp& help = {});
 void PassesCommand(Shell& shell);
 // Tools: the bundle report of the design with its side file's inputs.
 void BundleReportCommand(Shell& shell);
 // Tools: the bundle inputs. Each dialog edits its table of the side data,
 // nothing meaning the table is off (false for Cancel or Esc, the table then
 // as it was); the commands keep the result in the shell's side data.
-bool AskRearHead(kit::Kit& kit, std::optional<design::BundleSettings>& bundle);
-bool AskShellInlet(kit::Kit& kit, std::optional<design::ShellInlet>& inlet);
-bool AskBaffleCut(kit::Kit& kit, std::optional<design::BaffleCut>& baffles);
+bool AskRearHead(kit::Kit& kit, std::optional<design::BundleSettings>& bundle,
+                 const DialogHelp& help = {});
+bool AskShellInlet(kit::Kit& kit, std::optional<design::ShellInlet>& inlet,
+                   const DialogHelp& help = {});
+bool AskBaffleCut(kit::Kit& kit, std::optional<design::BaffleCut>& baffles,
+                  const DialogHelp& help = {});
 void RearHeadCommand(Shell& shell);
 void ShellInletCommand(Shell& shell);
 void BaffleCutCommand(Shell& shell);

@@ -22,7 +22,7 @@ void AddOkButton(kit::Kit& kit, int row, int col) {
 }
 
 bool RunOkCancel(kit::Kit& kit, int window, int controls, int row,
-                 const std::vector<kit::Slot>& values) {
+                 const std::vector<kit::Slot>& values, const DialogHelp& help) {
   const int ok = controls + 1;
   const int cancel = controls + 2;
   kit.CreateButton(ok, {.row = row,
@@ -40,8 +40,20 @@ bool RunOkCancel(kit::Kit& kit, int window, int controls, int row,
   kit.BindControls(values);
   kit.DrawControls();
   kit.SetFocus(1);
+  // The kit leaves F1 to the main loop; inside the dialog it asks for the
+  // focused control's help here.
+  const kit::KeyFilter helpKey = [&kit,
+                                  &help](const kit::InputEvent& in) -> std::optional<kit::Event> {
+    if (!help || in.key != kit::Key::F1) return std::nullopt;
+    return kit::Event{.kind = kit::EventKind::Help, .detail = kit.HelpTopic()};
+  };
   int answer = -1;
-  while (answer != 0 && answer != ok && answer != cancel) answer = kit.WaitForButton(true);
+  while (answer != 0 && answer != ok && answer != cancel) {
+    const kit::Event event = kit.WaitForEvent(kit::EventScope::Dialog, helpKey);
+    if (event.kind == kit::EventKind::Button) answer = event.detail;
+    if (event.kind == kit::EventKind::Escape) answer = 0;
+    if (event.kind == kit::EventKind::Help) help(event.detail);
+  }
   kit.CloseWindow(window);
   return answer == ok;
 }

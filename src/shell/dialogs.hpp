@@ -8,6 +8,7 @@
 // stack. Every wait is modal: only the dialog's buttons (and Esc, for a
 // destination chooser) end it.
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,12 +49,17 @@ std::string PathLine(std::string_view path);
 void AddOkButton(kit::Kit& kit, int row);
 void AddOkButton(kit::Kit& kit, int row, int col);
 
+// Opens the help viewer on a topic and returns when the user leaves it.
+using DialogHelp = std::function<void(int topic)>;
+
 // Adds "Ok" and "Cancel" buttons (hot letters O and C) at columns 10 and 32
 // of `row`, numbered after the dialog's first `controls` controls, binds the
 // values to those controls, draws them, focuses the first control and waits
-// for a button. Closes dialog window `window`; returns true for Ok.
+// for a button. F1 opens `help` (when given) on the focused control's topic,
+// and the dialog goes on where it was. Closes dialog window `window`;
+// returns true for Ok.
 bool RunOkCancel(kit::Kit& kit, int window, int controls, int row,
-                 const std::vector<kit::Slot>& values);
+                 const std::vector<kit::Slot>& values, const DialogHelp& help = {});
 
 // Shows the lines and one "Ok" button (no hot letter) at (okRow, 22), waits
 // for it and closes the window. Lines longer than the window's 48 columns

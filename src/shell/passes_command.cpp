@@ -26,7 +26,7 @@ std::int16_t PassChoice(std::int16_t passes) {
 
 }  // namespace
 
-bool AskPassSettings(kit::Kit& kit, design::PassSettings& s) {
+bool AskPassSettings(kit::Kit& kit, design::PassSettings& s, const DialogHelp& help) {
   constexpr int kRows = 17;
   OpenDialogWindow(kit, kDialogWindow, kRows);
   kit.WriteCentred(2, "Tube Passes", kDialogAttr);
@@ -79,7 +79,7 @@ bool AskPassSettings(kit::Kit& kit, design::PassSettings& s) {
                                .type = kit::FieldType::Double});
   }
   if (!RunOkCancel(kit, kDialogWindow, number, 14,
-                   {&passes, &arrangement, &direction, &horizontal, &vertical}))
+                   {&passes, &arrangement, &direction, &horizontal, &vertical}, help))
     return false;
   s.Passes = kPassCounts[passes >= 1 && passes <= 5 ? passes - 1 : 0];
   s.Arrangement =
@@ -98,7 +98,7 @@ bool AskPassSettings(kit::Kit& kit, design::PassSettings& s) {
 void PassesCommand(Shell& shell) {
   ShellState& st = shell.state;
   design::PassSettings settings = st.side ? st.side->passes : design::PassSettings{};
-  if (AskPassSettings(shell.kit, settings)) {
+  if (AskPassSettings(shell.kit, settings, HelpIn(shell))) {
     if (!st.side) st.side.emplace();
     st.side->passes = settings;
   }

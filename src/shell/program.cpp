@@ -299,4 +299,8 @@ void OpenHelp(Shell& shell, int topic) {
   kit::ShowHelp(shell.kit, shell.files, topic, file);
 }
 
+DialogHelp HelpIn(Shell& shell) {
+  return [&shell](int topic) { OpenHelp(shell, topic); };
+}
+
 }  // namespace perfo::shell

@@ -347,6 +347,37 @@ TEST(Help, F1OpensTheFocusedFieldsTopicOrTheMenusTopic) {
   EXPECT_EQ(f.terminal.pending(), 0u);
 }
 
+TEST(Help, F1InAToolsDialogShowsItsTopicAndTheDialogGoesOn) {
+  struct Case {
+    MenuCode command;
+    const char* dialog;
+    const char* topic;
+  };
+  for (const Case& c :
+       {Case{MenuCode::Passes, "Tube Passes", " Tube Passes "},
+        Case{MenuCode::RearHead, "Rear Head and U-Tubes", " Rear Head and U-Tubes "},
+        Case{MenuCode::ShellInlet, "Shell Inlet", " Shell Inlet "},
+        Case{MenuCode::BaffleCut, "Baffle Cut", " Baffle Cut "}}) {
+    SCOPED_TRACE(c.dialog);
+    ShellFixture f;
+    f.shell.helpDirectories = {std::string(PERFO_SOURCE_DIR) + "/data"};
+    kit::Screen dialog, help, back;
+    f.terminal.Check([&](const kit::Screen& s) { dialog = s; })
+        .Press(kit::Key::F1)
+        .Check([&](const kit::Screen& s) { help = s; })
+        .Press(kit::Key::Escape)
+        .Check([&](const kit::Screen& s) { back = s; })
+        .Press(kit::Key::Escape);
+    f.Command(c.command);
+    EXPECT_NE(dialog.Text(1, 1, 25, 80).find(c.dialog), std::string::npos);
+    // The help window's title over the dialog, then the dialog as it was.
+    EXPECT_NE(help.Text(1, 1, 25, 80).find(c.topic), std::string::npos) << help.Text(1, 1, 25, 80);
+    EXPECT_EQ(back, dialog);
+    EXPECT_FALSE(f.shell.kit.IsOpen(kDialogWindow));
+    EXPECT_EQ(f.terminal.pending(), 0u);
+  }
+}
+
 TEST(Help, WithoutAHelpFileF1ShowsNothing) {
   ShellFixture f;
   kit::Screen before;
