@@ -2,7 +2,8 @@
 // under a pseudo-terminal of 80 x 25 and watched through libvterm, beside
 // the batch `perfograph calc` of the same design, measured pair by pair in
 // one run. The interactive time runs from the key that starts the
-// calculation to the results window; the batch time is the whole process.
+// calculation to the last byte of the results window; the batch time is the
+// whole process.
 // Also printed: how many different counts the window showed while the
 // tube field grew, to show the count climbing.
 //
@@ -74,7 +75,10 @@ Interactive RunInteractive(const std::string& program, const std::string& dir) {
         return s.ScreenContains("Diameter of Tie Rods:");
       },
       120000);
-  const auto t1 = Clock::now();
+  // The wait settles until the output has paused for a while, so that the
+  // window is whole; the pause is the session's, not the program's, and the
+  // time ends with the last byte of the results window.
+  const auto t1 = s.LastOutputTime();
   if (!done) Fail(s, "no results window");
   s.PressKey(VTERM_KEY_ENTER);
   s.WaitUntil([&] { return !s.ScreenContains("Diameter of Tie Rods:"); });

@@ -36,8 +36,19 @@ class CountWindow final : public layout::PatternProgress {
     OpenDialogWindow(kit_, kDialogWindow, kDialogRows);
     kit_.WriteCentred(1, "Calculating TubeSheet Layout", kDialogAttr);
   }
+  // Called for every hole: the common case returns before anything else is
+  // set up, the rest is a call of its own.
   void TubeCount(std::int32_t count) override {
     if (open_ && count % 64 != 0) return;
+    Show(count);
+  }
+  void Final(std::int32_t count) {
+    Open();
+    kit_.WriteText(3, 2, layout::TubeCountText(count), kDialogAttr);
+  }
+
+ private:
+  [[gnu::noinline]] void Show(std::int32_t count) {
     Open();
     const Clock::time_point t = now_();
     if (shown_ && t - lastFrame_ < kFrame) return;
@@ -48,12 +59,7 @@ class CountWindow final : public layout::PatternProgress {
     text.append(digits, design::FormatNumberTo(digits, count, design::NumberKind::Integer));
     kit_.WriteText(3, 2, text, kDialogAttr);
   }
-  void Final(std::int32_t count) {
-    Open();
-    kit_.WriteText(3, 2, layout::TubeCountText(count), kDialogAttr);
-  }
 
- private:
   static constexpr std::chrono::milliseconds kFrame{16};
   kit::Kit& kit_;
   std::function<Clock::time_point()> now_;

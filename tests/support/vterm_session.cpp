@@ -187,6 +187,7 @@ bool VtermSession::ReadOnce(int timeoutMs) {
   char buf[8192];
   const ssize_t n = read(master_, buf, sizeof buf);
   if (n > 0) {
+    lastOutput_ = Clock::now();
     output_.append(buf, static_cast<std::size_t>(n));
     vterm_input_write(vt_, buf, static_cast<std::size_t>(n));
     TrackMouseModes();

@@ -20,6 +20,7 @@
 #include <termios.h>
 #include <vterm.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -99,6 +100,9 @@ class VtermSession {
   termios Modes() const;
   // Every byte the program wrote.
   const std::string& Output() const { return output_; }
+  // When the last of those bytes was read: after a wait that settles, the
+  // moment the program finished writing the screen waited for.
+  std::chrono::steady_clock::time_point LastOutputTime() const { return lastOutput_; }
 
   // Waits for the child to end; returns its exit code, 128 + the signal
   // that ended it, or -1 when it did not end in time (it is then killed).
@@ -127,6 +131,7 @@ class VtermSession {
   bool altScreen_ = false;
   int mouseMode_ = 0;
   std::string output_;
+  std::chrono::steady_clock::time_point lastOutput_{};
   std::size_t scanned_ = 0;  // output_ is searched for mouse modes up to here
 };
 
