@@ -20,11 +20,29 @@ using design::PrintNumber;
 using design::PrintText;
 using design::Separator;
 
-struct Point {
-  float x;
+// The holes as the sort keeps them: the X of every hole in the order of
+// its file, and the Y once for each stretch of consecutive holes on one Y
+// (the layout engine writes a row in one or a few stretches). Four bytes a
+// hole where a row of holes has a handful of stretches.
+struct Stretch {
   float y;
+  std::uint32_t count;
+  std::size_t start;  // index of its first hole in `x`
 };
-static_assert(sizeof(Point) == 8);
+struct Holes {
+  std::vector<float> x;
+  std::vector<Stretch> stretches;
+  void Add(float px, float py) {
+    // Equal bits, not equal values: the stretch gives back each Y exactly.
+    if (stretches.empty() || std::bit_cast<std::uint32_t>(stretches.back().y) !=
+                                 std::bit_cast<std::uint32_t>(py) ||
+        stretches.back().count == UINT32_MAX) {
+      stretches.push_back({py, 0, x.size()});
+    }
+    ++stretches.back().count;
+    x.push_back(px);
+  }
+};
 
 // Rows are ordered by the bit pattern of the single Y taken as an unsigned
 // number: rows at Y >= 0 ascending first, then the rows below the centre
@@ -94,12 +112,12 @@ struct SortNumbers {
 // A tube hole of the rewritten scratch file; the coordinates in the double
 // form of their single values (`form` the doubles' cache), or in the single
 // form.
-void WriteHoleRecord(sys::OutputChannel& out, const Point& p, design::NumberTextCache& form,
+void WriteHoleRecord(sys::OutputChannel& out, float x, float y, design::NumberTextCache& form,
                      float diameter, std::int16_t colour) {
   PrintText(out, "TubeHole ,", Separator::Semicolon);
-  PrintNumber(out, form, p.x, Separator::Semicolon);
+  PrintNumber(out, form, x, Separator::Semicolon);
   PrintText(out, ",", Separator::Semicolon);
-  PrintNumber(out, form, p.y, Separator::Semicolon);
+  PrintNumber(out, form, y, Separator::Semicolon);
   PrintText(out, ",", Separator::Semicolon);
   PrintNumber(out, diameter, NumberKind::Single, Separator::Semicolon);
   PrintText(out, ",", Separator::Semicolon);
@@ -134,48 +152,62 @@ OutputStatus CloseInput(sys::InputChannel& in, const char* path) {
   return {};
 }
 
-// Reads `count` points, X then Y as singles, from an intermediate file.
-OutputStatus LoadPoints(const char* path, std::vector<Point>& points, std::size_t count) {
+// Reads `count` holes, X then Y as singles, from an intermediate file.
+OutputStatus LoadHoles(const char* path, Holes& holes, std::size_t count) {
   sys::Result<std::unique_ptr<sys::InputChannel>> in = sys::OpenForReading(path, false);
   if (!in) return OutputStatus::ReadFailure(in.error(), path);
-  points.clear();
+  holes.x.clear();
+  holes.stretches.clear();
+  holes.x.reserve(count);
   for (std::size_t i = 0; i < count; ++i) {
     const sys::Result<double> x = design::ReadNumber(**in, NumberKind::Single);
     if (!x) return OutputStatus::ReadFailure(x.error(), path);
     const sys::Result<double> y = design::ReadNumber(**in, NumberKind::Single);
     if (!y) return OutputStatus::ReadFailure(y.error(), path);
-    points.push_back({static_cast<float>(*x), static_cast<float>(*y)});
+    holes.Add(static_cast<float>(*x), static_cast<float>(*y));
   }
   return CloseInput(**in, path);
 }
 
 // The holes in row order: a row of one hole as it is; a longer row from the
-// largest X down, or the other way when the row before ran that way.
-OutputStatus WriteRows(const std::vector<Point>& points, IntermediateFiles& files,
-                       design::NumberTextCache& singles) {
+// largest X down, or the other way when the row before ran that way. A row
+// is every hole of an equal Y, however many stretches of the file hold it.
+// The stretches are left in row order.
+OutputStatus WriteRows(Holes& holes, IntermediateFiles& files, design::NumberTextCache& singles) {
   OutputStatus status;
   const std::unique_ptr<sys::OutputChannel> rows = files.Create(kSortFileRows, status);
   if (!rows) return status;
   sys::OutputChannel& out = *rows;
-  const auto writePoint = [&out, &singles](const Point& p) {
-    PrintNumber(out, singles, p.x, Separator::Comma);
-    PrintNumber(out, singles, p.y);
+  const auto writePoint = [&out, &singles](float x, float y) {
+    PrintNumber(out, singles, x, Separator::Comma);
+    PrintNumber(out, singles, y);
   };
-  std::vector<Point> row;
+  std::vector<Stretch>& stretches = holes.stretches;
+  std::sort(stretches.begin(), stretches.end(),
+            [](const Stretch& a, const Stretch& b) { return RowKey(a.y) < RowKey(b.y); });
+  std::vector<float> row;
   bool leftToRight = false;
-  for (std::size_t first = 0; first < points.size();) {
+  for (std::size_t first = 0; first < stretches.size();) {
     std::size_t end = first + 1;
-    while (end < points.size() && points[end].y == points[first].y) ++end;
-    if (end - first == 1) {
-      writePoint(points[first]);
+    std::size_t count = stretches[first].count;
+    while (end < stretches.size() && stretches[end].y == stretches[first].y)
+      count += stretches[end++].count;
+    if (count == 1) {
+      writePoint(holes.x[stretches[first].start], stretches[first].y);
     } else {
-      row.assign(points.begin() + static_cast<std::ptrdiff_t>(first),
-                 points.begin() + static_cast<std::ptrdiff_t>(end));
-      std::sort(row.begin(), row.end(), [](const Point& a, const Point& b) { return a.x > b.x; });
+      row.clear();
+      for (std::size_t i = first; i < end; ++i) {
+        const auto from = holes.x.begin() + static_cast<std::ptrdiff_t>(stretches[i].start);
+        row.insert(row.end(), from, from + stretches[i].count);
+      }
+      std::sort(row.begin(), row.end(), [](float a, float b) { return a > b; });
+      // Every Y of the row is equal, and so is its text (a zero's sign
+      // prints as a blank either way).
+      const float y = stretches[first].y;
       if (leftToRight) {
-        for (auto it = row.rbegin(); it != row.rend(); ++it) writePoint(*it);
+        for (auto it = row.rbegin(); it != row.rend(); ++it) writePoint(*it, y);
       } else {
-        for (const Point& p : row) writePoint(p);
+        for (float x : row) writePoint(x, y);
       }
       leftToRight = !leftToRight;
     }
@@ -237,14 +269,11 @@ OutputStatus SortPattern(SortSummary* summary) {
   // Nothing to sort: the scratch file stays as it is.
   if (holes == 0) return {};
 
-  std::vector<Point> points;
-  points.reserve(static_cast<std::size_t>(holes));
-  if (OutputStatus s = LoadPoints(kSortFileHoles, points, static_cast<std::size_t>(holes)); !s)
+  Holes sorted;
+  if (OutputStatus s = LoadHoles(kSortFileHoles, sorted, static_cast<std::size_t>(holes)); !s)
     return s;
-  std::sort(points.begin(), points.end(),
-            [](const Point& a, const Point& b) { return RowKey(a.y) < RowKey(b.y); });
-  if (OutputStatus s = WriteRows(points, files, numbers.singles); !s) return s;
-  if (OutputStatus s = LoadPoints(kSortFileRows, points, points.size()); !s) return s;
+  if (OutputStatus s = WriteRows(sorted, files, numbers.singles); !s) return s;
+  if (OutputStatus s = LoadHoles(kSortFileRows, sorted, sorted.x.size()); !s) return s;
 
   // Rewrite the scratch file: the other records, then the holes from the
   // lowest row up. The part below the centre line is taken backwards.
@@ -264,16 +293,24 @@ OutputStatus SortPattern(SortSummary* summary) {
     }
     if (OutputStatus s = CloseInput(**in, kSortFileRest); !s) return s;
   }
-  const std::size_t n = points.size();
-  std::size_t k = 0;
-  while (k < n && !(points[k].y < 0)) ++k;
-  for (std::size_t i = n; i > k; --i) {
-    WriteHoleRecord(out, points[i - 1], numbers.doubles, diameter, colour);
-    if (out.Failed()) return OutputStatus::WriteFailure(out.error(), scratchPath);
+  // The part below the centre line starts at the first hole below it; the
+  // stretches of one Y begin and end there.
+  const std::vector<Stretch>& stretches = sorted.stretches;
+  std::size_t below = 0;
+  while (below < stretches.size() && !(stretches[below].y < 0)) ++below;
+  for (std::size_t k = stretches.size(); k > below; --k) {
+    const Stretch& run = stretches[k - 1];
+    for (std::size_t i = run.start + run.count; i > run.start; --i) {
+      WriteHoleRecord(out, sorted.x[i - 1], run.y, numbers.doubles, diameter, colour);
+      if (out.Failed()) return OutputStatus::WriteFailure(out.error(), scratchPath);
+    }
   }
-  for (std::size_t i = 0; i < k; ++i) {
-    WriteHoleRecord(out, points[i], numbers.singles, diameter, colour);
-    if (out.Failed()) return OutputStatus::WriteFailure(out.error(), scratchPath);
+  for (std::size_t k = 0; k < below; ++k) {
+    const Stretch& run = stretches[k];
+    for (std::size_t i = run.start; i < run.start + run.count; ++i) {
+      WriteHoleRecord(out, sorted.x[i], run.y, numbers.singles, diameter, colour);
+      if (out.Failed()) return OutputStatus::WriteFailure(out.error(), scratchPath);
+    }
   }
   if (OutputStatus s = CloseOutput(out, scratchPath); !s) {
     if (summary != nullptr) {

@@ -16,7 +16,9 @@
 // never replaced by the sorted old one. A failing sort leaves it as it was.
 // A layout without tube holes leaves it unchanged too.
 //
-// Memory: 8 bytes a hole (two singles) and one row array.
+// Memory: 4 bytes a hole (the X as a single), 16 bytes for each stretch of
+// consecutive holes on one Y (a row of the layout engine's has one or a
+// few) and one row array.
 
 #include <cstdint>
 
