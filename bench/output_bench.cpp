@@ -304,7 +304,7 @@ int Main(int argc, char** argv) {
     ShopOutputsBesideDxf("L100K.TMP", holes, 7);
     if (ezdxf > 0) {
       std::printf(
-          "  %-44s %9.3f s   speed-up %.0fx (goal at least 100x); the floor's own speed-up %.0fx\n",
+          "  %-44s %9.3f s   speed-up %.0fx (goal at least 150x); the floor's own speed-up %.0fx\n",
           "ezdxf writing the same entities (once)", ezdxf, ezdxf / ours, ezdxf / floor);
     } else {
       std::printf("  ezdxf could not be run (%s)\n", command.c_str());
@@ -323,7 +323,7 @@ int Main(int argc, char** argv) {
         [] { DxfFloor("L1M.TMP", "FLOOR.DXF"); });
     std::printf("DXF export, %ld holes:\n", holes);
     Report("perfograph DXF (median of 5)", ours, floor, "from_chars + to_chars floor",
-           "at most 1.5");
+           "at most 0.7");
     ShopOutputsBesideDxf("L1M.TMP", holes, 5);
   }
   {
@@ -351,10 +351,9 @@ int Main(int argc, char** argv) {
     const double floor = Median(floorTimes);
     std::printf("Pattern sort, %ld holes:\n", holes);
     Report("perfograph sort (median of 5)", Median(sortTimes), floor, "one read + one write floor",
-           "at most 3");
+           "at most 1.5");
     std::printf(
-        "  %-44s %9.1f MB   %.2f bytes a hole   (goal about 8 bytes a hole plus one row, under 40 "
-        "MB)\n",
+        "  %-44s %9.1f MB   %.2f bytes a hole   (goal at most 8 bytes a hole plus one row)\n",
         "peak heap during the sort", static_cast<double>(peak) / 1e6,
         static_cast<double>(peak) / static_cast<double>(holes));
     std::printf("  %-44s %9.0f in before, %.0f in after: %.1f%% of the generation order's travel\n",
