@@ -83,6 +83,11 @@ TEST(SortPattern, RowOrderExamples) {
   std::vector<GeometryRecord> single = Grid({0}, {-1, 0, 1});
   single.push_back(layout::TubeHoleRecord(5, 1, 0.75f));
   for (double x : {-1, 0, 1}) single.push_back(layout::TubeHoleRecord(x, 2, 0.75f));
+  // Each row's holes in several stretches, between those of other rows.
+  std::vector<GeometryRecord> stretches = {layout::TubesheetRecord(10)};
+  for (const Hole h : {Hole{1, 0}, Hole{0, 1}, Hole{2, -1}, Hole{-1, 0}, Hole{1, 1}, Hole{0, 0},
+                       Hole{-1, -1}, Hole{-1, 1}, Hole{5, 2}})
+    stretches.push_back(layout::TubeHoleRecord(h.x, h.y, 0.75f));
   const Case cases[] = {
       {"rows at -1, 0, 1",
        Grid({1, -1, 0}, {0, 1, -1}),
@@ -104,6 +109,9 @@ TEST(SortPattern, RowOrderExamples) {
       {"single hole between longer rows",
        single,
        {{1, 0}, {0, 0}, {-1, 0}, {5, 1}, {-1, 2}, {0, 2}, {1, 2}}},
+      {"rows written in stretches",
+       stretches,
+       {{-1, -1}, {2, -1}, {1, 0}, {0, 0}, {-1, 0}, {-1, 1}, {0, 1}, {1, 1}, {5, 2}}},
       {"all at X >= 0 and no row below the centre line",
        Grid({0.5, 0}, {0, 2, 1}),
        {{2, 0}, {1, 0}, {0, 0}, {0, 0.5}, {1, 0.5}, {2, 0.5}}},
