@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,9 +37,9 @@ struct Holes {
   std::vector<Stretch> stretches;
   void Add(float px, float py) {
     // Equal bits, not equal values: the stretch gives back each Y exactly.
-    if (stretches.empty() || std::bit_cast<std::uint32_t>(stretches.back().y) !=
-                                 std::bit_cast<std::uint32_t>(py) ||
-        stretches.back().count == UINT32_MAX) {
+    if (stretches.empty() ||
+        std::bit_cast<std::uint32_t>(stretches.back().y) != std::bit_cast<std::uint32_t>(py) ||
+        stretches.back().count == std::numeric_limits<std::uint32_t>::max()) {
       stretches.push_back({py, 0, x.size()});
     }
     ++stretches.back().count;
