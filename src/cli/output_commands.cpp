@@ -49,12 +49,14 @@ jobs::PrinterOpener MachinePrinters() {
   return [](const std::string& port) { return sys::OpenPrinter(port); };
 }
 
-int RunDxf(const std::string& path, bool force, bool passLayers, bool noWait) {
+int RunDxf(const std::string& path, bool force, bool passLayers, bool removedLayer, bool noWait) {
   if (!MayReplace("dxf", path, force)) return kExitRefused;
   const std::optional<jobs::WorkFiles> files = ClaimWorkFiles("dxf", noWait);
   if (!files) return kExitFileError;
   if (!LayoutFileHoldsLayout("dxf", *files)) return kExitFileError;
-  const jobs::JobResult made = jobs::MakeDxf(*files, path, passLayers);
+  const jobs::JobResult made =
+      jobs::MakeDxf(*files, path, passLayers,
+                    removedLayer ? jobs::RemovedTubesDrawn::Required : jobs::RemovedTubesDrawn::Hidden);
   if (made.outcome == jobs::Outcome::Refused) {
     PrintFailure("dxf", path, made.message);
     return kExitRefused;
@@ -160,7 +162,7 @@ void AddOutputCommands(CLI::App& app, int& exitCode) {
   // The option values live as long as the parser's callbacks that hold them.
   struct Options {
     std::string dxfPath, listingPath, listingPrinter, dataPath, reportPath, reportPrinter;
-    bool dxfForce = false, dxfPassLayers = false, listingForce = false;
+    bool dxfForce = false, dxfPassLayers = false, dxfRemovedLayer = false, listingForce = false;
     bool dxfNoWait = false, listingNoWait = false, sortNoWait = false, reportNoWait = false;
   };
   const auto o = std::make_shared<Options>();
@@ -173,9 +175,13 @@ void AddOutputCommands(CLI::App& app, int& exitCode) {
   dxf->add_flag("--pass-layers", o->dxfPassLayers,
                 "Put each tube hole on the layer of its tube pass (PASS_1, PASS_2, ...), with the "
                 "partition lines on PASS_LANES; the layout must have tube passes");
+  dxf->add_flag("--removed-layer", o->dxfRemovedLayer,
+                "Draw the tubes taken out under the shell inlet as circles on the layer REMOVED; "
+                "the layout must have taken some out (PERFOGRA.INL)");
   dxf->add_flag("--no-wait", o->dxfNoWait, kNoWaitHelp);
   dxf->callback([o, &exitCode] {
-    exitCode = RunDxf(o->dxfPath, o->dxfForce, o->dxfPassLayers, o->dxfNoWait);
+    exitCode =
+        RunDxf(o->dxfPath, o->dxfForce, o->dxfPassLayers, o->dxfRemovedLayer, o->dxfNoWait);
   });
 
   CLI::App* xy = app.add_subcommand(

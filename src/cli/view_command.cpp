@@ -26,6 +26,7 @@ struct ViewOptions {
   std::string mode = "vga";
   bool yes = false;
   bool no = false;
+  bool removed = false;
   bool noWait = false;
 };
 
@@ -59,11 +60,14 @@ int RunView(const ViewOptions& options) {
                                                           {"ega", gfx::GraphicsMode::Ega640x200},
                                                           {"vga", gfx::GraphicsMode::Vga640x480}};
   layout::FixedAnswer answers(options.yes);
-  if (const jobs::JobResult r =
-          jobs::WriteLayoutPicture(*files, options.job.empty() ? nullptr : &data, answers,
-                                   modes.at(options.mode), options.png);
-      !r)
-    return Report(r.path, r.error);
+  const jobs::JobResult r = jobs::WriteLayoutPicture(
+      *files, options.job.empty() ? nullptr : &data, answers, modes.at(options.mode), options.png,
+      options.removed ? jobs::RemovedTubesDrawn::Required : jobs::RemovedTubesDrawn::Hidden);
+  if (r.outcome == jobs::Outcome::Refused) {
+    PrintFailure("view", options.png, r.message);
+    return kExitRefused;
+  }
+  if (!r) return Report(r.path, r.error);
   return kExitDone;
 }
 
@@ -90,6 +94,9 @@ void AddViewCommand(CLI::App& app, int& exitCode) {
                    "Graphics mode: cga 320 x 200, ega 640 x 200, vga 640 x 480")
       ->transform(CLI::IsMember({"cga", "ega", "vga"}, CLI::ignore_case))
       ->capture_default_str();
+  view->add_flag("--removed", options->removed,
+                 "Draw the tubes taken out under the shell inlet in a colour of their own "
+                 "(light cyan); the layout must have taken some out (PERFOGRA.INL)");
   view->add_flag("--no-wait", options->noWait, kNoWaitHelp);
   view->callback([options, &exitCode] { exitCode = RunView(*options); });
 }

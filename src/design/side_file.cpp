@@ -25,6 +25,7 @@ constexpr Choice kDirections[] = {{"horizontal", 1}, {"vertical", 2}};
 constexpr Choice kHeads[] = {{"L", 1}, {"M", 2}, {"N", 3}, {"U", 4},
                              {"P", 5}, {"S", 6}, {"T", 7}, {"W", 8}};
 constexpr Choice kSides[] = {{"top", 0}, {"bottom", 1}};
+constexpr Choice kRemovedTubes[] = {{"hidden", 0}, {"layer", 1}};
 
 class Checker {
  public:
@@ -159,6 +160,7 @@ void TakeBundleValues(const toml::table& root, SideFileRead& read) {
       check.Number(*t, "free_height", 0, 1000, kLength, in.FreeHeight);
       check.Number(*t, "rho_v2", 0, 1e9, "rho v^2 in lb/(ft s^2), 0 or more", in.RhoV2);
       check.Flag(*t, "boiling_or_corrosive", in.BoilingOrCorrosive);
+      check.Word(*t, "removed_tubes", kRemovedTubes, in.RemovedTubes);
       read.data.inlet = in;
     }
   }
@@ -268,6 +270,11 @@ void SetBundleTables(toml::table& root, const SideData& data) {
     SetOptional(t, "free_height", in.FreeHeight);
     t.insert_or_assign("rho_v2", in.RhoV2);
     t.insert_or_assign("boiling_or_corrosive", in.BoilingOrCorrosive);
+    // Written when chosen, or when the file had it: a side file that never
+    // named the choice rewrites as it did.
+    if (in.RemovedTubes != RemovedTubesShown::Hidden || t.contains("removed_tubes"))
+      t.insert_or_assign("removed_tubes",
+                         WordOf(kRemovedTubes, static_cast<std::int16_t>(in.RemovedTubes)));
   }
   if (data.baffles) {
     toml::table& t = TableOf(root, kBaffleTable);

@@ -56,6 +56,10 @@ struct BundleSettings {
   friend bool operator==(const BundleSettings&, const BundleSettings&) = default;
 };
 
+// What the drawings (the DXF and the view) do with the tubes taken out
+// under the shell inlet: leave them out, or show them on a layer of their own.
+enum class RemovedTubesShown : std::int16_t { Hidden = 0, Layer = 1 };
+
 struct ShellInlet {
   double NozzleDiameter = 0;  // inside diameter
   bool Bottom = false;        // the nozzle on the bottom of the shell, else the top
@@ -65,6 +69,7 @@ struct ShellInlet {
   std::optional<double> FreeHeight;  // default a quarter of the nozzle diameter
   double RhoV2 = 0;                  // rho v^2 at the nozzle, lb/(ft s^2)
   bool BoilingOrCorrosive = false;
+  RemovedTubesShown RemovedTubes = RemovedTubesShown::Hidden;
   friend bool operator==(const ShellInlet&, const ShellInlet&) = default;
 };
 

@@ -24,9 +24,39 @@ LayoutPassesResult LastLayoutPasses(const WorkFiles&) {
   return result;
 }
 
-JobResult MakeDxf(const WorkFiles& files, const std::string& path, bool passLayers) {
+RemovedTubesResult LastLayoutRemovedTubes(const WorkFiles&, RemovedTubesDrawn shown) {
+  RemovedTubesResult result;
+  if (shown == RemovedTubesDrawn::Hidden) return result;
+  layout::LayoutReadFailure failure;
+  result.removed = layout::ReadLayoutRemovedTubes(failure);
+  if (failure.error != sys::ErrorCode::None) {
+    static_cast<JobResult&>(result) =
+        JobResult::Failure(failure.error, design::FailedStep::Read, failure.path);
+    return result;
+  }
+  if (shown == RemovedTubesDrawn::Required && !result.removed) {
+    result.outcome = Outcome::Refused;
+    result.message = std::string("the last layout has no removed tubes (") +
+                     layout::kRemovedTubesFileName +
+                     "): it took no tube out under a shell inlet; calculate it with a "
+                     "[shell_inlet] in its side file that takes tubes out";
+  }
+  return result;
+}
+
+RemovedTubesDrawn RemovedTubesChoice(const std::optional<design::SideData>& side) {
+  return side && side->inlet && side->inlet->RemovedTubes == design::RemovedTubesShown::Layer
+             ? RemovedTubesDrawn::WhenKept
+             : RemovedTubesDrawn::Hidden;
+}
+
+JobResult MakeDxf(const WorkFiles& files, const std::string& path, bool passLayers,
+                  RemovedTubesDrawn shown) {
   const LayoutPassesResult last = LastLayoutPasses(files);
   if (!last) return last;
+  const RemovedTubesResult removedResult = LastLayoutRemovedTubes(files, shown);
+  if (!removedResult) return removedResult;
+  const layout::RemovedTubes* removed = removedResult.removed ? &*removedResult.removed : nullptr;
   if (passLayers && !last.passes) {
     JobResult refused;
     refused.outcome = Outcome::Refused;
@@ -36,9 +66,9 @@ JobResult MakeDxf(const WorkFiles& files, const std::string& path, bool passLaye
   }
   if (last.passes && (passLayers || last.passes->plan.DrawsPartitionLines())) {
     const output::DxfPasses passes{last.passes->plan, passLayers};
-    return JobResult::From(output::MakeDxfFile(layout::kLayoutFileName, path, &passes));
+    return JobResult::From(output::MakeDxfFile(layout::kLayoutFileName, path, &passes, removed));
   }
-  return JobResult::From(output::MakeDxfFile(layout::kLayoutFileName, path));
+  return JobResult::From(output::MakeDxfFile(layout::kLayoutFileName, path, nullptr, removed));
 }
 
 SortResult SortPattern(const WorkFiles&) {
@@ -74,16 +104,22 @@ void FillInAsCalculated(design::DesignData& data, std::optional<double> reachedL
 }
 
 ViewResult DrawView(const WorkFiles& files, const design::DesignData& data, std::int32_t tubeCount,
-                    gfx::GraphicsMode mode, gfx::Framebuffer& screen) {
+                    gfx::GraphicsMode mode, gfx::Framebuffer& screen, RemovedTubesDrawn shown) {
   ViewResult result;
   const LayoutPassesResult last = LastLayoutPasses(files);
   if (!last) {
     static_cast<JobResult&>(result) = last;
     return result;
   }
+  const RemovedTubesResult removedResult = LastLayoutRemovedTubes(files, shown);
+  if (!removedResult) {
+    static_cast<JobResult&>(result) = removedResult;
+    return result;
+  }
+  const layout::RemovedTubes* removed = removedResult.removed ? &*removedResult.removed : nullptr;
   const layout::PassPlan* passes = last.passes ? &last.passes->plan : nullptr;
-  if (const sys::Status drawn =
-          output::DrawPatternFile(layout::kLayoutFileName, data, tubeCount, mode, screen, passes);
+  if (const sys::Status drawn = output::DrawPatternFile(layout::kLayoutFileName, data, tubeCount,
+                                                        mode, screen, passes, removed);
       !drawn) {
     static_cast<JobResult&>(result) =
         JobResult::Failure(drawn.error(), design::FailedStep::Read, layout::kLayoutFileName);
@@ -95,14 +131,18 @@ ViewResult DrawView(const WorkFiles& files, const design::DesignData& data, std:
 
 JobResult WriteLayoutPicture(const WorkFiles& files, const design::DesignData* job,
                              layout::PatternQuestions& questions, gfx::GraphicsMode mode,
-                             const std::string& pngPath) {
+                             const std::string& pngPath, RemovedTubesDrawn shown) {
   const LayoutPassesResult last = LastLayoutPasses(files);
   if (!last) return last;
+  const RemovedTubesResult removedResult = LastLayoutRemovedTubes(files, shown);
+  if (!removedResult) return removedResult;
+  const layout::RemovedTubes* removed = removedResult.removed ? &*removedResult.removed : nullptr;
   const layout::PassPlan* passes = last.passes ? &last.passes->plan : nullptr;
   sys::Result<std::unique_ptr<sys::InputChannel>> in = sys::OpenForReading(layout::kLayoutFileName);
   if (!in) return JobResult::Failure(in.error(), design::FailedStep::Read, layout::kLayoutFileName);
   gfx::Framebuffer screen;
-  const sys::Result<output::LayoutSeen> seen = output::DrawPatternRecords(**in, mode, screen, passes);
+  const sys::Result<output::LayoutSeen> seen =
+      output::DrawPatternRecords(**in, mode, screen, passes, removed);
   const sys::Status closed = (*in)->Close();
   if (!seen || !closed)
     return JobResult::Failure(seen ? closed.error() : seen.error(), design::FailedStep::Read,
@@ -121,9 +161,9 @@ JobResult WriteLayoutPicture(const WorkFiles& files, const design::DesignData* j
 
 JobResult WriteViewPicture(const WorkFiles& files, const design::DesignData& data,
                            std::int32_t tubeCount, gfx::GraphicsMode mode,
-                           const std::string& pngPath) {
+                           const std::string& pngPath, RemovedTubesDrawn shown) {
   gfx::Framebuffer screen;
-  JobResult drawn = DrawView(files, data, tubeCount, mode, screen);
+  JobResult drawn = DrawView(files, data, tubeCount, mode, screen, shown);
   if (!drawn) return drawn;
   if (const sys::Status written = gfx::WritePng(screen.View(), pngPath); !written)
     return JobResult::Failure(written.error(), design::FailedStep::Write, pngPath);

@@ -6,6 +6,7 @@
 #include "layout/geometry_record.hpp"
 #include "layout/bundle_analysis.hpp"
 #include "layout/pass_plan.hpp"
+#include "layout/removed_tubes.hpp"
 #include "design/single.hpp"
 #include "layout/tie_rods.hpp"
 #include "platform/sys/files.hpp"
@@ -236,13 +237,17 @@ class FieldGenerator {
   bool UnderInlet(double x, double y) const {
     return inlet_ && TubeInZone(*inlet_, x, y, tube_);
   }
+  void TakenOutUnderInlet(double x, double y) {
+    ++inletRemoved_;
+    sink_.UnderInlet(x, y);
+  }
 
   // A position a partition lane took, or one under the shell inlet, is no
   // hole and does not bound the lattice.
   // `distance` is the position's distance from the centre.
   void Hole(double x, double y, double distance) {
     if (Removed(x, y)) {
-      if (UnderInlet(x, y)) ++inletRemoved_;
+      if (UnderInlet(x, y)) TakenOutUnderInlet(x, y);
       return;
     }
     if (!passTubes_.empty()) {
@@ -280,7 +285,7 @@ class FieldGenerator {
           RunRod(x, y, distance);
         } else if (UnderInlet(x, y)) {
           // No rod under the inlet nozzle either.
-          ++inletRemoved_;
+          TakenOutUnderInlet(x, y);
         } else if (oy_ == 0) {
           // A partition lane took the row or column: the rod goes to the
           // lane's end, as beside the design's own lanes.
@@ -454,22 +459,27 @@ class PatternOutput {
   // After the field: the pass file of a design with passes; nothing (any
   // pass file of an earlier layout goes) for one without.
   virtual sys::Status Passes(const std::optional<PassFile>&) { return {}; }
-  // After the field: the outer-tube-limit record, and the file in place.
-  virtual sys::Status Finish(double reachedLimit) = 0;
+  // After the field of `tubeCount` holes: the outer-tube-limit record, and
+  // the file in place.
+  virtual sys::Status Finish(double reachedLimit, std::int32_t tubeCount) = 0;
 };
 
-// The layout file's tube-field lines as a sink.
+// The layout file's tube-field lines as a sink; the tubes taken out under
+// the inlet go to the removed-tubes file.
 class FieldLines final : public FieldSink {
  public:
-  FieldLines(sys::OutputChannel& out, float tubeOD, float tieRodDia)
-      : out_(out), lines_(out, tubeOD, tieRodDia) {}
+  FieldLines(sys::OutputChannel& out, float tubeOD, float tieRodDia, RemovedTubesWriter& removed)
+      : out_(out), lines_(out, tubeOD, tieRodDia), removed_(removed), tubeOD_(tubeOD) {}
   void TubeHole(double x, double y) override { lines_.TubeHole(x, y); }
   void TieRod(double x, double y) override { lines_.TieRod(x, y); }
-  bool Failed() const override { return out_.Failed(); }
+  void UnderInlet(double x, double y) override { removed_.Add(x, y, tubeOD_); }
+  bool Failed() const override { return out_.Failed() || removed_.Failed(); }
 
  private:
   sys::OutputChannel& out_;
   FieldLineWriter lines_;
+  RemovedTubesWriter& removed_;
+  float tubeOD_;
 };
 
 class LayoutFiles final : public PatternOutput {
@@ -490,7 +500,7 @@ class LayoutFiles final : public PatternOutput {
   }
   OrdinateSource& Ordinates() override { return reader_; }
   FieldSink& Field(const DesignData& d) override {
-    field_.emplace(*out_, d.TubeOD, d.TieRodDia);
+    field_.emplace(*out_, d.TubeOD, d.TieRodDia, removed_);
     return *field_;
   }
   // The pass file goes in place before the layout: should the layout then
@@ -499,15 +509,21 @@ class LayoutFiles final : public PatternOutput {
     removePassFile_ = !file;
     return file ? WritePassFile(*file) : sys::Status{};
   }
-  sys::Status Finish(double reachedLimit) override {
+  sys::Status Finish(double reachedLimit, std::int32_t tubeCount) override {
+    // The removed tubes go in place before the layout, and go again should
+    // the layout fail: no file describes a layout that is not there.
+    if (sys::Status written = removed_.Close(tubeCount); !written) return written;
     WriteRecord(*out_, OtlRecord(reachedLimit));
     sys::Status closed = out_->Close();
+    if (!closed && removed_.Any()) sys::DeleteIfRegularFile(kRemovedTubesFileName);
     if (closed && removePassFile_) sys::DeleteIfRegularFile(kPassFileName);
+    if (closed && !removed_.Any()) sys::DeleteIfRegularFile(kRemovedTubesFileName);
     return closed;
   }
 
  private:
   std::unique_ptr<sys::OutputChannel> out_;
+  RemovedTubesWriter removed_;
   std::optional<FieldLines> field_;
   bool removePassFile_ = true;
   // Declared before the reader, so that the reader is closed before the
@@ -526,7 +542,7 @@ class CountingOutput final : public PatternOutput {
   }
   OrdinateSource& Ordinates() override { return *ordinates_; }
   FieldSink& Field(const DesignData&) override { return field_; }
-  sys::Status Finish(double) override { return {}; }
+  sys::Status Finish(double, std::int32_t) override { return {}; }
 
  private:
   FieldSink& field_;
@@ -769,7 +785,7 @@ PatternResult RunPattern(DesignData& data, PatternQuestions& questions, PatternP
   }
   if (sys::Status s = output.Passes(passFile); !s)
     return Fail(s.error(), PatternStep::LayoutFile, design::FailedStep::Write);
-  if (sys::Status s = output.Finish(d.OuterTubeLimit); !s)
+  if (sys::Status s = output.Finish(d.OuterTubeLimit, field.Count()); !s)
     return Fail(s.error(), PatternStep::LayoutFile, design::FailedStep::Write);
 
   data = d;

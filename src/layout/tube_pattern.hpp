@@ -52,6 +52,8 @@ class FieldSink {
   virtual ~FieldSink() = default;
   virtual void TubeHole(double x, double y) = 0;
   virtual void TieRod(double x, double y) = 0;
+  // A tube position taken out under the shell inlet (no hole, not counted).
+  virtual void UnderInlet(double, double) {}
   // True once the sink takes nothing more: the runs stop.
   virtual bool Failed() const { return false; }
 };
@@ -141,7 +143,9 @@ std::optional<std::string> PatternChoiceRefusal(const design::DesignData& data);
 // With `passes` (the design has a side file) the partition lanes of the
 // passes take their lattice lines out, every hole is counted in its pass,
 // and the pass file "PERFOGRA.PAS" is written beside the layout; without,
-// any pass file of an earlier layout is removed.
+// any pass file of an earlier layout is removed. The tubes taken out under
+// the shell inlet go to "PERFOGRA.INL" beside the layout (layout/
+// removed_tubes.hpp); a layout that takes none out removes an earlier one.
 PatternResult CalculatePattern(design::DesignData& data, PatternQuestions& questions,
                                PatternProgress& progress,
                                const std::optional<design::PassSettings>& passes = std::nullopt);

@@ -146,27 +146,36 @@ constexpr std::string_view kPassLanesLayer = "PASS_LANES";
 
 std::string PassLayer(int pass) { return "PASS_" + std::to_string(pass); }
 
-// The header with the pass layers added to the layer table: the table's
-// count raised, the layers after the last one of the drawing's own.
-std::string PassHeader(const DxfPasses& passes) {
+// Removed tubes: grey, apart from every colour the drawing's own layers and
+// the first pass layers take.
+constexpr int kRemovedTubesColour = 8;
+
+// The header with layers added to the layer table: the table's count
+// raised, the layers after the last one of the drawing's own: the pass
+// lanes and pass layers, then the removed tubes' layer.
+std::string ExtendedHeader(const DxfPasses* passes, bool removedLayer) {
   const auto* begin = kHeaderLines.data();
   const auto* end = begin + kHeaderLines.size();
   const std::string_view table[] = {"2", "LAYER", "70"};
   const auto* count = std::search(begin, end, std::begin(table), std::end(table)) + 3;
   const auto* endTab = std::find(count, end, std::string_view("  0"));
   while (endTab + 1 < end && endTab[1] != "ENDTAB") endTab = std::find(endTab + 1, end, "  0");
-  const int passLayers = passes.holeLayers ? passes.plan.passes : 0;
+  const int passLayers = passes && passes->holeLayers ? passes->plan.passes : 0;
+  const int added = (passes ? 1 + passLayers : 0) + (removedLayer ? 1 : 0);
   std::string text = JoinLines(begin, static_cast<std::size_t>(count - begin));
-  text += std::to_string(std::stoi(std::string(*count)) + 1 + passLayers) + "\r\n";
+  text += std::to_string(std::stoi(std::string(*count)) + added) + "\r\n";
   text += JoinLines(count + 1, static_cast<std::size_t>(endTab - count - 1));
   auto layer = [&](std::string_view name, int colour) {
     text += "  0\r\nLAYER\r\n  2\r\n";
     text += name;
     text += "\r\n 70\r\n     0\r\n 62\r\n" + std::to_string(colour) + "\r\n  6\r\nCONTINUOUS\r\n";
   };
-  layer(kPassLanesLayer, 3);
-  // Pass colours cycle through the drawing colours 1 to 6.
-  for (int p = 1; p <= passLayers; ++p) layer(PassLayer(p), 1 + (p - 1) % 6);
+  if (passes) {
+    layer(kPassLanesLayer, 3);
+    // Pass colours cycle through the drawing colours 1 to 6.
+    for (int p = 1; p <= passLayers; ++p) layer(PassLayer(p), 1 + (p - 1) % 6);
+  }
+  if (removedLayer) layer(kRemovedTubesLayer, kRemovedTubesColour);
   text += JoinLines(endTab, static_cast<std::size_t>(end - endTab));
   return text;
 }
@@ -181,9 +190,9 @@ std::string_view DxfHeader() {
 std::string_view DxfTrailer() { return "0\r\nENDSEC\r\n  0\r\nEOF\r\n"; }
 
 OutputStatus WriteDxf(sys::InputChannel& scratch, sys::OutputChannel& dxf,
-                      const DxfPasses* passes) {
-  if (passes) {
-    dxf.Put(PassHeader(*passes));
+                      const DxfPasses* passes, const layout::RemovedTubes* removed) {
+  if (passes || removed) {
+    dxf.Put(ExtendedHeader(passes, removed != nullptr));
   } else {
     dxf.Put(DxfHeader());
   }
@@ -220,6 +229,13 @@ OutputStatus WriteDxf(sys::InputChannel& scratch, sys::OutputChannel& dxf,
     }
     if (dxf.Failed()) return OutputStatus::WriteFailure(dxf.error());
   }
+  if (removed) {
+    for (const layout::Point& p : removed->centres) {
+      const GeometryRecord tube = layout::TubeHoleRecord(p.x, p.y, removed->tubeOD);
+      WriteEntity(dxf, tube, numbers, kRemovedTubesLayer);
+      if (dxf.Failed()) return OutputStatus::WriteFailure(dxf.error());
+    }
+  }
   dxf.Put(DxfTrailer());
   const sys::Status flushed = dxf.Flush();
   if (!flushed) return OutputStatus::WriteFailure(flushed.error());
@@ -227,11 +243,11 @@ OutputStatus WriteDxf(sys::InputChannel& scratch, sys::OutputChannel& dxf,
 }
 
 OutputStatus MakeDxfFile(const std::string& scratchPath, const std::string& dxfPath,
-                         const DxfPasses* passes) {
-  return WriteFileFromScratch(
-      scratchPath, dxfPath, [passes](sys::InputChannel& scratch, sys::OutputChannel& dxf) {
-        return WriteDxf(scratch, dxf, passes);
-      });
+                         const DxfPasses* passes, const layout::RemovedTubes* removed) {
+  return WriteFileFromScratch(scratchPath, dxfPath,
+                              [passes, removed](sys::InputChannel& scratch, sys::OutputChannel& dxf) {
+                                return WriteDxf(scratch, dxf, passes, removed);
+                              });
 }
 
 }  // namespace perfo::output

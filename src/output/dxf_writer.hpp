@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "layout/pass_plan.hpp"
+#include "layout/removed_tubes.hpp"
 #include "output/output_status.hpp"
 #include "platform/sys/text_channel.hpp"
 
@@ -34,15 +35,23 @@ struct DxfPasses {
   bool holeLayers = false;
 };
 
+// The layer of the tubes taken out under the shell inlet: each one a CIRCLE
+// of the tube diameter after the layout's own entities, the layer listed in
+// the header's layer table after the drawing's own (and the pass layers).
+inline constexpr std::string_view kRemovedTubesLayer = "REMOVED";
+
 // Writes the whole drawing from the scratch file's records to `dxf` (not
-// closed), with the tube passes when given. A failed read of the scratch file
-// is a read failure, a failed channel a write failure.
+// closed), with the tube passes and the removed tubes when given. A failed
+// read of the scratch file is a read failure, a failed channel a write
+// failure.
 OutputStatus WriteDxf(sys::InputChannel& scratch, sys::OutputChannel& dxf,
-                      const DxfPasses* passes = nullptr);
+                      const DxfPasses* passes = nullptr,
+                      const layout::RemovedTubes* removed = nullptr);
 
 // Writes the drawing of the scratch file `scratchPath` to `dxfPath`: the
 // file is replaced only when complete (the name is used exactly as given).
 OutputStatus MakeDxfFile(const std::string& scratchPath, const std::string& dxfPath,
-                         const DxfPasses* passes = nullptr);
+                         const DxfPasses* passes = nullptr,
+                         const layout::RemovedTubes* removed = nullptr);
 
 }  // namespace perfo::output

@@ -103,7 +103,8 @@ sys::Result<std::vector<gfx::TextLine>> DesignPanel(const design::DesignData& d,
 
 sys::Result<LayoutSeen> DrawPatternRecords(sys::InputChannel& scratch, GraphicsMode mode,
                                            gfx::Framebuffer& screen,
-                                           const layout::PassPlan* passes) {
+                                           const layout::PassPlan* passes,
+                                           const layout::RemovedTubes* removed) {
   const ViewerMode view = ViewerModeOf(mode);
   layout::GeometryReader reader(scratch);
   layout::GeometryRecord record;
@@ -144,6 +145,13 @@ sys::Result<LayoutSeen> DrawPatternRecords(sys::InputChannel& scratch, GraphicsM
       screen.Line(record.x, record.y, record.x2, record.y2, record.colour, gfx::kDotPatternA0A0);
     }
   }
+  // In the world window of the last circle: a layout always has its
+  // tubesheet circle.
+  if (removed && setUp) {
+    for (const layout::Point& p : removed->centres)
+      screen.Circle(p.x, p.y, static_cast<double>(removed->tubeOD) / 2, kRemovedTubesColour,
+                    view.aspect);
+  }
   if (passes && passes->DrawsPartitionLines()) {
     for (const layout::PartitionLine& l : layout::PartitionLines(*passes, otl))
       screen.Line(l.x1, l.y1, l.x2, l.y2, kPartitionColour, gfx::kSolidLine);
@@ -167,18 +175,18 @@ sys::Status DrawDesignPanel(const design::DesignData& data, std::int32_t tubeCou
 
 sys::Status DrawPatternView(sys::InputChannel& scratch, const design::DesignData& data,
                             std::int32_t tubeCount, GraphicsMode mode, gfx::Framebuffer& screen,
-                            const layout::PassPlan* passes) {
-  const sys::Result<LayoutSeen> drawn = DrawPatternRecords(scratch, mode, screen, passes);
+                            const layout::PassPlan* passes, const layout::RemovedTubes* removed) {
+  const sys::Result<LayoutSeen> drawn = DrawPatternRecords(scratch, mode, screen, passes, removed);
   if (!drawn) return sys::Unexpected(drawn.error());
   return DrawDesignPanel(data, tubeCount, mode, screen);
 }
 
 sys::Status DrawPatternFile(const std::string& path, const design::DesignData& data,
                             std::int32_t tubeCount, GraphicsMode mode, gfx::Framebuffer& screen,
-                            const layout::PassPlan* passes) {
+                            const layout::PassPlan* passes, const layout::RemovedTubes* removed) {
   sys::Result<std::unique_ptr<sys::InputChannel>> in = sys::OpenForReading(path);
   if (!in) return sys::Unexpected(in.error());
-  const sys::Status drawn = DrawPatternView(**in, data, tubeCount, mode, screen, passes);
+  const sys::Status drawn = DrawPatternView(**in, data, tubeCount, mode, screen, passes, removed);
   const sys::Status closed = (*in)->Close();
   if (!drawn) return drawn;
   return closed;

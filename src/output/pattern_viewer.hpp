@@ -26,6 +26,7 @@
 #include "platform/sys/text_channel.hpp"
 #include "design/design_data.hpp"
 #include "layout/pass_plan.hpp"
+#include "layout/removed_tubes.hpp"
 
 namespace perfo::output {
 
@@ -67,10 +68,16 @@ sys::Result<std::vector<gfx::TextLine>> DesignPanel(const design::DesignData& da
 // is passed over alone. Returns the first read failure (the drawing then
 // stops where it was), or the panel's. With `passes` whose lanes took lines
 // out, the partition lines are drawn across the outer tube limit as solid
-// lines in colour 14.
+// lines in colour 14. With `removed`, the tubes taken out under the shell
+// inlet are drawn after the records as circles in colour 11 (light cyan;
+// the four-colour mode shows it so too, apart from the tubes and tie rods).
 sys::Status DrawPatternView(sys::InputChannel& scratch, const design::DesignData& data,
                             std::int32_t tubeCount, gfx::GraphicsMode mode,
-                            gfx::Framebuffer& screen, const layout::PassPlan* passes = nullptr);
+                            gfx::Framebuffer& screen, const layout::PassPlan* passes = nullptr,
+                            const layout::RemovedTubes* removed = nullptr);
+
+// The colour of the removed tubes in the view.
+inline constexpr int kRemovedTubesColour = 11;
 
 // What a drawing read in the records: the TubeHole records counted and the
 // diameter of the last OTL record (the reached outer tube limit, as read
@@ -85,7 +92,8 @@ struct LayoutSeen {
 // the panel alone.
 sys::Result<LayoutSeen> DrawPatternRecords(sys::InputChannel& scratch, gfx::GraphicsMode mode,
                                            gfx::Framebuffer& screen,
-                                           const layout::PassPlan* passes = nullptr);
+                                           const layout::PassPlan* passes = nullptr,
+                                           const layout::RemovedTubes* removed = nullptr);
 sys::Status DrawDesignPanel(const design::DesignData& data, std::int32_t tubeCount,
                             gfx::GraphicsMode mode, gfx::Framebuffer& screen);
 
@@ -93,6 +101,7 @@ sys::Status DrawDesignPanel(const design::DesignData& data, std::int32_t tubeCou
 // "PERFOGRA.TMP" in the current directory). A missing file is FileNotFound.
 sys::Status DrawPatternFile(const std::string& path, const design::DesignData& data,
                             std::int32_t tubeCount, gfx::GraphicsMode mode,
-                            gfx::Framebuffer& screen, const layout::PassPlan* passes = nullptr);
+                            gfx::Framebuffer& screen, const layout::PassPlan* passes = nullptr,
+                            const layout::RemovedTubes* removed = nullptr);
 
 }  // namespace perfo::output

@@ -180,8 +180,9 @@ bool AskShellInlet(kit::Kit& kit, std::optional<design::ShellInlet>& inlet,
   double freeHeight = was.FreeHeight.value_or(0);
   double rhoV2 = was.RhoV2;
   std::int16_t boiling = was.BoilingOrCorrosive ? 2 : 1;
+  std::int16_t removed = was.RemovedTubes == design::RemovedTubesShown::Layer ? 2 : 1;
   for (;;) {
-    OpenDialogWindow(kit, kDialogWindow, 17);
+    OpenDialogWindow(kit, kDialogWindow, 18);
     kit.WriteCentred(2, "Shell Inlet", kDialogAttr);
     DialogBuilder d(kit, kShellInletHelp);
     kit.WriteText(4, 3, "Inlet:", kDialogAttr);
@@ -201,9 +202,14 @@ bool AskShellInlet(kit::Kit& kit, std::optional<design::ShellInlet>& inlet,
     kit.WriteText(12, 3, "Boiling or corrosive:", kDialogAttr);
     d.Radio(12, 25, 4, "No");
     d.Radio(12, 35, 4, "Yes");
-    if (!RunOkCancel(
-            kit, kDialogWindow, d.controls(), 14,
-            {&on, &nozzle, &side, &plate, &width, &thickness, &freeHeight, &rhoV2, &boiling}, help))
+    // How the DXF and the view show the tubes taken out under the inlet.
+    kit.WriteText(13, 3, "Removed tubes:", kDialogAttr);
+    d.Radio(13, 25, 5, "Hidden");
+    d.Radio(13, 35, 5, "Own layer");
+    if (!RunOkCancel(kit, kDialogWindow, d.controls(), 15,
+                     {&on, &nozzle, &side, &plate, &width, &thickness, &freeHeight, &rhoV2,
+                      &boiling, &removed},
+                     help))
       return false;
     if (on != 2) break;  // what an inlet that is off holds is not kept
     std::vector<Range> ranges = {{"Nozzle inside diameter", nozzle, 0, 1000, true}};
@@ -228,6 +234,8 @@ bool AskShellInlet(kit::Kit& kit, std::optional<design::ShellInlet>& inlet,
   in.FreeHeight = ZeroIsDefault(freeHeight);
   in.RhoV2 = rhoV2;
   in.BoilingOrCorrosive = boiling == 2;
+  in.RemovedTubes =
+      removed == 2 ? design::RemovedTubesShown::Layer : design::RemovedTubesShown::Hidden;
   inlet = in;
   return true;
 }

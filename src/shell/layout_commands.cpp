@@ -170,7 +170,8 @@ void ViewPattern(Shell& shell) {
   const ShellState& s = shell.state;
   gfx::Framebuffer screen;
   const jobs::ViewResult view =
-      jobs::DrawView(*files, s.design, s.TubeCount, gfx::GraphicsMode::Vga640x480, screen);
+      jobs::DrawView(*files, s.design, s.TubeCount, gfx::GraphicsMode::Vga640x480, screen,
+                     jobs::RemovedTubesChoice(s.side));
   // The picture is drawn: the files are free while it is looked at.
   files.reset();
   if (!view) {
@@ -217,7 +218,8 @@ void MakeDxf(Shell& shell) {
   if (!files) return EndOutputCommand(shell);
   OpenDialogWindow(kit, kFileErrorWindow, 10);
   kit.WriteCentred(4, "Writting DXF file, Please Wait...", kDialogAttr);
-  const jobs::JobResult made = jobs::MakeDxf(*files, path);
+  const jobs::JobResult made =
+      jobs::MakeDxf(*files, path, false, jobs::RemovedTubesChoice(shell.state.side));
   kit.CloseWindow(kFileErrorWindow);
   if (!made) OnError(shell, made.error, made.step, design::CommandKind::LayoutOrOutput);
   EndOutputCommand(shell);

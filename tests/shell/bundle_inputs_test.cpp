@@ -56,7 +56,7 @@ void CancelBoth(ShellFixture& f, MenuCode code, int tabs) {
 
 // The tab stops of each dialog before its Ok: a radio group is one.
 constexpr int kRearHeadStops = 4;
-constexpr int kShellInletStops = 9;
+constexpr int kShellInletStops = 10;
 constexpr int kBaffleCutStops = 3;
 
 TEST(RearHead, DialogSavedIntoTheSideFileAndReported) {
@@ -116,10 +116,12 @@ TEST(ShellInlet, DialogSavedIntoTheSideFile) {
   Field(f.terminal, "1.5");
   Field(f.terminal, "2500");
   f.terminal.Press(kit::Key::Right).Press(kit::Key::Tab);  // boiling
+  f.terminal.Press(kit::Key::Right).Press(kit::Key::Tab);  // removed tubes on their own layer
   f.terminal.Press(kit::Key::Enter);
   f.Command(MenuCode::ShellInlet);
   for (const char* text : {"Shell Inlet", "Nozzle inside diameter:", "Impingement plate:",
-                           "Free height [0=Nozzle/4]:", "Boiling or corrosive:"})
+                           "Free height [0=Nozzle/4]:", "Boiling or corrosive:",
+                           "Removed tubes:", "Hidden", "Own layer"})
     EXPECT_NE(dialog.find(text), std::string::npos) << text << " in\n" << dialog;
   design::ShellInlet expected;
   expected.NozzleDiameter = 6;
@@ -130,6 +132,7 @@ TEST(ShellInlet, DialogSavedIntoTheSideFile) {
   expected.FreeHeight = 1.5;
   expected.RhoV2 = 2500;
   expected.BoilingOrCorrosive = true;
+  expected.RemovedTubes = design::RemovedTubesShown::Layer;
   SaveAs(f, "JOB.PFG");
   const design::SideFileRead saved = design::ReadSideFile(f.dir / "JOB.TOML");
   ASSERT_TRUE(saved.present && saved.Ok());
@@ -143,7 +146,7 @@ TEST(ShellInlet, DialogSavedIntoTheSideFile) {
   // A free height of 0 is the default (a quarter of the nozzle): no key.
   Tabs(f.terminal, 6);
   Field(f.terminal, "0");
-  Tabs(f.terminal, 2);
+  Tabs(f.terminal, 3);
   f.terminal.Press(kit::Key::Enter);
   f.Command(MenuCode::ShellInlet);
   EXPECT_FALSE(f.shell.state.side->inlet->FreeHeight);
@@ -156,7 +159,7 @@ TEST(ShellInlet, APlateWithoutWidthIsRefusedAndTheDialogComesBack) {
   Field(f.terminal, "6");
   f.terminal.Press(kit::Key::Tab);
   f.terminal.Press(kit::Key::Right).Press(kit::Key::Tab);  // a plate, width left 0
-  Tabs(f.terminal, 5);
+  Tabs(f.terminal, 6);
   f.terminal.Press(kit::Key::Enter);
   f.terminal.Check([&](const kit::Screen& s) { message = ScreenText(s); });
   f.terminal.Press(kit::Key::Enter);
@@ -164,7 +167,7 @@ TEST(ShellInlet, APlateWithoutWidthIsRefusedAndTheDialogComesBack) {
   f.terminal.Check([&](const kit::Screen& s) { again = DialogRow(s, 5); });
   Tabs(f.terminal, 4);
   Field(f.terminal, "7");
-  Tabs(f.terminal, 4);
+  Tabs(f.terminal, 5);
   f.terminal.Press(kit::Key::Enter);
   f.Command(MenuCode::ShellInlet);
   EXPECT_NE(message.find("Plate width must be"), std::string::npos) << message;
