@@ -5,6 +5,7 @@
 
 #include "cli/cli.hpp"
 #include "layout/geometry_record.hpp"
+#include "layout/removed_tubes.hpp"
 #include "platform/gfx/framebuffer.hpp"
 #include "platform/gfx/png_read.hpp"
 #include "platform/sys/files.hpp"
@@ -148,6 +149,34 @@ TEST(ViewCommand, ModesAndFailures) {
     EXPECT_EQ(png.image.width, c.width);
     EXPECT_EQ(png.image.height, c.height);
   }
+}
+
+// view --removed and dxf --removed-layer need the removed-tubes file of the
+// layout; with it, the view draws them in their colour and the drawing puts
+// them on their layer.
+TEST(ViewCommand, RemovedTubesNeedTheirFile) {
+  test::TempDir dir;
+  WriteLayout(layout::kLayoutFileName);
+  EXPECT_EQ(Perfograph({"view", "--png", "out.png", "--removed"}), kExitRefused);
+  EXPECT_EQ(Perfograph({"dxf", "OUT.DXF", "--removed-layer"}), kExitRefused);
+  EXPECT_FALSE(sys::NameExists("out.png") || sys::NameExists("OUT.DXF"));
+
+  layout::RemovedTubes removed;
+  removed.tubeOD = 1.0f;
+  removed.centres = {{0, 8}};
+  removed.tubeCount = 2;
+  ASSERT_TRUE(layout::WriteRemovedTubesFile(removed));
+  ASSERT_EQ(Perfograph({"view", "--png", "out.png", "--removed"}), kExitDone);
+  const test::DecodedPng png = test::DecodePng(test::ReadFile("out.png"));
+  ASSERT_TRUE(png.ok);
+  int px, py;
+  PixelOf(-0.5, 8, px, py);  // the removed tube's left edge
+  int lit = 0;
+  for (int dy = -1; dy <= 1; ++dy)
+    for (int dx = -1; dx <= 1; ++dx) lit += png.image.View().At(px + dx, py + dy) == 11;
+  EXPECT_GT(lit, 0);
+  ASSERT_EQ(Perfograph({"dxf", "OUT.DXF", "--removed-layer"}), kExitDone);
+  EXPECT_NE(test::ReadFile("OUT.DXF").find("CIRCLE\r\n8\r\nREMOVED\r\n"), std::string::npos);
 }
 
 }  // namespace

@@ -228,5 +228,58 @@ TEST(RewriteSideFile, ATableTurnedOffIsTakenOut) {
   EXPECT_EQ(ParseSideFile(text.text).data, read.data);
 }
 
+TEST(ParseSideFile, RemovedTubesHiddenOrOnALayer) {
+  struct Case {
+    const char* value;  // nothing: no key
+    RemovedTubesShown shown;
+    const char* problem;  // nothing: none
+  };
+  const Case cases[] = {
+      {nullptr, RemovedTubesShown::Hidden, nullptr},
+      {"\"hidden\"", RemovedTubesShown::Hidden, nullptr},
+      {"\"layer\"", RemovedTubesShown::Layer, nullptr},
+      {"\"shown\"", RemovedTubesShown::Hidden,
+       "line 3: shell_inlet.removed_tubes: must be \"hidden\" or \"layer\""},
+      {"true", RemovedTubesShown::Hidden,
+       "line 3: shell_inlet.removed_tubes: must be \"hidden\" or \"layer\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value ? c.value : "no key");
+    std::string text = "[shell_inlet]\nnozzle_diameter = 6\n";
+    if (c.value) text += std::string("removed_tubes = ") + c.value + "\n";
+    const SideFileRead read = ParseSideFile(text);
+    ASSERT_TRUE(read.data.inlet);
+    EXPECT_EQ(read.data.inlet->RemovedTubes, c.shown);
+    EXPECT_EQ(read.data.inlet->NozzleDiameter, 6);
+    if (c.problem) {
+      ASSERT_EQ(read.problems.size(), 1u);
+      EXPECT_EQ(read.problems.front(), c.problem);
+    } else {
+      EXPECT_TRUE(read.Ok()) << read.problems.front();
+    }
+  }
+}
+
+// The choice is written when made, or when the file named it; a file that
+// never named it rewrites without it.
+TEST(RewriteSideFile, RemovedTubesWrittenWhenChosenOrNamed) {
+  const std::string plain = "[shell_inlet]\nnozzle_diameter = 6\nfitter = \"J. Doe\"\n";
+  SideFileRead read = ParseSideFile(plain);
+  ASSERT_TRUE(read.Ok());
+  SideFileText text = RewriteSideFile(plain, read.data);
+  EXPECT_EQ(text.text.find("removed_tubes"), std::string::npos) << text.text;
+
+  read.data.inlet->RemovedTubes = RemovedTubesShown::Layer;
+  text = RewriteSideFile(plain, read.data);
+  EXPECT_NE(text.text.find("removed_tubes = 'layer'"), std::string::npos) << text.text;
+  EXPECT_NE(text.text.find("fitter = 'J. Doe'"), std::string::npos) << text.text;
+  EXPECT_EQ(ParseSideFile(text.text).data, read.data);
+
+  read.data.inlet->RemovedTubes = RemovedTubesShown::Hidden;
+  text = RewriteSideFile(text.text, read.data);
+  EXPECT_NE(text.text.find("removed_tubes = 'hidden'"), std::string::npos) << text.text;
+  EXPECT_EQ(ParseSideFile(text.text).data, read.data);
+}
+
 }  // namespace
 }  // namespace perfo::design
