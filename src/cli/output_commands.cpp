@@ -54,9 +54,9 @@ int RunDxf(const std::string& path, bool force, bool passLayers, bool removedLay
   const std::optional<jobs::WorkFiles> files = ClaimWorkFiles("dxf", noWait);
   if (!files) return kExitFileError;
   if (!LayoutFileHoldsLayout("dxf", *files)) return kExitFileError;
-  const jobs::JobResult made =
-      jobs::MakeDxf(*files, path, passLayers,
-                    removedLayer ? jobs::RemovedTubesDrawn::Required : jobs::RemovedTubesDrawn::Hidden);
+  const jobs::JobResult made = jobs::MakeDxf(
+      *files, path, passLayers,
+      removedLayer ? jobs::RemovedTubesDrawn::Required : jobs::RemovedTubesDrawn::Hidden);
   if (made.outcome == jobs::Outcome::Refused) {
     PrintFailure("dxf", path, made.message);
     return kExitRefused;
@@ -180,8 +180,7 @@ void AddOutputCommands(CLI::App& app, int& exitCode) {
                 "the layout must have taken some out (PERFOGRA.INL)");
   dxf->add_flag("--no-wait", o->dxfNoWait, kNoWaitHelp);
   dxf->callback([o, &exitCode] {
-    exitCode =
-        RunDxf(o->dxfPath, o->dxfForce, o->dxfPassLayers, o->dxfRemovedLayer, o->dxfNoWait);
+    exitCode = RunDxf(o->dxfPath, o->dxfForce, o->dxfPassLayers, o->dxfRemovedLayer, o->dxfNoWait);
   });
 
   CLI::App* xy = app.add_subcommand(

@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "design/design_data.hpp"
-#include "jobs/job_result.hpp"
 #include "design/side_file.hpp"
+#include "jobs/job_result.hpp"
+#include "jobs/work_files.hpp"
 #include "layout/pass_plan.hpp"
 #include "layout/removed_tubes.hpp"
 #include "layout/tema_defaults.hpp"
-#include "jobs/work_files.hpp"
 #include "platform/gfx/framebuffer.hpp"
 
 namespace perfo::jobs {
@@ -78,8 +78,8 @@ struct ViewResult : JobResult {
 };
 // Draws the layout with the design-data panel into `screen` in `mode`, with
 // the removed tubes in a colour of their own as `removed` asks.
-ViewResult DrawView(const WorkFiles& files, const design::DesignData& data,
-                    std::int32_t tubeCount, gfx::GraphicsMode mode, gfx::Framebuffer& screen,
+ViewResult DrawView(const WorkFiles& files, const design::DesignData& data, std::int32_t tubeCount,
+                    gfx::GraphicsMode mode, gfx::Framebuffer& screen,
                     RemovedTubesDrawn removed = RemovedTubesDrawn::Hidden);
 // The batch view in one reading of the layout file: the layout drawn, then
 // the panel with the tube count the file holds and, for a loaded design

@@ -3,14 +3,14 @@
 #include <cmath>
 #include <memory>
 
-#include "layout/geometry_record.hpp"
+#include "design/number_text.hpp"
+#include "design/single.hpp"
 #include "layout/bundle_analysis.hpp"
+#include "layout/geometry_record.hpp"
 #include "layout/pass_plan.hpp"
 #include "layout/removed_tubes.hpp"
-#include "design/single.hpp"
 #include "layout/tie_rods.hpp"
 #include "platform/sys/files.hpp"
-#include "design/number_text.hpp"
 
 namespace perfo::layout {
 namespace {

@@ -189,8 +189,8 @@ std::string_view DxfHeader() {
 
 std::string_view DxfTrailer() { return "0\r\nENDSEC\r\n  0\r\nEOF\r\n"; }
 
-OutputStatus WriteDxf(sys::InputChannel& scratch, sys::OutputChannel& dxf,
-                      const DxfPasses* passes, const layout::RemovedTubes* removed) {
+OutputStatus WriteDxf(sys::InputChannel& scratch, sys::OutputChannel& dxf, const DxfPasses* passes,
+                      const layout::RemovedTubes* removed) {
   if (passes || removed) {
     dxf.Put(ExtendedHeader(passes, removed != nullptr));
   } else {
@@ -244,10 +244,10 @@ OutputStatus WriteDxf(sys::InputChannel& scratch, sys::OutputChannel& dxf,
 
 OutputStatus MakeDxfFile(const std::string& scratchPath, const std::string& dxfPath,
                          const DxfPasses* passes, const layout::RemovedTubes* removed) {
-  return WriteFileFromScratch(scratchPath, dxfPath,
-                              [passes, removed](sys::InputChannel& scratch, sys::OutputChannel& dxf) {
-                                return WriteDxf(scratch, dxf, passes, removed);
-                              });
+  return WriteFileFromScratch(
+      scratchPath, dxfPath, [passes, removed](sys::InputChannel& scratch, sys::OutputChannel& dxf) {
+        return WriteDxf(scratch, dxf, passes, removed);
+      });
 }
 
 }  // namespace perfo::output

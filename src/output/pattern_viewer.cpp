@@ -102,8 +102,7 @@ sys::Result<std::vector<gfx::TextLine>> DesignPanel(const design::DesignData& d,
 }
 
 sys::Result<LayoutSeen> DrawPatternRecords(sys::InputChannel& scratch, GraphicsMode mode,
-                                           gfx::Framebuffer& screen,
-                                           const layout::PassPlan* passes,
+                                           gfx::Framebuffer& screen, const layout::PassPlan* passes,
                                            const layout::RemovedTubes* removed) {
   const ViewerMode view = ViewerModeOf(mode);
   layout::GeometryReader reader(scratch);

@@ -21,12 +21,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/gfx/framebuffer.hpp"
-#include "platform/sys/result.hpp"
-#include "platform/sys/text_channel.hpp"
 #include "design/design_data.hpp"
 #include "layout/pass_plan.hpp"
 #include "layout/removed_tubes.hpp"
+#include "platform/gfx/framebuffer.hpp"
+#include "platform/sys/result.hpp"
+#include "platform/sys/text_channel.hpp"
 
 namespace perfo::output {
 

@@ -204,7 +204,7 @@ bool AskShellInlet(kit::Kit& kit, std::optional<design::ShellInlet>& inlet,
     d.Radio(12, 35, 4, "Yes");
     // How the DXF and the view show the tubes taken out under the inlet.
     kit.WriteText(13, 3, "Removed tubes:", kDialogAttr);
-    d.Radio(13, 25, 5, "Hidden");
+    d.Radio(13, 25, 5, "Hide");
     d.Radio(13, 35, 5, "Own layer");
     if (!RunOkCancel(kit, kDialogWindow, d.controls(), 15,
                      {&on, &nozzle, &side, &plate, &width, &thickness, &freeHeight, &rhoV2,

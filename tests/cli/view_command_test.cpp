@@ -4,12 +4,12 @@
 #include <vector>
 
 #include "cli/cli.hpp"
+#include "design/data_file.hpp"
 #include "layout/geometry_record.hpp"
 #include "layout/removed_tubes.hpp"
 #include "platform/gfx/framebuffer.hpp"
 #include "platform/gfx/png_read.hpp"
 #include "platform/sys/files.hpp"
-#include "design/data_file.hpp"
 #include "support/temp_dir.hpp"
 
 namespace perfo::cli {

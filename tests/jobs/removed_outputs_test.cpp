@@ -67,9 +67,8 @@ Calculated Calculate(const std::optional<design::SideData>& side) {
   // The removed count as the engine reports it, for the same design.
   DesignData again = Design();
   layout::NoField field;
-  const layout::PatternResult counted =
-      side ? layout::CountPattern(again, questions, field, *side)
-           : layout::CountPattern(again, questions, field);
+  const layout::PatternResult counted = side ? layout::CountPattern(again, questions, field, *side)
+                                             : layout::CountPattern(again, questions, field);
   return {r.tubeCount, counted.inletRemoved};
 }
 

@@ -119,9 +119,9 @@ TEST(ShellInlet, DialogSavedIntoTheSideFile) {
   f.terminal.Press(kit::Key::Right).Press(kit::Key::Tab);  // removed tubes on their own layer
   f.terminal.Press(kit::Key::Enter);
   f.Command(MenuCode::ShellInlet);
-  for (const char* text : {"Shell Inlet", "Nozzle inside diameter:", "Impingement plate:",
-                           "Free height [0=Nozzle/4]:", "Boiling or corrosive:",
-                           "Removed tubes:", "Hidden", "Own layer"})
+  for (const char* text :
+       {"Shell Inlet", "Nozzle inside diameter:", "Impingement plate:", "Free height [0=Nozzle/4]:",
+        "Boiling or corrosive:", "Removed tubes:", "Hide", "Own layer"})
     EXPECT_NE(dialog.find(text), std::string::npos) << text << " in\n" << dialog;
   design::ShellInlet expected;
   expected.NozzleDiameter = 6;

@@ -633,6 +633,39 @@ TEST(MakeDxf, WritesTheDrawingAndWarnsTheSecondTime) {
   EXPECT_EQ(f.shell.kit.enterKey(), kit::EnterKey::NextControl);
 }
 
+// Make DXF and View Pattern show the tubes taken out under the shell inlet
+// as the side data's choice says.
+TEST(MakeDxf, RemovedTubesFollowTheSideDataAsViewPatternDoes) {
+  ShellFixture f;
+  TypeSmallDesign(f.shell.state);
+  f.shell.state.side = design::SideData{};
+  f.shell.state.side->inlet = design::ShellInlet{};
+  f.shell.state.side->inlet->NozzleDiameter = 4;
+  f.terminal.Press(kit::Key::Enter).Press(kit::Key::Enter);  // the results and the passes
+  f.Command(MenuCode::CalculatePattern);
+  ASSERT_TRUE(sys::RegularFileExists(f.dir / "PERFOGRA.INL"));
+  int removedPixels = 0;
+  f.shell.showPicture = [&](const gfx::Framebuffer& screen, const std::vector<gfx::TextLine>&) {
+    removedPixels = 0;
+    for (int y = 0; y < screen.Height(); ++y)
+      for (int x = 0; x < screen.Width(); ++x) removedPixels += screen.PixelAt(x, y) == 11;
+  };
+  for (design::RemovedTubesShown shown :
+       {design::RemovedTubesShown::Hidden, design::RemovedTubesShown::Layer}) {
+    const bool layer = shown == design::RemovedTubesShown::Layer;
+    SCOPED_TRACE(layer ? "layer" : "hidden");
+    f.shell.state.side->inlet->RemovedTubes = shown;
+    const std::string name = layer ? "LAYER.DXF" : "HIDDEN.DXF";
+    Choose(f.terminal, name);
+    f.Command(MenuCode::MakeDxf);
+    EXPECT_EQ(ReadFile(f.dir / name).find("CIRCLE\r\n8\r\nREMOVED\r\n") != std::string::npos,
+              layer);
+    f.terminal.Type("q");
+    f.Command(MenuCode::ViewPattern);
+    EXPECT_EQ(removedPixels > 0, layer) << removedPixels;
+  }
+}
+
 TEST(MakeDxf, MissingLayoutIsFileNotFound) {
   ShellFixture f;
   Choose(f.terminal, "PLATE.DXF");
