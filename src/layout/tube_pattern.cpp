@@ -510,12 +510,18 @@ class LayoutFiles final : public PatternOutput {
     return file ? WritePassFile(*file) : sys::Status{};
   }
   sys::Status Finish(double reachedLimit, std::int32_t tubeCount) override {
-    // The removed tubes go in place before the layout, and go again should
-    // the layout fail: no file describes a layout that is not there.
-    if (sys::Status written = removed_.Close(tubeCount); !written) return written;
+    // The pass file and the removed tubes go in place before the layout,
+    // and go again should the layout fail: no file describes a layout that
+    // is not there (the last layout then has none, which is safer than the
+    // new layout's).
+    if (sys::Status written = removed_.Close(tubeCount); !written) {
+      if (!removePassFile_) sys::DeleteIfRegularFile(kPassFileName);
+      return written;
+    }
     WriteRecord(*out_, OtlRecord(reachedLimit));
     sys::Status closed = out_->Close();
     if (!closed && removed_.Any()) sys::DeleteIfRegularFile(kRemovedTubesFileName);
+    if (!closed && !removePassFile_) sys::DeleteIfRegularFile(kPassFileName);
     if (closed && removePassFile_) sys::DeleteIfRegularFile(kPassFileName);
     if (closed && !removed_.Any()) sys::DeleteIfRegularFile(kRemovedTubesFileName);
     return closed;

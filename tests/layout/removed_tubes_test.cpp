@@ -206,6 +206,14 @@ TEST(RemovedTubesFile, OneThatCannotBeWrittenFailsTheCalculationAndLeavesTheLast
   const PatternResult r = CalculatePattern(d, q, progress, side);
   EXPECT_EQ(r.outcome, PatternOutcome::Failed);
   EXPECT_EQ(ReadFile(kLayoutFileName), last);
+
+  // With passes too: the failed layout's pass file does not stay beside
+  // the last layout, which it does not describe.
+  side.passes.Passes = 2;
+  DesignData again = Design(1, 1);
+  EXPECT_EQ(CalculatePattern(again, q, progress, side).outcome, PatternOutcome::Failed);
+  EXPECT_EQ(ReadFile(kLayoutFileName), last);
+  EXPECT_FALSE(std::filesystem::exists(kPassFileName));
 }
 
 }  // namespace
