@@ -77,6 +77,13 @@ std::string_view LayerOf(RecordKind kind) {
 // one piece.
 class EntityText {
  public:
+  // The longest entity: four values, the fixed lines and a layer name.
+  // (The drawing's layer names are a dozen characters at most.)
+  static constexpr std::size_t kMaxSize = 4 * (design::kMaxNumberText + 3) + 128;
+  static_assert(kMaxSize <= sys::OutputChannel::kMaxSpan);
+  // Assembled in place at the end of the channel's buffer.
+  explicit EntityText(sys::OutputChannel& out) : begin_(out.Reserve(kMaxSize)), end_(begin_) {}
+
   void Text(std::string_view text) {
     text.copy(end_, text.size());
     end_ += text.size();
@@ -90,14 +97,11 @@ class EntityText {
     Text(" \r\n");
     return true;
   }
-  std::string_view View() const {
-    return std::string_view(buffer_, static_cast<std::size_t>(end_ - buffer_));
-  }
+  std::size_t Size() const { return static_cast<std::size_t>(end_ - begin_); }
 
  private:
-  // Four values and the fixed lines of the longest entity.
-  char buffer_[4 * (design::kMaxNumberText + 3) + 128];
-  char* end_ = buffer_;
+  char* begin_;
+  char* end_;
 };
 
 // Each distinct coordinate and radius is formatted once.
@@ -109,7 +113,7 @@ struct DxfNumbers {
 void WriteEntity(sys::OutputChannel& out, const GeometryRecord& r, DxfNumbers& numbers,
                  std::string_view layer = std::string_view()) {
   design::NumberTextCache& xy = numbers.coordinates;
-  EntityText e;
+  EntityText e(out);
   bool ok = true;
   if (r.kind == RecordKind::CenterLine) {
     e.Text("0\r\nLINE\r\n8\r\n");
@@ -139,7 +143,7 @@ void WriteEntity(sys::OutputChannel& out, const GeometryRecord& r, DxfNumbers& n
     out.Fail(sys::ErrorCode::Overflow);
     return;
   }
-  out.Put(e.View());
+  out.Commit(e.Size());
 }
 
 constexpr std::string_view kPassLanesLayer = "PASS_LANES";
