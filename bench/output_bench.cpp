@@ -291,21 +291,38 @@ int Main(int argc, char** argv) {
     const auto [ours, floor] = MediansInTurn(
         9, [] { (void)output::MakeDxfFile("L100K.TMP", "L100K.DXF"); },
         [] { DxfFloor("L100K.TMP", "FLOOR.DXF"); });
+    // ezdxf's time swings with the machine's load more than anything, so it
+    // is measured in pairs: each ezdxf run beside the median of three of the
+    // program's runs right after it.
     const std::string command =
         std::string("/usr/bin/python3 '") + PERFO_EZDXF_WRITE + "' L100K.TMP EZ100K.DXF";
-    double ezdxf = -1;
-    if (FILE* p = ::popen(command.c_str(), "r")) {
-      char line[64] = {0};
-      if (std::fgets(line, sizeof line, p) != nullptr) ezdxf = std::atof(line);
-      ::pclose(p);
+    constexpr int kEzdxfPairs = 3;
+    std::vector<double> ezdxfRuns, speedUps;
+    for (int i = 0; i < kEzdxfPairs; ++i) {
+      double ezdxf = -1;
+      if (FILE* p = ::popen(command.c_str(), "r")) {
+        char line[64] = {0};
+        if (std::fgets(line, sizeof line, p) != nullptr) ezdxf = std::atof(line);
+        ::pclose(p);
+      }
+      if (ezdxf <= 0) break;
+      std::vector<double> beside;
+      for (int k = 0; k < 3; ++k)
+        beside.push_back(Seconds([] { (void)output::MakeDxfFile("L100K.TMP", "L100K.DXF"); }));
+      ezdxfRuns.push_back(ezdxf);
+      speedUps.push_back(ezdxf / Median(beside));
     }
     std::printf("DXF export, %ld tube holes:\n", holes);
     Report("perfograph DXF (median of 9)", ours, floor, "from_chars + to_chars floor", "");
     ShopOutputsBesideDxf("L100K.TMP", holes, 7);
-    if (ezdxf > 0) {
+    if (!speedUps.empty()) {
+      std::sort(speedUps.begin(), speedUps.end());
       std::printf(
-          "  %-44s %9.3f s   speed-up %.0fx (goal at least 150x); the floor's own speed-up %.0fx\n",
-          "ezdxf writing the same entities (once)", ezdxf, ezdxf / ours, ezdxf / floor);
+          "  %-44s %9.3f s   speed-up %.0fx (%.0f-%.0f) (goal at least 150x); the floor's own "
+          "speed-up %.0fx\n",
+          "ezdxf writing the same entities (median)", Median(ezdxfRuns),
+          speedUps[speedUps.size() / 2], speedUps.front(), speedUps.back(),
+          Median(ezdxfRuns) / floor);
     } else {
       std::printf("  ezdxf could not be run (%s)\n", command.c_str());
     }
