@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_designs.hpp"
 #include "design/data_file.hpp"
 #include "design/design_data.hpp"
 #include "support/vterm_session.hpp"
@@ -123,15 +124,7 @@ int main(int argc, char** argv) {
 
   // 132 in. shell, .1 in. tubes at .125 in. triangular pitch: about a
   // million tube holes.
-  perfo::design::DesignData d = perfo::design::ClearedDesignData();
-  d.TubesheetOD = 140;
-  d.BoltCircleDia = 136;
-  d.BoltHoleCount = 48;
-  d.BoltHoleDia = 1.0f;
-  d.ShellID = 132;
-  d.TubeOD = 0.1f;
-  d.TubePitch = 0.125;
-  d.PatternStart = 2;
+  const perfo::design::DesignData d = perfo::bench::BenchShell(132);
   if (!perfo::design::WriteDataFile(dir + "/" + kDesignName, d)) return 1;
 
   std::vector<double> interactive, batch, ratios;

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_designs.hpp"
 #include "layout/geometry_record.hpp"
 #include "layout/tube_pattern.hpp"
 #include "platform/sys/files.hpp"
@@ -59,19 +60,6 @@ class Progress final : public perfo::layout::PatternProgress {
   void TubeCount(std::int32_t n) override { last = n; }
   std::int32_t last = 0;
 };
-
-DesignData Design(double shell, float tube, double pitch) {
-  DesignData d = perfo::design::ClearedDesignData();
-  d.TubesheetOD = shell + 8;
-  d.BoltCircleDia = shell + 4;
-  d.BoltHoleCount = 48;
-  d.BoltHoleDia = 1.0f;
-  d.ShellID = shell;
-  d.TubeOD = tube;
-  d.TubePitch = pitch;
-  d.PatternStart = 2;
-  return d;
-}
 
 long MaxRssKb() {
   rusage u{};
@@ -163,8 +151,8 @@ int main() {
   std::filesystem::current_path(path);
 
   // 132 in. shell, .1 in. tubes at .125 in. triangular pitch.
-  const DesignData large = Design(132, 0.1f, 0.125);
-  const DesignData small = Design(42, 0.1f, 0.125);
+  const DesignData large = perfo::bench::BenchShell(132);
+  const DesignData small = perfo::bench::BenchShell(42);
 
   const long rss0 = MaxRssKb();
   const CalcFigures smallRun = Calculate(small);

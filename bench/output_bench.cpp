@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_designs.hpp"
 #include "layout/geometry_record.hpp"
 #include "layout/tube_pattern.hpp"
 #include "output/drill_program.hpp"
@@ -110,16 +111,7 @@ class NoAnswers final : public layout::PatternQuestions {
 // shell of `shell` inches (42: about 100,000 tube holes, 132: about a
 // million) and keeps its layout file as `path`.
 void CalculateLayout(const std::string& path, double shell) {
-  design::DesignData d = design::ClearedDesignData();
-  d.TubesheetOD = shell + 8;
-  d.BoltCircleDia = shell + 4;
-  d.BoltHoleCount = 48;
-  d.BoltHoleDia = 1.0f;
-  d.ShellID = shell;
-  d.TubeOD = 0.1f;
-  d.TubePitch = 0.125;
-  d.PatternType = 1;
-  d.PatternStart = 2;
+  design::DesignData d = bench::BenchShell(shell);
   NoAnswers answers;
   layout::NoProgress progress;
   const layout::PatternResult r = layout::CalculatePattern(d, answers, progress);

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_designs.hpp"
 #include "design/data_file.hpp"
 #include "design/design_data.hpp"
 #include "layout/geometry_record.hpp"
@@ -96,15 +97,7 @@ int main(int argc, char** argv) {
   std::filesystem::current_path(dir);
 
   // 132 in. shell, .1 in. tubes at .125 in. triangular pitch.
-  perfo::design::DesignData d = perfo::design::ClearedDesignData();
-  d.TubesheetOD = 140;
-  d.BoltCircleDia = 136;
-  d.BoltHoleCount = 48;
-  d.BoltHoleDia = 1.0f;
-  d.ShellID = 132;
-  d.TubeOD = 0.1f;
-  d.TubePitch = 0.125;
-  d.PatternStart = 2;
+  const perfo::design::DesignData d = perfo::bench::BenchShell(132);
   if (!perfo::design::WriteDataFile("BIG.PFG", d)) return 1;
   Run({program, "calc", "BIG.PFG", "--no"});
 
