@@ -42,8 +42,10 @@ bool WriteEditCopy(Shell& shell, const std::string& path) {
 void LoadSideFile(Shell& shell, const std::string& dataPath) {
   ShellState& s = shell.state;
   s.side.reset();
+  s.refusedSideFile.clear();
   const std::string path = design::SideFilePath(dataPath);
   const design::SideFileRead read = design::ReadSideFile(path);
+  if (!read.Ok()) s.refusedSideFile = path;
   if (read.openError != sys::ErrorCode::None) {
     OnError(shell, read.openError, design::FailedStep::Read, design::CommandKind::Shell);
     return;
@@ -72,8 +74,16 @@ void LoadSideFile(Shell& shell, const std::string& dataPath) {
 void SaveSideFile(Shell& shell, const std::string& dataPath) {
   const ShellState& s = shell.state;
   if (!s.side) return;
-  const design::SideFileWrite written =
-      design::WriteSideFile(design::SideFilePath(dataPath), *s.side);
+  const std::string path = design::SideFilePath(dataPath);
+  if (path == s.refusedSideFile) {
+    MessageBox(shell.kit, 12,
+               {{2, "Side file " + PathLine(sys::FileNamePart(path)) + " not written:"},
+                {4, "it was not used when the design was read;"},
+                {5, "correct or remove it, then save again"}},
+               9);
+    return;
+  }
+  const design::SideFileWrite written = design::WriteSideFile(path, *s.side);
   if (written.error != sys::ErrorCode::None) {
     OnError(shell, written.error, design::FailedStep::Write, design::CommandKind::Shell);
   } else if (!written.problem.empty()) {

@@ -55,6 +55,10 @@ struct ShellState {
   // The side file's inputs (tube passes): from the side file beside the
   // data file, or set in the Passes dialog; nothing for a design without.
   std::optional<design::SideData> side;
+  // The side file that was not used when its data file was read (it could
+  // not be read or held a bad value): never written over, so that inputs
+  // set since in a dialog do not replace the tables the user wrote there.
+  std::string refusedSideFile;
 };
 
 struct Shell {

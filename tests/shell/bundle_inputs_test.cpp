@@ -278,6 +278,38 @@ TEST(BundleInputs, ADesignWithoutThemSavesAsBefore) {
   }
 }
 
+TEST(BundleInputs, ASideFileNotUsedIsNotWrittenOverByInputsSetSince) {
+  ShellFixture f;
+  WriteFile(f.dir / "JOB.PFG", perfo::test::DesignText(perfo::test::ModestDesign()));
+  // A good rear head, and an inlet the reader refuses: the file is not used.
+  const std::string sideFile =
+      "[bundle]\nrear_head = \"T\"\n[shell_inlet]\nnozzle_diameter = 5000\n";
+  WriteFile(f.dir / "JOB.TOML", sideFile);
+  f.terminal.Type("JOB.PFG").Press(kit::Key::Enter).Press(kit::Key::Enter);
+  f.Command(MenuCode::GetInputData);
+  ASSERT_FALSE(f.shell.state.side);
+
+  // A baffle cut turned on, then saved: the data file is written, the side
+  // file kept as the user wrote it, and the user told so.
+  f.terminal.Press(kit::Key::Right);
+  Tabs(f.terminal, kBaffleCutStops);
+  f.terminal.Press(kit::Key::Enter);
+  f.Command(MenuCode::BaffleCut);
+  ASSERT_TRUE(f.shell.state.side && f.shell.state.side->baffles);
+  std::string message;
+  f.terminal.Check([&](const kit::Screen& s) { message = ScreenText(s); }).Press(kit::Key::Enter);
+  f.Command(MenuCode::SaveInputData);
+  EXPECT_NE(message.find("JOB.TOML not written:"), std::string::npos) << message;
+  EXPECT_EQ(ReadFile(f.dir / "JOB.TOML"), sideFile);
+  EXPECT_EQ(f.terminal.pending(), 0u);
+
+  // Saved under another name, the inputs go into that name's side file.
+  SaveAs(f, "OTHER.PFG");
+  const design::SideFileRead other = design::ReadSideFile(f.dir / "OTHER.TOML");
+  ASSERT_TRUE(other.present && other.Ok());
+  EXPECT_TRUE(other.data.baffles);
+}
+
 // Answers a pitch question as a test that expects none would.
 class NoQuestions final : public layout::PatternQuestions {
  public:

@@ -12,6 +12,7 @@
 // InputChannel hands its buffer to the item readers, which scan it directly;
 // only a refill at the end of the buffer is a virtual call.
 
+#include <cassert>
 #include <cstddef>
 #include <cstring>
 #include <memory>
@@ -52,6 +53,7 @@ class OutputChannel {
   // written in place: the bytes count as written only when committed, and
   // the room is valid until the next call on the channel.
   char* Reserve(std::size_t size) {
+    assert(size <= kMaxSpan);
     if (size_ + size > kBufferSize) FlushBuffer();
     return buffer_.get() + size_;
   }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -55,7 +56,8 @@ TEST(OutputChannel, CommittedTextIsAsPut) {
     StringOutput put, committed;
     for (int i = 0; i < c.repeats; ++i) {
       put.Put(c.line);
-      char* room = committed.Reserve(c.line.size() + 7);
+      // More room than the line takes, up to the longest span.
+      char* room = committed.Reserve(std::min(c.line.size() + 7, OutputChannel::kMaxSpan));
       c.line.copy(room, c.line.size());
       committed.Commit(c.line.size());
     }
