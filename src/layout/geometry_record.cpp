@@ -238,10 +238,8 @@ bool FastKeyword(sys::InputChannel& in, RecordKind& kind, bool& known) {
   return true;
 }
 
-// A number item found whole in the buffer in plain decimal form (optional
-// minus, digits with an optional point, optional E or D exponent). False,
-// with nothing consumed, when the general reader must take it.
-// The value of a plain decimal item's text, converted by from_chars; false
+// The value of a plain decimal item's text (optional minus, digits with an
+// optional point, optional E or D exponent), converted by from_chars; false
 // for any other text.
 bool PlainValue(const char* s, std::size_t n, double& v) {
   char text[64];
@@ -267,26 +265,39 @@ bool PlainValue(const char* s, std::size_t n, double& v) {
   return res.ec == std::errc() && res.ptr == text + n && std::isfinite(v);
 }
 
-bool FastNumber(sys::InputChannel& in, NumberKind kind, sys::Result<double>& result,
-                design::NumberValueCache& values) {
-  const char* p = in.Current();
+// The text of the number item at the reading position (the blanks and line
+// feeds before it passed over) when it lies whole in the buffer; empty when
+// the general item reader must take it.
+std::string_view ItemInBuffer(const sys::InputChannel& in) {
   const char* end = in.BufferEnd();
-  const char* s = p;
+  const char* s = in.Current();
   while (s < end && (*s == ' ' || *s == '\n')) ++s;
   const char* q = s;
   while (q < end && !EndsNumberItem(*q)) ++q;
-  if (q == end || q == s || *q == '\n' || *q == kCtrlZ) return false;
-  const std::size_t n = static_cast<std::size_t>(q - s);
+  if (q == end || q == s || *q == '\n' || *q == kCtrlZ) return {};
+  return std::string_view(s, static_cast<std::size_t>(q - s));
+}
+
+// Reads past an item found by ItemInBuffer and the separator after it.
+void PassItem(sys::InputChannel& in, std::string_view item) {
+  in.Advance(static_cast<std::size_t>(item.data() + item.size() - in.Current()));
+  design::SkipSeparator(in);
+}
+
+// A number item found whole in the buffer in plain decimal form. False,
+// with nothing consumed, when the general reader must take it.
+bool FastNumber(sys::InputChannel& in, NumberKind kind, sys::Result<double>& result,
+                design::NumberValueCache& values) {
+  const std::string_view item = ItemInBuffer(in);
+  if (item.empty()) return false;
   // A layout repeats its texts (a column's X on many rows): each distinct
   // text is converted once.
-  const std::string_view item(s, n);
   double v = 0;
   if (!values.Find(item, v)) {
-    if (!PlainValue(s, n, v)) return false;
+    if (!PlainValue(item.data(), item.size(), v)) return false;
     values.Keep(item, v);
   }
-  in.Advance(static_cast<std::size_t>(q - p));
-  design::SkipSeparator(in);
+  PassItem(in, item);
   switch (kind) {
     case NumberKind::Integer: {
       const double r = std::nearbyint(v);
@@ -316,17 +327,9 @@ bool FastNumber(sys::InputChannel& in, NumberKind kind, sys::Result<double>& res
 // Reads past a number item: found whole in the buffer, or by the general
 // item reader.
 sys::Status SkipItem(sys::InputChannel& in) {
-  const char* p = in.Current();
-  const char* end = in.BufferEnd();
-  const char* s = p;
-  while (s < end && (*s == ' ' || *s == '\n')) ++s;
-  const char* q = s;
-  while (q < end && !EndsNumberItem(*q)) ++q;
-  if (q == end || q == s || *q == '\n' || *q == kCtrlZ ||
-      static_cast<std::size_t>(q - s) > design::kMaxItemLength)
-    return design::SkipNumber(in);
-  in.Advance(static_cast<std::size_t>(q - p));
-  design::SkipSeparator(in);
+  const std::string_view item = ItemInBuffer(in);
+  if (item.empty() || item.size() > design::kMaxItemLength) return design::SkipNumber(in);
+  PassItem(in, item);
   return {};
 }
 

@@ -13,27 +13,6 @@
 namespace perfo::shell {
 namespace {
 
-// The pitch question of the report's layout, answered as Calculate
-// Pattern's is.
-class ReportQuestions final : public layout::PatternQuestions {
- public:
-  explicit ReportQuestions(kit::Kit& kit) : kit_(kit) {}
-  bool Ask(const layout::PitchQuestion& question) override {
-    Question q;
-    q.lines = {{2, std::string(question.intro)},
-               {3, std::string(question.section)},
-               {5, std::string(question.question)}};
-    q.first = "YES";
-    q.firstHot = U'Y';
-    q.second = "NO";
-    q.secondHot = U'N';
-    return QuestionBox(kit_, q) == 1;
-  }
-
- private:
-  kit::Kit& kit_;
-};
-
 constexpr std::size_t kLinesAWindow = 16;
 // The lines window's text width.
 constexpr std::size_t kWidth = 60;
@@ -69,7 +48,7 @@ void BundleReportCommand(Shell& shell) {
     return;
   }
   design::CommitEditCopy(s.edit, s.design);
-  ReportQuestions questions(kit);
+  PitchQuestionWindow questions(kit);
   const jobs::BundleReportResult report = jobs::BundleReport(s.design, *s.side, questions);
   if (report.outcome == jobs::Outcome::InsufficientData) {
     (void)CheckSufficientData(shell);

@@ -190,16 +190,20 @@ void SaveTable(Shell& shell, const jobs::TubeCountTable& table) {
   if (!written) OnError(shell, written.error, written.step, design::CommandKind::Shell);
 }
 
+// A design whose choices name no pattern is refused with the reason.
+bool RefusesPatternChoices(kit::Kit& kit, const DesignData& design) {
+  const std::optional<std::string> refusal = layout::PatternChoiceRefusal(design);
+  if (refusal) MessageBox(kit, 11, {{3, *refusal}}, 8);
+  return refusal.has_value();
+}
+
 }  // namespace
 
 void MaximizeTubeCount(Shell& shell) {
   if (!CheckSufficientData(shell)) return;
   kit::Kit& kit = shell.kit;
   const DesignData design = shell.state.design;
-  if (std::optional<std::string> refusal = layout::PatternChoiceRefusal(design)) {
-    MessageBox(kit, 11, {{3, *refusal}}, 8);
-    return;
-  }
+  if (RefusesPatternChoices(kit, design)) return;
   jobs::SearchSettings settings = AskSettings(shell, layout::PitchQuestionFor(design), nullptr);
   SearchProgress progress(kit, "Maximizing Tube Count");
   settings.monitor = &progress;
@@ -223,10 +227,7 @@ void ShellForTubeCount(Shell& shell) {
   if (!CheckSufficientData(shell)) return;
   kit::Kit& kit = shell.kit;
   const DesignData design = shell.state.design;
-  if (std::optional<std::string> refusal = layout::PatternChoiceRefusal(design)) {
-    MessageBox(kit, 11, {{3, *refusal}}, 8);
-    return;
-  }
+  if (RefusesPatternChoices(kit, design)) return;
   const std::int32_t tubes = AskTubeCount(kit);
   if (tubes == 0) return;
   std::string problem;
