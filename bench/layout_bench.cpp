@@ -49,11 +49,6 @@ namespace {
 using perfo::design::DesignData;
 using Clock = std::chrono::steady_clock;
 
-class NoQuestions final : public perfo::layout::PatternQuestions {
- public:
-  bool Ask(const perfo::layout::PitchQuestion&) override { return false; }
-};
-
 // Counts as the progress window would be told.
 class Progress final : public perfo::layout::PatternProgress {
  public:
@@ -80,7 +75,7 @@ struct CalcFigures {
 
 CalcFigures Calculate(const DesignData& design) {
   DesignData d = design;
-  NoQuestions questions;
+  perfo::layout::FixedAnswer questions(false);
   Progress progress;
   const long before = gAllocations.load();
   const auto t0 = Clock::now();

@@ -102,17 +102,12 @@ std::string ReadAll(const std::string& path) {
   return s;
 }
 
-class NoAnswers final : public layout::PatternQuestions {
- public:
-  bool Ask(const layout::PitchQuestion&) override { return false; }
-};
-
 // Calculates a design with a small tube on a fine triangular pitch inside a
 // shell of `shell` inches (42: about 100,000 tube holes, 132: about a
 // million) and keeps its layout file as `path`.
 void CalculateLayout(const std::string& path, double shell) {
   design::DesignData d = bench::BenchShell(shell);
-  NoAnswers answers;
+  layout::FixedAnswer answers(false);
   layout::NoProgress progress;
   const layout::PatternResult r = layout::CalculatePattern(d, answers, progress);
   if (r.outcome != layout::PatternOutcome::Done) {

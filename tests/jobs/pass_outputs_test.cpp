@@ -24,11 +24,6 @@ using test::ReadFile;
 using test::TempDir;
 using test::WriteFile;
 
-class NoQuestions final : public layout::PatternQuestions {
- public:
-  bool Ask(const layout::PitchQuestion&) override { return false; }
-};
-
 // A 20 in. shell of 3/4 in. tubes on a 1 in. triangular pitch with both of
 // the design's own lanes.
 DesignData LanesDesign() {
@@ -46,7 +41,7 @@ DesignData LanesDesign() {
 
 CalculationResult Calculate(const std::optional<design::PassSettings>& passes) {
   DesignData d = LanesDesign();
-  NoQuestions questions;
+  layout::FixedAnswer questions(false);
   layout::NoProgress progress;
   CalculationResult r = jobs::Calculate(Claim(), d, questions, progress, passes);
   EXPECT_TRUE(r) << r.message;

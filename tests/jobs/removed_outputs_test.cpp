@@ -24,11 +24,6 @@ using test::ReadFile;
 using test::TempDir;
 using test::WriteFile;
 
-class NoQuestions final : public layout::PatternQuestions {
- public:
-  bool Ask(const layout::PitchQuestion&) override { return false; }
-};
-
 // A 20 in. shell of 3/4 in. tubes on a 1 in. triangular pitch, bolted.
 DesignData Design() {
   DesignData d = design::ClearedDesignData();
@@ -60,7 +55,7 @@ struct Calculated {
 };
 Calculated Calculate(const std::optional<design::SideData>& side) {
   DesignData d = Design();
-  NoQuestions questions;
+  layout::FixedAnswer questions(false);
   layout::NoProgress progress;
   const CalculationResult r = jobs::Calculate(Claim(), d, questions, progress, side);
   EXPECT_TRUE(r) << r.message;

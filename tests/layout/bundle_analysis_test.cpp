@@ -20,11 +20,6 @@ using design::RearHead;
 
 constexpr double kMm = 1 / 25.4;
 
-class NoQuestions final : public PatternQuestions {
- public:
-  bool Ask(const PitchQuestion&) override { return false; }
-};
-
 class Holes final : public FieldSink {
  public:
   void TubeHole(double x, double y) override { holes.push_back({x, y}); }
@@ -49,7 +44,7 @@ struct Laid {
   std::vector<Point> holes;
 };
 Laid Count(DesignData d, const design::SideData& side) {
-  NoQuestions q;
+  FixedAnswer q(false);
   Holes sink;
   Laid l;
   l.result = CountPattern(d, q, sink, side);
@@ -178,7 +173,7 @@ TEST(CountBaffleWindows, CountsAgreeWithTheHolesOnATableOfDesigns) {
 
 TEST(CalculatePattern, BundleInputsLeftOutLayOutAsToday) {
   test::TempDir dir;
-  NoQuestions q;
+  FixedAnswer q(false);
   NoProgress progress;
   DesignData a = Design(1);
   ASSERT_EQ(CalculatePattern(a, q, progress).outcome, PatternOutcome::Done);
@@ -194,7 +189,7 @@ TEST(CalculatePattern, BundleInputsLeftOutLayOutAsToday) {
 
 TEST(CalculatePattern, FloatingHeadSetsTheOuterTubeLimitLeftToTheProgram) {
   test::TempDir dir;
-  NoQuestions q;
+  FixedAnswer q(false);
   NoProgress progress;
   DesignData d = Design(1);
   design::SideData side;

@@ -17,11 +17,6 @@ namespace {
 
 using design::DesignData;
 
-class No final : public PatternQuestions {
- public:
-  bool Ask(const PitchQuestion&) override { return false; }
-};
-
 // The lattice of a pattern type in exact geometry: two basis vectors with
 // neighbours at the pitch (30 degrees: rows along X; 60: rows along Y; 90:
 // square; 45: the square turned), and the shift of "first tube off the
@@ -99,7 +94,7 @@ TEST(CountPattern, AgreesWithBruteForceAndCalculatePattern) {
                                        std::to_string(type) + " start " + std::to_string(start) +
                                        " offset " + std::to_string(o.x);
               SCOPED_TRACE(name);
-              No no;
+              FixedAnswer no(false);
               DesignData filled = d;
               ApplyTemaDefaults(filled, no);
               const double radius = filled.OuterTubeLimit / 2 - static_cast<double>(tube) / 2;
@@ -150,7 +145,7 @@ TEST(CountPattern, PublishedCircleNumbersOfTheLattices) {
       SCOPED_TRACE("n " + std::to_string(f.n) + " type " + std::to_string(type));
       DesignData d = Plain(2.0 * f.n + 4, 0.5f, 1, type, 2);
       d.OuterTubeLimit = 2 * (f.n + 0.01) + 0.5;
-      No no;
+      FixedAnswer no(false);
       EXPECT_EQ(CountTubes(d, no), expected);
       bool ambiguous = false;
       EXPECT_EQ(BruteForce(type, false, 1, f.n + 0.01, 0, 0, &ambiguous), expected);

@@ -28,11 +28,6 @@ using test::TempDir;
 
 constexpr double kPi = 3.141592653589793;
 
-class NoQuestions final : public PatternQuestions {
- public:
-  bool Ask(const PitchQuestion&) override { return false; }
-};
-
 struct PassRun {
   PatternResult result;
   std::string layout;  // the layout file's text
@@ -42,7 +37,7 @@ struct PassRun {
 
 // Calculates in the current directory.
 PassRun Calculate(DesignData d, const std::optional<PassSettings>& passes) {
-  NoQuestions questions;
+  FixedAnswer questions(false);
   NoProgress progress;
   PassRun run;
   run.result = CalculatePattern(d, questions, progress, passes);

@@ -26,11 +26,6 @@ using design::DesignData;
 using test::ReadFile;
 using test::TempDir;
 
-class NoQuestions final : public PatternQuestions {
- public:
-  bool Ask(const PitchQuestion&) override { return false; }
-};
-
 // A 20 in. shell of 3/4 in. tubes on a 1 in. pitch, four tie rods.
 DesignData Design(std::int16_t type, std::int16_t start) {
   DesignData d = design::ClearedDesignData();
@@ -56,7 +51,7 @@ design::ShellInlet Inlet(bool plate, bool bottom) {
 }
 
 PatternResult Calculate(DesignData d, const design::SideData& side) {
-  NoQuestions q;
+  FixedAnswer q(false);
   NoProgress progress;
   PatternResult r = CalculatePattern(d, q, progress, side);
   EXPECT_EQ(r.outcome, PatternOutcome::Done) << r.message;
@@ -201,7 +196,7 @@ TEST(RemovedTubesFile, OneThatCannotBeWrittenFailsTheCalculationAndLeavesTheLast
   design::SideData side;
   side.inlet = Inlet(true, false);
   DesignData d = Design(1, 1);
-  NoQuestions q;
+  FixedAnswer q(false);
   NoProgress progress;
   const PatternResult r = CalculatePattern(d, q, progress, side);
   EXPECT_EQ(r.outcome, PatternOutcome::Failed);

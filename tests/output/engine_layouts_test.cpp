@@ -34,11 +34,6 @@ using perfo::test::ReadRecords;
 using perfo::test::TempDir;
 using design::DesignData;
 
-class NoAnswers final : public layout::PatternQuestions {
- public:
-  bool Ask(const layout::PitchQuestion&) override { return false; }
-};
-
 struct Design {
   std::string name;
   DesignData data;
@@ -181,7 +176,7 @@ TEST(EngineLayouts, ListingDrawingAndSortMatchTheCalculation) {
   for (const Design& design : Designs()) {
     SCOPED_TRACE(design.name);
     DesignData data = design.data;
-    NoAnswers answers;
+    layout::FixedAnswer answers(false);
     layout::NoProgress progress;
     const layout::PatternResult calc = layout::CalculatePattern(data, answers, progress);
     ASSERT_EQ(calc.outcome, layout::PatternOutcome::Done) << calc.message;
@@ -233,7 +228,7 @@ TEST(EngineLayouts, DrillingTravelStaysAboveItsBoundAndTheSortShortensIt) {
   for (const Design& design : Designs()) {
     SCOPED_TRACE(design.name);
     DesignData data = design.data;
-    NoAnswers answers;
+    layout::FixedAnswer answers(false);
     layout::NoProgress progress;
     ASSERT_EQ(layout::CalculatePattern(data, answers, progress).outcome,
               layout::PatternOutcome::Done);
@@ -263,7 +258,7 @@ TEST(EngineLayouts, DrillingTravelStaysAboveItsBoundAndTheSortShortensIt) {
       EXPECT_LT(after.tools[0].tool.travel, before.tools[0].tool.travel);
       EXPECT_LT(after.minutes, before.minutes);
       // Back to the generation order for the other unit.
-      NoAnswers again;
+      layout::FixedAnswer again(false);
       data = design.data;
       ASSERT_EQ(layout::CalculatePattern(data, again, progress).outcome,
                 layout::PatternOutcome::Done);
