@@ -216,7 +216,8 @@ class FieldGenerator {
     if (reach > lmax_) lmax_ = reach;
     if (distance > farthest_) farthest_ = distance;
   }
-  // Whether a pass-partition lane takes this position out; notes where.
+  // Whether the shell inlet or a pass-partition lane takes this position
+  // out; notes where a lane does.
   bool Removed(double x, double y) {
     if (!removes_) return false;
     bool removed = false;
