@@ -96,6 +96,17 @@ class Checker {
     if (v) out = *v;
   }
 
+  // A number above 0 up to `high`.
+  void Positive(const toml::table& t, const char* key, double high, const char* what,
+                std::optional<double>& out) {
+    const std::size_t before = read_.problems.size();
+    Number(t, key, 0, high, what, out);
+    if (read_.problems.size() == before && out && *out == 0) {
+      Problem(*t.get(key), key, std::string("must be ") + what);
+      out.reset();
+    }
+  }
+
   void Flag(const toml::table& t, const char* key, bool& out) {
     const toml::node* n = t.get(key);
     if (!n) return;
@@ -175,8 +186,52 @@ void TakeBundleValues(const toml::table& root, SideFileRead& read) {
   }
 }
 
+constexpr const char* kTubesheetTable = "tubesheet";
+
+struct TubesheetKey {
+  const char* key;
+  std::optional<double> TubesheetSettings::*value;
+  double high;
+  const char* what;
+  bool positive;  // 0 refused
+};
+constexpr TubesheetKey kTubesheetKeys[] = {
+    {"tube_wall_thickness", &TubesheetSettings::TubeWallThickness, 10,
+     "a tube wall in inches, above 0 up to 10", true},
+    {"expansion_depth", &TubesheetSettings::ExpansionDepth, 100,
+     "an expansion depth in inches, 0 to 100", false},
+    {"thickness", &TubesheetSettings::Thickness, 100,
+     "a tubesheet thickness in inches, above 0 up to 100", true},
+    {"design_pressure", &TubesheetSettings::DesignPressure, 1e6, "a pressure in psi, 0 to 1000000",
+     false},
+    {"allowable_stress", &TubesheetSettings::AllowableStress, 1e7,
+     "a stress in psi, above 0 up to 10000000", true},
+    {"tema_f", &TubesheetSettings::TemaF, 10, "TEMA's F, above 0 up to 10", true},
+    {"tema_g", &TubesheetSettings::TemaG, 1000, "TEMA's G in inches, above 0 up to 1000", true},
+    {"tube_modulus_ratio", &TubesheetSettings::TubeModulusRatio, 10,
+     "a ratio above 0 up to 10", true},
+    {"tube_stress_ratio", &TubesheetSettings::TubeStressRatio, 10, "a ratio above 0 up to 10",
+     true},
+};
+
+void TakeTubesheetValues(const toml::table& root, SideFileRead& read) {
+  Checker check(read, kTubesheetTable);
+  const toml::table* t = check.Table(root);
+  if (!t) return;
+  TubesheetSettings s;
+  for (const TubesheetKey& k : kTubesheetKeys) {
+    if (k.positive) {
+      check.Positive(*t, k.key, k.high, k.what, s.*k.value);
+    } else {
+      check.Number(*t, k.key, 0, k.high, k.what, s.*k.value);
+    }
+  }
+  read.data.tubesheet = s;
+}
+
 void TakeValues(const toml::table& root, SideFileRead& read) {
   TakeBundleValues(root, read);
+  TakeTubesheetValues(root, read);
   Checker check(read, kPassTable);
   const toml::table* t = check.Table(root);
   if (!t) return;
@@ -283,7 +338,22 @@ void SetBundleTables(toml::table& root, const SideData& data) {
   }
 }
 
+// The [tubesheet] table as `data` holds it (left out when it holds none).
+void SetTubesheetTable(toml::table& root, const SideData& data) {
+  if (!data.tubesheet) {
+    root.erase(kTubesheetTable);
+    return;
+  }
+  toml::table& t = TableOf(root, kTubesheetTable);
+  for (const TubesheetKey& k : kTubesheetKeys) SetOptional(t, k.key, (*data.tubesheet).*k.value);
+}
+
 }  // namespace
+
+std::optional<double> TubesheetThickness(const SideData& side) {
+  if (!side.tubesheet) return std::nullopt;
+  return side.tubesheet->Thickness;
+}
 
 const char* RearHeadLetter(RearHead head) {
   return WordOf(kHeads, static_cast<std::int16_t>(head));
@@ -358,6 +428,7 @@ SideFileText RewriteSideFile(std::string_view original, const SideData& data) {
   if (const toml::node* n = root.get(kPassTable); n && !n->is_table()) root.erase(kPassTable);
   SetPassTable(root, data.passes);
   SetBundleTables(root, data);
+  SetTubesheetTable(root, data);
   std::ostringstream text;
   text << root << '\n';
   out.text = text.str();

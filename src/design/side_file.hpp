@@ -2,7 +2,8 @@
 // The side file of a design: the inputs that the 21 values of a data file do
 // not hold (the tube passes and their partition lanes), in a small TOML file
 // beside the data file with the same base name ("JOB.PFG" beside
-// "JOB.TOML"). A design without a side file is the design as it always was.
+// "JOB.TOML"), and the bundle and tubesheet inputs of the reports. A design
+// without a side file is the design as it always was.
 //
 // Reading checks every known key and reports a bad value with its key and
 // line; keys it does not know are left alone, and rewriting the file keeps
@@ -79,15 +80,40 @@ struct BaffleCut {
   friend bool operator==(const BaffleCut&, const BaffleCut&) = default;
 };
 
-// Everything the side file holds that the program uses. The bundle tables
-// are there only when the file has them.
+// What a tubesheet calculation needs besides the layout, each value only
+// when entered: the tube wall and the depth of its expansion into the
+// tubesheet (for the effective hole diameter d*), the tubesheet thickness,
+// and for the TEMA thickness checks the design pressure, the allowable
+// stress at design temperature and TEMA's F and G. The tube-to-tubesheet
+// ratios of elastic modulus and allowable stress (E_tT / E, S_tT / S) enter
+// d* too; without them the tube and the tubesheet are taken to be alike.
+struct TubesheetSettings {
+  std::optional<double> TubeWallThickness;  // in.
+  std::optional<double> ExpansionDepth;     // ltx, in.
+  std::optional<double> Thickness;          // h, in.
+  std::optional<double> DesignPressure;     // psi
+  std::optional<double> AllowableStress;    // psi
+  std::optional<double> TemaF;              // TEMA's F (1 for a plain tubesheet)
+  std::optional<double> TemaG;              // TEMA's G, in.
+  std::optional<double> TubeModulusRatio;   // E_tT / E
+  std::optional<double> TubeStressRatio;    // S_tT / S
+  friend bool operator==(const TubesheetSettings&, const TubesheetSettings&) = default;
+};
+
+// Everything the side file holds that the program uses. The bundle and
+// tubesheet tables are there only when the file has them.
 struct SideData {
   PassSettings passes;
   std::optional<BundleSettings> bundle;
   std::optional<ShellInlet> inlet;
   std::optional<BaffleCut> baffles;
+  std::optional<TubesheetSettings> tubesheet;
   friend bool operator==(const SideData&, const SideData&) = default;
 };
+
+// The tubesheet thickness the side data gives (its [tubesheet] table's
+// `thickness`, inches), or nothing when it gives none.
+std::optional<double> TubesheetThickness(const SideData& side);
 
 // The letter of a rear-head type ("T").
 const char* RearHeadLetter(RearHead head);

@@ -283,3 +283,95 @@ TEST(RewriteSideFile, RemovedTubesWrittenWhenChosenOrNamed) {
 
 }  // namespace
 }  // namespace perfo::design
+
+namespace perfo::design {
+namespace {
+
+TEST(ParseSideFile, ReadsTheTubesheetTable) {
+  const SideFileRead read = ParseSideFile(
+      "[tubesheet]\ntube_wall_thickness = 0.065\nexpansion_depth = 1.5\nthickness = 2\n"
+      "design_pressure = 150\nallowable_stress = 17500\ntema_f = 1\ntema_g = 22.5\n"
+      "tube_modulus_ratio = 0.95\ntube_stress_ratio = 1.2\n");
+  ASSERT_TRUE(read.Ok()) << read.problems.front();
+  ASSERT_TRUE(read.data.tubesheet);
+  const TubesheetSettings& t = *read.data.tubesheet;
+  EXPECT_EQ(t.TubeWallThickness, 0.065);
+  EXPECT_EQ(t.ExpansionDepth, 1.5);
+  EXPECT_EQ(t.Thickness, 2);
+  EXPECT_EQ(t.DesignPressure, 150);
+  EXPECT_EQ(t.AllowableStress, 17500);
+  EXPECT_EQ(t.TemaF, 1);
+  EXPECT_EQ(t.TemaG, 22.5);
+  EXPECT_EQ(t.TubeModulusRatio, 0.95);
+  EXPECT_EQ(t.TubeStressRatio, 1.2);
+  EXPECT_EQ(TubesheetThickness(read.data), 2);
+  // A table with only some keys gives only those; no table, no thickness.
+  const SideFileRead some = ParseSideFile("[tubesheet]\nthickness = 1.25\n");
+  ASSERT_TRUE(some.Ok() && some.data.tubesheet);
+  TubesheetSettings thicknessOnly;
+  thicknessOnly.Thickness = 1.25;
+  EXPECT_EQ(*some.data.tubesheet, thicknessOnly);
+  EXPECT_FALSE(TubesheetThickness(ParseSideFile("[tube_passes]\npasses = 2\n").data));
+}
+
+TEST(ParseSideFile, BadTubesheetValuesNameTheirKeyAndLine) {
+  struct Case {
+    const char* text;
+    const char* problem;
+  };
+  const Case cases[] = {
+      {"[tubesheet]\nthickness = 0\n",
+       "line 2: tubesheet.thickness: must be a tubesheet thickness in inches, above 0 up to 100"},
+      {"[tubesheet]\n\nthickness = \"2 in\"\n",
+       "line 3: tubesheet.thickness: must be a tubesheet thickness in inches, above 0 up to 100"},
+      {"[tubesheet]\ntube_wall_thickness = -0.065\n",
+       "line 2: tubesheet.tube_wall_thickness: must be a tube wall in inches, above 0 up to 10"},
+      {"[tubesheet]\nexpansion_depth = nan\n",
+       "line 2: tubesheet.expansion_depth: must be an expansion depth in inches, 0 to 100"},
+      {"[tubesheet]\ndesign_pressure = true\n",
+       "line 2: tubesheet.design_pressure: must be a pressure in psi, 0 to 1000000"},
+      {"[tubesheet]\nallowable_stress = 0\n",
+       "line 2: tubesheet.allowable_stress: must be a stress in psi, above 0 up to 10000000"},
+      {"[tubesheet]\ntema_f = 11\n", "line 2: tubesheet.tema_f: must be TEMA's F, above 0 up to 10"},
+      {"[tubesheet]\ntema_g = inf\n",
+       "line 2: tubesheet.tema_g: must be TEMA's G in inches, above 0 up to 1000"},
+      {"[tubesheet]\ntube_stress_ratio = 0\n",
+       "line 2: tubesheet.tube_stress_ratio: must be a ratio above 0 up to 10"},
+      {"tubesheet = 2\n", "line 1: tubesheet: must be a table of keys"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const SideFileRead read = ParseSideFile(c.text);
+    ASSERT_EQ(read.problems.size(), 1u);
+    EXPECT_EQ(read.problems.front(), c.problem);
+    EXPECT_FALSE(TubesheetThickness(read.data));
+  }
+}
+
+// Save Input Data keeps the tubesheet inputs and the keys beside them the
+// program does not know; a design without them writes no table.
+TEST(WriteSideFile, TubesheetTableRoundTrips) {
+  test::TempDir dir;
+  SideData data;
+  data.tubesheet = TubesheetSettings{};
+  data.tubesheet->TubeWallThickness = 0.049;
+  data.tubesheet->Thickness = 1.75;
+  data.tubesheet->TemaG = 20;
+  ASSERT_TRUE(WriteSideFile(dir / "JOB.TOML", data).Ok());
+  EXPECT_EQ(ReadSideFile(dir / "JOB.TOML").data, data);
+
+  const std::string original = "[tubesheet]\nthickness = 1.5\nmaterial = \"SA-516 70\"\n";
+  SideFileRead read = ParseSideFile(original);
+  ASSERT_TRUE(read.Ok());
+  read.data.tubesheet->DesignPressure = 300;
+  const SideFileText text = RewriteSideFile(original, read.data);
+  ASSERT_TRUE(text.problem.empty());
+  EXPECT_NE(text.text.find("material = 'SA-516 70'"), std::string::npos) << text.text;
+  EXPECT_EQ(ParseSideFile(text.text).data, read.data);
+
+  read.data.tubesheet.reset();
+  EXPECT_EQ(RewriteSideFile(original, read.data).text.find("[tubesheet]"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace perfo::design
