@@ -23,6 +23,10 @@ void PrintFailure(std::string_view command, std::string_view name, std::string_v
   std::fputs(line.c_str(), stderr);
 }
 
+void PrintNotices(std::string_view command, const jobs::JobResult& result) {
+  for (const jobs::Notice& n : result.notices) PrintFailure(command, n.path, n.text);
+}
+
 int PrintLines(std::string_view command, const std::vector<std::string>& lines) {
   std::string text;
   for (const std::string& line : lines) text += line + "\n";
@@ -34,6 +38,7 @@ int PrintLines(std::string_view command, const std::vector<std::string>& lines) 
 }
 
 int ReportResult(std::string_view command, const jobs::JobResult& r) {
+  PrintNotices(command, r);
   if (r) return kExitDone;
   const std::string verb = r.step == design::FailedStep::Read ? "cannot read " : "cannot write ";
   PrintFailure(command, verb + (r.path.empty() ? std::string("the output") : r.path),

@@ -26,11 +26,16 @@ int RunBatch(int argc, char** argv);
 // error, the name shown through sys::Printable.
 void PrintFailure(std::string_view command, std::string_view name, std::string_view reason);
 
+// Writes the result's notices on standard error, one line each in the form
+// of PrintFailure.
+void PrintNotices(std::string_view command, const jobs::JobResult& result);
+
 // Writes lines to standard output; kExitDone, or kExitFileError (reported)
 // when standard output fails.
 int PrintLines(std::string_view command, const std::vector<std::string>& lines);
 
-// The exit code of a use-case's failure: 0 when done; otherwise writes
+// The exit code of a use-case's failure (its notices written first): 0
+// when done; otherwise writes
 // "cannot read FILE" or "cannot write FILE" with the reason and returns 1.
 int ReportResult(std::string_view command, const jobs::JobResult& result);
 

@@ -58,6 +58,7 @@ int RunDxf(const std::string& path, bool force, bool passLayers, bool removedLay
       *files, path, passLayers,
       removedLayer ? jobs::RemovedTubesDrawn::Required : jobs::RemovedTubesDrawn::Hidden);
   if (made.outcome == jobs::Outcome::Refused) {
+    PrintNotices("dxf", made);
     PrintFailure("dxf", path, made.message);
     return kExitRefused;
   }

@@ -24,6 +24,10 @@ int RunPasses(bool noWait) {
     PrintFailure("passes", failure.path, "cannot read: " + sys::ErrorText(failure.error));
     return kExitFileError;
   }
+  if (!passes.ignored.empty()) {
+    const jobs::Notice notice = jobs::IgnoredWorkFile(layout::kPassFileName, passes.ignored);
+    PrintFailure("passes", notice.path, notice.text);
+  }
   return PrintLines("passes", layout::PassTableLines(passes.table));
 }
 

@@ -63,6 +63,7 @@ int RunView(const ViewOptions& options) {
   const jobs::JobResult r = jobs::WriteLayoutPicture(
       *files, options.job.empty() ? nullptr : &data, answers, modes.at(options.mode), options.png,
       options.removed ? jobs::RemovedTubesDrawn::Required : jobs::RemovedTubesDrawn::Hidden);
+  PrintNotices("view", r);
   if (r.outcome == jobs::Outcome::Refused) {
     PrintFailure("view", options.png, r.message);
     return kExitRefused;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "design/error_decision.hpp"
 #include "output/output_status.hpp"
@@ -24,12 +25,20 @@ enum class Outcome : std::uint8_t {
   Failed,            // a step failed; `error`, `step` and `path` say which
 };
 
+// What the front end tells the user besides the result: a work file beside
+// the layout that was not taken, and why.
+struct Notice {
+  std::string path;
+  std::string text;
+};
+
 struct [[nodiscard]] JobResult {
   Outcome outcome = Outcome::Done;
   sys::ErrorCode error = sys::ErrorCode::None;
   design::FailedStep step = design::FailedStep::Write;
   std::string path;     // the file or device of the failing step; empty when not a file's
   std::string message;  // the refusal's text
+  std::vector<Notice> notices;
 
   explicit operator bool() const { return outcome == Outcome::Done; }
 
@@ -46,7 +55,17 @@ struct [[nodiscard]] JobResult {
     if (status) return {};
     return Failure(status.error(), status.step(), status.path());
   }
+  // This result with the notices of `earlier` before its own.
+  JobResult& After(const JobResult& earlier) {
+    notices.insert(notices.begin(), earlier.notices.begin(), earlier.notices.end());
+    return *this;
+  }
 };
+
+// The notice of a work file that does not hold together.
+inline Notice IgnoredWorkFile(std::string path, const std::string& reason) {
+  return {std::move(path), "does not hold together (" + reason + "); ignored"};
+}
 
 // Opens a printer port ("LPT1", "LPT2") for writing; the batch commands use
 // sys::OpenPrinter, the screens whatever the program was connected to.

@@ -20,6 +20,8 @@ LayoutPassesResult LastLayoutPasses(const WorkFiles&) {
         JobResult::Failure(failure.error, design::FailedStep::Read, failure.path);
     return result;
   }
+  if (!passes.ignored.empty())
+    result.notices.push_back(IgnoredWorkFile(layout::kPassFileName, passes.ignored));
   if (passes.fromPassFile) result.passes = std::move(passes);
   return result;
 }
@@ -62,13 +64,17 @@ JobResult MakeDxf(const WorkFiles& files, const std::string& path, bool passLaye
     refused.outcome = Outcome::Refused;
     refused.message =
         "the last layout has no tube passes (its design has no side file); calculate it with one";
-    return refused;
+    return refused.After(removedResult).After(last);
   }
   if (last.passes && (passLayers || last.passes->plan.DrawsPartitionLines())) {
     const output::DxfPasses passes{last.passes->plan, passLayers};
-    return JobResult::From(output::MakeDxfFile(layout::kLayoutFileName, path, &passes, removed));
+    return JobResult::From(output::MakeDxfFile(layout::kLayoutFileName, path, &passes, removed))
+        .After(removedResult)
+        .After(last);
   }
-  return JobResult::From(output::MakeDxfFile(layout::kLayoutFileName, path, nullptr, removed));
+  return JobResult::From(output::MakeDxfFile(layout::kLayoutFileName, path, nullptr, removed))
+      .After(removedResult)
+      .After(last);
 }
 
 SortResult SortPattern(const WorkFiles&) {
@@ -126,16 +132,17 @@ ViewResult DrawView(const WorkFiles& files, const design::DesignData& data, std:
     return result;
   }
   if (auto panel = output::DesignPanel(data, tubeCount)) result.panel = std::move(*panel);
+  result.After(removedResult).After(last);
   return result;
 }
 
-JobResult WriteLayoutPicture(const WorkFiles& files, const design::DesignData* job,
-                             layout::PatternQuestions& questions, gfx::GraphicsMode mode,
-                             const std::string& pngPath, RemovedTubesDrawn shown) {
-  const LayoutPassesResult last = LastLayoutPasses(files);
-  if (!last) return last;
-  const RemovedTubesResult removedResult = LastLayoutRemovedTubes(files, shown);
-  if (!removedResult) return removedResult;
+namespace {
+
+// The picture of WriteLayoutPicture, from the work files read.
+JobResult DrawLayoutPicture(const design::DesignData* job, layout::PatternQuestions& questions,
+                            gfx::GraphicsMode mode, const std::string& pngPath,
+                            const LayoutPassesResult& last,
+                            const RemovedTubesResult& removedResult) {
   const layout::RemovedTubes* removed = removedResult.removed ? &*removedResult.removed : nullptr;
   const layout::PassPlan* passes = last.passes ? &last.passes->plan : nullptr;
   sys::Result<std::unique_ptr<sys::InputChannel>> in = sys::OpenForReading(layout::kLayoutFileName);
@@ -159,6 +166,19 @@ JobResult WriteLayoutPicture(const WorkFiles& files, const design::DesignData* j
   return {};
 }
 
+}  // namespace
+
+JobResult WriteLayoutPicture(const WorkFiles& files, const design::DesignData* job,
+                             layout::PatternQuestions& questions, gfx::GraphicsMode mode,
+                             const std::string& pngPath, RemovedTubesDrawn shown) {
+  const LayoutPassesResult last = LastLayoutPasses(files);
+  if (!last) return last;
+  const RemovedTubesResult removedResult = LastLayoutRemovedTubes(files, shown);
+  if (!removedResult) return JobResult(removedResult).After(last);
+  JobResult drawn = DrawLayoutPicture(job, questions, mode, pngPath, last, removedResult);
+  return drawn.After(removedResult).After(last);
+}
+
 JobResult WriteViewPicture(const WorkFiles& files, const design::DesignData& data,
                            std::int32_t tubeCount, gfx::GraphicsMode mode,
                            const std::string& pngPath, RemovedTubesDrawn shown) {
@@ -166,8 +186,9 @@ JobResult WriteViewPicture(const WorkFiles& files, const design::DesignData& dat
   JobResult drawn = DrawView(files, data, tubeCount, mode, screen, shown);
   if (!drawn) return drawn;
   if (const sys::Status written = gfx::WritePng(screen.View(), pngPath); !written)
-    return JobResult::Failure(written.error(), design::FailedStep::Write, pngPath);
-  return {};
+    return JobResult::Failure(written.error(), design::FailedStep::Write, pngPath).After(drawn);
+  JobResult done;
+  return done.After(drawn);
 }
 
 }  // namespace perfo::jobs

@@ -47,14 +47,16 @@ JobResult MakeHoleTable(const WorkFiles& files, const std::string& path, output:
   const LayoutPassesResult last = LastLayoutPasses(files);
   if (!last) return last;
   const layout::PassPlan* passes = last.passes ? &last.passes->plan : nullptr;
-  return JobResult::From(output::MakeHoleTableFile(layout::kLayoutFileName, path, units, passes));
+  return JobResult::From(output::MakeHoleTableFile(layout::kLayoutFileName, path, units, passes))
+      .After(last);
 }
 
 JobResult MakeSvgDrawing(const WorkFiles& files, const std::string& path, output::LengthUnit units) {
   const LayoutPassesResult last = LastLayoutPasses(files);
   if (!last) return last;
   const layout::PassPlan* passes = last.passes ? &last.passes->plan : nullptr;
-  return JobResult::From(output::MakeSvgFile(layout::kLayoutFileName, path, units, passes));
+  return JobResult::From(output::MakeSvgFile(layout::kLayoutFileName, path, units, passes))
+      .After(last);
 }
 
 }  // namespace perfo::jobs

@@ -255,72 +255,132 @@ sys::Status WritePassFile(const PassFile& f) {
 
 namespace {
 
-sys::Status ReadLane(sys::InputChannel& in, PartitionLane& l) {
+// Why a pass file does not hold together, for the message that says it is
+// ignored.
+struct NotTogether {
+  std::string reason;
+};
+
+// Reads the rest of a lane line. A device failure is the channel's error;
+// anything else that is no lane is a reason.
+std::optional<NotTogether> ReadLane(sys::InputChannel& in, PartitionLane& l) {
   sys::Result<std::string> axis = design::ReadText(in);
-  if (!axis) return sys::Unexpected(axis.error());
+  if (!axis) return NotTogether{"a lane line cut short"};
   if (*axis != kAxisWords[0] && *axis != kAxisWords[1])
-    return sys::Unexpected(sys::ErrorCode::InputPastEnd);
+    return NotTogether{"a lane along \"" + *axis + "\""};
   l.axis = *axis == kAxisWords[1] ? LaneAxis::Vertical : LaneAxis::Horizontal;
   double values[3];
   for (double& v : values) {
     sys::Result<double> n = design::ReadNumber(in, NumberKind::Double);
-    if (!n) return sys::Unexpected(n.error());
+    if (!n) return NotTogether{"a lane line cut short or beyond the number range"};
     v = *n;
   }
+  if (!std::isfinite(values[0]) || !std::isfinite(values[1]) || values[1] < 0)
+    return NotTogether{"a lane of no position or width"};
+  if (values[2] != 0 && values[2] != 1) return NotTogether{"a lane of no known kind"};
   l.at = values[0];
   l.width = values[1];
   l.engineLane = values[2] != 0;
-  return {};
+  return std::nullopt;
+}
+
+struct ParsedPassFile {
+  PassFile file;
+  std::optional<NotTogether> notTogether;
+};
+
+ParsedPassFile ParsePassFile(sys::InputChannel& in) {
+  ParsedPassFile parsed;
+  PassFile& f = parsed.file;
+  auto fail = [&parsed](std::string reason) {
+    parsed.notTogether = NotTogether{std::move(reason)};
+    return parsed;
+  };
+  bool sawPasses = false, sawCount = false, sawArrangement = false;
+  while (!in.AtEnd()) {
+    sys::Result<std::string> key = design::ReadText(in);
+    if (!key) return fail("a line too long");
+    if (*key == "Passes" || *key == "TubeCount") {
+      bool& seen = *key == "Passes" ? sawPasses : sawCount;
+      if (seen) return fail("a second " + *key + " line");
+      seen = true;
+      sys::Result<double> n = design::ReadNumber32(in);
+      if (!n) return fail("a " + *key + " line cut short or beyond the number range");
+      if (*key == "Passes") {
+        if (!design::IsPassCount(static_cast<int>(*n)))
+          return fail("a pass count that is not 1, 2, 4, 6 or 8");
+        f.plan.passes = static_cast<std::int16_t>(*n);
+      } else {
+        if (*n < 0) return fail("a negative tube count");
+        f.tubeCount = static_cast<std::int32_t>(*n);
+      }
+    } else if (*key == "Arrangement") {
+      if (sawArrangement) return fail("a second Arrangement line");
+      sawArrangement = true;
+      sys::Result<std::string> word = design::ReadText(in);
+      if (!word || (*word != kArrangementWords[0] && *word != kArrangementWords[1]))
+        return fail("an arrangement that is neither Quadrant nor Ribbon");
+      f.plan.arrangement = *word == kArrangementWords[1] ? design::PassArrangement::Ribbon
+                                                         : design::PassArrangement::Quadrant;
+    } else if (*key == "Split" || *key == "Strip") {
+      PartitionLane l;
+      if (std::optional<NotTogether> bad = ReadLane(in, l)) return fail(bad->reason);
+      if (*key == "Split") {
+        if (f.plan.split) return fail("a second Split line");
+        f.plan.split = l;
+      } else {
+        f.plan.strips.push_back(l);
+      }
+    } else {
+      return fail("a line \"" + *key + "\" of no pass file");
+    }
+  }
+  if (!sawPasses || !sawCount) return fail("no Passes or no TubeCount line");
+  if (std::string why = PlanHoldsTogether(f.plan); !why.empty()) return fail(why);
+  return parsed;
 }
 
 }  // namespace
 
-sys::Result<std::optional<PassFile>> ReadPassFile(std::int32_t tubeCount) {
-  if (!sys::RegularFileExists(kPassFileName)) return std::optional<PassFile>{};
+std::string PlanHoldsTogether(const PassPlan& plan) {
+  if (!design::IsPassCount(plan.passes)) return "a pass count that is not 1, 2, 4, 6 or 8";
+  const std::size_t passes = static_cast<std::size_t>(plan.passes);
+  const bool ribbon = plan.arrangement == design::PassArrangement::Ribbon;
+  // A quadrant plan halves the field and divides each half by the lanes
+  // across; a ribbon plan has only its parallel lanes.
+  const bool split = !ribbon && passes > 1;
+  const std::size_t strips = passes == 1 ? 0 : ribbon ? passes - 1 : passes / 2 - 1;
+  auto lanes = [](std::size_t n) { return std::to_string(n) + (n == 1 ? " lane" : " lanes"); };
+  if (plan.split.has_value() != split)
+    return split ? "no halving lane for " + std::to_string(passes) + " passes"
+                 : "a halving lane for " + std::to_string(passes) + " passes";
+  if (plan.strips.size() != strips)
+    return lanes(plan.strips.size()) + " where " + std::to_string(passes) + " passes have " +
+           lanes(strips);
+  for (std::size_t i = 0; i < plan.strips.size(); ++i) {
+    const PartitionLane& l = plan.strips[i];
+    if (split ? l.axis == plan.split->axis : l.axis != plan.strips.front().axis)
+      return "lanes that do not cross the field as its passes do";
+    if (i > 0 && !(plan.strips[i - 1].at < l.at)) return "lanes out of order";
+  }
+  return {};
+}
+
+sys::Result<PassFileRead> ReadPassFile(std::int32_t tubeCount) {
+  PassFileRead read;
+  if (!sys::RegularFileExists(kPassFileName)) return read;
   auto opened = sys::OpenForReading(kPassFileName, /*followLinks=*/false);
   if (!opened) return sys::Unexpected(opened.error());
   sys::InputChannel& in = **opened;
-  PassFile f;
-  bool sawPasses = false, sawCount = false;
-  while (!in.AtEnd()) {
-    sys::Result<std::string> key = design::ReadText(in);
-    if (!key) return sys::Unexpected(key.error());
-    sys::Status st;
-    if (*key == "Passes" || *key == "TubeCount") {
-      sys::Result<double> n = design::ReadNumber32(in);
-      if (!n) return sys::Unexpected(n.error());
-      if (*key == "Passes") {
-        if (!design::IsPassCount(static_cast<int>(*n)))
-          return sys::Unexpected(sys::ErrorCode::InputPastEnd);
-        f.plan.passes = static_cast<std::int16_t>(*n);
-        sawPasses = true;
-      } else {
-        f.tubeCount = static_cast<std::int32_t>(*n);
-        sawCount = true;
-      }
-    } else if (*key == "Arrangement") {
-      sys::Result<std::string> word = design::ReadText(in);
-      if (!word) return sys::Unexpected(word.error());
-      f.plan.arrangement = *word == kArrangementWords[1] ? design::PassArrangement::Ribbon
-                                                         : design::PassArrangement::Quadrant;
-    } else if (*key == "Split") {
-      PartitionLane l;
-      st = ReadLane(in, l);
-      f.plan.split = l;
-    } else if (*key == "Strip") {
-      PartitionLane l;
-      st = ReadLane(in, l);
-      f.plan.strips.push_back(l);
-    } else {
-      return sys::Unexpected(sys::ErrorCode::InputPastEnd);
-    }
-    if (!st) return sys::Unexpected(st.error());
-  }
+  ParsedPassFile parsed = ParsePassFile(in);
   if (in.error() != sys::ErrorCode::None) return sys::Unexpected(in.error());
   (void)in.Close();
-  if (!sawPasses || !sawCount) return sys::Unexpected(sys::ErrorCode::InputPastEnd);
-  if (f.tubeCount != tubeCount) return std::optional<PassFile>{};
-  return std::optional<PassFile>{std::move(f)};
+  if (parsed.notTogether) {
+    read.ignored = parsed.notTogether->reason;
+    return read;
+  }
+  if (parsed.file.tubeCount == tubeCount) read.file = std::move(parsed.file);
+  return read;
 }
 
 LayoutPasses ReadLayoutPasses(LayoutPassesFailure& failure) {
@@ -347,18 +407,30 @@ LayoutPasses ReadLayoutPasses(LayoutPassesFailure& failure) {
     (void)(*in)->Close();
   }
   const std::int32_t count = static_cast<std::int32_t>(holes.size());
-  sys::Result<std::optional<PassFile>> file = ReadPassFile(count);
+  sys::Result<PassFileRead> file = ReadPassFile(count);
   if (!file) {
     failure = {file.error(), kPassFileName};
     return result;
   }
-  if (*file) {
-    result.plan = (*file)->plan;
+  result.ignored = std::move(file->ignored);
+  if (file->file) {
+    result.plan = file->file->plan;
     result.fromPassFile = true;
   }
-  result.table.tubes.assign(static_cast<std::size_t>(result.plan.passes), 0);
-  for (const auto& [x, y] : holes)
-    ++result.table.tubes[static_cast<std::size_t>(PassOf(result.plan, x, y) - 1)];
+  std::vector<std::int32_t> tubes(static_cast<std::size_t>(result.plan.passes), 0);
+  for (const auto& [x, y] : holes) {
+    const int pass = PassOf(result.plan, x, y);
+    // A plan that numbers a hole outside its passes is no plan of this
+    // layout: the layout is one pass.
+    if (pass < 1 || pass > result.plan.passes) {
+      result = LayoutPasses{};
+      result.table.tubes = {count};
+      result.ignored = "a hole numbered outside its passes";
+      return result;
+    }
+    ++tubes[static_cast<std::size_t>(pass - 1)];
+  }
+  result.table.tubes = std::move(tubes);
   return result;
 }
 

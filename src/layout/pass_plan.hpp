@@ -136,18 +136,34 @@ struct PassFile {
 };
 // Writes the pass file (replaced only when complete).
 sys::Status WritePassFile(const PassFile& file);
-// Reads it; nothing when there is none, or when it does not hold
-// `tubeCount` tubes (it belongs to an earlier layout). A file that cannot be
-// read or parsed is an error.
-sys::Result<std::optional<PassFile>> ReadPassFile(std::int32_t tubeCount);
+
+// Why a plan read from a file does not hold together (its lanes do not
+// make its pass count: a halving lane and passes / 2 - 1 lanes across it
+// for the quadrant arrangement, passes - 1 parallel lanes for ribbons, in
+// order of position), or empty when it does. Every hole of a plan that
+// holds together has a pass from 1 to its pass count.
+std::string PlanHoldsTogether(const PassPlan& plan);
+
+// What reading the pass file gave: the file when it belongs to the layout,
+// nothing when there is none or it belongs to an earlier layout; a file
+// that does not hold together is not taken and `ignored` says why.
+struct PassFileRead {
+  std::optional<PassFile> file;
+  std::string ignored;
+};
+// Reads it for a layout of `tubeCount` tube holes. Fails only as reading
+// the file fails.
+sys::Result<PassFileRead> ReadPassFile(std::int32_t tubeCount);
 
 // The passes of the last layout: its tube holes (read from the layout file)
 // counted per pass of its pass file's plan, or all in one pass when there
-// is no pass file that belongs to it. A read failure names the file.
+// is no pass file that belongs to it (`ignored` says why a file that does
+// not hold together was not taken). A read failure names the file.
 struct LayoutPasses {
   PassPlan plan;
   PassTable table;
   bool fromPassFile = false;
+  std::string ignored;
 };
 struct LayoutPassesFailure {
   sys::ErrorCode error = sys::ErrorCode::None;

@@ -371,6 +371,40 @@ TEST(CalcCommand, SideFilePassesAddTheTableAndKeepTheLayout) {
   EXPECT_EQ(Lines(one.out)[1], "Pass 1:" + Lines(plain.out)[0].substr(11));
 }
 
+// A pass file planted beside the layout whose lanes do not make its pass
+// count is ignored by every command that reads it, with a message: the
+// layout is one pass, nothing is read or written out of bounds.
+TEST(CalcCommand, PlantedPassFileIsIgnoredByEveryReader) {
+  TempDir dir;
+  WriteDesign(TwoLanes());
+  test::WriteFile("JOB.TOML", "[tube_passes]\npasses = 2\n");
+  const ChildRun calc = Perfograph({"calc", "JOB.PFG"});
+  ASSERT_EQ(calc.exitCode, 0) << calc.err;
+  const std::string count = Lines(calc.out)[0].substr(11);
+  const std::string strip = "Strip, Vertical, 1 , .625 , 0 \r\n";
+  test::WriteFile("PERFOGRA.PAS",
+                  "Passes, 2 \r\nArrangement, Ribbon\r\nTubeCount," + count + " \r\n" + strip +
+                      strip + strip);
+  const std::vector<std::vector<std::string>> readers = {
+      {"passes"}, {"csv", "OUT.CSV"}, {"svg", "OUT.SVG"}, {"dxf", "OUT.DXF"},
+      {"view", "--png", "OUT.PNG"}};
+  for (const std::vector<std::string>& args : readers) {
+    SCOPED_TRACE(args.front());
+    const ChildRun r = Perfograph(args);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.err.find("PERFOGRA.PAS: does not hold together (3 lanes where 2 passes have 1 "
+                         "lane); ignored"),
+              std::string::npos)
+        << r.err;
+    if (args.front() == "passes") {
+      EXPECT_EQ(Lines(r.out)[1], "Pass 1:" + count);
+    }
+  }
+  const ChildRun layers = Perfograph({"dxf", "LAYERS.DXF", "--pass-layers"});
+  EXPECT_EQ(layers.exitCode, 2) << layers.err;
+  EXPECT_NE(layers.err.find("does not hold together"), std::string::npos) << layers.err;
+}
+
 TEST(CalcCommand, BadSideFileIsRefusedWithKeyAndLine) {
   TempDir dir;
   WriteDesign(TwoLanes());

@@ -45,6 +45,15 @@ PassRun Calculate(DesignData d, const std::optional<PassSettings>& passes) {
   run.layout = ReadFile(kLayoutFileName);
   run.records = test::ReadRecords(run.layout);
   run.passFile = sys::RegularFileExists(kPassFileName);
+  if (run.passFile) {
+    // Every plan the calculation writes holds together and reads back.
+    LayoutPassesFailure failure;
+    const LayoutPasses read = ReadLayoutPasses(failure);
+    EXPECT_TRUE(read.fromPassFile) << read.ignored;
+    if (run.result.passTable) {
+      EXPECT_EQ(read.table.tubes, run.result.passTable->tubes);
+    }
+  }
   return run;
 }
 
@@ -521,9 +530,10 @@ TEST(PassFile, BelongsOnlyToTheLayoutOfItsTubeCount) {
   for (const PartitionLane& l : passes.plan.strips)
     EXPECT_NEAR(std::fabs(std::fmod(std::fabs(l.at), column) - column / 2), 0, 1e-9);
 
-  const sys::Result<std::optional<PassFile>> other = ReadPassFile(run.result.tubeCount + 1);
+  const sys::Result<PassFileRead> other = ReadPassFile(run.result.tubeCount + 1);
   ASSERT_TRUE(other);
-  EXPECT_FALSE(*other);
+  EXPECT_FALSE(other->file);
+  EXPECT_EQ(other->ignored, "");
 
   // A design without a side file removes the pass file of the last layout.
   const PassRun plain = Calculate(PublishedBundle(36), std::nullopt);
@@ -531,6 +541,91 @@ TEST(PassFile, BelongsOnlyToTheLayoutOfItsTubeCount) {
   const LayoutPasses one = ReadLayoutPasses(failure);
   EXPECT_FALSE(one.fromPassFile);
   EXPECT_EQ(one.table.tubes, std::vector<std::int32_t>{805});
+}
+
+// A pass file planted beside a layout is input like any other: one whose
+// lanes do not make its pass count, or that holds anything but the lines of
+// a pass file, is not taken (the layout is one pass) and says why.
+TEST(PassFile, OneThatDoesNotHoldTogetherIsIgnored) {
+  TempDir dir;
+  const PassRun run = Calculate(PublishedBundle(36), Passes(2));
+  ASSERT_TRUE(run.passFile);
+  const std::string count = std::to_string(run.result.tubeCount);
+  const std::string head = "Passes, 2 \r\nArrangement, Quadrant\r\nTubeCount, " + count + " \r\n";
+  const std::string split = "Split, Horizontal, 0 , .625 , 1 \r\n";
+  const std::string strip = "Strip, Vertical, 1 , .625 , 0 \r\n";
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* reason;  // a part of the reason; nullptr: taken
+  };
+  const Case cases[] = {
+      {"as written", head + split, nullptr},
+      {"three strips for two ribbon passes",
+       "Passes, 2 \r\nArrangement, Ribbon\r\nTubeCount, " + count + " \r\n" + strip + strip +
+           strip,
+       "3 lanes where 2 passes have 1 lane"},
+      {"strips beside a two-pass split", head + split + strip, "1 lane where 2 passes have 0"},
+      {"no split", head, "no halving lane"},
+      {"two splits", head + split + split, "a second Split"},
+      {"a split of one pass", "Passes, 1 \r\nTubeCount, " + count + " \r\n" + split,
+       "a halving lane for 1 passes"},
+      {"three passes", "Passes, 3 \r\nTubeCount, " + count + " \r\n", "1, 2, 4, 6 or 8"},
+      {"a huge pass count", "Passes, 1E+30 \r\nTubeCount, " + count + " \r\n", "number range"},
+      {"a second pass count", head + split + "Passes, 8 \r\n", "a second Passes"},
+      {"a lane of no axis", head + "Split, Diagonal, 0 , .625 , 1 \r\n", "\"Diagonal\""},
+      {"a negative width", head + "Split, Horizontal, 0 , -1 , 1 \r\n", "width"},
+      {"a lane cut short", head + "Split, Horizontal, 0 \r\n", "cut short"},
+      {"an unknown line", head + split + "Lanes, 9 \r\n", "\"Lanes\""},
+      {"an unknown arrangement", "Passes, 2 \r\nArrangement, Spiral\r\nTubeCount, 1 \r\n",
+       "Quadrant nor Ribbon"},
+      {"no tube count", "Passes, 2 \r\n" + split, "no Passes or no TubeCount"},
+      {"random bytes", std::string("\x01\xff\x7f,,,\r\n\0\0", 10), "of no pass file"},
+      {"empty", "", "no Passes or no TubeCount"},
+      {"strips out of order",
+       "Passes, 6 \r\nArrangement, Quadrant\r\nTubeCount, " + count + " \r\n" + split + strip +
+           "Strip, Vertical, -1 , .625 , 0 \r\n",
+       "out of order"},
+      {"strips along the split",
+       "Passes, 4 \r\nArrangement, Quadrant\r\nTubeCount, " + count + " \r\n" + split +
+           "Strip, Horizontal, 1 , .625 , 0 \r\n",
+       "do not cross"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::WriteFile(kPassFileName, c.text);
+    LayoutPassesFailure failure;
+    const LayoutPasses read = ReadLayoutPasses(failure);
+    EXPECT_EQ(failure.error, sys::ErrorCode::None);
+    if (c.reason == nullptr) {
+      EXPECT_TRUE(read.fromPassFile) << read.ignored;
+      EXPECT_EQ(read.table.tubes, run.result.passTable->tubes);
+      continue;
+    }
+    EXPECT_FALSE(read.fromPassFile);
+    EXPECT_NE(read.ignored.find(c.reason), std::string::npos) << read.ignored;
+    EXPECT_EQ(read.table.tubes, std::vector<std::int32_t>{run.result.tubeCount});
+  }
+}
+
+// Every plan the calculation makes holds together; plans of a wrong lane
+// count do not.
+TEST(PlanHoldsTogether, ThePlansOfEveryPassCountAndNoOthers) {
+  const DesignData d = PublishedBundle(36);
+  const std::optional<Lattice> lattice = LatticeFor(d.PatternType, d.TubePitch);
+  ASSERT_TRUE(lattice);
+  for (PassArrangement a : {PassArrangement::Quadrant, PassArrangement::Ribbon}) {
+    for (LaneDirection ribbon : {LaneDirection::Horizontal, LaneDirection::Vertical}) {
+      for (int n : {1, 2, 4, 6, 8}) {
+        SCOPED_TRACE(std::to_string(n) + (a == PassArrangement::Ribbon ? " ribbon" : " quadrant"));
+        PassPlan plan = PlanPasses(d, Passes(n, a, ribbon), *lattice);
+        EXPECT_EQ(PlanHoldsTogether(plan), "");
+        plan.strips.push_back(plan.strips.empty() ? PartitionLane{} : plan.strips.back());
+        plan.strips.back().at += 1;
+        EXPECT_NE(PlanHoldsTogether(plan), "");
+      }
+    }
+  }
 }
 
 }  // namespace
