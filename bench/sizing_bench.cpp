@@ -85,12 +85,12 @@ int main() {
         perfo::jobs::SearchSettings s;
         s.threads = threads;
         tMax.push_back(Seconds([&] {
-          const auto r = perfo::jobs::MaximizeTubeCount(c.design, s);
+          const auto r = perfo::jobs::MaximizeTubeCount({c.design, std::nullopt}, s);
           maxTrials = r.trials;
           best = r.best.empty() ? 0 : r.best.front().tubeCount;
         }));
         tSize.push_back(Seconds([&] {
-          const auto r = perfo::jobs::SmallestShell(c.design, tubes, {}, s);
+          const auto r = perfo::jobs::SmallestShell({c.design, std::nullopt}, tubes, {}, s);
           sizeTrials = r.trials;
           shell = r.exactShell;
         }));

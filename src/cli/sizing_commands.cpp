@@ -31,7 +31,6 @@ struct SizingOptions {
   bool standard = false;
   std::string shells;
   bool csv = false;
-  std::optional<design::PassSettings> passes;  // from the side file
 };
 
 bool Print(std::string_view command, const std::string& text) {
@@ -69,14 +68,13 @@ int Refusal(std::string_view command, const std::string& path, jobs::SearchOutco
 }
 
 // Loads the design and checks what calc checks before it calculates.
-bool LoadForSizing(std::string_view command, SizingOptions& options, design::DesignData& data,
+bool LoadForSizing(std::string_view command, SizingOptions& options, design::Design& design,
                    bool anyPattern, int& exitCode) {
   exitCode = kExitFileError;
+  design::DesignData& data = design.record;
   if (!LoadDesignFile(command, options.path, data)) return false;
-  std::optional<design::SideData> side;
-  exitCode = LoadSideFileFor(command, options.path, side);
+  exitCode = LoadSideFileFor(command, options.path, design.side);
   if (exitCode != kExitDone) return false;
-  if (side) options.passes = side->passes;
   exitCode = kExitRefused;
   if (std::optional<std::string> refusal = layout::PatternChoiceRefusal(data); refusal && !anyPattern) {
     PrintFailure(command, options.path, *refusal);
@@ -102,12 +100,11 @@ jobs::SearchSettings Settings(const SizingOptions& options) {
   jobs::SearchSettings s;
   s.yes = options.yes;
   s.threads = options.threads;
-  s.passes = options.passes;
   return s;
 }
 
 int RunMaxCount(SizingOptions& options) {
-  design::DesignData data;
+  design::Design data;
   int code = kExitDone;
   if (!LoadForSizing("maxcount", options, data, false, code)) return code;
   const jobs::MaxCountResult r = jobs::MaximizeTubeCount(data, Settings(options));
@@ -123,7 +120,7 @@ int RunMaxCount(SizingOptions& options) {
   text += "Trial layouts: " + std::to_string(r.trials) + "\n";
   if (!Print("maxcount", text)) return kExitFileError;
   if (options.save && !r.best.empty() &&
-      !Save("maxcount", options.path, jobs::WithChoice(data, r.best.front())))
+      !Save("maxcount", options.path, jobs::WithChoice(data, r.best.front()).record))
     return kExitFileError;
   return kExitDone;
 }
@@ -145,7 +142,7 @@ bool StandardSizes(std::string_view command, std::vector<double>& sizes) {
 }
 
 int RunSize(SizingOptions& options) {
-  design::DesignData data;
+  design::Design data;
   int code = kExitDone;
   if (!LoadForSizing("size", options, data, false, code)) return code;
   std::vector<double> standard;
@@ -175,7 +172,7 @@ int RunSize(SizingOptions& options) {
       return kExitRefused;
     }
     const double shell = options.standard ? *r.standardShell : r.exactShell;
-    if (!Save("size", options.path, jobs::AtShell(data, shell))) return kExitFileError;
+    if (!Save("size", options.path, jobs::AtShell(data, shell).record)) return kExitFileError;
   }
   return kExitDone;
 }
@@ -199,7 +196,7 @@ bool ParseShells(const std::string& list, std::vector<double>& shells) {
 }
 
 int RunTable(SizingOptions& options) {
-  design::DesignData data;
+  design::Design data;
   int code = kExitDone;
   if (!LoadForSizing("table", options, data, true, code)) return code;
   std::vector<double> shells;

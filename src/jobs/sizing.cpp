@@ -12,12 +12,15 @@
 
 #include "design/number_text.hpp"
 #include "design/single.hpp"
+#include "layout/bundle_analysis.hpp"
+#include "layout/prepared_pattern.hpp"
 #include "layout/tube_pattern.hpp"
 #include "platform/sys/files.hpp"
 
 namespace perfo::jobs {
 namespace {
 
+using design::Design;
 using design::DesignData;
 using design::OffsetMethod;
 using design::PatternStart;
@@ -85,17 +88,10 @@ bool RunTrials(std::size_t n, const std::function<std::int32_t(std::size_t)>& tr
 
 // The outcome of a single calculation of `d` by the counting mode, with its
 // refusal text.
-struct Probe {
-  layout::PatternResult result;
-  DesignData after;
-};
-Probe ProbeDesign(const DesignData& d, layout::PatternQuestions& answers,
-                  const std::optional<design::PassSettings>& passes) {
-  Probe p;
-  p.after = d;
+layout::PatternResult ProbeDesign(const Design& d, layout::PatternQuestions& answers) {
+  Design after = d;
   layout::NoField field;
-  p.result = layout::CountPattern(p.after, answers, field, passes);
-  return p;
+  return layout::CountPattern(after, answers, field);
 }
 
 SearchOutcome OutcomeOf(const layout::PatternResult& r, std::string& message) {
@@ -115,20 +111,6 @@ SearchOutcome OutcomeOf(const layout::PatternResult& r, std::string& message) {
   return SearchOutcome::Refused;
 }
 
-// The record with the defaults a calculation would fill in (the limit the
-// field is generated against, the pitch) without calculating.
-DesignData WithDefaults(const DesignData& d, layout::PatternQuestions& answers) {
-  DesignData filled = d;
-  layout::ApplyTemaDefaults(filled, answers);
-  return filled;
-}
-
-PatternStart EffectiveStart(const DesignData& d) {
-  if (d.Start() == PatternStart::PassPartitionLanes && d.HorizontalLane == 0 &&
-      d.VerticalLane == 0)
-    return PatternStart::OnCentreLines;
-  return d.Start();
-}
 
 // Every hole and rod position the counting mode reaches.
 class Positions final : public layout::FieldSink {
@@ -142,10 +124,16 @@ class Positions final : public layout::FieldSink {
 };
 
 // The positions of `d` (offsets as they are) inside a limit circle of
-// radius `radius`, tube radius included; empty when refused.
-std::vector<Positions::Point> PositionsWithin(DesignData d, double radius, float tubeOD,
+// radius `radius`, tube radius included; empty when refused. The lanes of
+// the passes and the zone under the inlet take positions out: they are left
+// out here, so that every position the layout can hold is among these.
+std::vector<Positions::Point> PositionsWithin(Design d, double radius, float tubeOD,
                                               layout::PatternQuestions& answers) {
-  d.OuterTubeLimit = 2 * radius + static_cast<double>(tubeOD);
+  d.record.OuterTubeLimit = 2 * radius + static_cast<double>(tubeOD);
+  if (d.side) {
+    d.side->passes = {};
+    d.side->inlet.reset();
+  }
   Positions field;
   const layout::PatternResult r = layout::CountPattern(d, answers, field);
   if (r.outcome != layout::PatternOutcome::Done) return {};
@@ -192,16 +180,20 @@ bool Simpler(const Trial& a, const Trial& b, PatternStart own) {
 
 }  // namespace
 
-DesignData WithChoice(const DesignData& design, const LayoutChoice& choice) {
-  DesignData d = design;
-  d.SetStart(choice.start);
+Design WithChoice(const Design& design, const LayoutChoice& choice) {
+  Design out = design;
+  DesignData& d = out.record;
+  // A U-tube bundle's bend lane sets the pattern start itself.
+  const bool bendLane = design.side && design.side->bundle &&
+                        design.side->bundle->Head == design::RearHead::U;
+  if (!bendLane) d.SetStart(choice.start);
   if (choice.method != OffsetMethod::NoTubeWindow) {
     const bool any = choice.offsetX != 0 || choice.offsetY != 0;
     d.SetOffset(any ? OffsetMethod::Coordinates : OffsetMethod::None);
     d.OffsetX = any ? choice.offsetX : 0;
     d.OffsetY = any ? choice.offsetY : 0;
   }
-  return d;
+  return out;
 }
 
 std::string ChoiceText(const LayoutChoice& choice) {
@@ -222,34 +214,42 @@ std::string ChoiceText(const LayoutChoice& choice) {
   return text + ", offset X " + NumberText(choice.offsetX) + " Y " + NumberText(choice.offsetY);
 }
 
-MaxCountResult MaximizeTubeCount(const DesignData& design, const SearchSettings& settings) {
+MaxCountResult MaximizeTubeCount(const Design& whole, const SearchSettings& settings) {
   MaxCountResult result;
   layout::FixedAnswer answers(settings.yes);
-  const Probe entered = ProbeDesign(design, answers, settings.passes);
-  result.outcome = OutcomeOf(entered.result, result.message);
+  const layout::PatternResult entered = ProbeDesign(whole, answers);
+  result.outcome = OutcomeOf(entered, result.message);
   if (result.outcome != SearchOutcome::Done) return result;
-  const PatternStart own = EffectiveStart(design);
+  // The search geometry is the design as the engine lays it out (the
+  // defaults, a floating head's limit, a U-tube bundle's bend lane).
+  const layout::PreparedPattern prepared = layout::Prepare(whole, answers);
+  const DesignData& design = whole.record;
+  const DesignData& filled = prepared.record;
+  const PatternStart own = filled.Start();
   result.entered.start = own;
   result.entered.method = design.Offset();
   const bool coordinates = design.Offset() == OffsetMethod::Coordinates;
   result.entered.offsetX = coordinates ? design.OffsetX : 0;
   result.entered.offsetY = coordinates ? design.OffsetY : 0;
-  result.entered.tubeCount = entered.result.tubeCount;
+  result.entered.tubeCount = entered.tubeCount;
 
   // Which choices keep the design's intent.
   std::vector<PatternStart> starts;
   bool alongX = false, alongY = false, both = false;
   // Tube passes keep their partition lanes where they are: no offsets.
-  const bool window = design.Offset() == OffsetMethod::NoTubeWindow ||
-                      (settings.passes && settings.passes->Passes > 1);
+  const bool passes = whole.side && whole.side->passes.Passes > 1;
+  const bool window = design.Offset() == OffsetMethod::NoTubeWindow || passes;
   if (own == PatternStart::PassPartitionLanes) {
     starts = {own};
-    const bool h = design.HorizontalLane != 0, v = design.VerticalLane != 0;
+    const bool h = filled.HorizontalLane != 0, v = filled.VerticalLane != 0;
     alongX = !window && h && !v;
     alongY = !window && v && !h;
     result.how = h && v ? "lanes both ways: the layout as entered"
                         : (h ? "a horizontal lane: offsets along X" : "a vertical lane: offsets along Y");
     if (window) result.how = "pass-partition lanes and a no-tube window: the layout as entered";
+    // A U-tube bundle's bend lane is the horizontal lane.
+    if (design.Start() != PatternStart::PassPartitionLanes && !window && h && !v)
+      result.how = "a U-tube bundle's bend lane: offsets along X";
   } else {
     starts = {own, own == PatternStart::OnCentreLines ? PatternStart::OffCentreLines
                                                        : PatternStart::OnCentreLines};
@@ -260,22 +260,20 @@ MaxCountResult MaximizeTubeCount(const DesignData& design, const SearchSettings&
                         : "the first tube on or off the centre lines, offsets within one cell";
   }
 
-  const DesignData filled = WithDefaults(design, answers);
-  const std::optional<layout::Lattice> lattice =
-      layout::LatticeFor(filled.PatternType, filled.TubePitch);
+  const layout::Lattice& lattice = prepared.lattice;
   const double tube = static_cast<double>(filled.TubeOD);
   const double r = static_cast<double>(design::ToSingle(tube / 2));
   const double rho = filled.OuterTubeLimit / 2 - r;  // the circle the hole centres stay in
   std::vector<Trial> trials;
   for (PatternStart s : starts) trials.push_back({s, 0, 0, 0, 0, 0});
-  if (lattice && (alongX || alongY) && std::isfinite(rho) && rho > 0) {
-    const double h = lattice->h, v = lattice->v;
+  if (prepared.Ready() && (alongX || alongY) && std::isfinite(rho) && rho > 0) {
+    const double h = lattice.h, v = lattice.v;
     // The offsets worth trying lie within one lattice cell: half a step
     // each way along X; along Y half a row for the full search (a staggered
     // row further is the same lattice shifted by half a step in X), a whole
     // staggered row along Y alone or beside a vertical lane.
     const double cx = h / 2;
-    const double cy = both ? v / 2 : (lattice->staggered ? v : v / 2);
+    const double cy = both ? v / 2 : (lattice.staggered ? v : v / 2);
     const double reach = std::hypot(cx, cy) + 1e-9;
     // The count changes only where a lattice position crosses the limit
     // circle, and the reach test counts a position on it as inside: the
@@ -285,8 +283,8 @@ MaxCountResult MaximizeTubeCount(const DesignData& design, const SearchSettings&
     // both.
     constexpr double kInto = 1e-9;
     for (PatternStart s : starts) {
-      DesignData base = WithChoice(design, {s, OffsetMethod::None, 0, 0, 0});
-      if (window) base.SetOffset(OffsetMethod::None);
+      Design base = WithChoice(whole, {s, OffsetMethod::None, 0, 0, 0});
+      if (window) base.record.SetOffset(OffsetMethod::None);
       std::vector<Positions::Point> all = PositionsWithin(base, rho + reach + h, filled.TubeOD, answers);
       std::vector<Positions::Point> band;
       for (const auto& p : all) {
@@ -342,16 +340,15 @@ MaxCountResult MaximizeTubeCount(const DesignData& design, const SearchSettings&
   }
 
   auto designOf = [&](const Trial& t) {
-    DesignData d = WithChoice(
-        design,
+    return WithChoice(
+        whole,
         {t.start, window ? OffsetMethod::NoTubeWindow : OffsetMethod::Coordinates, t.ox, t.oy, 0});
-    return d;
   };
   std::vector<std::int32_t> counts;
   Tally tally;
   tally.total = static_cast<std::int64_t>(trials.size());
   const bool finished = RunTrials(
-      trials.size(), [&](std::size_t i) { return layout::CountTubes(designOf(trials[i]), answers, settings.passes); },
+      trials.size(), [&](std::size_t i) { return layout::CountTubes(designOf(trials[i]), answers); },
       counts, settings, tally);
   result.trials = tally.done;
   if (!finished) {
@@ -385,7 +382,7 @@ MaxCountResult MaximizeTubeCount(const DesignData& design, const SearchSettings&
         Trial q = t;
         q.ox = t.dx == 0 && t.ox == 0 ? 0 : Rounded(t.ox + step * t.dx, digits);
         q.oy = t.dy == 0 && t.oy == 0 ? 0 : Rounded(t.oy + step * t.dy, digits);
-        const std::int32_t c = layout::CountTubes(designOf(q), answers, settings.passes);
+        const std::int32_t c = layout::CountTubes(designOf(q), answers);
         ++result.trials;
         if (c >= count) {
           chosen = q;
@@ -399,7 +396,7 @@ MaxCountResult MaximizeTubeCount(const DesignData& design, const SearchSettings&
       // Keep the offset as found, in the form it reads back as.
       chosen.ox = Rounded(t.ox, 15);
       chosen.oy = Rounded(t.oy, 15);
-      count = layout::CountTubes(designOf(chosen), answers, settings.passes);
+      count = layout::CountTubes(designOf(chosen), answers);
       ++result.trials;
     }
     // A choice that rounded to one already listed, or to its mirror image,
@@ -419,22 +416,24 @@ MaxCountResult MaximizeTubeCount(const DesignData& design, const SearchSettings&
     c.start = t.start;
     c.method = window ? OffsetMethod::NoTubeWindow
                       : (t.ox != 0 || t.oy != 0 ? OffsetMethod::Coordinates : OffsetMethod::None);
+    c.offsetX = t.ox;
+    c.offsetY = t.oy;
     if (window && design.Offset() != OffsetMethod::NoTubeWindow) {
       // Tube passes: the offset as entered.
       c.method = result.entered.method;
       c.offsetX = result.entered.offsetX;
       c.offsetY = result.entered.offsetY;
     }
-    c.offsetX = t.ox;
-    c.offsetY = t.oy;
     c.tubeCount = count;
     result.best.push_back(c);
   }
   return result;
 }
 
-DesignData AtShell(const DesignData& design, double shellID) {
-  DesignData d = design;
+Design AtShell(const Design& whole, double shellID) {
+  Design out = whole;
+  const DesignData& design = whole.record;
+  DesignData& d = out.record;
   if (design.ShellID > 0) {
     const double moved = shellID - design.ShellID;
     if (d.TubesheetOD != 0) d.TubesheetOD = Rounded(design.TubesheetOD + moved, 15);
@@ -442,7 +441,7 @@ DesignData AtShell(const DesignData& design, double shellID) {
   }
   d.ShellID = shellID;
   d.OuterTubeLimit = 0;
-  return d;
+  return out;
 }
 
 namespace {
@@ -456,9 +455,20 @@ double ShellOfStep(std::int64_t k) { return static_cast<double>(k) / 1000.0; }
 // no-tube window's offset (at most half a row or a whole column); a tube
 // needs its position within the limit circle, whose radius is at most
 // (shell - 3 x least clearance) / 2.
-std::int64_t LowerBoundStep(const DesignData& design, std::int32_t tubes,
+std::int64_t LowerBoundStep(const Design& whole, std::int32_t tubes,
                             layout::PatternQuestions& answers) {
+  const DesignData& design = whole.record;
   const double leastClearance = design.BaffleClearance != 0 ? design.BaffleClearance : 0.125;
+  // The least shell-to-limit clearance on diameter: three baffle
+  // clearances, or a rear head's own (taken at no shell at all, where the
+  // floating heads' clearances are least).
+  double clearance = 3 * leastClearance;
+  if (whole.side && whole.side->bundle && whole.side->bundle->Head) {
+    const design::BundleSettings& bundle = *whole.side->bundle;
+    if (const std::optional<double> c =
+            layout::ShellClearance(*bundle.Head, 0, leastClearance, bundle.ShellClearance))
+      clearance = std::min(clearance, *c);
+  }
   const bool window = design.Offset() == OffsetMethod::NoTubeWindow;
   const double r = static_cast<double>(design::ToSingle(static_cast<double>(design.TubeOD) / 2));
   // The pitch of shells up to 12 in. and of larger ones, each probed at a
@@ -471,17 +481,17 @@ std::int64_t LowerBoundStep(const DesignData& design, std::int32_t tubes,
   double pitch = -1;
   std::int64_t bound = 1;
   for (const Regime& g : regimes) {
-    DesignData probe = AtShell(design, g.probe);
-    const DesignData filled = WithDefaults(probe, answers);
-    const std::optional<layout::Lattice> lattice =
-        layout::LatticeFor(filled.PatternType, filled.TubePitch);
-    if (!lattice) return 1;
+    Design probe = AtShell(whole, g.probe);
+    const layout::PreparedPattern prepared = layout::Prepare(probe, answers);
+    if (!prepared.Ready()) return 1;
+    const DesignData& filled = prepared.record;
+    const layout::Lattice* lattice = &prepared.lattice;
     if (filled.TubePitch != pitch) {
       pitch = filled.TubePitch;
       const double shift =
           window ? (design.WindowArea == 2 || design.WindowArea == 4 ? lattice->h : lattice->v / 2)
                  : 0;
-      if (window) probe.SetOffset(OffsetMethod::None);
+      if (window) probe.record.SetOffset(OffsetMethod::None);
       double radius =
           std::sqrt((1.2 * tubes + 200) * lattice->h * lattice->v / 3.141592653589793) +
           2 * lattice->h + shift;
@@ -497,7 +507,7 @@ std::int64_t LowerBoundStep(const DesignData& design, std::int32_t tubes,
       const double nearest = q[static_cast<std::size_t>(tubes - 1)];
       // The N-th nearest position must be inside: R >= nearest - shift + r.
       const double tolerance = 1e-9 * (1 + nearest);
-      const double shell = 2 * (nearest - shift + r - tolerance) + 3 * leastClearance;
+      const double shell = 2 * (nearest - shift + r - tolerance) + clearance;
       bound = std::max<std::int64_t>(static_cast<std::int64_t>(std::floor(shell / kShellStep)) - 1, 1);
     }
     // No shell of an earlier regime holds the tubes.
@@ -509,7 +519,7 @@ std::int64_t LowerBoundStep(const DesignData& design, std::int32_t tubes,
 
 }  // namespace
 
-ShellSizeResult SmallestShell(const DesignData& design, std::int32_t tubes,
+ShellSizeResult SmallestShell(const Design& design, std::int32_t tubes,
                               const std::vector<double>& standardSizes,
                               const SearchSettings& settings) {
   ShellSizeResult result;
@@ -520,14 +530,14 @@ ShellSizeResult SmallestShell(const DesignData& design, std::int32_t tubes,
   }
   layout::FixedAnswer answers(settings.yes);
   // The design must lay out at some shell: tried at its own (or 10 in.).
-  const Probe probe =
-      ProbeDesign(AtShell(design, design.ShellID > 0 ? design.ShellID : 10), answers, settings.passes);
-  result.outcome = OutcomeOf(probe.result, result.message);
+  const double own = design.record.ShellID;
+  const layout::PatternResult probe = ProbeDesign(AtShell(design, own > 0 ? own : 10), answers);
+  result.outcome = OutcomeOf(probe, result.message);
   if (result.outcome != SearchOutcome::Done) return result;
 
   const std::int64_t first = LowerBoundStep(design, tubes, answers);
   auto countAt = [&](std::int64_t k) {
-    return layout::CountTubes(AtShell(design, ShellOfStep(k)), answers, settings.passes);
+    return layout::CountTubes(AtShell(design, ShellOfStep(k)), answers);
   };
   // Every step from the bound upwards, a batch at a time, until one holds
   // the tubes; the search gives up at twice the bound and 20 in. more.
@@ -577,7 +587,7 @@ ShellSizeResult SmallestShell(const DesignData& design, std::int32_t tubes,
     for (double s : standardSizes)
       if (s >= ShellOfStep(first) || s >= result.exactShell) sizes.push_back(s);
     if (!RunTrials(sizes.size(), [&](std::size_t i) {
-          return layout::CountTubes(AtShell(design, sizes[i]), answers, settings.passes);
+          return layout::CountTubes(AtShell(design, sizes[i]), answers);
         }, counts, settings, tally)) {
       result.trials = tally.done;
       result.outcome = SearchOutcome::Cancelled;
@@ -604,17 +614,17 @@ std::optional<layout::PitchQuestion> TablePitchQuestion(const DesignData& design
   return std::nullopt;
 }
 
-TubeCountTable CountTable(const DesignData& design, const std::vector<double>& shells,
+TubeCountTable CountTable(const Design& design, const std::vector<double>& shells,
                           const SearchSettings& settings) {
   TubeCountTable table;
   table.shells = shells;
   layout::FixedAnswer answers(settings.yes);
   {
-    DesignData d = AtShell(design, shells.empty() ? 10 : shells.front());
-    if (d.PatternType < 1 || d.PatternType > 4) d.PatternType = 1;
-    const Probe probe = ProbeDesign(d, answers, settings.passes);
-    if (probe.result.outcome == layout::PatternOutcome::InsufficientData) {
-      table.outcome = OutcomeOf(probe.result, table.message);
+    Design d = AtShell(design, shells.empty() ? 10 : shells.front());
+    if (d.record.PatternType < 1 || d.record.PatternType > 4) d.record.PatternType = 1;
+    const layout::PatternResult probe = ProbeDesign(d, answers);
+    if (probe.outcome == layout::PatternOutcome::InsufficientData) {
+      table.outcome = OutcomeOf(probe, table.message);
       return table;
     }
   }
@@ -624,9 +634,9 @@ TubeCountTable CountTable(const DesignData& design, const std::vector<double>& s
   const bool finished = RunTrials(
       shells.size() * 4,
       [&](std::size_t i) {
-        DesignData d = AtShell(design, shells[i / 4]);
-        d.PatternType = static_cast<std::int16_t>(i % 4 + 1);
-        return layout::CountTubes(d, answers, settings.passes);
+        Design d = AtShell(design, shells[i / 4]);
+        d.record.PatternType = static_cast<std::int16_t>(i % 4 + 1);
+        return layout::CountTubes(d, answers);
       },
       counts, settings, tally);
   if (!finished) {

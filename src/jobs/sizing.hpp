@@ -5,8 +5,9 @@
 // pattern)? What is the smallest shell inside diameter that takes N tubes,
 // with everything else of the design kept? How many tubes does each standard
 // shell take, for each pattern type? Every count is the layout engine's own
-// (its counting mode: the TEMA defaults, tie rods, lanes, no-tube window and
-// clearances as Calculate Pattern applies them), so that a design written
+// (its counting mode on the whole design: the TEMA defaults, tie rods,
+// lanes, no-tube window, clearances, rear head, shell inlet and tube passes
+// as Calculate Pattern applies them), so that a design written
 // from a result calculates to the count shown. Trial layouts run on all
 // cores; a long search reports its progress and can be cancelled. Lengths
 // are inches.
@@ -17,8 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "design/design_data.hpp"
-#include "design/side_file.hpp"
+#include "design/design.hpp"
 #include "jobs/job_result.hpp"
 #include "layout/tema_defaults.hpp"
 #include "platform/sys/result.hpp"
@@ -38,9 +38,6 @@ struct SearchSettings {
   bool yes = false;                  // the answer to a pitch question
   int threads = 0;                   // 0: one per core
   SearchMonitor* monitor = nullptr;  // may be null
-  // The design's tube passes (its side file), counted as Calculate Pattern
-  // counts them.
-  std::optional<design::PassSettings> passes;
 };
 
 enum class SearchOutcome : std::uint8_t {
@@ -78,23 +75,26 @@ struct MaxCountResult {
 // centre lines, each with every coordinate offset of the pattern within one
 // lattice cell at which the count can change (where two lattice positions
 // lie on the limit circle at once, or one as the offset moves along an
-// axis); with a horizontal lane only offsets along X (the lane stays on the
-// centre line), with a vertical lane only along Y, with both lanes none;
-// with a no-tube window (which sets the offset itself) or tube passes (whose
-// partition lanes stay where they are) only the pattern start. Ties go to the simpler setting: no offset, then an offset along
-// one axis, then the smaller offset; offsets are short decimals that read
-// back to the same count.
-MaxCountResult MaximizeTubeCount(const design::DesignData& design,
+// axis); with a horizontal lane (or a U-tube bundle's bend lane) only
+// offsets along X (the lane stays on the centre line), with a vertical lane
+// only along Y, with both lanes none; with a no-tube window (which sets the
+// offset itself) or tube passes (whose partition lanes stay where they are,
+// with the offset as entered) only the pattern start. Ties go to the
+// simpler setting: no offset, then an offset along one axis, then the
+// smaller offset; offsets are short decimals that read back to the same
+// count.
+MaxCountResult MaximizeTubeCount(const design::Design& design,
                                  const SearchSettings& settings);
 // The design with a choice applied (pattern start, offset method, offsets;
-// with the no-tube window only the start).
-design::DesignData WithChoice(const design::DesignData& design, const LayoutChoice& choice);
+// with the no-tube window only the start; a U-tube bundle keeps the start as
+// entered, its bend lane sets the start itself).
+design::Design WithChoice(const design::Design& design, const LayoutChoice& choice);
 
 // The design at another shell inside diameter: the tubesheet and bolt-circle
 // diameters moved by the same amount, the outer tube limit 0 (taken from the
 // shell), every other field as it is (so that the defaults left to the
 // program are taken afresh for the new shell).
-design::DesignData AtShell(const design::DesignData& design, double shellID);
+design::Design AtShell(const design::Design& design, double shellID);
 
 // The resolution of the exact minimum shell.
 constexpr double kShellStep = 0.001;
@@ -118,7 +118,7 @@ struct ShellSizeResult {
 // clearance and tie-rod defaults step with it, the no-tube window moves the
 // offset), so the search proves a lower bound from the lattice positions
 // and then counts every 0.001 in. step upwards from it.
-ShellSizeResult SmallestShell(const design::DesignData& design, std::int32_t tubes,
+ShellSizeResult SmallestShell(const design::Design& design, std::int32_t tubes,
                               const std::vector<double>& standardSizes,
                               const SearchSettings& settings);
 
@@ -133,7 +133,7 @@ struct TubeCountTable {
 
 // The tube count of each shell for each of the four pattern types, the
 // design's other values kept (AtShell).
-TubeCountTable CountTable(const design::DesignData& design, const std::vector<double>& shells,
+TubeCountTable CountTable(const design::Design& design, const std::vector<double>& shells,
                           const SearchSettings& settings);
 // The table as text (shell sizes down, pattern types across: two heading
 // lines, then a line per shell, the shell in 10 columns and each count in

@@ -8,6 +8,7 @@
 #include "layout/bundle_analysis.hpp"
 #include "layout/geometry_record.hpp"
 #include "layout/pass_plan.hpp"
+#include "layout/prepared_pattern.hpp"
 #include "layout/removed_tubes.hpp"
 #include "layout/tie_rods.hpp"
 #include "platform/sys/files.hpp"
@@ -19,11 +20,6 @@ using design::DesignData;
 using design::ToSingle;
 using design::NumberKind;
 
-// 2 / sqrt(3) as a single-precision constant: the row spacing of a
-// triangular pattern is pitch / 1.1547.
-constexpr float kTriangleDivisor = 1.1547f;
-// How far past the no-tube window's aligned row a row may still lie.
-constexpr float kWindowTolerance = 0.125f;
 // Angles become radians with pi taken as 3.14159 in single precision.
 constexpr float kPi = 3.14159f;
 // A count far beyond any accepted estimate means the estimate was wrong;
@@ -572,80 +568,11 @@ PatternResult Refuse(std::string message) {
   return r;
 }
 
-std::string TooLargeMessage(double estimate) {
-  if (!Finite(estimate)) return "Pattern too large: too many tube holes to count";
-  char buf[design::kMaxNumberText];
-  std::size_t n = estimate < 9e18
-                      ? design::FormatNumberTo(buf, std::round(estimate), NumberKind::Integer)
-                      : design::FormatNumberTo(buf, estimate, NumberKind::Double);
-  // The number text's sign position is the blank after "about".
-  return "Pattern too large: about" + std::string(buf, n) + " tube holes";
-}
 
 }  // namespace
 
-std::optional<Lattice> LatticeFor(std::int16_t type, double p) {
-  switch (static_cast<PatternType>(type)) {
-    case PatternType::Triangular:
-      return Lattice{p, p / Wide(kTriangleDivisor), true};
-    case PatternType::TriangularRotated:
-      return Lattice{2 * (p / Wide(kTriangleDivisor)), p / 2, true};
-    case PatternType::Square:
-      return Lattice{p, p, false};
-    case PatternType::SquareRotated: {
-      // The square turned by 45 degrees: neighbours at the pitch along the
-      // diagonals, rows of holes sqrt(2) pitches apart.
-      const double h = p * std::sqrt(2.0);
-      return Lattice{h, h / 2, true};
-    }
-    default:
-      return std::nullopt;
-  }
-}
 
-double EstimatedHoleCount(double radius, const Lattice& l) {
-  return 3.141592653589793 * (radius / l.h) * (radius / l.v);
-}
 
-NoTubeWindow PlaceNoTubeWindow(const DesignData& d, const Lattice& l) {
-  NoTubeWindow w;
-  const double D = d.ShellID;
-  const double size = d.WindowSize;
-  const double tube = Wide(d.TubeOD);
-  const std::optional<design::WindowArea> area = d.Window();
-  const double tolerance = Wide(kWindowTolerance);
-  if (area == design::WindowArea::Top || area == design::WindowArea::Bottom) {
-    w.a = ToSingle(D / 2 - size - tube / 2);
-    if (d.HorizontalLane > 0) w.a = ToSingle(Wide(w.a) - d.HorizontalLane);
-    w.k = ToSingle(std::trunc(2 * Wide(w.a) / l.v));
-    w.b = ToSingle(Wide(w.a) - Wide(w.k) * l.v / 2);
-    w.limit = Wide(w.a) + tolerance;
-    if (d.HorizontalLane > 0) w.limit = w.limit + d.HorizontalLane;
-    w.side = static_cast<int>(*area);
-    w.offsetY = area == design::WindowArea::Top ? Wide(w.b) : -Wide(w.b);
-  } else if (area == design::WindowArea::Left || area == design::WindowArea::Right) {
-    if (d.Start() == PatternStart::OnCentreLines) {
-      w.a = ToSingle(D / 2 - size - tube / 2);
-    } else {
-      w.a = ToSingle(D / 2 - size - l.h / 2 - tube / 2);
-    }
-    if (d.VerticalLane > 0) w.a = ToSingle(Wide(w.a) - d.VerticalLane);
-    w.k = ToSingle(std::trunc(Wide(w.a) / l.h));
-    w.b = ToSingle(Wide(w.a) - Wide(w.k) * l.h);
-    w.limit = Wide(w.a) + tolerance;
-    if (d.VerticalLane > 0) w.limit = w.limit + d.VerticalLane + l.h / 2;
-    if (d.Start() == PatternStart::OffCentreLines) w.limit = w.limit + l.h / 2;
-    w.side = static_cast<int>(*area);
-    w.offsetX = area == design::WindowArea::Left ? -Wide(w.b) : Wide(w.b);
-  }
-  return w;
-}
-
-std::optional<std::string> PatternChoiceRefusal(const DesignData& d) {
-  if (!design::IsKnown(d.Pattern())) return std::string("Type of Tube Pattern must be 1 to 4");
-  if (!design::IsKnown(d.Start())) return std::string("Pattern Start must be 1 to 3");
-  return std::nullopt;
-}
 
 std::string TubeCountText(std::int32_t count) {
   return WithNumber("Tube Count:", static_cast<double>(count), NumberKind::Single);
@@ -666,126 +593,44 @@ namespace {
 
 // The one calculation: Calculate Pattern with the layout files, the counting
 // mode without.
-PatternResult RunPattern(DesignData& data, PatternQuestions& questions, PatternProgress& progress,
-                         PatternOutput& output, const design::SideData* side) {
-  if (!design::HasSufficientData(data)) {
-    PatternResult r;
-    r.outcome = PatternOutcome::InsufficientData;
-    return r;
+PatternResult RunPattern(design::Design& design, PatternQuestions& questions,
+                         PatternProgress& progress, PatternOutput& output) {
+  PreparedPattern prepared = Prepare(design, questions);
+  switch (prepared.outcome) {
+    case PatternOutcome::Done:
+      break;
+    case PatternOutcome::InsufficientData: {
+      PatternResult r;
+      r.outcome = PatternOutcome::InsufficientData;
+      return r;
+    }
+    case PatternOutcome::Refused:
+      return Refuse(std::move(prepared.message));
+    case PatternOutcome::Failed:
+      return Fail(prepared.error, PatternStep::Calculation, design::FailedStep::Read);
   }
-  const design::PassSettings* passes = side ? &side->passes : nullptr;
-  const design::BundleSettings* bundle = side && side->bundle ? &*side->bundle : nullptr;
-  // The calculation works on a copy; the record takes it only at the end.
-  DesignData d = data;
-  // A U-tube bundle bends about the horizontal centre line: its innermost
-  // legs lie at plus and minus the smallest bend radius, a lane the engine
-  // keeps between them.
-  if (bundle && bundle->Head == design::RearHead::U) {
-    const double radius =
-        bundle->BendRadius.value_or(DefaultBendRadius(static_cast<double>(d.TubeOD)));
-    d.SetStart(PatternStart::PassPartitionLanes);
-    d.HorizontalLane = 2 * radius - static_cast<double>(d.TubeOD);
-  }
-  // A lane start without lanes is a start on the centre lines.
-  if (d.Start() == PatternStart::PassPartitionLanes && d.HorizontalLane == 0 && d.VerticalLane == 0)
-    d.SetStart(PatternStart::OnCentreLines);
-  if (std::optional<std::string> refusal = PatternChoiceRefusal(d))
-    return Refuse(std::move(*refusal));
-  // The readers of the layout file take a circle's diameter as a single: a
-  // tubesheet or bolt circle beyond the single range would make a layout
-  // that every reader refuses, so none is written.
-  const bool boltCircleDrawn =
-      d.BoltHoleDia > 0 && d.BoltHoleCount > 0 && d.BoltCircleDia > d.OuterTubeLimit;
-  if (!Finite(ToSingle(d.TubesheetOD)) || (boltCircleDrawn && !Finite(ToSingle(d.BoltCircleDia))))
-    return Fail(sys::ErrorCode::Overflow, PatternStep::Calculation, design::FailedStep::Read);
-
-  if (sys::Status s = output.Begin(d); !s)
+  // The calculation works on the prepared copy; the record takes it only at
+  // the end. The layout file's fixed records are those of the record as
+  // entered (the bolting outside the outer tube limit as entered).
+  DesignData& d = prepared.record;
+  if (sys::Status s = output.Begin(design.record); !s)
     return Fail(s.error(), PatternStep::LayoutFile, design::FailedStep::Write);
-
-  if (d.Offset() == OffsetMethod::None || d.Offset() == OffsetMethod::NoTubeWindow) {
-    d.OffsetX = 0;
-    d.OffsetY = 0;
-  }
-  if (d.Offset() == OffsetMethod::None || d.Offset() == OffsetMethod::Coordinates) {
-    d.SetWindow(design::WindowArea::Top);
-    d.WindowSize = 0;
-  }
-  if (d.Start() != PatternStart::PassPartitionLanes) {
-    d.HorizontalLane = 0;
-    d.VerticalLane = 0;
-  }
-
-  // A floating head needs more room between shell and bundle than the
-  // fixed tubesheet's three baffle clearances.
-  if (bundle && bundle->Head && d.OuterTubeLimit == 0) {
-    const design::RearHead head = *bundle->Head;
-    const bool curve = head == design::RearHead::P || head == design::RearHead::S ||
-                       head == design::RearHead::T || head == design::RearHead::W;
-    if (curve || bundle->ShellClearance) {
-      const std::optional<double> clearance =
-          ShellClearance(head, d.ShellID, d.BaffleClearance, bundle->ShellClearance);
-      if (!clearance)
-        return Refuse("Rear head W needs bundle.shell_clearance in the side file");
-      d.OuterTubeLimit = d.ShellID - *clearance;
-    }
-  }
-  ApplyTemaDefaults(d, questions);
-
-  const std::optional<Lattice> lattice = LatticeFor(d.PatternType, d.TubePitch);
-  if (!lattice) return Refuse("Type of Tube Pattern must be 1 to 4");
-  const double R = d.OuterTubeLimit / 2;
-  const double r = Wide(ToSingle(Wide(d.TubeOD) / 2));
-  // A tube of negative size reaches beyond the limit circle: its centres
-  // may lie up to R - r out. A limit that leaves no room holds no hole.
-  const double reach = R - std::fmin(r, 0.0);
-  const double estimate = reach <= 0 ? 0.0 : EstimatedHoleCount(reach, *lattice);
-  if (!Finite(estimate) || estimate > kMaxEstimatedHoles) return Refuse(TooLargeMessage(estimate));
-  if (!Finite(lattice->h) || !Finite(lattice->v) || !Finite(R))
-    return Fail(sys::ErrorCode::Overflow, PatternStep::Calculation, design::FailedStep::Read);
-
-  double xr = R, xl = R, yt = R, yb = R;
-  if (d.Offset() == OffsetMethod::NoTubeWindow) {
-    const NoTubeWindow w = PlaceNoTubeWindow(d, *lattice);
-    if (!Finite(w.a) || !Finite(w.k) || !Finite(w.b) || !Finite(w.limit))
-      return Fail(sys::ErrorCode::Overflow, PatternStep::Calculation, design::FailedStep::Read);
-    switch (w.side) {
-      case 1:
-        yt = w.limit;
-        d.OffsetY = w.offsetY;
-        break;
-      case 2:
-        xl = w.limit;
-        d.OffsetX = w.offsetX;
-        break;
-      case 3:
-        yb = w.limit;
-        d.OffsetY = w.offsetY;
-        break;
-      case 4:
-        xr = w.limit;
-        d.OffsetX = w.offsetX;
-        break;
-      default:
-        break;
-    }
-  }
-
   if (sys::Status s = output.BeginOrdinates(d.TieRodCount, d.OuterTubeLimit); !s)
     return Fail(s.error(), PatternStep::TieRodFile, design::FailedStep::Write);
 
-  const PassPlan plan = passes ? PlanPasses(d, *passes, *lattice) : PassPlan{};
+  const PassPlan plan = prepared.passes.value_or(PassPlan{});
   progress.FieldStarts();
-  FieldGenerator field(output.Field(d), output.Ordinates(), d, *lattice, progress, plan);
-  if (side && side->inlet && side->inlet->NozzleDiameter > 0)
-    field.SetInletZone(InletZoneOf(*side->inlet, d.ShellID));
-  field.SetLimits(xr, xl, yt, yb);
+  FieldGenerator field(output.Field(d), output.Ordinates(), d, prepared.lattice, progress, plan);
+  if (prepared.inlet) field.SetInletZone(*prepared.inlet);
+  field.SetLimits(prepared.extent.right, prepared.extent.left, prepared.extent.top,
+                  prepared.extent.bottom);
   if (sys::Status s = field.Generate(); !s)
     return Fail(s.error(), PatternStep::TieRodFile, design::FailedStep::Read);
 
   d.OuterTubeLimit = field.StoredLimit();
   PatternResult result;
   std::optional<PassFile> passFile;
-  if (passes) {
+  if (prepared.passes) {
     result.passPlan = field.DrawnPlan();
     result.passTable = PassTable{field.PassTubes()};
     passFile = PassFile{result.passPlan, field.Count()};
@@ -795,7 +640,7 @@ PatternResult RunPattern(DesignData& data, PatternQuestions& questions, PatternP
   if (sys::Status s = output.Finish(d.OuterTubeLimit, field.Count()); !s)
     return Fail(s.error(), PatternStep::LayoutFile, design::FailedStep::Write);
 
-  data = d;
+  design.record = d;
   result.outcome = PatternOutcome::Done;
   result.tubeCount = field.Count();
   result.inletRemoved = field.InletRemoved();
@@ -810,45 +655,76 @@ design::SideData WithPasses(const design::PassSettings& passes) {
 
 }  // namespace
 
+PatternResult CalculatePattern(design::Design& design, PatternQuestions& questions,
+                               PatternProgress& progress) {
+  LayoutFiles files;
+  PatternResult result = RunPattern(design, questions, progress, files);
+  if (result.outcome == PatternOutcome::Done) result.resultRows = ResultRows(design.record);
+  return result;
+}
+
+PatternResult CountPattern(design::Design& design, PatternQuestions& questions, FieldSink& field) {
+  CountingOutput counting(field);
+  NoProgress progress;
+  return RunPattern(design, questions, progress, counting);
+}
+
+std::int32_t CountTubes(const design::Design& design, PatternQuestions& questions) {
+  design::Design d = design;
+  NoField field;
+  const PatternResult r = CountPattern(d, questions, field);
+  return r.outcome == PatternOutcome::Done ? r.tubeCount : -1;
+}
+
+namespace {
+
+// The record with or without its side data, as one design; the record takes
+// the calculation's result.
+template <typename Run>
+PatternResult WithRecord(DesignData& data, std::optional<design::SideData> side, Run run) {
+  design::Design design{data, std::move(side)};
+  PatternResult result = run(design);
+  data = design.record;
+  return result;
+}
+
+std::optional<design::SideData> SideOf(const std::optional<design::PassSettings>& passes) {
+  if (!passes) return std::nullopt;
+  return WithPasses(*passes);
+}
+
+}  // namespace
+
 PatternResult CalculatePattern(DesignData& data, PatternQuestions& questions,
                                PatternProgress& progress,
                                const std::optional<design::PassSettings>& passes) {
-  if (passes) return CalculatePattern(data, questions, progress, WithPasses(*passes));
-  LayoutFiles files;
-  PatternResult result = RunPattern(data, questions, progress, files, nullptr);
-  if (result.outcome == PatternOutcome::Done) result.resultRows = ResultRows(data);
-  return result;
+  return WithRecord(data, SideOf(passes), [&](design::Design& d) {
+    return CalculatePattern(d, questions, progress);
+  });
 }
 
 PatternResult CalculatePattern(DesignData& data, PatternQuestions& questions,
                                PatternProgress& progress, const design::SideData& side) {
-  LayoutFiles files;
-  PatternResult result = RunPattern(data, questions, progress, files, &side);
-  if (result.outcome == PatternOutcome::Done) result.resultRows = ResultRows(data);
-  return result;
+  return WithRecord(data, side, [&](design::Design& d) {
+    return CalculatePattern(d, questions, progress);
+  });
 }
 
 PatternResult CountPattern(DesignData& data, PatternQuestions& questions, FieldSink& field,
                            const std::optional<design::PassSettings>& passes) {
-  if (passes) return CountPattern(data, questions, field, WithPasses(*passes));
-  CountingOutput counting(field);
-  NoProgress progress;
-  return RunPattern(data, questions, progress, counting, nullptr);
+  return WithRecord(data, SideOf(passes),
+                    [&](design::Design& d) { return CountPattern(d, questions, field); });
 }
 
 PatternResult CountPattern(DesignData& data, PatternQuestions& questions, FieldSink& field,
                            const design::SideData& side) {
-  CountingOutput counting(field);
-  NoProgress progress;
-  return RunPattern(data, questions, progress, counting, &side);
+  return WithRecord(data, side,
+                    [&](design::Design& d) { return CountPattern(d, questions, field); });
 }
 
 std::int32_t CountTubes(const DesignData& data, PatternQuestions& questions,
                         const std::optional<design::PassSettings>& passes) {
-  DesignData d = data;
-  NoField field;
-  const PatternResult r = CountPattern(d, questions, field, passes);
-  return r.outcome == PatternOutcome::Done ? r.tubeCount : -1;
+  return CountTubes(design::Design{data, SideOf(passes)}, questions);
 }
 
 }  // namespace perfo::layout

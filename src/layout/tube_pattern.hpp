@@ -20,7 +20,9 @@
 #include <string>
 #include <vector>
 
+#include "design/design.hpp"
 #include "layout/pass_plan.hpp"
+#include "layout/prepared_pattern.hpp"
 #include "layout/tema_defaults.hpp"
 #include "platform/sys/error_code.hpp"
 #include "design/design_data.hpp"
@@ -65,47 +67,6 @@ class NoField final : public FieldSink {
   void TieRod(double, double) override {}
 };
 
-// The lattice of a pattern type: h between neighbouring holes of a row, v
-// between neighbouring rows, every second row shifted by h / 2 when
-// staggered. The rotated square is the square turned by 45 degrees, with the
-// pitch between neighbouring holes.
-struct Lattice {
-  double h = 0;
-  double v = 0;
-  bool staggered = false;
-};
-// Nothing for a pattern type outside 1 to 4.
-std::optional<Lattice> LatticeFor(std::int16_t patternType, double pitch);
-
-// About how many holes a limit radius holds: pi R^2 / (h v).
-double EstimatedHoleCount(double radius, const Lattice& lattice);
-
-// Above this estimate (or when it is not finite) a pattern is refused.
-constexpr double kMaxEstimatedHoles = 10'000'000;
-
-// The placing of a no-tube window: a band of the window size inside the
-// shell on one side (area 1 top, 2 left, 3 bottom, 4 right), to which the
-// field's outermost row or column is aligned. a, k and b are held in single
-// precision.
-struct NoTubeWindow {
-  float a = 0;       // centre of the outermost row or column allowed
-  float k = 0;       // whole half-rows (rows: 2a / v) or columns (a / h) to it
-  float b = 0;       // the offset that puts a lattice line through a
-  double limit = 0;  // the extent limit on that side
-  double offsetX = 0;
-  double offsetY = 0;
-  int side = 0;  // 1 top, 2 left, 3 bottom, 4 right; 0 for another area
-};
-// `data` as normalised for the calculation (pattern start, lanes).
-NoTubeWindow PlaceNoTubeWindow(const design::DesignData& data, const Lattice& lattice);
-
-enum class PatternOutcome {
-  Done,              // the layout file is written, the record updated
-  InsufficientData,  // tubesheet, shell or tube diameter 0: nothing done
-  Refused,           // the design has no pattern (message says why)
-  Failed,            // a file or number error ended the command
-};
-
 // Where a failed calculation stopped.
 enum class PatternStep { Calculation, LayoutFile, TieRodFile };
 
@@ -130,47 +91,47 @@ struct PatternResult {
   std::int32_t inletRemoved = 0;
 };
 
-// The refusal of a design whose choices name no pattern (pattern type, pattern
-// start after the lane normalisation), or nothing.
-std::optional<std::string> PatternChoiceRefusal(const design::DesignData& data);
-
-// Runs the whole calculation on `data` in the current directory: writes
+// Runs the whole calculation of `design` in the current directory: writes
 // "PERFOGRA.TMP" (under a temporary name, put in place only when complete)
-// and, for its duration, "TRDATA.TMP". On Done, `data` holds the record as
-// the calculation leaves it: the filled-in defaults, the normalised choices,
-// the window's offset and the reached outer tube limit.
+// and, for its duration, "TRDATA.TMP". On Done, `design.record` holds the
+// record as the calculation leaves it: the filled-in defaults, the
+// normalised choices, the window's offset and the reached outer tube limit.
 //
-// With `passes` (the design has a side file) the partition lanes of the
-// passes take their lattice lines out, every hole is counted in its pass,
-// and the pass file "PERFOGRA.PAS" is written beside the layout; without,
-// any pass file of an earlier layout is removed. The tubes taken out under
-// the shell inlet go to "PERFOGRA.INL" beside the layout (layout/
+// With side data the partition lanes of the passes take their lattice lines
+// out, every hole is counted in its pass, and the pass file "PERFOGRA.PAS"
+// is written beside the layout; without, any pass file of an earlier layout
+// is removed. The bundle inputs apply too (a U-tube bundle's bend lane, a
+// floating head's shell-to-bundle clearance for an outer tube limit left to
+// the program, the tubes left out under the shell inlet): the tubes taken
+// out under the inlet go to "PERFOGRA.INL" beside the layout (layout/
 // removed_tubes.hpp); a layout that takes none out removes an earlier one.
-PatternResult CalculatePattern(design::DesignData& data, PatternQuestions& questions,
-                               PatternProgress& progress,
-                               const std::optional<design::PassSettings>& passes = std::nullopt);
-// The same with everything the design's side file holds: the passes, and
-// the bundle inputs (a U-tube bundle's bend lane, a floating head's
-// shell-to-bundle clearance for an outer tube limit left to the program,
-// the tubes left out under the shell inlet).
-PatternResult CalculatePattern(design::DesignData& data, PatternQuestions& questions,
-                               PatternProgress& progress, const design::SideData& side);
+PatternResult CalculatePattern(design::Design& design, PatternQuestions& questions,
+                               PatternProgress& progress);
 
 // The counting mode: the same calculation as CalculatePattern, in the same
 // steps and with the same numbers, writing no file at all (the tie-rod
 // ordinates are kept in memory as the ordinate file gives them back, and the
 // field goes to `field` instead of the layout file). Shows no progress. The
 // outcomes are those of CalculatePattern without the file failures; on Done
-// `data` is the record as the calculation leaves it and `tubeCount` is what
-// Calculate Pattern counts (the result rows are left empty). Reentrant: many
-// counts may run at once on different threads.
+// `design.record` is the record as the calculation leaves it and `tubeCount`
+// is what Calculate Pattern counts (the result rows are left empty).
+// Reentrant: many counts may run at once on different threads.
+PatternResult CountPattern(design::Design& design, PatternQuestions& questions, FieldSink& field);
+// The tube count of `design`, or -1 when the calculation would not be done.
+std::int32_t CountTubes(const design::Design& design, PatternQuestions& questions);
+
+// The same for a record alone or beside side data; the record takes the
+// calculation's result. TODO(#26): every caller moves to the whole design.
+PatternResult CalculatePattern(design::DesignData& data, PatternQuestions& questions,
+                               PatternProgress& progress,
+                               const std::optional<design::PassSettings>& passes = std::nullopt);
+PatternResult CalculatePattern(design::DesignData& data, PatternQuestions& questions,
+                               PatternProgress& progress, const design::SideData& side);
 PatternResult CountPattern(design::DesignData& data, PatternQuestions& questions,
                            FieldSink& field,
                            const std::optional<design::PassSettings>& passes = std::nullopt);
 PatternResult CountPattern(design::DesignData& data, PatternQuestions& questions,
                            FieldSink& field, const design::SideData& side);
-// The tube count of `data` (left as it is), or -1 when the calculation
-// would not be done.
 std::int32_t CountTubes(const design::DesignData& data, PatternQuestions& questions,
                         const std::optional<design::PassSettings>& passes = std::nullopt);
 

@@ -81,7 +81,6 @@ jobs::SearchSettings AskSettings(Shell& shell, const std::optional<layout::Pitch
     settings.yes = window.Ask(*q);
   }
   settings.monitor = progress;
-  if (shell.state.side) settings.passes = shell.state.side->passes;
   return settings;
 }
 
@@ -202,12 +201,13 @@ bool RefusesPatternChoices(kit::Kit& kit, const DesignData& design) {
 void MaximizeTubeCount(Shell& shell) {
   if (!CheckSufficientData(shell)) return;
   kit::Kit& kit = shell.kit;
-  const DesignData design = shell.state.design;
+  const design::Design whole{shell.state.design, shell.state.side};
+  const DesignData& design = whole.record;
   if (RefusesPatternChoices(kit, design)) return;
   jobs::SearchSettings settings = AskSettings(shell, layout::PitchQuestionFor(design), nullptr);
   SearchProgress progress(kit, "Maximizing Tube Count");
   settings.monitor = &progress;
-  const jobs::MaxCountResult r = jobs::MaximizeTubeCount(design, settings);
+  const jobs::MaxCountResult r = jobs::MaximizeTubeCount(whole, settings);
   if (!SearchEnded(shell, r.outcome, r.message) || r.best.empty()) return;
   std::vector<std::string> lines{"As entered: " + layout::TubeCountText(r.entered.tubeCount) +
                                      "  " + jobs::ChoiceText(r.entered),
@@ -220,13 +220,14 @@ void MaximizeTubeCount(Shell& shell) {
   lines.push_back("Searched " + r.how + ",");
   lines.push_back(std::to_string(r.trials) + " trial layouts.");
   if (ShowResult(kit, "Maximize Tube Count", lines, {{"Apply Best", U'A'}, {"Close", U'C'}}) == 1)
-    ApplyDesign(shell, jobs::WithChoice(design, r.best.front()));
+    ApplyDesign(shell, jobs::WithChoice(whole, r.best.front()).record);
 }
 
 void ShellForTubeCount(Shell& shell) {
   if (!CheckSufficientData(shell)) return;
   kit::Kit& kit = shell.kit;
-  const DesignData design = shell.state.design;
+  const design::Design whole{shell.state.design, shell.state.side};
+  const DesignData& design = whole.record;
   if (RefusesPatternChoices(kit, design)) return;
   const std::int32_t tubes = AskTubeCount(kit);
   if (tubes == 0) return;
@@ -235,7 +236,7 @@ void ShellForTubeCount(Shell& shell) {
   jobs::SearchSettings settings = AskSettings(shell, layout::PitchQuestionFor(design), nullptr);
   SearchProgress progress(kit, "Finding the Shell for " + std::to_string(tubes) + " Tubes");
   settings.monitor = &progress;
-  const jobs::ShellSizeResult r = jobs::SmallestShell(design, tubes, standard, settings);
+  const jobs::ShellSizeResult r = jobs::SmallestShell(whole, tubes, standard, settings);
   if (!SearchEnded(shell, r.outcome, r.message)) return;
   std::vector<std::string> lines{
       "Smallest shell: " + NumberText(r.exactShell) + " in. holds " +
@@ -257,14 +258,16 @@ void ShellForTubeCount(Shell& shell) {
   lines.push_back("becomes 0 (taken from the shell). " + std::to_string(r.trials) +
                   " trial layouts.");
   const int chosen = ShowResult(kit, "Shell for Tube Count", lines, buttons);
-  if (chosen == 1) ApplyDesign(shell, jobs::AtShell(design, r.exactShell));
-  if (chosen == 2 && r.standardShell) ApplyDesign(shell, jobs::AtShell(design, *r.standardShell));
+  if (chosen == 1) ApplyDesign(shell, jobs::AtShell(whole, r.exactShell).record);
+  if (chosen == 2 && r.standardShell)
+    ApplyDesign(shell, jobs::AtShell(whole, *r.standardShell).record);
 }
 
 void TubeCountTable(Shell& shell) {
   if (!CheckSufficientData(shell)) return;
   kit::Kit& kit = shell.kit;
-  const DesignData design = shell.state.design;
+  const design::Design whole{shell.state.design, shell.state.side};
+  const DesignData& design = whole.record;
   std::string problem;
   const std::vector<double> shells = StandardSizes(shell, problem);
   if (!problem.empty()) {
@@ -274,7 +277,7 @@ void TubeCountTable(Shell& shell) {
   jobs::SearchSettings settings = AskSettings(shell, jobs::TablePitchQuestion(design), nullptr);
   SearchProgress progress(kit, "Counting the Tube Count Table");
   settings.monitor = &progress;
-  const jobs::TubeCountTable table = jobs::CountTable(design, shells, settings);
+  const jobs::TubeCountTable table = jobs::CountTable(whole, shells, settings);
   if (!SearchEnded(shell, table.outcome, table.message)) return;
 
   // The table in a scrolling window; the highlighted cell is the choice to
@@ -332,7 +335,8 @@ void TubeCountTable(Shell& shell) {
     }
     if (in.key == kit::Key::Enter && count > 0) {
       kit.CloseWindow(kDialogWindow);
-      DesignData applied = jobs::AtShell(design, table.shells[static_cast<std::size_t>(row)]);
+      DesignData applied =
+          jobs::AtShell(whole, table.shells[static_cast<std::size_t>(row)]).record;
       applied.PatternType = static_cast<std::int16_t>(column + 1);
       ApplyDesign(shell, applied);
       return;

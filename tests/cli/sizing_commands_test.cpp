@@ -115,6 +115,61 @@ TEST(SizingCommands, CountTheTubePassesOfTheSideFile) {
   EXPECT_EQ(Perfograph("maxcount JOB.PFG").exitCode, 2);
 }
 
+// Every part of the side file changes the count (a U-tube bundle's bend
+// lane, a floating head's clearance, the tubes under the shell inlet, the
+// partition lanes of the passes), and an entered offset stays with a design
+// whose passes keep it: what the sizing commands print and save calculates
+// to the same count.
+TEST(SizingCommands, SavedResultsCalculateWithTheWholeSideFile) {
+  struct Case {
+    const char* name;
+    const char* side;
+    double offsetX;  // with the coordinate method when not 0
+  };
+  const Case cases[] = {
+      {"U-tubes", "[bundle]\nrear_head = \"U\"\n", 0},
+      {"pull-through floating head", "[bundle]\nrear_head = \"T\"\n", 0},
+      {"split-ring floating head", "[bundle]\nrear_head = \"S\"\n", 0},
+      {"shell inlet",
+       "[shell_inlet]\nnozzle_diameter = 6.065\nimpingement_plate = true\nplate_width = 8\n"
+       "plate_thickness = 0.25\n",
+       0},
+      {"2 passes, offset", "[tube_passes]\npasses = 2\n", 0.1},
+      {"4 passes, offset", "[tube_passes]\npasses = 4\n", 0.1},
+      {"6 passes, offset", "[tube_passes]\npasses = 6\n", -0.2},
+      {"8 passes, offset", "[tube_passes]\npasses = 8\n", 0.15},
+      {"U-tubes, 4 passes, offset", "[bundle]\nrear_head = \"U\"\n[tube_passes]\npasses = 4\n", 0.1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    DesignData d = test::EightBoltShell(20, 0.75f, 0, 1, 2);
+    if (c.offsetX != 0) {
+      d.SetOffset(design::OffsetMethod::Coordinates);
+      d.OffsetX = c.offsetX;
+    }
+    ASSERT_TRUE(design::WriteDataFile("JOB.PFG", d));
+    test::WriteFile("JOB.TOML", c.side);
+    const Outcome calc0 = Perfograph("calc JOB.PFG");
+    ASSERT_EQ(calc0.exitCode, 0) << calc0.err;
+    const long entered = NumberAfter(calc0.out, "Tube Count:");
+    const Outcome max = Perfograph("maxcount JOB.PFG --save");
+    ASSERT_EQ(max.exitCode, 0) << max.err;
+    EXPECT_EQ(NumberAfter(max.out, "As entered: Tube Count:"), entered) << max.out;
+    const long best = NumberAfter(max.out, "Best 1: Tube Count:");
+    EXPECT_GE(best, entered) << max.out;
+    EXPECT_EQ(NumberAfter(Perfograph("calc JOB.PFG").out, "Tube Count:"), best) << max.out;
+
+    ASSERT_TRUE(design::WriteDataFile("JOB.PFG", d));
+    const long wanted = entered + 25;
+    const Outcome size = Perfograph("size JOB.PFG --save --tubes " + std::to_string(wanted));
+    ASSERT_EQ(size.exitCode, 0) << size.err;
+    const long count = NumberAfter(size.out, " in. holds ");
+    EXPECT_GE(count, wanted) << size.out;
+    EXPECT_EQ(NumberAfter(Perfograph("calc JOB.PFG").out, "Tube Count:"), count) << size.out;
+  }
+}
+
 TEST(SizeCommand, RefusesWhatItCannotAnswer) {
   TempDir dir;
   WriteDesign(20, 0.75f, 0, 3, 2);

@@ -23,6 +23,8 @@ DesignData Design(double shell, float tube, double pitch, int type, int start) {
   return test::EightBoltShell(shell, tube, pitch, type, start);
 }
 
+design::Design Whole(const DesignData& d) { return {d, std::nullopt}; }
+
 std::int32_t Count(const DesignData& d) {
   layout::FixedAnswer no(false);
   return layout::CountTubes(d, no);
@@ -41,14 +43,14 @@ TEST(MaximizeTubeCount, AtLeastEveryCountOnAGridOfItsOwn) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const MaxCountResult r = MaximizeTubeCount(c.design, {});
+    const MaxCountResult r = MaximizeTubeCount(Whole(c.design), {});
     ASSERT_EQ(r.outcome, SearchOutcome::Done) << r.message;
     ASSERT_FALSE(r.best.empty());
     EXPECT_EQ(r.entered.tubeCount, Count(c.design));
     const LayoutChoice& best = r.best.front();
     // Every listed choice counts as listed, the best first.
     for (const LayoutChoice& choice : r.best) {
-      EXPECT_EQ(Count(WithChoice(c.design, choice)), choice.tubeCount) << ChoiceText(choice);
+      EXPECT_EQ(Count(WithChoice(Whole(c.design), choice).record), choice.tubeCount) << ChoiceText(choice);
       EXPECT_LE(choice.tubeCount, best.tubeCount);
     }
     EXPECT_GE(best.tubeCount, r.entered.tubeCount);
@@ -82,7 +84,7 @@ TEST(MaximizeTubeCount, AtLeastEveryCountOnAGridOfItsOwn) {
 TEST(MaximizeTubeCount, KeepsLanesOnTheCentreLinesAndTheWindowsOffset) {
   DesignData h = Design(20, 0.75f, 1, 3, 1);
   h.HorizontalLane = 0.5;
-  const MaxCountResult rh = MaximizeTubeCount(h, {});
+  const MaxCountResult rh = MaximizeTubeCount(Whole(h), {});
   ASSERT_EQ(rh.outcome, SearchOutcome::Done);
   for (const LayoutChoice& c : rh.best) {
     EXPECT_EQ(c.start, design::PatternStart::PassPartitionLanes);
@@ -90,19 +92,19 @@ TEST(MaximizeTubeCount, KeepsLanesOnTheCentreLinesAndTheWindowsOffset) {
   }
   DesignData both = h;
   both.VerticalLane = 0.5;
-  const MaxCountResult rb = MaximizeTubeCount(both, {});
+  const MaxCountResult rb = MaximizeTubeCount(Whole(both), {});
   ASSERT_EQ(rb.best.size(), 1u);
   EXPECT_EQ(rb.best.front().tubeCount, rb.entered.tubeCount);
   DesignData w = Design(20, 0.75f, 1, 1, 2);
   w.OffsetMethod = 3;
   w.WindowSize = 3;
-  const MaxCountResult rw = MaximizeTubeCount(w, {});
+  const MaxCountResult rw = MaximizeTubeCount(Whole(w), {});
   ASSERT_EQ(rw.outcome, SearchOutcome::Done);
   EXPECT_LE(rw.best.size(), 2u);
   for (const LayoutChoice& c : rw.best) {
     EXPECT_EQ(c.method, design::OffsetMethod::NoTubeWindow);
-    EXPECT_EQ(WithChoice(w, c).OffsetMethod, 3);
-    EXPECT_EQ(Count(WithChoice(w, c)), c.tubeCount);
+    EXPECT_EQ(WithChoice(Whole(w), c).record.OffsetMethod, 3);
+    EXPECT_EQ(Count(WithChoice(Whole(w), c).record), c.tubeCount);
   }
 }
 
@@ -112,7 +114,7 @@ TEST(MaximizeTubeCount, TiesGoToTheSimplestSetting) {
   DesignData d = Design(11.125, 0.75f, 1, 3, 2);
   d.BaffleClearance = 0.125;
   d.TieRodCount = 2;
-  const MaxCountResult r = MaximizeTubeCount(d, {});
+  const MaxCountResult r = MaximizeTubeCount(Whole(d), {});
   ASSERT_EQ(r.outcome, SearchOutcome::Done);
   const LayoutChoice& best = r.best.front();
   if (best.tubeCount == r.entered.tubeCount) {
@@ -120,6 +122,78 @@ TEST(MaximizeTubeCount, TiesGoToTheSimplestSetting) {
     EXPECT_EQ(best.offsetY, 0);
   }
   for (std::size_t i = 1; i < r.best.size(); ++i) EXPECT_LE(r.best[i].tubeCount, best.tubeCount);
+}
+
+// Designs whose side data change the count: the searches count the whole
+// design, and what they list and hand back counts as listed.
+TEST(SizingSearches, CountTheWholeDesign) {
+  auto side = [](std::optional<design::RearHead> head, int passes, bool inlet) {
+    design::SideData s;
+    s.passes.Passes = static_cast<std::int16_t>(passes);
+    if (head) {
+      s.bundle.emplace();
+      s.bundle->Head = head;
+      if (head == design::RearHead::W) s.bundle->ShellClearance = 1.25;
+    }
+    if (inlet) {
+      s.inlet.emplace();
+      s.inlet->NozzleDiameter = 6.065;
+      s.inlet->Plate = true;
+      s.inlet->PlateWidth = 8;
+      s.inlet->PlateThickness = 0.25;
+    }
+    return s;
+  };
+  using design::RearHead;
+  struct Case {
+    const char* name;
+    design::SideData side;
+    double offsetX;  // entered with the coordinate method when not 0
+  };
+  const Case cases[] = {
+      {"U-tubes", side(RearHead::U, 1, false), 0},
+      {"pull-through floating head", side(RearHead::T, 1, false), 0},
+      {"split-ring floating head", side(RearHead::S, 1, false), 0},
+      {"outside packed floating head", side(RearHead::P, 1, false), 0},
+      {"externally sealed head", side(RearHead::W, 1, false), 0},
+      {"shell inlet", side(std::nullopt, 1, true), 0},
+      {"2 passes, offset", side(std::nullopt, 2, false), 0.1},
+      {"4 passes, offset", side(std::nullopt, 4, false), -0.1},
+      {"6 passes, offset", side(std::nullopt, 6, false), 0.2},
+      {"8 passes, offset", side(std::nullopt, 8, false), 0.15},
+      {"U-tubes, inlet, 4 passes, offset", side(RearHead::U, 4, true), 0.1},
+  };
+  layout::FixedAnswer no(false);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    design::Design d{Design(20, 0.75f, 0, 1, 2), c.side};
+    if (c.offsetX != 0) {
+      d.record.SetOffset(design::OffsetMethod::Coordinates);
+      d.record.OffsetX = c.offsetX;
+    }
+    const std::int32_t entered = layout::CountTubes(d, no);
+    ASSERT_GT(entered, 0);
+    ASSERT_NE(entered, Count(d.record)) << "the side data change nothing";
+    const MaxCountResult r = MaximizeTubeCount(d, {});
+    ASSERT_EQ(r.outcome, SearchOutcome::Done) << r.message;
+    EXPECT_EQ(r.entered.tubeCount, entered);
+    ASSERT_FALSE(r.best.empty());
+    EXPECT_GE(r.best.front().tubeCount, entered);
+    for (const LayoutChoice& choice : r.best) {
+      const design::Design applied = WithChoice(d, choice);
+      EXPECT_EQ(layout::CountTubes(applied, no), choice.tubeCount) << ChoiceText(choice);
+      if (c.side.passes.Passes > 1) {
+        EXPECT_EQ(applied.record.OffsetX, c.offsetX) << ChoiceText(choice);
+        EXPECT_EQ(applied.record.Offset(), design::OffsetMethod::Coordinates);
+      }
+    }
+    const std::int32_t wanted = entered + 25;
+    const ShellSizeResult shell = SmallestShell(d, wanted, {}, {});
+    ASSERT_EQ(shell.outcome, SearchOutcome::Done) << shell.message;
+    EXPECT_GE(shell.exactCount, wanted);
+    EXPECT_EQ(layout::CountTubes(AtShell(d, shell.exactShell), no), shell.exactCount);
+    EXPECT_LT(layout::CountTubes(AtShell(d, shell.exactShell - kShellStep), no), wanted);
+  }
 }
 
 // A monitor that cancels at its first call.
@@ -136,10 +210,10 @@ TEST(MaximizeTubeCount, CancelledByTheMonitor) {
   CancelAtOnce monitor;
   SearchSettings s;
   s.monitor = &monitor;
-  EXPECT_EQ(MaximizeTubeCount(Design(20, 0.75f, 1, 1, 2), s).outcome, SearchOutcome::Cancelled);
-  EXPECT_EQ(SmallestShell(Design(20, 0.75f, 1, 1, 2), 300, {}, s).outcome,
+  EXPECT_EQ(MaximizeTubeCount(Whole(Design(20, 0.75f, 1, 1, 2)), s).outcome, SearchOutcome::Cancelled);
+  EXPECT_EQ(SmallestShell(Whole(Design(20, 0.75f, 1, 1, 2)), 300, {}, s).outcome,
             SearchOutcome::Cancelled);
-  EXPECT_EQ(CountTable(Design(20, 0.75f, 1, 1, 2), {10, 20}, s).outcome, SearchOutcome::Cancelled);
+  EXPECT_EQ(CountTable(Whole(Design(20, 0.75f, 1, 1, 2)), {10, 20}, s).outcome, SearchOutcome::Cancelled);
   EXPECT_EQ(monitor.calls, 3);
 }
 
@@ -154,7 +228,7 @@ TEST(SmallestShell, HoldsNAndOneStepSmallerDoesNot) {
   tangent.TieRodCount = 2;
   // At 11.125 in. the limit radius is 5.375: the positions 5 pitches out
   // touch it and count.
-  const std::int32_t atTangency = Count(AtShell(tangent, 11.125));
+  const std::int32_t atTangency = Count(AtShell(Whole(tangent), 11.125).record);
   DesignData lanes = Design(30, 0.75f, 1, 3, 1);
   lanes.HorizontalLane = 0.5;
   lanes.VerticalLane = 0.625;
@@ -176,15 +250,15 @@ TEST(SmallestShell, HoldsNAndOneStepSmallerDoesNot) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const ShellSizeResult r = SmallestShell(c.design, c.tubes, {}, {});
+    const ShellSizeResult r = SmallestShell(Whole(c.design), c.tubes, {}, {});
     ASSERT_EQ(r.outcome, SearchOutcome::Done) << r.message;
     EXPECT_GE(r.exactCount, c.tubes);
     EXPECT_LT(r.countBelow, c.tubes);
-    EXPECT_EQ(Count(AtShell(c.design, r.exactShell)), r.exactCount);
-    EXPECT_LT(Count(AtShell(c.design, r.exactShell - kShellStep)), c.tubes);
+    EXPECT_EQ(Count(AtShell(Whole(c.design), r.exactShell).record), r.exactCount);
+    EXPECT_LT(Count(AtShell(Whole(c.design), r.exactShell - kShellStep).record), c.tubes);
     EXPECT_EQ(std::round(r.exactShell * 1000) / 1000, r.exactShell);
   }
-  EXPECT_EQ(SmallestShell(tangent, atTangency, {}, {}).exactShell, 11.125);
+  EXPECT_EQ(SmallestShell(Whole(tangent), atTangency, {}, {}).exactShell, 11.125);
 }
 
 TEST(SmallestShell, FindsTheFirstShellWhereTheCountIsNotMonotone) {
@@ -192,44 +266,44 @@ TEST(SmallestShell, FindsTheFirstShellWhereTheCountIsNotMonotone) {
   // shrinks by 3/16 in. and the count drops. A count reached at 17 in. but
   // not just above must be found at or below 17 in.
   const DesignData d = Design(20, 0.75f, 1, 1, 2);
-  const std::int32_t at17 = Count(AtShell(d, 17));
-  const std::int32_t above = Count(AtShell(d, 17.001));
+  const std::int32_t at17 = Count(AtShell(Whole(d), 17).record);
+  const std::int32_t above = Count(AtShell(Whole(d), 17.001).record);
   ASSERT_GT(at17, above);
-  const ShellSizeResult r = SmallestShell(d, at17, {}, {});
+  const ShellSizeResult r = SmallestShell(Whole(d), at17, {}, {});
   ASSERT_EQ(r.outcome, SearchOutcome::Done);
   EXPECT_LE(r.exactShell, 17);
   for (double shell = r.exactShell - kShellStep; shell > r.exactShell - 0.5; shell -= kShellStep)
-    ASSERT_LT(Count(AtShell(d, std::round(shell * 1000) / 1000)), at17) << shell;
+    ASSERT_LT(Count(AtShell(Whole(d), std::round(shell * 1000) / 1000).record), at17) << shell;
 }
 
 TEST(SmallestShell, StandardSizeIsTheFirstOfTheListThatHoldsN) {
   const DesignData d = Design(20, 0.75f, 0, 1, 2);
   const std::vector<double> sizes{8, 10, 12, 13.25, 15.25, 17.25, 19.25, 21.25, 23.25, 25};
-  const ShellSizeResult r = SmallestShell(d, 300, sizes, {});
+  const ShellSizeResult r = SmallestShell(Whole(d), 300, sizes, {});
   ASSERT_EQ(r.outcome, SearchOutcome::Done);
   ASSERT_TRUE(r.standardShell.has_value());
   EXPECT_GE(*r.standardShell, r.exactShell);
   EXPECT_GE(r.standardCount, 300);
   for (double s : sizes) {
     if (s == *r.standardShell) break;
-    EXPECT_LT(Count(AtShell(d, s)), 300) << s;
+    EXPECT_LT(Count(AtShell(Whole(d), s).record), 300) << s;
   }
-  const ShellSizeResult none = SmallestShell(d, 1000, sizes, {});
+  const ShellSizeResult none = SmallestShell(Whole(d), 1000, sizes, {});
   ASSERT_EQ(none.outcome, SearchOutcome::Done);
   EXPECT_GT(none.exactShell, 25);
   EXPECT_FALSE(none.standardShell.has_value());
 }
 
 TEST(SmallestShell, RefusesWhatHasNoAnswer) {
-  EXPECT_EQ(SmallestShell(Design(20, 0.75f, 1, 1, 2), 0, {}, {}).outcome, SearchOutcome::Refused);
+  EXPECT_EQ(SmallestShell(Whole(Design(20, 0.75f, 1, 1, 2)), 0, {}, {}).outcome, SearchOutcome::Refused);
   DesignData noTube = Design(20, 0, 1, 1, 2);
-  EXPECT_EQ(SmallestShell(noTube, 10, {}, {}).outcome, SearchOutcome::InsufficientData);
+  EXPECT_EQ(SmallestShell(Whole(noTube), 10, {}, {}).outcome, SearchOutcome::InsufficientData);
 }
 
 TEST(AtShell, MovesTubesheetAndBoltCircleAndClearsTheLimit) {
   DesignData d = Design(20, 0.75f, 1, 1, 2);
   d.OuterTubeLimit = 19.4;
-  const DesignData e = AtShell(d, 23.25);
+  const DesignData e = AtShell(Whole(d), 23.25).record;
   EXPECT_EQ(e.ShellID, 23.25);
   EXPECT_EQ(e.TubesheetOD, 29.25);
   EXPECT_EQ(e.BoltCircleDia, 27.25);
@@ -240,12 +314,12 @@ TEST(AtShell, MovesTubesheetAndBoltCircleAndClearsTheLimit) {
 TEST(CountTable, EachShellAndPatternTypeAsCounted) {
   DesignData d = Design(20, 0.75f, 1, 1, 2);
   const std::vector<double> shells{8, 12, 17.25};
-  const TubeCountTable t = CountTable(d, shells, {});
+  const TubeCountTable t = CountTable(Whole(d), shells, {});
   ASSERT_EQ(t.outcome, SearchOutcome::Done);
   ASSERT_EQ(t.counts.size(), 3u);
   for (std::size_t i = 0; i < shells.size(); ++i) {
     for (int type = 1; type <= 4; ++type) {
-      DesignData e = AtShell(d, shells[i]);
+      DesignData e = AtShell(Whole(d), shells[i]).record;
       e.PatternType = static_cast<std::int16_t>(type);
       EXPECT_EQ(t.counts[i][static_cast<std::size_t>(type - 1)], Count(e));
     }

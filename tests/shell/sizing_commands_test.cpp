@@ -52,7 +52,7 @@ TEST(ToolsMenu, SizingEntriesAfterTheShopOutputs) {
 TEST(MaximizeTubeCount, ShowsTheBestAndAppliesItToThePages) {
   ShellFixture f;
   const DesignData d = Enter(f);
-  const jobs::MaxCountResult expected = jobs::MaximizeTubeCount(d, {});
+  const jobs::MaxCountResult expected = jobs::MaximizeTubeCount({d, std::nullopt}, {});
   ASSERT_FALSE(expected.best.empty());
   bool progress = false;
   f.terminal.Check([&](const kit::Screen& s) {
@@ -71,7 +71,7 @@ TEST(MaximizeTubeCount, ShowsTheBestAndAppliesItToThePages) {
                         "  " + jobs::ChoiceText(expected.best[0])),
             std::string::npos)
       << result;
-  const DesignData applied = jobs::WithChoice(d, expected.best[0]);
+  const DesignData applied = jobs::WithChoice({d, std::nullopt}, expected.best[0]).record;
   EXPECT_EQ(f.shell.state.design, applied);
   // On the pages as if typed: the next commit leaves the record as it is.
   design::CommitEditCopy(f.shell.state.edit, f.shell.state.design);
@@ -93,7 +93,7 @@ TEST(ShellForTubeCount, AsksTheCountAndAppliesTheSmallestShell) {
   ShellFixture f;
   const DesignData d = Enter(f);
   WriteFile("PFGSHELL.TXT", "12\n13.25\n15.25\n17.25\n");
-  const jobs::ShellSizeResult expected = jobs::SmallestShell(d, 150, {12, 13.25, 15.25, 17.25}, {});
+  const jobs::ShellSizeResult expected = jobs::SmallestShell({d, std::nullopt}, 150, {12, 13.25, 15.25, 17.25}, {});
   ASSERT_EQ(expected.outcome, jobs::SearchOutcome::Done);
   f.terminal.Type("150").Press(kit::Key::Enter).Press(kit::Key::Enter);
   WhileSearching(f.terminal);
@@ -106,7 +106,7 @@ TEST(ShellForTubeCount, AsksTheCountAndAppliesTheSmallestShell) {
       << result;
   ASSERT_TRUE(expected.standardShell.has_value());
   EXPECT_NE(result.find("Smallest standard shell: "), std::string::npos) << result;
-  EXPECT_EQ(f.shell.state.design, jobs::AtShell(d, expected.exactShell));
+  EXPECT_EQ(f.shell.state.design, jobs::AtShell({d, std::nullopt}, expected.exactShell).record);
 
   // The standard one, through its button.
   Enter(f);
@@ -114,7 +114,7 @@ TEST(ShellForTubeCount, AsksTheCountAndAppliesTheSmallestShell) {
   WhileSearching(f.terminal);
   f.terminal.Type("s");
   f.Command(MenuCode::ShellForTubeCount);
-  EXPECT_EQ(f.shell.state.design, jobs::AtShell(d, *expected.standardShell));
+  EXPECT_EQ(f.shell.state.design, jobs::AtShell({d, std::nullopt}, *expected.standardShell).record);
 }
 
 TEST(ShellForTubeCount, CancelAndABadCountChangeNothing) {
@@ -134,7 +134,7 @@ TEST(TubeCountTable, ScrollsWritesAFileAndAppliesTheChosenCell) {
   ShellFixture f;
   const DesignData d = Enter(f);
   WriteFile("PFGSHELL.TXT", "8\n10\n12\n13.25\n15.25\n17.25\n");
-  const jobs::TubeCountTable expected = jobs::CountTable(d, {8, 10, 12, 13.25, 15.25, 17.25}, {});
+  const jobs::TubeCountTable expected = jobs::CountTable({d, std::nullopt}, {8, 10, 12, 13.25, 15.25, 17.25}, {});
   WhileSearching(f.terminal);
   std::string shown;
   f.terminal.Check([&](const kit::Screen& s) { shown = ScreenText(s); });
@@ -150,7 +150,7 @@ TEST(TubeCountTable, ScrollsWritesAFileAndAppliesTheChosenCell) {
   std::string crlf;
   for (char c : file) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
   EXPECT_EQ(ReadFile("TABLE.TXT"), crlf);
-  DesignData applied = jobs::AtShell(d, 15.25);
+  DesignData applied = jobs::AtShell({d, std::nullopt}, 15.25).record;
   applied.PatternType = 3;
   EXPECT_EQ(f.shell.state.design, applied);
   EXPECT_FALSE(f.shell.kit.IsOpen(kDialogWindow));
