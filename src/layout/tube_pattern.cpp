@@ -175,14 +175,16 @@ class FieldGenerator {
     return drawn;
   }
 
-  // The outer tube limit to store: 0 without a tube hole; otherwise the
-  // diameter the lattice positions reached, raised to the next value whose
+  // The outer tube limit to store: 0 when no run position was placed;
+  // otherwise the diameter the lattice positions reached (tie rods in
+  // place of positions too, so a layout of tie rods alone keeps its limit
+  // instead of taking the shell's on the next calculation), raised to the next value whose
   // double number text reads back as itself (a limit written 16 digits long
   // must not read back a hair smaller and drop the outermost holes on the
   // next calculation), and so far that every kept position still passes the
   // reach test against it.
   double StoredLimit() const {
-    if (n_ == 0 || !(lmax_ > 0)) return 0;
+    if (!(lmax_ > 0)) return 0;
     for (int units = 0; units < 64; ++units) {
       const double limit = design::DoubleDigitsCeiling(lmax_, units);
       if (!(farthest_ + r_ <= limit / 2)) continue;

@@ -582,11 +582,11 @@ TEST(CalculatePattern, SavedDesignCalculatesAgainToTheSameCount) {
     if (second.result.tubeCount == first.result.tubeCount) continue;
     // What the limit decides before generation may move the quadrant tie
     // rods once (their heights are fractions of the limit); a design in
-    // which no tube fits stores limit 0 and the next calculation takes the
-    // limit from the shell again.
+    // which no position fits, tube or tie rod, stores limit 0 and the next
+    // calculation takes the limit from the shell again.
     std::string reason;
-    if (first.result.tubeCount == 0) {
-      reason = "no tube fits";
+    if (first.result.tubeCount == 0 && RodPositions(first).empty()) {
+      reason = "no position fits";
     } else if (RodPositions(first) != RodPositions(second)) {
       reason = "the quadrant tie rods moved with the limit's heights";
     }
@@ -861,6 +861,54 @@ TEST(CalculatePattern, NoTubeFitsIsNoError) {
     const std::string text = ReadFile(kLayoutFileName);
     EXPECT_EQ(text.substr(text.size() - 19), "OTL, 0, 0,  0  8 \r\n");
     EXPECT_EQ(l.result.resultRows[0], "O.T.L.: 0");
+  }
+}
+
+// Where tie rods took every position that fits, the layout keeps the limit
+// those positions reach, and the saved design is a fixed point at once.
+TEST(CalculatePattern, TieRodsAloneKeepTheLimitTheyReach) {
+  struct Case {
+    const char* name;
+    void (*change)(DesignData&);
+    double limit;
+  };
+  const Case cases[] = {
+      {"one tie rod at the centre",
+       [](DesignData& d) {
+         d.OuterTubeLimit = 1;
+         d.TubePitch = 0.9375;
+         d.PatternStart = 2;
+       },
+       0.75},
+      {"tie rods on the centre row",
+       [](DesignData& d) {
+         d.OuterTubeLimit = 3;
+         d.TubePitch = 1;
+         d.PatternType = 3;
+         d.PatternStart = 3;
+         d.TieRodCount = 6;
+       },
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    DesignData d = Base();
+    c.change(d);
+    const Layout first = Calculate(d);
+    ASSERT_EQ(first.result.outcome, PatternOutcome::Done) << first.result.message;
+    EXPECT_EQ(first.result.tubeCount, 0);
+    ASSERT_FALSE(RodPositions(first).empty());
+    if (c.limit != 0) {
+      EXPECT_EQ(first.after.OuterTubeLimit, c.limit);
+    }
+    EXPECT_GT(first.after.OuterTubeLimit, 0);
+    const std::string layoutFirst = ReadFile(kLayoutFileName);
+    std::string saved;
+    const Layout second = Calculate(SavedAndLoaded(first.after, saved));
+    EXPECT_EQ(second.result.tubeCount, 0);
+    EXPECT_EQ(second.after.OuterTubeLimit, first.after.OuterTubeLimit);
+    EXPECT_EQ(ReadFile(kLayoutFileName), layoutFirst);
   }
 }
 
