@@ -347,6 +347,17 @@ bool ConvertPlainItem(std::string_view item, double* value) {
 
 }  // namespace
 
+double ReadBackValue(double value, NumberKind kind) {
+  char text[kMaxNumberText];
+  const std::size_t size = FormatNumberTo(text, value, kind);
+  if (size == 0) return value;
+  // A positive value's text starts with its blank sign position.
+  const std::size_t skip = text[0] == ' ' ? 1 : 0;
+  bool overflow = false;
+  const double read = ConvertNumberItem(std::string_view(text + skip, size - skip), &overflow);
+  return overflow ? value : read;
+}
+
 double ConvertNumberItem(std::string_view item, bool* overflow) {
   *overflow = false;
   double plain = 0;

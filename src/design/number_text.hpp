@@ -57,6 +57,13 @@ std::size_t FormatNumberTo(char* out, double value, NumberKind kind, char expone
 // `value` unchanged for a value that is not positive and finite.
 double DoubleDigitsCeiling(double value, int unitsAbove = 0);
 
+// The value that the number text of `value` reads back as: a value of 17
+// significant digits comes back one unit of its last place off, every other
+// value as itself. A value the program fills in and keeps in the design is
+// taken in this form before it is used, so a saved design lays out as the
+// one calculated. A value that is not finite is returned unchanged.
+double ReadBackValue(double value, NumberKind kind);
+
 // The number text of a value (sign position and digits, no trailing blank).
 // Fails with Overflow for a value that is not finite.
 sys::Result<std::string> FormatNumber(double value, NumberKind kind);

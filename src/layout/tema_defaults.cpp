@@ -1,5 +1,7 @@
 #include "layout/tema_defaults.hpp"
 
+#include "design/number_text.hpp"
+
 namespace perfo::layout {
 namespace {
 
@@ -55,6 +57,7 @@ void ApplyTemaDefaults(design::DesignData& d, PatternQuestions& questions) {
   // Three clearances inside the shell.
   if (d.OuterTubeLimit == 0) d.OuterTubeLimit = shell - d.BaffleClearance - 2 * d.BaffleClearance;
 
+  const double enteredPitch = d.TubePitch;
   // TEMA: an entered pitch stands; the default is 1.25 tube diameters,
   // widened to leave a 1/4 in. cleaning lane on square patterns.
   if (d.TubePitch == 0) {
@@ -87,6 +90,11 @@ void ApplyTemaDefaults(design::DesignData& d, PatternQuestions& questions) {
         d.TubePitch = d.TubePitch + static_cast<double>(kCleaningLane);
     }
   }
+
+  // A pitch filled in here is kept with the design: it is taken as its
+  // data-file text reads back, so the saved design lays out the same field.
+  if (d.TubePitch != enteredPitch)
+    d.TubePitch = design::ReadBackValue(d.TubePitch, design::NumberKind::Double);
 
   // TEMA 4.71: tie rods by shell inside diameter (10 also above 60 in.).
   if (d.TieRodCount == 0) {

@@ -123,6 +123,9 @@ TEST(ApplyTemaDefaults, PitchRulesOfTheClasses) {
   const char* kExpand = "to TEMA Section C-2.5 / Will Tube-to-Tubesheet joints be Expanded ONLY?";
   const Case cases[] = {
       {"R triangular", 1, 20, 0.75f, 1, 0, true, 0.9375, ""},
+      // 1.25 x .9 single is 1.1249999701976776: the pitch kept is the one
+      // its 16-digit text reads back as.
+      {"R triangular .9 in. tube", 1, 20, 0.9f, 1, 0, true, 1.124999970197678, ""},
       {"R square yes", 1, 20, 0.75f, 3, 0, true, 1.1875, kCleanR},
       {"R square no", 1, 20, 0.75f, 3, 0, false, 0.9375, kCleanR},
       {"R rotated square yes", 1, 20, 0.75f, 4, 0, true, 1.1875, kCleanR},

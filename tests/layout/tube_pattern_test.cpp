@@ -561,6 +561,23 @@ DesignData SavedAndLoaded(const DesignData& d, std::string& bytes) {
 TEST(CalculatePattern, SavedDesignCalculatesAgainToTheSameCount) {
   std::vector<DesignCase> cases = DesignTable();
   for (DesignCase& c : RandomDesigns(300, 20261225)) cases.push_back(std::move(c));
+  // Filled-in pitches whose exact value needs 17 digits (1.25 x .9 single is
+  // 1.1249999701976776): the calculation takes the pitch as its text reads
+  // back, so the saved design does not lose a row.
+  for (const float tube : {0.9f, 0.7f, 1.1f, 0.3f}) {
+    for (std::int16_t klass : std::initializer_list<std::int16_t>{1, 2, 3}) {
+      DesignData d = design::ClearedDesignData();
+      d.TemaClass = klass;
+      d.TubesheetOD = 9.1875;
+      d.ShellID = 5.1875;
+      d.TubeOD = tube;
+      d.PatternType = 2;
+      d.TieRodCount = -1;
+      cases.push_back({"filled-in pitch of a " + std::to_string(tube) + " in. tube, class " +
+                           std::to_string(klass),
+                       d, klass == 2});
+    }
+  }
   int limitsRaised = 0;
   std::vector<std::string> changed;
   for (const DesignCase& c : cases) {
@@ -575,6 +592,7 @@ TEST(CalculatePattern, SavedDesignCalculatesAgainToTheSameCount) {
     const Layout third = Calculate(SavedAndLoaded(second.after, savedSecond), c.yes);
     ASSERT_EQ(third.result.outcome, PatternOutcome::Done) << third.result.message;
     (void)SavedAndLoaded(third.after, savedThird);
+    EXPECT_EQ(ReadsBackAs(first.after.TubePitch), first.after.TubePitch);
     // From the second calculation on, a saved design is a fixed point.
     EXPECT_EQ(ReadFile(kLayoutFileName), layoutSecond);
     EXPECT_EQ(savedThird, savedSecond);
