@@ -348,7 +348,12 @@ sys::Result<bool> GeometryReader::NextOf(std::uint8_t kinds, GeometryRecord& r) 
   return Read(kinds, r);
 }
 
-sys::Result<bool> GeometryReader::Read(std::uint8_t kinds, GeometryRecord& r) {
+sys::Result<bool> GeometryReader::SkipNext() {
+  GeometryRecord unused;
+  return Read(0, unused, true);
+}
+
+sys::Result<bool> GeometryReader::Read(std::uint8_t kinds, GeometryRecord& r, bool stopAfterSkip) {
   for (;;) {
     if (!first_ && in_.AtEnd()) {
       if (in_.error() != sys::ErrorCode::None) return sys::Unexpected(in_.error());
@@ -369,6 +374,7 @@ sys::Result<bool> GeometryReader::Read(std::uint8_t kinds, GeometryRecord& r) {
       for (int i = 0; i < items; ++i) {
         if (sys::Status skipped = SkipItem(in_); !skipped) return sys::Unexpected(skipped.error());
       }
+      if (stopAfterSkip) return true;
       continue;
     }
     r = GeometryRecord{};
@@ -415,10 +421,11 @@ sys::Result<bool> HoldsLayout(const std::string& path) {
   sys::Result<std::unique_ptr<sys::InputChannel>> in = sys::OpenForReading(path);
   if (!in) return sys::Unexpected(in.error());
   GeometryReader reader(**in);
-  GeometryRecord record;
-  const sys::Result<bool> first = reader.Next(record);
   // An empty file, or one without a record of a known kind, ends without
-  // one; a record cut short is an error as for any reader.
+  // one; a record cut short is an error as for any reader. The numbers are
+  // not converted: a value out of range is the business of the reader that
+  // needs it (the listing reads past a tubesheet record it never uses).
+  const sys::Result<bool> first = reader.SkipNext();
   if (!first) {
     if (first.error() == sys::ErrorCode::InputPastEnd) return false;
     return sys::Unexpected(first.error());

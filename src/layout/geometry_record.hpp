@@ -135,9 +135,13 @@ class GeometryReader {
   // without being converted, so a value out of range there does not stop a
   // reader that needs none of it.
   sys::Result<bool> NextOf(std::uint8_t kinds, GeometryRecord& record);
+  // Reads past the next record of a known kind without converting its
+  // numbers: true when there was one, false at the end of the file. A
+  // record cut short is an error.
+  sys::Result<bool> SkipNext();
 
  private:
-  sys::Result<bool> Read(std::uint8_t kinds, GeometryRecord& record);
+  sys::Result<bool> Read(std::uint8_t kinds, GeometryRecord& record, bool stopAfterSkip = false);
 
   sys::InputChannel& in_;
   design::NumberValueCache values_;

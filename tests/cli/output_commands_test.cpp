@@ -169,12 +169,29 @@ TEST(ShopCommands, DrillAndEstimatePrintTheEstimate) {
 }
 
 TEST(OutputCommands, ListingToStandardOutput) {
-  TempDir dir;
-  WriteFile(layout::kLayoutFileName, Scratch(2));
-  const Outcome r = Perfograph("xy -");
-  EXPECT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_EQ(r.out, " 0 ,-1.25 \r\n .5 ,-1.25 \r\n");
-  EXPECT_EQ(r.err, "");
+  struct Case {
+    const char* name;
+    std::string layout;
+    const char* listing;
+  };
+  // The listing reads past the numbers of every other record, the first one
+  // of the file too.
+  const Case cases[] = {
+      {"a calculated layout", Scratch(2), " 0 ,-1.25 \r\n .5 ,-1.25 \r\n"},
+      {"a first record beyond single range",
+       "TubeSheetDia, 0, 0,  1D+39  8 \r\nTubeHole,  1 ,  2 ,  .75  10 \r\n", " 1 , 2 \r\n"},
+      {"the same record later",
+       "TubeHole,  1 ,  2 ,  .75  10 \r\nTubeSheetDia, 0, 0,  1D+39  8 \r\n", " 1 , 2 \r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    WriteFile(layout::kLayoutFileName, c.layout);
+    const Outcome r = Perfograph("xy -");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, c.listing);
+    EXPECT_EQ(r.err, "");
+  }
 }
 
 TEST(OutputCommands, SortRewritesTheLayout) {

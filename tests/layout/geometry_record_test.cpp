@@ -223,6 +223,9 @@ TEST(HoldsLayout, OnlyARecordOfAKnownKindIsALayout) {
   const Case cases[] = {
       {"a layout", "TubeSheetDia, 0, 0,  25  8 \r\n", true},
       {"a layout after unknown keywords", "Title, Notes, OTL, 0, 0,  0  8 \r\n", true},
+      // The numbers are read past: the readers that use them judge them.
+      {"a first record beyond single range", "TubeSheetDia, 0, 0,  1D+39  8 \r\n", true},
+      {"a first record beyond double range", "TubeSheetDia, 0, 0,  1D+400  8 \r\n", true},
       {"empty", "", false},
       {"commas", std::string(200000, ','), false},
       {"random bytes", bytes, false},
