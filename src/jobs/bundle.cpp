@@ -71,6 +71,7 @@ BundleReportResult BundleReport(const design::DesignData& record, const design::
     result.error = laid.error;
     return result;
   }
+  result.tubeCount = laid.tubeCount;
   std::vector<std::string>& out = result.lines;
   const double tube = static_cast<double>(d.TubeOD);
   out.push_back("Bundle report");

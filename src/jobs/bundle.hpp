@@ -6,6 +6,7 @@
 // limits, and the baffle windows counted exactly beside the textbook
 // estimate. Only the parts whose inputs the side file sets are reported.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@ namespace perfo::jobs {
 
 struct BundleReportResult : JobResult {
   std::vector<std::string> lines;
+  std::int32_t tubeCount = 0;  // of the layout the lines speak of
 };
 
 // Whether the side data sets any bundle input (a [bundle], [shell_inlet] or

@@ -52,9 +52,18 @@ JobResult ReportToChannel(const ReportSource& source, sys::OutputChannel& out,
 
 BundleReportResult BundlePage(const design::DesignData& record,
                               const std::optional<design::SideData>& side,
+                              std::int32_t firstPageTubeCount,
                               layout::PatternQuestions& questions) {
   if (!side || !HasBundleInputs(*side)) return {};
-  return BundleReport(record, *side, questions);
+  BundleReportResult page = BundleReport(record, *side, questions);
+  if (page && page.tubeCount != firstPageTubeCount && page.lines.size() >= 2) {
+    // Page 1 is the last calculated layout; this page lays the design out
+    // again with the side data as it is now.
+    page.lines.insert(page.lines.begin() + 2,
+                      "Not the layout of page 1 (" + std::to_string(firstPageTubeCount) +
+                          " tubes): counted again with these inputs; Calculate Pattern lays them out");
+  }
+  return page;
 }
 
 sys::Result<std::int32_t> TubeCountOfLastLayout(const WorkFiles&) {

@@ -37,9 +37,12 @@ struct ReportSource {
 // `record` (left as it is; no file is written) with the bundle inputs of
 // `side`, its pitch question asked through `questions`. No lines, and
 // success, when there is no side data or it has no bundle inputs; a design
-// that cannot be laid out fails as BundleReport does.
+// that cannot be laid out fails as BundleReport does. The first page prints
+// `firstPageTubeCount`, the count of the last layout: where the recount with
+// the side data differs, the page says so below its own count.
 BundleReportResult BundlePage(const design::DesignData& record,
                               const std::optional<design::SideData>& side,
+                              std::int32_t firstPageTubeCount,
                               layout::PatternQuestions& questions);
 
 // Prints the report on a printer port opened through `openPrinter`. A

@@ -168,7 +168,7 @@ void ReportWithBundle(Shell& shell) {
   // The second page is the design the first one prints: the record as Print
   // / Input Data takes it, not the values typed since.
   PitchQuestionWindow questions(kit);
-  const jobs::BundleReportResult page = jobs::BundlePage(s.design, s.side, questions);
+  const jobs::BundleReportResult page = jobs::BundlePage(s.design, s.side, s.TubeCount, questions);
   if (page.outcome == jobs::Outcome::InsufficientData) {
     InsufficientDataMessage(shell);
     return;

@@ -324,24 +324,44 @@ TEST(ReportWithBundle, TheReportThenAFormFeedAndTheBundleReport) {
     const char* name;
     bool bundleInputs;
     bool toFile;
+    std::int32_t lastTubeCount;  // 0: the bundle report's own count
   };
   const Case cases[] = {
-      {"bundle inputs, to LPT1", true, false},
-      {"bundle inputs, to a file", true, true},
-      {"no bundle inputs, to LPT1", false, false},
+      {"bundle inputs, to LPT1", true, false, 0},
+      {"bundle inputs, to a file", true, true, 0},
+      {"no bundle inputs, to LPT1", false, false, 321},
+      // Page 1 prints the last layout's count; page 2 says it is not that one.
+      {"bundle inputs since the last layout", true, false, 321},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ShellFixture f;
     EnterDesign(f);
     f.shell.state.DataFileName = "JOB.PFG";
-    f.shell.state.TubeCount = 321;
     f.shell.reportClock = [] { return output::ClockReading{2026, 3, 4, 5, 6, 7}; };
     f.shell.state.side.emplace();
     f.shell.state.side->passes.Passes = 2;
     if (c.bundleInputs) {
       f.shell.state.side->bundle = design::BundleSettings{design::RearHead::U, 0.5, {}, 120};
       f.shell.state.side->baffles = design::BaffleCut{};
+    }
+    std::vector<std::string> bundleLines;
+    if (c.bundleInputs) {
+      NoQuestions questions;
+      const jobs::BundleReportResult bundle =
+          jobs::BundleReport(f.shell.state.design, *f.shell.state.side, questions);
+      ASSERT_TRUE(bundle);
+      ASSERT_GE(bundle.lines.size(), 2u);
+      bundleLines = bundle.lines;
+      f.shell.state.TubeCount = c.lastTubeCount == 0 ? bundle.tubeCount : c.lastTubeCount;
+      if (c.lastTubeCount != 0) {
+        ASSERT_NE(bundle.tubeCount, c.lastTubeCount);
+        bundleLines.insert(bundleLines.begin() + 2,
+                           "Not the layout of page 1 (321 tubes): counted again with these "
+                           "inputs; Calculate Pattern lays them out");
+      }
+    } else {
+      f.shell.state.TubeCount = c.lastTubeCount;
     }
     // Print / Input Data first, the same design.
     f.terminal.Type("1").Press(kit::Key::Enter);
@@ -367,13 +387,8 @@ TEST(ReportWithBundle, TheReportThenAFormFeedAndTheBundleReport) {
 
     std::string expected = report;
     if (c.bundleInputs) {
-      NoQuestions questions;
-      const jobs::BundleReportResult bundle =
-          jobs::BundleReport(f.shell.state.design, *f.shell.state.side, questions);
-      ASSERT_TRUE(bundle);
-      ASSERT_FALSE(bundle.lines.empty());
       expected += "\f";
-      for (const std::string& line : bundle.lines) expected += line + "\r\n";
+      for (const std::string& line : bundleLines) expected += line + "\r\n";
     }
     ASSERT_FALSE(report.empty());
     if (c.toFile) {
