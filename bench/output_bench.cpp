@@ -327,7 +327,7 @@ int Main(int argc, char** argv) {
         [] { DxfFloor("L1M.TMP", "FLOOR.DXF"); });
     std::printf("DXF export, %ld holes:\n", holes);
     Report("perfograph DXF (median of 5)", ours, floor, "from_chars + to_chars floor",
-           "at most 0.7");
+           "at most 0.3");
     ShopOutputsBesideDxf("L1M.TMP", holes, 5);
   }
   {

@@ -340,7 +340,179 @@ sys::Result<double> ReadItem(sys::InputChannel& in, NumberKind kind,
   return design::ReadNumber(in, kind);
 }
 
+// One scan of a whole record line found in the buffer, as the program
+// writes it in either separator style: the keyword, each number item with
+// the blanks and the one comma after it, and the line end. The line's CR
+// ends every loop, so the scan needs no other bound. The digits of a plain
+// item are gathered as they are passed; up to 2^53 with at most 22 digits
+// after the point, the quotient of two exactly held doubles is the
+// correctly rounded value that from_chars gives too. Other items go through
+// PlainValue. Anything the item readers would read otherwise (a quoted or
+// unknown keyword, a line feed or Ctrl-Z inside the line, an item that is
+// not plain, a value out of its kind's range, the line ending before the
+// last item, the CR at the buffer's end) makes the scan fail, and the
+// record is left to them untouched.
+class RecordScan {
+ public:
+  // `p` the reading position, `cr` the first CR after it, before `end`.
+  RecordScan(const char* p, const char* cr, const char* end)
+      : p_(p), cr_(cr), lastCr_(cr + 1 == end) {}
+  const char* Position() const { return p_; }
+
+  // The tube hole's keyword and its comma, the most common start of a
+  // line, in one comparison (the line's CR lies at least 9 bytes on).
+  bool TubeHole() {
+    if (cr_ - p_ < 9 || std::memcmp(p_, "TubeHole", 8) != 0) return false;
+    const char* q = p_ + 8;
+    while (*q == ' ') ++q;
+    if (*q != ',') return false;
+    p_ = q + 1;
+    return true;
+  }
+
+  // The keyword's kind, up to its comma.
+  bool Keyword(RecordKind& kind) {
+    while (*p_ == ' ') ++p_;
+    const char* s = p_;
+    while (*p_ != ',' && *p_ != '\r') {
+      if (*p_ == '\n' || *p_ == kCtrlZ || *p_ == '"') return false;
+      ++p_;
+    }
+    const char* t = p_;
+    while (t > s && t[-1] == ' ') --t;
+    if (!KindOfKeyword(std::string_view(s, static_cast<std::size_t>(t - s)), kind)) return false;
+    return Separator(false);
+  }
+
+  // A number item of a kind and its separator; `last` for the record's
+  // last item, whose separator may be the line end.
+  bool Number(NumberKind kind, double& into, bool last) {
+    while (*p_ == ' ') ++p_;
+    const char* const s = p_;
+    const bool negative = *p_ == '-';
+    p_ += negative;
+    std::uint64_t digits = 0;
+    int count = 0;
+    int fraction = 0;
+    for (unsigned d; (d = static_cast<unsigned>(*p_ - '0')) < 10; ++p_, ++count)
+      digits = digits * 10 + d;
+    if (*p_ == '.') {
+      for (unsigned d; (d = static_cast<unsigned>(*++p_ - '0')) < 10; ++fraction)
+        digits = digits * 10 + d;
+    }
+    count += fraction;
+    double v = 0;
+    constexpr std::uint64_t kExact = std::uint64_t{1} << 53;
+    if (count > 0 && count <= 19 && digits <= kExact && fraction <= 22 && Ends(*p_)) {
+      v = static_cast<double>(digits) / kPowers[fraction];
+      if (negative) v = -v;
+    } else {
+      while (!Ends(*p_)) {
+        if (*p_ == '\n' || *p_ == kCtrlZ) return false;
+        ++p_;
+      }
+      if (!PlainValue(s, static_cast<std::size_t>(p_ - s), v)) return false;
+    }
+    switch (kind) {
+      case NumberKind::Integer: {
+        const double r = std::nearbyint(v);
+        if (r < -32768.0 || r > 32767.0) return false;
+        into = r == 0 ? 0.0 : r;
+        break;
+      }
+      case NumberKind::Single: {
+        const float f = ToSingle(v);
+        if (!std::isfinite(f)) return false;
+        into = static_cast<double>(f);
+        break;
+      }
+      case NumberKind::Double:
+        into = v;
+        break;
+    }
+    return Separator(last);
+  }
+
+ private:
+  static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                       1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  // What ends a number item within the line.
+  static bool Ends(char c) { return c == ' ' || c == ',' || c == '\r'; }
+
+  // As SkipSeparator: the blanks, then one comma, or the CR and its LF,
+  // which only the last item may reach (past it the line's bound is gone).
+  bool Separator(bool last) {
+    while (*p_ == ' ') ++p_;
+    if (*p_ == ',') {
+      ++p_;
+    } else if (*p_ == '\r') {
+      if (!last || lastCr_) return false;
+      ++p_;
+      if (*p_ == '\n') ++p_;
+    }
+    return true;
+  }
+
+  const char* p_;
+  const char* cr_;
+  bool lastCr_;  // the CR is the buffer's last byte: whether a LF follows is unknown
+};
+
 }  // namespace
+
+GeometryReader::Scanned GeometryReader::ScanRecord(std::uint8_t kinds, GeometryRecord& r) {
+  const char* p = in_.Current();
+  const char* end = in_.BufferEnd();
+  const void* found = p == nullptr ? nullptr : std::memchr(p, '\r', static_cast<std::size_t>(end - p));
+  if (found == nullptr) return Scanned::No;
+  const char* cr = static_cast<const char*>(found);
+  RecordScan scan(p, cr, end);
+  RecordKind kind = RecordKind::TubeHole;
+  if (!scan.TubeHole() && !scan.Keyword(kind)) return Scanned::No;
+  GeometryRecord read;
+  read.kind = kind;
+  if (!scan.Number(NumberKind::Double, read.x, false)) return Scanned::No;
+  // The rest of the line, from the blanks after X's comma to the LF: the
+  // same on every hole of a row, so it is converted once.
+  const char* rest = scan.Position();
+  const std::size_t restSize = cr + 1 < end && cr[1] == '\n' ? static_cast<std::size_t>(cr + 2 - rest) : 0;
+  if (restSize != 0 && restSize == tail_.size && kind == tail_.kind &&
+      std::memcmp(rest, tail_.text, restSize) == 0) {
+    read.y = tail_.y;
+    read.x2 = tail_.x2;
+    read.y2 = tail_.y2;
+    read.diameter = tail_.diameter;
+    read.colour = tail_.colour;
+    in_.Advance(static_cast<std::size_t>(cr + 2 - p));
+  } else {
+    double colour = 0;
+    const bool ok =
+        scan.Number(NumberKind::Double, read.y, false) &&
+        (kind == RecordKind::CenterLine ? scan.Number(NumberKind::Double, read.x2, false) &&
+                                              scan.Number(NumberKind::Double, read.y2, false)
+                                        : scan.Number(NumberKind::Single, read.diameter, false)) &&
+        scan.Number(NumberKind::Integer, colour, true);
+    if (!ok) return Scanned::No;
+    read.colour = static_cast<std::int16_t>(colour);
+    in_.Advance(static_cast<std::size_t>(scan.Position() - p));
+    // Kept only where the line end was read with the rest: the same bytes
+    // then read the same way.
+    if (restSize != 0 && restSize <= sizeof tail_.text && scan.Position() == cr + 2) {
+      tail_.size = restSize;
+      tail_.kind = kind;
+      std::memcpy(tail_.text, rest, restSize);
+      tail_.y = read.y;
+      tail_.x2 = read.x2;
+      tail_.y2 = read.y2;
+      tail_.diameter = read.diameter;
+      tail_.colour = read.colour;
+    }
+  }
+  if ((kinds & KindBit(kind)) == 0) return Scanned::Skipped;
+  r = read;
+  return Scanned::Wanted;
+}
 
 sys::Result<bool> GeometryReader::Next(GeometryRecord& r) { return Read(0xFF, r); }
 
@@ -360,6 +532,10 @@ sys::Result<bool> GeometryReader::Read(std::uint8_t kinds, GeometryRecord& r, bo
       return false;
     }
     first_ = false;
+    if (const Scanned scanned = ScanRecord(kinds, r); scanned != Scanned::No) {
+      if (scanned == Scanned::Wanted || stopAfterSkip) return true;
+      continue;
+    }
     RecordKind kind = RecordKind::TubeHole;
     bool known = false;
     if (!FastKeyword(in_, kind, known)) {

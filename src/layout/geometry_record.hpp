@@ -142,8 +142,24 @@ class GeometryReader {
 
  private:
   sys::Result<bool> Read(std::uint8_t kinds, GeometryRecord& record, bool stopAfterSkip = false);
+  // A record read in one scan of its line in the buffer (the form the
+  // program writes), one of a kind not wanted read past, or nothing read
+  // (the item readers then take it).
+  enum class Scanned : std::uint8_t { No, Wanted, Skipped };
+  Scanned ScanRecord(std::uint8_t kinds, GeometryRecord& record);
+
+  // The end of the last line read in one scan, from the blanks after X's
+  // comma on, and what it held.
+  struct LineTail {
+    std::size_t size = 0;  // 0: none yet
+    RecordKind kind = RecordKind::TubeHole;
+    char text[64];
+    double y = 0, x2 = 0, y2 = 0, diameter = 0;
+    std::int16_t colour = 0;
+  };
 
   sys::InputChannel& in_;
+  LineTail tail_;
   design::NumberValueCache values_;
   bool first_ = true;
 };

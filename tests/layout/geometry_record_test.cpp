@@ -115,7 +115,16 @@ TEST(GeometryReader, ReadsAlikeHoweverTheBytesArrive) {
                         "TubeHole ,  1.2.3  , 12abc ,  .75  5 \r\n",
                         "TubeHole , 1\n.5 , 2 , .75 , 5\r\n",  // a line feed inside an item
                         "TubeHole ,\n 1 ,\n 2 , .75 , 5\n\r\n",
-                        "CenterLine, 1E, -0, 0.0000, 00012.5000, -0.4 \r\n"};
+                        "CenterLine, 1E, -0, 0.0000, 00012.5000, -0.4 \r\n",
+                        // digits beyond what a double holds exactly, and past 19
+                        "TubeHole , 9007199254740993 , .12345678901234567890123 , 1. , 5 \r\n",
+                        "TubeHole , -0 , 12345678901234567890 , .75 , 5.5 \r\n",
+                        "TubeHole , 1 , 2 , .75 , 5 , 7\r\n",     // an item after the colour
+                        "TubeHole , 1 , 2 , .75 5 \r3 , 2 , .75 5 \r\n",  // a CR alone
+                        // rows: the same end of line after different X, of one kind and another
+                        "TubeHole , 1 , 2 , .75 5 \r\nTubeHole , 3 , 2 , .75 5 \r\n"
+                        "TieRod, 5 , 2 , .75 5 \r\nTubeHole , 3 , 2 , .75 5 \r\n"
+                        "CenterLine, 1 , 2 , .75 , 5 , 8 \r\nTubeHole , 1 , 2 , .75 , 5 \r\n"};
   const char* kFailing[] = {"OTL, 0, 0,  1E400  8 \r\n",                 // beyond a double
                             "TubeHole ,  1  ,  2  ,  1E39  5 \r\n",      // beyond a single
                             "TubeHole ,  1  ,  2  ,  .75  40000 \r\n"};  // beyond an integer
@@ -125,7 +134,11 @@ TEST(GeometryReader, ReadsAlikeHoweverTheBytesArrive) {
     for (int i = 0; i < 60; ++i) {
       const double scale = std::pow(10.0, static_cast<int>(rng() % 40) - 20);
       const double x = unit(rng) * scale, y = unit(rng) * 100;
-      switch (rng() % 6) {
+      switch (rng() % 7) {
+        case 5:  // a row of holes, or of tie rods, on one Y
+          for (int k = 0; k < 4; ++k)
+            WriteRecord(out, k % 3 == 2 ? TieRodRecord(x + k, y, 0.75f) : TubeHoleRecord(x - k, y, 0.75f));
+          break;
         case 0:
           WriteRecord(out, TubeHoleRecord(x, y, 0.75f));
           break;
