@@ -106,52 +106,74 @@ void WriteElement(sys::OutputChannel& out, Element& e, const GeometryRecord& r, 
 
 }  // namespace
 
-sys::Result<SvgPlan> PlanSvgDrawing(sys::InputChannel& scratch) {
-  SvgPlan plan;
-  layout::GeometryReader reader(scratch);
-  GeometryRecord r;
-  bool haveTubesheet = false;
-  double extent = 0;
-  for (;;) {
-    const sys::Result<bool> next = reader.Next(r);
-    if (!next) return sys::Unexpected(next.error());
-    if (!*next) break;
+namespace {
+
+// Takes one record into the plan: the size it asks for, the tubesheet's
+// size once, the tube holes counted and the other records kept.
+class PlanBuilder {
+ public:
+  explicit PlanBuilder(SvgPlan& plan) : plan_(plan) {}
+  void Add(const GeometryRecord& r) {
     if (r.kind == RecordKind::CenterLine) {
-      extent = std::max({extent, std::fabs(r.x), std::fabs(r.y), std::fabs(r.x2), std::fabs(r.y2)});
+      extent_ =
+          std::max({extent_, std::fabs(r.x), std::fabs(r.y), std::fabs(r.x2), std::fabs(r.y2)});
     } else {
       const double radius = std::fabs(r.diameter) / 2;
-      extent = std::max({extent, std::fabs(r.x) + radius, std::fabs(r.y) + radius});
+      extent_ = std::max({extent_, std::fabs(r.x) + radius, std::fabs(r.y) + radius});
     }
-    if (r.kind == RecordKind::TubeSheetDia && !haveTubesheet) {
-      haveTubesheet = true;
-      plan.halfSize =
+    if (r.kind == RecordKind::TubeSheetDia && !haveTubesheet_) {
+      haveTubesheet_ = true;
+      plan_.halfSize =
           static_cast<double>(static_cast<float>(r.diameter) * static_cast<float>(kWorldMargin)) /
           2;
     }
     if (r.kind == RecordKind::TubeHole) {
-      ++plan.tubeHoles;
+      ++plan_.tubeHoles;
     } else {
-      plan.others.push_back(r);
+      plan_.others.push_back(r);
     }
   }
-  if (!haveTubesheet) plan.halfSize = extent * kWorldMargin;
-  if (!(plan.halfSize > 0) || !std::isfinite(plan.halfSize)) plan.halfSize = 1;
-  return plan;
+  bool HaveTubesheet() const { return haveTubesheet_; }
+  // The size once every record was taken.
+  void Finish() {
+    if (!haveTubesheet_) plan_.halfSize = extent_ * kWorldMargin;
+    if (!(plan_.halfSize > 0) || !std::isfinite(plan_.halfSize)) plan_.halfSize = 1;
+  }
+
+ private:
+  SvgPlan& plan_;
+  bool haveTubesheet_ = false;
+  double extent_ = 0;
+};
+
+// The status of a drawing given up for two reads: a failure, so that the
+// output is dropped; never reported.
+OutputStatus GivenUp() { return OutputStatus::WriteFailure(sys::ErrorCode::BadFileMode); }
+
+// Whether a kind's group comes before the tube holes' in the drawing.
+bool DrawnBeforeTubeHoles(RecordKind kind) {
+  for (const Group& g : kGroups) {
+    if (g.kind == RecordKind::TubeHole) return false;
+    if (g.kind == kind) return true;
+  }
+  return false;
 }
 
-OutputStatus WriteSvgDrawing(const SvgPlan& plan, sys::InputChannel& scratchAgain,
-                             sys::OutputChannel& out, LengthUnit units,
-                             const layout::PassPlan* passes) {
+// Writes the drawing of `plan`; `tubeHoles(write)` hands each tube hole of
+// the group to `write` (false once the output failed) and returns how the
+// reading went.
+template <class TubeHoles>
+OutputStatus WriteDrawing(const SvgPlan& plan, TubeHoles&& tubeHoles, sys::OutputChannel& out,
+                          LengthUnit units, const layout::PassPlan* passes) {
   const double k = PerInch(units);
   const int decimals = Decimals(units);
   const std::string unit(UnitName(units));
   const double size = 2 * plan.halfSize * k;
   const double pixel = size / kViewerPixels;
-  const auto fixed = [&](double v) { return FixedText(v, decimals); };
   // The size is written with more decimals so that a reader's pixel scale
   // matches the viewer's closely.
   const std::string sizeText = FixedText(size, 6);
-  const std::string corner = fixed(-size / 2);
+  const std::string corner = FixedText(-size / 2, decimals);
   if (sizeText.empty() || corner.empty())
     return OutputStatus::WriteFailure(sys::ErrorCode::Overflow);
   out.Put("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n");
@@ -177,16 +199,12 @@ OutputStatus WriteSvgDrawing(const SvgPlan& plan, sys::InputChannel& scratchAgai
     }
     out.Put(">\n");
     if (g.kind == RecordKind::TubeHole) {
-      layout::GeometryReader reader(scratchAgain);
-      GeometryRecord r;
-      for (;;) {
-        const sys::Result<bool> next = reader.Next(r);
-        if (!next) return OutputStatus::ReadFailure(next.error());
-        if (!*next) break;
-        if (r.kind != RecordKind::TubeHole) continue;
+      const OutputStatus read = tubeHoles([&](const GeometryRecord& r) {
         WriteElement(out, element, r, k, g.colour);
-        if (out.Failed()) return OutputStatus::WriteFailure(out.error());
-      }
+        return !out.Failed();
+      });
+      if (!read) return read;
+      if (out.Failed()) return OutputStatus::WriteFailure(out.error());
     } else {
       for (const GeometryRecord& r : plan.others) {
         if (r.kind != g.kind) continue;
@@ -220,8 +238,98 @@ OutputStatus WriteSvgDrawing(const SvgPlan& plan, sys::InputChannel& scratchAgai
   return {};
 }
 
+}  // namespace
+
+sys::Result<SvgPlan> PlanSvgDrawing(sys::InputChannel& scratch) {
+  SvgPlan plan;
+  PlanBuilder builder(plan);
+  layout::GeometryReader reader(scratch);
+  GeometryRecord r;
+  for (;;) {
+    const sys::Result<bool> next = reader.Next(r);
+    if (!next) return sys::Unexpected(next.error());
+    if (!*next) break;
+    builder.Add(r);
+  }
+  builder.Finish();
+  return plan;
+}
+
+OutputStatus WriteSvgDrawing(const SvgPlan& plan, sys::InputChannel& scratchAgain,
+                             sys::OutputChannel& out, LengthUnit units,
+                             const layout::PassPlan* passes) {
+  const auto tubeHoles = [&scratchAgain](const auto& write) -> OutputStatus {
+    layout::GeometryReader reader(scratchAgain);
+    GeometryRecord r;
+    for (;;) {
+      const sys::Result<bool> next = reader.Next(r);
+      if (!next) return OutputStatus::ReadFailure(next.error());
+      if (!*next) return {};
+      if (r.kind == RecordKind::TubeHole && !write(r)) return {};
+    }
+  };
+  return WriteDrawing(plan, tubeHoles, out, units, passes);
+}
+
+OutputStatus WriteSvgDrawingInOneRead(sys::InputChannel& scratch, sys::OutputChannel& out,
+                                      LengthUnit units, const layout::PassPlan* passes,
+                                      bool& oneRead) {
+  oneRead = true;
+  SvgPlan plan;
+  PlanBuilder builder(plan);
+  layout::GeometryReader reader(scratch);
+  GeometryRecord r;
+  // Up to the first tube hole.
+  bool tubeHole = false;
+  for (;;) {
+    const sys::Result<bool> next = reader.Next(r);
+    if (!next) return OutputStatus::ReadFailure(next.error());
+    if (!*next) break;
+    if (r.kind == RecordKind::TubeHole) {
+      tubeHole = true;
+      break;
+    }
+    builder.Add(r);
+  }
+  if (!tubeHole) {
+    builder.Finish();
+    return WriteDrawing(plan, [](const auto&) { return OutputStatus{}; }, out, units, passes);
+  }
+  if (!builder.HaveTubesheet()) {
+    oneRead = false;
+    return GivenUp();
+  }
+  builder.Finish();
+  // The first tube hole is in hand; the rest follow, and the records of the
+  // later groups are kept on the way (the plan's size stands: the
+  // tubesheet was read).
+  const auto tubeHoles = [&](const auto& write) -> OutputStatus {
+    if (!write(r)) return {};
+    for (;;) {
+      const sys::Result<bool> next = reader.Next(r);
+      if (!next) return OutputStatus::ReadFailure(next.error());
+      if (!*next) return {};
+      if (r.kind == RecordKind::TubeHole) {
+        if (!write(r)) return {};
+      } else if (DrawnBeforeTubeHoles(r.kind)) {
+        oneRead = false;
+        return GivenUp();
+      } else {
+        builder.Add(r);
+      }
+    }
+  };
+  return WriteDrawing(plan, tubeHoles, out, units, passes);
+}
+
 OutputStatus MakeSvgFile(const std::string& scratchPath, const std::string& drawingPath,
                          LengthUnit units, const layout::PassPlan* passes) {
+  bool oneRead = true;
+  OutputStatus once = WriteFileFromScratch(
+      scratchPath, drawingPath, [&](sys::InputChannel& scratch, sys::OutputChannel& out) {
+        return WriteSvgDrawingInOneRead(scratch, out, units, passes, oneRead);
+      });
+  if (oneRead) return once;
   sys::Result<std::unique_ptr<sys::InputChannel>> in = sys::OpenForReading(scratchPath);
   if (!in) return OutputStatus::ReadFailure(in.error(), scratchPath);
   sys::Result<SvgPlan> plan = PlanSvgDrawing(**in);

@@ -11,8 +11,12 @@
 // lines out a last group pass-lanes with the partition lines, solid, in the
 // viewer's colour 14. Browsers and Inkscape read it.
 //
-// Two passes over the scratch file: the first keeps the few records that
-// are not tube holes and finds the size, the second writes the tube holes.
+// One pass over the scratch file where its records come as the program
+// writes them (the tubesheet, and every record of the groups before the
+// tube holes, ahead of the first tube hole): the tube holes are written as
+// they are read, the few other records kept. Otherwise two: the first keeps
+// the records that are not tube holes and finds the size, the second
+// writes the tube holes.
 
 #include <string>
 #include <vector>
@@ -42,6 +46,14 @@ sys::Result<SvgPlan> PlanSvgDrawing(sys::InputChannel& scratch);
 OutputStatus WriteSvgDrawing(const SvgPlan& plan, sys::InputChannel& scratchAgain,
                              sys::OutputChannel& out, LengthUnit units,
                              const layout::PassPlan* passes = nullptr);
+
+// Writes the drawing to `out` (not closed) in one pass over `scratch`. When
+// the records do not come in the order that allows it, sets `oneRead`
+// false and returns a failure: what was written is to be dropped and the
+// drawing made with the two passes above.
+OutputStatus WriteSvgDrawingInOneRead(sys::InputChannel& scratch, sys::OutputChannel& out,
+                                      LengthUnit units, const layout::PassPlan* passes,
+                                      bool& oneRead);
 
 // Writes the drawing of the scratch file `scratchPath` to `drawingPath`; the
 // file is replaced only when complete.

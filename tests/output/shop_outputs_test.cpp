@@ -369,6 +369,56 @@ TEST(SvgDrawing, OneGroupPerKindInRealUnits) {
   EXPECT_EQ(svg.find('E'), std::string::npos);
 }
 
+// One read of the scratch file where the records come as the program
+// writes them (the calculation's order, the sort's), two otherwise; the
+// drawing is the same either way.
+TEST(SvgDrawing, OneReadDrawsWhatTwoReadsDraw) {
+  std::vector<GeometryRecord> calc = LatticeLayout({});
+  std::vector<GeometryRecord> sorted;
+  for (const bool holes : {false, true})
+    for (const GeometryRecord& r : calc)
+      if ((r.kind == RecordKind::TubeHole) == holes) sorted.push_back(r);
+  std::vector<GeometryRecord> lateBoltHole = calc;
+  lateBoltHole.push_back(layout::BoltHoleRecord(1, 2, 0.5f));
+  std::vector<GeometryRecord> noTubesheet(calc.begin() + 1, calc.end());
+  std::vector<GeometryRecord> noTubeHoles;
+  for (const GeometryRecord& r : calc)
+    if (r.kind != RecordKind::TubeHole) noTubeHoles.push_back(r);
+  const struct {
+    const char* name;
+    std::vector<GeometryRecord> records;
+    bool oneRead;
+  } kCases[] = {{"calculation's order", calc, true},
+                {"sort's order", sorted, true},
+                {"no tube holes", noTubeHoles, true},
+                {"a bolt hole after the tube holes", lateBoltHole, false},
+                {"no tubesheet", noTubesheet, false}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const std::string scratch = ScratchText(c.records);
+    sys::StringInput scan(scratch);
+    sys::Result<SvgPlan> plan = PlanSvgDrawing(scan);
+    ASSERT_TRUE(plan);
+    sys::StringInput again(scratch);
+    sys::StringOutput twice;
+    ASSERT_TRUE(WriteSvgDrawing(*plan, again, twice, LengthUnit::Inch));
+    sys::StringInput in(scratch);
+    sys::StringOutput once;
+    bool oneRead = false;
+    const OutputStatus status = WriteSvgDrawingInOneRead(in, once, LengthUnit::Inch, nullptr, oneRead);
+    EXPECT_EQ(oneRead, c.oneRead);
+    EXPECT_EQ(static_cast<bool>(status), c.oneRead);
+    if (c.oneRead) {
+      EXPECT_EQ(once.Text(), twice.Text());
+    }
+    // The file goes through either path to the same drawing.
+    TempDir dir;
+    WriteFile(layout::kLayoutFileName, scratch);
+    ASSERT_TRUE(MakeSvgFile(layout::kLayoutFileName, "LAYOUT.SVG", LengthUnit::Inch));
+    EXPECT_EQ(ReadFile("LAYOUT.SVG"), twice.Text());
+  }
+}
+
 TEST(HoleTable, ReadsBackToEveryHoleInFileOrder) {
   for (const LengthUnit units : {LengthUnit::Inch, LengthUnit::Millimetre}) {
     SCOPED_TRACE(units == LengthUnit::Inch ? "in" : "mm");
