@@ -74,7 +74,7 @@ struct CalcFigures {
 };
 
 CalcFigures Calculate(const DesignData& design) {
-  DesignData d = design;
+  perfo::design::Design d{design, std::nullopt};
   perfo::layout::FixedAnswer questions(false);
   Progress progress;
   const long before = gAllocations.load();

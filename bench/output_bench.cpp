@@ -106,7 +106,7 @@ std::string ReadAll(const std::string& path) {
 // shell of `shell` inches (42: about 100,000 tube holes, 132: about a
 // million) and keeps its layout file as `path`.
 void CalculateLayout(const std::string& path, double shell) {
-  design::DesignData d = bench::BenchShell(shell);
+  design::Design d{bench::BenchShell(shell), std::nullopt};
   layout::FixedAnswer answers(false);
   layout::NoProgress progress;
   const layout::PatternResult r = layout::CalculatePattern(d, answers, progress);

@@ -18,9 +18,10 @@
 namespace {
 
 using perfo::design::DesignData;
+using perfo::design::Design;
 using Clock = std::chrono::steady_clock;
 
-DesignData Design(double shell, float tube, double pitch) {
+DesignData Shell(double shell, float tube, double pitch) {
   DesignData d = perfo::design::ClearedDesignData();
   d.TubesheetOD = shell + 6;
   d.BoltCircleDia = shell + 4;
@@ -53,12 +54,12 @@ int main() {
   const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   struct Case {
     const char* name;
-    DesignData design;
+    Design design;
   };
   const Case cases[] = {
-      {"40 in. shell, .75 in. tubes, TEMA pitch", Design(40, 0.75f, 0)},
-      {"100 in. shell, 1 in. tubes, TEMA pitch", Design(100, 1.0f, 0)},
-      {"100 in. shell, 1 in. tubes, 1.0625 in. pitch", Design(100, 1.0f, 1.0625)},
+      {"40 in. shell, .75 in. tubes, TEMA pitch", {Shell(40, 0.75f, 0), std::nullopt}},
+      {"100 in. shell, 1 in. tubes, TEMA pitch", {Shell(100, 1.0f, 0), std::nullopt}},
+      {"100 in. shell, 1 in. tubes, 1.0625 in. pitch", {Shell(100, 1.0f, 1.0625), std::nullopt}},
   };
   std::printf("cores: %d\n", cores);
   for (const Case& c : cases) {
@@ -68,7 +69,7 @@ int main() {
     for (int i = 0; i < 9; ++i) {
       one.push_back(Seconds([&] { (void)perfo::layout::CountTubes(c.design, no); }));
       calc.push_back(Seconds([&] {
-        DesignData d = c.design;
+        Design d = c.design;
         perfo::layout::NoProgress progress;
         (void)perfo::layout::CalculatePattern(d, no, progress);
       }));
@@ -85,12 +86,12 @@ int main() {
         perfo::jobs::SearchSettings s;
         s.threads = threads;
         tMax.push_back(Seconds([&] {
-          const auto r = perfo::jobs::MaximizeTubeCount({c.design, std::nullopt}, s);
+          const auto r = perfo::jobs::MaximizeTubeCount(c.design, s);
           maxTrials = r.trials;
           best = r.best.empty() ? 0 : r.best.front().tubeCount;
         }));
         tSize.push_back(Seconds([&] {
-          const auto r = perfo::jobs::SmallestShell({c.design, std::nullopt}, tubes, {}, s);
+          const auto r = perfo::jobs::SmallestShell(c.design, tubes, {}, s);
           sizeTrials = r.trials;
           shell = r.exactShell;
         }));

@@ -41,11 +41,12 @@ void Complain(const CalcOptions& options, const std::string& name, const std::st
 }  // namespace
 
 // Loads a design as every batch command does.
-bool LoadDesignFile(std::string_view command, const std::string& path, design::DesignData& data) {
-  const design::DataFileReadResult read = jobs::LoadBatchDesign(path, data).read;
+int LoadDesignFiles(std::string_view command, const std::string& path, design::Design& design) {
+  const jobs::DesignLoad load = jobs::LoadDesign(path);
+  const design::DataFileReadResult& read = load.read;
   if (read.openError != sys::ErrorCode::None) {
     PrintFailure(command, path, sys::ErrorText(read.openError));
-    return false;
+    return kExitFileError;
   }
   // A value that cannot be read would leave its field 0 and be filled in
   // from the defaults: a script is told instead, and nothing is written.
@@ -58,9 +59,16 @@ bool LoadDesignFile(std::string_view command, const std::string& path, design::D
               std::string(design::FieldName(field)) + ")";
     }
     PrintFailure(command, path, sys::ErrorText(read.failures.front()) + where);
-    return false;
+    return kExitFileError;
   }
-  return true;
+  if (load.side.openError != sys::ErrorCode::None) {
+    PrintFailure(command, load.sidePath, sys::ErrorText(load.side.openError));
+    return kExitFileError;
+  }
+  for (const std::string& problem : load.side.problems) PrintFailure(command, load.sidePath, problem);
+  if (!load.side.problems.empty()) return kExitRefused;
+  design = load.design;
+  return kExitDone;
 }
 
 bool PitchQuestionAnswered(std::string_view command, const std::string& path,
@@ -77,28 +85,13 @@ bool PitchQuestionAnswered(std::string_view command, const std::string& path,
   return false;
 }
 
-int LoadSideFileFor(std::string_view command, const std::string& dataPath,
-                    std::optional<design::SideData>& side) {
-  const std::string path = design::SideFilePath(dataPath);
-  const design::SideFileRead read = design::ReadSideFile(path);
-  if (read.openError != sys::ErrorCode::None) {
-    PrintFailure(command, path, sys::ErrorText(read.openError));
-    return kExitFileError;
-  }
-  for (const std::string& problem : read.problems) PrintFailure(command, path, problem);
-  if (!read.problems.empty()) return kExitRefused;
-  if (read.present) side = read.data;
-  return kExitDone;
-}
-
 namespace {
 
 int RunCalc(const CalcOptions& options) {
-  design::DesignData data;
-  if (!LoadDesignFile(options.command, options.path, data)) return kExitFileError;
-  std::optional<design::SideData> side;
-  if (const int code = LoadSideFileFor(options.command, options.path, side); code != kExitDone)
+  design::Design whole;
+  if (const int code = LoadDesignFiles(options.command, options.path, whole); code != kExitDone)
     return code;
+  design::DesignData& data = whole.record;
   if (!design::HasSufficientData(data)) {
     Complain(options, options.path,
              "Insufficient Data To Complete Selected Option. Add Required Data Before Selecting "
@@ -117,7 +110,7 @@ int RunCalc(const CalcOptions& options) {
   layout::NoProgress progress;
   const std::optional<jobs::WorkFiles> files = ClaimWorkFiles("calc", options.noWait);
   if (!files) return kExitFileError;
-  const jobs::CalculationResult result = jobs::Calculate(*files, data, answers, progress, side);
+  const jobs::CalculationResult result = jobs::Calculate(*files, whole, answers, progress);
   switch (result.outcome) {
     case jobs::Outcome::InsufficientData:
       Complain(options, options.path, "Insufficient Data To Complete Selected Option.");
@@ -156,12 +149,11 @@ int RunCalc(const CalcOptions& options) {
 }
 
 int RunBundle(const CalcOptions& options) {
-  design::DesignData data;
-  if (!LoadDesignFile(options.command, options.path, data)) return kExitFileError;
-  std::optional<design::SideData> side;
-  if (const int code = LoadSideFileFor(options.command, options.path, side); code != kExitDone)
+  design::Design whole;
+  if (const int code = LoadDesignFiles(options.command, options.path, whole); code != kExitDone)
     return code;
-  if (!side) {
+  const design::DesignData& data = whole.record;
+  if (!whole.side) {
     Complain(options, design::SideFilePath(options.path),
              "no side file: the bundle report needs its [bundle], [shell_inlet] or [baffles] "
              "inputs");
@@ -173,7 +165,7 @@ int RunBundle(const CalcOptions& options) {
     return kExitRefused;
   }
   layout::FixedAnswer answers(options.yes);
-  const jobs::BundleReportResult report = jobs::BundleReport(data, *side, answers);
+  const jobs::BundleReportResult report = jobs::BundleReport(whole, answers);
   if (report.outcome == jobs::Outcome::InsufficientData) {
     Complain(options, options.path, "Insufficient Data To Complete Selected Option.");
     return kExitRefused;

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "design/design.hpp"
 #include "design/design_data.hpp"
 #include "design/side_file.hpp"
 #include "layout/tema_defaults.hpp"
@@ -28,14 +29,12 @@ void AddShopCommands(CLI::App& app, int& exitCode);
 // perfograph maxcount, size, table
 void AddSizingCommands(CLI::App& app, int& exitCode);
 
-// Loads a design file as Get Input Data does (and as calc does); on failure
-// writes "perfograph COMMAND: PATH: REASON" and returns false.
-bool LoadDesignFile(std::string_view command, const std::string& path, design::DesignData& data);
-// The side file beside a design file, when there is one: kExitDone, or the
-// exit code of a side file that cannot be read or holds a bad value (said
-// on standard error as COMMAND).
-int LoadSideFileFor(std::string_view command, const std::string& dataPath,
-                    std::optional<design::SideData>& side);
+// Loads a design file as Get Input Data does, with the side file beside it
+// when there is one: kExitDone, or on failure (said on standard error as
+// "perfograph COMMAND: PATH: REASON", each problem of a side file on a line
+// of its own) kExitFileError for a file that cannot be read, kExitRefused
+// for a side file that holds a bad value.
+int LoadDesignFiles(std::string_view command, const std::string& path, design::Design& design);
 // True when there is no pitch question or --yes or --no answers it; else
 // writes the question on standard error and returns false.
 bool PitchQuestionAnswered(std::string_view command, const std::string& path,

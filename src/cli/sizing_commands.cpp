@@ -70,11 +70,9 @@ int Refusal(std::string_view command, const std::string& path, jobs::SearchOutco
 // Loads the design and checks what calc checks before it calculates.
 bool LoadForSizing(std::string_view command, SizingOptions& options, design::Design& design,
                    bool anyPattern, int& exitCode) {
-  exitCode = kExitFileError;
-  design::DesignData& data = design.record;
-  if (!LoadDesignFile(command, options.path, data)) return false;
-  exitCode = LoadSideFileFor(command, options.path, design.side);
+  exitCode = LoadDesignFiles(command, options.path, design);
   if (exitCode != kExitDone) return false;
+  const design::DesignData& data = design.record;
   exitCode = kExitRefused;
   if (std::optional<std::string> refusal = layout::PatternChoiceRefusal(data); refusal && !anyPattern) {
     PrintFailure(command, options.path, *refusal);

@@ -54,12 +54,14 @@ bool HasBundleInputs(const design::SideData& side) {
   return side.bundle || side.inlet || side.baffles;
 }
 
-BundleReportResult BundleReport(const design::DesignData& record, const design::SideData& side,
-                                layout::PatternQuestions& questions) {
+BundleReportResult BundleReport(const design::Design& design, layout::PatternQuestions& questions) {
   BundleReportResult result;
-  design::DesignData d = record;
+  if (!design.side) return result;
+  const design::SideData& side = *design.side;
+  design::Design laidOut = design;
+  const design::DesignData& d = laidOut.record;
   HoleSink sink;
-  const layout::PatternResult laid = layout::CountPattern(d, questions, sink, side);
+  const layout::PatternResult laid = layout::CountPattern(laidOut, questions, sink);
   if (laid.outcome == layout::PatternOutcome::InsufficientData) {
     result.outcome = Outcome::InsufficientData;
     return result;

@@ -10,8 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "design/design_data.hpp"
-#include "design/side_file.hpp"
+#include "design/design.hpp"
 #include "jobs/job_result.hpp"
 #include "layout/tema_defaults.hpp"
 
@@ -26,8 +25,8 @@ struct BundleReportResult : JobResult {
 // [baffles] table).
 bool HasBundleInputs(const design::SideData& side);
 
-// Lays out `record` (left as it is; no file is written) and reports on it.
-BundleReportResult BundleReport(const design::DesignData& record, const design::SideData& side,
-                                layout::PatternQuestions& questions);
+// Lays out `design` (left as it is; no file is written) and reports on its
+// bundle inputs; nothing to report for a design without side data.
+BundleReportResult BundleReport(const design::Design& design, layout::PatternQuestions& questions);
 
 }  // namespace perfo::jobs

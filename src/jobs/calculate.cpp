@@ -42,17 +42,9 @@ CalculationResult FromPattern(const layout::PatternResult& pattern) {
 
 }  // namespace
 
-CalculationResult Calculate(const WorkFiles&, design::DesignData& record,
-                            layout::PatternQuestions& questions, layout::PatternProgress& progress,
-                            const std::optional<design::PassSettings>& passes) {
-  return FromPattern(layout::CalculatePattern(record, questions, progress, passes));
-}
-
-CalculationResult Calculate(const WorkFiles&, design::DesignData& record,
-                            layout::PatternQuestions& questions, layout::PatternProgress& progress,
-                            const std::optional<design::SideData>& side) {
-  if (!side) return FromPattern(layout::CalculatePattern(record, questions, progress));
-  return FromPattern(layout::CalculatePattern(record, questions, progress, *side));
+CalculationResult Calculate(const WorkFiles&, design::Design& design,
+                            layout::PatternQuestions& questions, layout::PatternProgress& progress) {
+  return FromPattern(layout::CalculatePattern(design, questions, progress));
 }
 
 }  // namespace perfo::jobs

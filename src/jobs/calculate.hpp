@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "design/design_data.hpp"
+#include "design/design.hpp"
 #include "jobs/job_result.hpp"
 #include "jobs/work_files.hpp"
 #include "layout/tema_defaults.hpp"
@@ -24,20 +24,14 @@ struct CalculationResult : JobResult {
   std::optional<layout::PassTable> passTable;
 };
 
-// Runs the calculation. Done: the record holds the design as calculated
-// (defaults filled in, the outer tube limit reached) and the layout file is
-// complete. A failure names the layout file or the tie-rod ordinate file
-// whose step failed, or no file at all when the calculation itself
-// overflowed; the record and the last layout file are then unchanged.
-// With `passes` (the design's side file) the layout has its tube passes and
-// the pass file beside it.
-CalculationResult Calculate(const WorkFiles& files, design::DesignData& record,
-                            layout::PatternQuestions& questions, layout::PatternProgress& progress,
-                            const std::optional<design::PassSettings>& passes = std::nullopt);
-// The same with everything the design's side file holds (passes and the
-// bundle inputs), when it has one.
-CalculationResult Calculate(const WorkFiles& files, design::DesignData& record,
-                            layout::PatternQuestions& questions, layout::PatternProgress& progress,
-                            const std::optional<design::SideData>& side);
+// Runs the calculation of the whole design (with its side data: the tube
+// passes and the pass file beside the layout, the bundle inputs). Done: the
+// record holds the design as calculated (defaults filled in, the outer tube
+// limit reached) and the layout file is complete. A failure names the
+// layout file or the tie-rod ordinate file whose step failed, or no file at
+// all when the calculation itself overflowed; the record and the last
+// layout file are then unchanged.
+CalculationResult Calculate(const WorkFiles& files, design::Design& design,
+                            layout::PatternQuestions& questions, layout::PatternProgress& progress);
 
 }  // namespace perfo::jobs

@@ -1,6 +1,7 @@
 #include "jobs/layout_outputs.hpp"
 
 #include "layout/geometry_record.hpp"
+#include "layout/prepared_pattern.hpp"
 #include "layout/tube_pattern.hpp"
 #include "output/dxf_writer.hpp"
 #include "output/pattern_sort.hpp"
@@ -86,29 +87,6 @@ SortResult SortPattern(const WorkFiles&) {
   return result;
 }
 
-namespace {
-
-// Takes no field at all: the calculation fills in the record and stops its
-// runs at their first position.
-class NoFieldWanted final : public layout::FieldSink {
- public:
-  void TubeHole(double, double) override {}
-  void TieRod(double, double) override {}
-  bool Failed() const override { return true; }
-};
-
-}  // namespace
-
-void FillInAsCalculated(design::DesignData& data, std::optional<double> reachedLimit,
-                        layout::PatternQuestions& questions) {
-  design::DesignData filled = data;
-  NoFieldWanted field;
-  if (layout::CountPattern(filled, questions, field).outcome != layout::PatternOutcome::Done)
-    return;
-  filled.OuterTubeLimit = reachedLimit ? *reachedLimit : data.OuterTubeLimit;
-  data = filled;
-}
-
 ViewResult DrawView(const WorkFiles& files, const design::DesignData& data, std::int32_t tubeCount,
                     gfx::GraphicsMode mode, gfx::Framebuffer& screen, RemovedTubesDrawn shown) {
   ViewResult result;
@@ -156,8 +134,15 @@ JobResult DrawLayoutPicture(const design::DesignData* job, layout::PatternQuesti
                               layout::kLayoutFileName);
   design::DesignData data;  // zeros without a job
   if (job != nullptr) {
+    // The record as the calculation lays it out, with the limit the layout
+    // reached (without an OTL record, the limit as loaded); a design the
+    // calculation would not take, as loaded.
     data = *job;
-    FillInAsCalculated(data, seen->outerTubeLimit, questions);
+    const layout::PreparedPattern prepared = layout::Prepare({*job, std::nullopt}, questions);
+    if (prepared.Ready()) {
+      data = prepared.record;
+      data.OuterTubeLimit = seen->outerTubeLimit.value_or(job->OuterTubeLimit);
+    }
   }
   if (const sys::Status panel = output::DrawDesignPanel(data, seen->tubeHoles, mode, screen); !panel)
     return JobResult::Failure(panel.error(), design::FailedStep::Read, layout::kLayoutFileName);

@@ -63,16 +63,6 @@ struct SortResult : JobResult {
 // Sorts the layout's tube holes into a serpentine tool path.
 SortResult SortPattern(const WorkFiles& files);
 
-// The design the view's panel shows for a loaded data file: the record
-// with what Calculate Pattern fills in before it lays out the field (the
-// TEMA defaults, the normalised choices and lane widths, the no-tube
-// window's offset; a pitch question answered by `questions`), and the outer
-// tube limit the calculation reached, `reachedLimit` (the layout file's OTL
-// record; without one the limit stays as loaded). A design the calculation
-// would not take keeps its values as loaded.
-void FillInAsCalculated(design::DesignData& data, std::optional<double> reachedLimit,
-                        layout::PatternQuestions& questions);
-
 struct ViewResult : JobResult {
   std::vector<gfx::TextLine> panel;  // the design-data panel's rows; empty when a value has no text
 };
@@ -83,8 +73,11 @@ ViewResult DrawView(const WorkFiles& files, const design::DesignData& data, std:
                     RemovedTubesDrawn removed = RemovedTubesDrawn::Hidden);
 // The batch view in one reading of the layout file: the layout drawn, then
 // the panel with the tube count the file holds and, for a loaded design
-// `job` (null: a panel of zeros), the design as FillInAsCalculated leaves
-// it with the file's OTL record. Written as a PNG picture at `pngPath`.
+// `job` (null: a panel of zeros), the record as the calculation lays it out
+// (layout::Prepare: the TEMA defaults, the normalised choices and lane
+// widths, the no-tube window's offset; a pitch question answered by
+// `questions`) with the outer tube limit of the file's OTL record. A design
+// the calculation would not take shows its values as loaded. Written as a PNG picture at `pngPath`.
 JobResult WriteLayoutPicture(const WorkFiles& files, const design::DesignData* job,
                              layout::PatternQuestions& questions, gfx::GraphicsMode mode,
                              const std::string& pngPath,

@@ -24,4 +24,14 @@ LoadedDesign LoadBatchDesign(const std::string& path, design::DesignData& record
   return loaded;
 }
 
+DesignLoad LoadDesign(const std::string& path) {
+  DesignLoad load;
+  load.read = LoadBatchDesign(path, load.design.record).read;
+  if (!load.DataFileOk()) return load;
+  load.sidePath = design::SideFilePath(path);
+  load.side = design::ReadSideFile(load.sidePath);
+  if (load.side.present && load.side.Ok()) load.design.side = load.side.data;
+  return load;
+}
+
 }  // namespace perfo::jobs

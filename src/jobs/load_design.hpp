@@ -7,7 +7,9 @@
 #include <string>
 
 #include "design/data_file.hpp"
+#include "design/design.hpp"
 #include "design/design_data.hpp"
+#include "design/side_file.hpp"
 #include "platform/sys/result.hpp"
 
 namespace perfo::jobs {
@@ -32,5 +34,20 @@ LoadedDesign LoadDesign(const std::string& path, design::DesignData& record,
 // class, pattern type, offset method, pattern start, window area) taken as
 // the first choice, as the input pages show it.
 LoadedDesign LoadBatchDesign(const std::string& path, design::DesignData& record);
+
+// A whole design loaded for a batch command: the data file as
+// LoadBatchDesign reads it, then (when that was read) the side file beside
+// it (design::SideFilePath).
+struct DesignLoad {
+  design::Design design;            // side data only when a side file was read whole
+  design::DataFileReadResult read;  // the data file: opened, and each value read
+  std::string sidePath;
+  design::SideFileRead side;        // the side file: opened, and each key read
+  // Whether the data file was opened and every value read.
+  bool DataFileOk() const {
+    return read.openError == sys::ErrorCode::None && read.failures.empty();
+  }
+};
+DesignLoad LoadDesign(const std::string& path);
 
 }  // namespace perfo::jobs

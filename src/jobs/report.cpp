@@ -50,12 +50,10 @@ JobResult ReportToChannel(const ReportSource& source, sys::OutputChannel& out,
   return WriteFailure(Write(source, out), name);
 }
 
-BundleReportResult BundlePage(const design::DesignData& record,
-                              const std::optional<design::SideData>& side,
-                              std::int32_t firstPageTubeCount,
+BundleReportResult BundlePage(const design::Design& design, std::int32_t firstPageTubeCount,
                               layout::PatternQuestions& questions) {
-  if (!side || !HasBundleInputs(*side)) return {};
-  BundleReportResult page = BundleReport(record, *side, questions);
+  if (!design.side || !HasBundleInputs(*design.side)) return {};
+  BundleReportResult page = BundleReport(design, questions);
   if (page && page.tubeCount != firstPageTubeCount && page.lines.size() >= 2) {
     // Page 1 is the last calculated layout; this page lays the design out
     // again with the side data as it is now.

@@ -34,15 +34,13 @@ struct ReportSource {
 };
 
 // The second page of the report with the bundle: the bundle report of
-// `record` (left as it is; no file is written) with the bundle inputs of
-// `side`, its pitch question asked through `questions`. No lines, and
+// `design` (left as it is; no file is written), its pitch question asked
+// through `questions`. No lines, and
 // success, when there is no side data or it has no bundle inputs; a design
 // that cannot be laid out fails as BundleReport does. The first page prints
 // `firstPageTubeCount`, the count of the last layout: where the recount with
 // the side data differs, the page says so below its own count.
-BundleReportResult BundlePage(const design::DesignData& record,
-                              const std::optional<design::SideData>& side,
-                              std::int32_t firstPageTubeCount,
+BundleReportResult BundlePage(const design::Design& design, std::int32_t firstPageTubeCount,
                               layout::PatternQuestions& questions);
 
 // Prints the report on a printer port opened through `openPrinter`. A

@@ -649,12 +649,6 @@ PatternResult RunPattern(design::Design& design, PatternQuestions& questions,
   return result;
 }
 
-design::SideData WithPasses(const design::PassSettings& passes) {
-  design::SideData side;
-  side.passes = passes;
-  return side;
-}
-
 }  // namespace
 
 PatternResult CalculatePattern(design::Design& design, PatternQuestions& questions,
@@ -676,57 +670,6 @@ std::int32_t CountTubes(const design::Design& design, PatternQuestions& question
   NoField field;
   const PatternResult r = CountPattern(d, questions, field);
   return r.outcome == PatternOutcome::Done ? r.tubeCount : -1;
-}
-
-namespace {
-
-// The record with or without its side data, as one design; the record takes
-// the calculation's result.
-template <typename Run>
-PatternResult WithRecord(DesignData& data, std::optional<design::SideData> side, Run run) {
-  design::Design design{data, std::move(side)};
-  PatternResult result = run(design);
-  data = design.record;
-  return result;
-}
-
-std::optional<design::SideData> SideOf(const std::optional<design::PassSettings>& passes) {
-  if (!passes) return std::nullopt;
-  return WithPasses(*passes);
-}
-
-}  // namespace
-
-PatternResult CalculatePattern(DesignData& data, PatternQuestions& questions,
-                               PatternProgress& progress,
-                               const std::optional<design::PassSettings>& passes) {
-  return WithRecord(data, SideOf(passes), [&](design::Design& d) {
-    return CalculatePattern(d, questions, progress);
-  });
-}
-
-PatternResult CalculatePattern(DesignData& data, PatternQuestions& questions,
-                               PatternProgress& progress, const design::SideData& side) {
-  return WithRecord(data, side, [&](design::Design& d) {
-    return CalculatePattern(d, questions, progress);
-  });
-}
-
-PatternResult CountPattern(DesignData& data, PatternQuestions& questions, FieldSink& field,
-                           const std::optional<design::PassSettings>& passes) {
-  return WithRecord(data, SideOf(passes),
-                    [&](design::Design& d) { return CountPattern(d, questions, field); });
-}
-
-PatternResult CountPattern(DesignData& data, PatternQuestions& questions, FieldSink& field,
-                           const design::SideData& side) {
-  return WithRecord(data, side,
-                    [&](design::Design& d) { return CountPattern(d, questions, field); });
-}
-
-std::int32_t CountTubes(const DesignData& data, PatternQuestions& questions,
-                        const std::optional<design::PassSettings>& passes) {
-  return CountTubes(design::Design{data, SideOf(passes)}, questions);
 }
 
 }  // namespace perfo::layout

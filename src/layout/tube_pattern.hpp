@@ -120,21 +120,6 @@ PatternResult CountPattern(design::Design& design, PatternQuestions& questions, 
 // The tube count of `design`, or -1 when the calculation would not be done.
 std::int32_t CountTubes(const design::Design& design, PatternQuestions& questions);
 
-// The same for a record alone or beside side data; the record takes the
-// calculation's result. TODO(#26): every caller moves to the whole design.
-PatternResult CalculatePattern(design::DesignData& data, PatternQuestions& questions,
-                               PatternProgress& progress,
-                               const std::optional<design::PassSettings>& passes = std::nullopt);
-PatternResult CalculatePattern(design::DesignData& data, PatternQuestions& questions,
-                               PatternProgress& progress, const design::SideData& side);
-PatternResult CountPattern(design::DesignData& data, PatternQuestions& questions,
-                           FieldSink& field,
-                           const std::optional<design::PassSettings>& passes = std::nullopt);
-PatternResult CountPattern(design::DesignData& data, PatternQuestions& questions,
-                           FieldSink& field, const design::SideData& side);
-std::int32_t CountTubes(const design::DesignData& data, PatternQuestions& questions,
-                        const std::optional<design::PassSettings>& passes = std::nullopt);
-
 // "Tube Count:" and the count's single-precision text form.
 std::string TubeCountText(std::int32_t count);
 // The results rows 4 to 9 for a calculated record.

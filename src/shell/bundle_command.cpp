@@ -38,7 +38,7 @@ std::vector<std::string> Wrapped(const std::vector<std::string>& lines) {
 void BundleReportCommand(Shell& shell) {
   ShellState& s = shell.state;
   kit::Kit& kit = shell.kit;
-  if (!s.side || !jobs::HasBundleInputs(*s.side)) {
+  if (!s.design.side || !jobs::HasBundleInputs(*s.design.side)) {
     MessageBox(kit, 11,
                {{2, "No bundle inputs: the side file beside"},
                 {3, "the data file has no [bundle], [shell_inlet]"},
@@ -47,9 +47,9 @@ void BundleReportCommand(Shell& shell) {
     kit.SetEnterKey(kit::EnterKey::NextControl);
     return;
   }
-  design::CommitEditCopy(s.edit, s.design);
+  design::CommitEditCopy(s.edit, s.design.record);
   PitchQuestionWindow questions(kit);
-  const jobs::BundleReportResult report = jobs::BundleReport(s.design, *s.side, questions);
+  const jobs::BundleReportResult report = jobs::BundleReport(s.design, questions);
   if (report.outcome == jobs::Outcome::InsufficientData) {
     (void)CheckSufficientData(shell);
   } else if (!report) {

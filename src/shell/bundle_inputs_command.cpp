@@ -112,10 +112,10 @@ template <typename Table>
 void EditTable(Shell& shell, std::optional<Table> design::SideData::*table,
                bool (*ask)(kit::Kit&, std::optional<Table>&, const DialogHelp&)) {
   ShellState& st = shell.state;
-  std::optional<Table> value = st.side ? (*st.side).*table : std::nullopt;
-  if (ask(shell.kit, value, HelpIn(shell)) && (st.side || value)) {
-    if (!st.side) st.side.emplace();
-    (*st.side).*table = value;
+  std::optional<Table> value = st.design.side ? (*st.design.side).*table : std::nullopt;
+  if (ask(shell.kit, value, HelpIn(shell)) && (st.design.side || value)) {
+    if (!st.design.side) st.design.side.emplace();
+    (*st.design.side).*table = value;
   }
   shell.kit.SetEnterKey(kit::EnterKey::NextControl);
 }

@@ -41,7 +41,7 @@ bool WriteEditCopy(Shell& shell, const std::string& path) {
 // (and, not being taken, is not written over by the next save).
 void LoadSideFile(Shell& shell, const std::string& dataPath) {
   ShellState& s = shell.state;
-  s.side.reset();
+  s.design.side.reset();
   s.refusedSideFile.clear();
   const std::string path = design::SideFilePath(dataPath);
   const design::SideFileRead read = design::ReadSideFile(path);
@@ -66,14 +66,14 @@ void LoadSideFile(Shell& shell, const std::string& dataPath) {
                9);
     return;
   }
-  if (read.present) s.side = read.data;
+  if (read.present) s.design.side = read.data;
 }
 
 // Writes the side inputs beside the data file just written, when the
 // design has any.
 void SaveSideFile(Shell& shell, const std::string& dataPath) {
   const ShellState& s = shell.state;
-  if (!s.side) return;
+  if (!s.design.side) return;
   const std::string path = design::SideFilePath(dataPath);
   if (path == s.refusedSideFile) {
     MessageBox(shell.kit, 12,
@@ -83,7 +83,7 @@ void SaveSideFile(Shell& shell, const std::string& dataPath) {
                9);
     return;
   }
-  const design::SideFileWrite written = design::WriteSideFile(path, *s.side);
+  const design::SideFileWrite written = design::WriteSideFile(path, *s.design.side);
   if (written.error != sys::ErrorCode::None) {
     OnError(shell, written.error, design::FailedStep::Write, design::CommandKind::Shell);
   } else if (!written.problem.empty()) {
@@ -115,7 +115,7 @@ void GetInputData(Shell& shell) {
   }
   s.DataFileName = path;
   TakeDriveOf(shell, path);
-  const jobs::LoadedDesign loaded = jobs::LoadDesign(path, s.design, s.edit);
+  const jobs::LoadedDesign loaded = jobs::LoadDesign(path, s.design.record, s.edit);
   const design::DataFileReadResult& read = loaded.read;
   if (read.openError != sys::ErrorCode::None) {
     // Nothing was read: the pages (with anything typed on them) stay as they
@@ -144,10 +144,10 @@ void GetInputData(Shell& shell) {
 
 void SaveInputData(Shell& shell) {
   ShellState& s = shell.state;
-  design::CommitEditCopy(s.edit, s.design);
+  design::CommitEditCopy(s.edit, s.design.record);
   TakeCurrentDrive(shell);
   if (!s.DataFileName.empty()) {
-    const sys::Status status = design::WriteDataFile(s.DataFileName, s.design);
+    const sys::Status status = design::WriteDataFile(s.DataFileName, s.design.record);
     if (!status) {
       OnError(shell, status.error(), design::FailedStep::Write, design::CommandKind::Shell);
     } else {
@@ -209,8 +209,8 @@ void EraseInputFile(Shell& shell) {
 }
 
 void ClearWorkspace(Shell& shell) {
-  shell.state.design = design::ClearedDesignData();
-  shell.state.side.reset();
+  shell.state.design.record = design::ClearedDesignData();
+  shell.state.design.side.reset();
   shell.state.DataFileName.clear();
   RefreshEditCopy(shell);
   DrawFileLabel(shell);

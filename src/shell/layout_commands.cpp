@@ -119,7 +119,7 @@ void CalculatePattern(Shell& shell) {
     PitchQuestionWindow questions(shell.kit);
     CountWindow progress(shell.kit, shell.now);
     const jobs::CalculationResult result =
-        jobs::Calculate(*files, s.design, questions, progress, s.side);
+        jobs::Calculate(*files, s.design, questions, progress);
     // The layout is written: another command may have the files while the
     // results are read.
     files.reset();
@@ -170,8 +170,8 @@ void ViewPattern(Shell& shell) {
   const ShellState& s = shell.state;
   gfx::Framebuffer screen;
   const jobs::ViewResult view =
-      jobs::DrawView(*files, s.design, s.TubeCount, gfx::GraphicsMode::Vga640x480, screen,
-                     jobs::RemovedTubesChoice(s.side));
+      jobs::DrawView(*files, s.design.record, s.TubeCount, gfx::GraphicsMode::Vga640x480, screen,
+                     jobs::RemovedTubesChoice(s.design.side));
   // The picture is drawn: the files are free while it is looked at.
   files.reset();
   if (!view) {
@@ -219,7 +219,7 @@ void MakeDxf(Shell& shell) {
   OpenDialogWindow(kit, kFileErrorWindow, 10);
   kit.WriteCentred(4, "Writting DXF file, Please Wait...", kDialogAttr);
   const jobs::JobResult made =
-      jobs::MakeDxf(*files, path, false, jobs::RemovedTubesChoice(shell.state.side));
+      jobs::MakeDxf(*files, path, false, jobs::RemovedTubesChoice(shell.state.design.side));
   kit.CloseWindow(kFileErrorWindow);
   if (!made) OnError(shell, made.error, made.step, design::CommandKind::LayoutOrOutput);
   EndOutputCommand(shell);

@@ -97,10 +97,10 @@ bool AskPassSettings(kit::Kit& kit, design::PassSettings& s, const DialogHelp& h
 
 void PassesCommand(Shell& shell) {
   ShellState& st = shell.state;
-  design::PassSettings settings = st.side ? st.side->passes : design::PassSettings{};
+  design::PassSettings settings = st.design.side ? st.design.side->passes : design::PassSettings{};
   if (AskPassSettings(shell.kit, settings, HelpIn(shell))) {
-    if (!st.side) st.side.emplace();
-    st.side->passes = settings;
+    if (!st.design.side) st.design.side.emplace();
+    st.design.side->passes = settings;
   }
   shell.kit.SetEnterKey(kit::EnterKey::NextControl);
 }

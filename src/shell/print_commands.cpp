@@ -135,7 +135,7 @@ void PrintDesignData(Shell& shell) {
                         {{2, "Printing TubeSheet Design Data"}, {3, "listing to:"}, {4, device}});
   const ShellState& s = shell.state;
   const jobs::JobResult printed = jobs::ReportToPrinter(
-      {.data = s.design, .dataFileName = s.DataFileName, .tubeCount = s.TubeCount,
+      {.data = s.design.record, .dataFileName = s.DataFileName, .tubeCount = s.TubeCount,
        .clock = shell.reportClock()},
       device, shell.openPrinter);
   if (!printed) {
@@ -168,7 +168,7 @@ void ReportWithBundle(Shell& shell) {
   // The second page is the design the first one prints: the record as Print
   // / Input Data takes it, not the values typed since.
   PitchQuestionWindow questions(kit);
-  const jobs::BundleReportResult page = jobs::BundlePage(s.design, s.side, s.TubeCount, questions);
+  const jobs::BundleReportResult page = jobs::BundlePage(s.design, s.TubeCount, questions);
   if (page.outcome == jobs::Outcome::InsufficientData) {
     InsufficientDataMessage(shell);
     return;
@@ -185,7 +185,7 @@ void ReportWithBundle(Shell& shell) {
   ProgressWindow window(kit, {{2, "Printing TubeSheet Design Data"},
                               {3, "listing to:"},
                               {4, PathLine(destination)}});
-  const jobs::ReportSource source{.data = s.design,
+  const jobs::ReportSource source{.data = s.design.record,
                                   .dataFileName = s.DataFileName,
                                   .tubeCount = s.TubeCount,
                                   .clock = shell.reportClock(),

@@ -250,7 +250,7 @@ void DrawFileLabel(Shell& shell) {
 }
 
 void RefreshEditCopy(Shell& shell) {
-  const sys::Status status = design::RefreshEditCopyData(shell.state.design, shell.state.edit);
+  const sys::Status status = design::RefreshEditCopyData(shell.state.design.record, shell.state.edit);
   if (!status) OnError(shell, status.error(), design::FailedStep::Read, design::CommandKind::Shell);
   RedrawInputPages(shell);
 }
@@ -269,8 +269,8 @@ void RedrawInputPages(Shell& shell) {
 }
 
 bool CheckSufficientData(Shell& shell) {
-  design::CommitEditCopy(shell.state.edit, shell.state.design);
-  if (design::HasSufficientData(shell.state.design)) return true;
+  design::CommitEditCopy(shell.state.edit, shell.state.design.record);
+  if (design::HasSufficientData(shell.state.design.record)) return true;
   InsufficientDataMessage(shell);
   return false;
 }

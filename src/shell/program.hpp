@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "design/design_data.hpp"
+#include "design/design.hpp"
 #include "design/side_file.hpp"
 #include "jobs/job_result.hpp"
 #include "output/design_report.hpp"
@@ -46,15 +47,15 @@ using PictureShower =
 using PictureEnder = std::function<void()>;
 
 struct ShellState {
-  design::DesignData design;  // the record
-  design::EditCopy edit;      // what the input pages edit
+  // The record and the side file's inputs (tube passes, bundle inputs):
+  // from the data file and the side file beside it, or set in the Passes
+  // and bundle dialogs; no side data for a design without.
+  design::Design design;
+  design::EditCopy edit;  // what the input pages edit
   std::string DataFileName;   // the current data file; empty or "*.PFG": none
   std::string PreviousFileName;
   std::string CurrentDrive;    // always empty: paths have no drive here
   std::int32_t TubeCount = 0;  // of the last calculation
-  // The side file's inputs (tube passes): from the side file beside the
-  // data file, or set in the Passes dialog; nothing for a design without.
-  std::optional<design::SideData> side;
   // The side file that was not used when its data file was read (it could
   // not be read or held a bad value): never written over, so that inputs
   // set since in a dialog do not replace the tables the user wrote there.

@@ -133,7 +133,7 @@ int ShowResult(kit::Kit& kit, const std::string& title, const std::vector<std::s
 
 // Puts a changed design on the input pages, as if typed.
 void ApplyDesign(Shell& shell, const DesignData& design) {
-  shell.state.design = design;
+  shell.state.design.record = design;
   RefreshEditCopy(shell);
 }
 
@@ -201,7 +201,7 @@ bool RefusesPatternChoices(kit::Kit& kit, const DesignData& design) {
 void MaximizeTubeCount(Shell& shell) {
   if (!CheckSufficientData(shell)) return;
   kit::Kit& kit = shell.kit;
-  const design::Design whole{shell.state.design, shell.state.side};
+  const design::Design whole = shell.state.design;
   const DesignData& design = whole.record;
   if (RefusesPatternChoices(kit, design)) return;
   jobs::SearchSettings settings = AskSettings(shell, layout::PitchQuestionFor(design), nullptr);
@@ -226,7 +226,7 @@ void MaximizeTubeCount(Shell& shell) {
 void ShellForTubeCount(Shell& shell) {
   if (!CheckSufficientData(shell)) return;
   kit::Kit& kit = shell.kit;
-  const design::Design whole{shell.state.design, shell.state.side};
+  const design::Design whole = shell.state.design;
   const DesignData& design = whole.record;
   if (RefusesPatternChoices(kit, design)) return;
   const std::int32_t tubes = AskTubeCount(kit);
@@ -266,7 +266,7 @@ void ShellForTubeCount(Shell& shell) {
 void TubeCountTable(Shell& shell) {
   if (!CheckSufficientData(shell)) return;
   kit::Kit& kit = shell.kit;
-  const design::Design whole{shell.state.design, shell.state.side};
+  const design::Design whole = shell.state.design;
   const DesignData& design = whole.record;
   std::string problem;
   const std::vector<double> shells = StandardSizes(shell, problem);

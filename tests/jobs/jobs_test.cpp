@@ -60,7 +60,7 @@ PrinterOpener Printer(PrinterLog& log, bool works = true) {
 }
 
 CalculationResult CalculateTwentyInchShell() {
-  DesignData d = TwentyInchShell();
+  design::Design d{TwentyInchShell(), std::nullopt};
   layout::FixedAnswer questions(false);
   layout::NoProgress progress;
   return Calculate(Claim(), d, questions, progress);
@@ -122,23 +122,23 @@ TEST(Calculate, OutcomesInTheFrontEndsTerms) {
   TempDir dir;
   layout::FixedAnswer questions(false);
   layout::NoProgress progress;
-  DesignData empty = design::ClearedDesignData();
+  design::Design empty{design::ClearedDesignData(), std::nullopt};
   EXPECT_EQ(Calculate(Claim(), empty, questions, progress).outcome, Outcome::InsufficientData);
 
-  DesignData unknown = TwentyInchShell();
-  unknown.PatternType = 9;
+  design::Design unknown{TwentyInchShell(), std::nullopt};
+  unknown.record.PatternType = 9;
   const CalculationResult refused = Calculate(Claim(), unknown, questions, progress);
   EXPECT_EQ(refused.outcome, Outcome::Refused);
   EXPECT_EQ(refused.message, "Type of Tube Pattern must be 1 to 4");
 
   // The layout file cannot be put in place over a directory of its name.
   std::filesystem::create_directory(layout::kLayoutFileName);
-  DesignData d = TwentyInchShell();
+  design::Design d{TwentyInchShell(), std::nullopt};
   const CalculationResult failed = Calculate(Claim(), d, questions, progress);
   EXPECT_EQ(failed.outcome, Outcome::Failed);
   EXPECT_EQ(failed.path, layout::kLayoutFileName);
   EXPECT_EQ(failed.step, FailedStep::Write);
-  EXPECT_EQ(d, TwentyInchShell());  // the record is left as it was
+  EXPECT_EQ(d.record, TwentyInchShell());  // the record is left as it was
 }
 
 TEST(Listing, FilePrinterAndChannelGetTheSameListing) {

@@ -40,10 +40,11 @@ DesignData LanesDesign() {
 }
 
 CalculationResult Calculate(const std::optional<design::PassSettings>& passes) {
-  DesignData d = LanesDesign();
+  design::Design d{LanesDesign(), std::nullopt};
+  if (passes) d.side.emplace().passes = *passes;
   layout::FixedAnswer questions(false);
   layout::NoProgress progress;
-  CalculationResult r = jobs::Calculate(Claim(), d, questions, progress, passes);
+  CalculationResult r = jobs::Calculate(Claim(), d, questions, progress);
   EXPECT_TRUE(r) << r.message;
   return r;
 }

@@ -54,16 +54,15 @@ struct Calculated {
   std::int32_t tubes = 0, removed = 0;
 };
 Calculated Calculate(const std::optional<design::SideData>& side) {
-  DesignData d = Design();
+  design::Design d{Design(), side};
   layout::FixedAnswer questions(false);
   layout::NoProgress progress;
-  const CalculationResult r = jobs::Calculate(Claim(), d, questions, progress, side);
+  const CalculationResult r = jobs::Calculate(Claim(), d, questions, progress);
   EXPECT_TRUE(r) << r.message;
   // The removed count as the engine reports it, for the same design.
-  DesignData again = Design();
+  design::Design again{Design(), side};
   layout::NoField field;
-  const layout::PatternResult counted = side ? layout::CountPattern(again, questions, field, *side)
-                                             : layout::CountPattern(again, questions, field);
+  const layout::PatternResult counted = layout::CountPattern(again, questions, field);
   return {r.tubeCount, counted.inletRemoved};
 }
 

@@ -27,7 +27,7 @@ design::Design Whole(const DesignData& d) { return {d, std::nullopt}; }
 
 std::int32_t Count(const DesignData& d) {
   layout::FixedAnswer no(false);
-  return layout::CountTubes(d, no);
+  return layout::CountTubes(Whole(d), no);
 }
 
 TEST(MaximizeTubeCount, AtLeastEveryCountOnAGridOfItsOwn) {

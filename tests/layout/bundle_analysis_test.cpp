@@ -47,7 +47,8 @@ Laid Count(DesignData d, const design::SideData& side) {
   FixedAnswer q(false);
   Holes sink;
   Laid l;
-  l.result = CountPattern(d, q, sink, side);
+  design::Design whole{d, side};
+  l.result = CountPattern(whole, q, sink);
   EXPECT_EQ(l.result.outcome, PatternOutcome::Done) << l.result.message;
   l.holes = sink.holes;
   return l;
@@ -175,33 +176,31 @@ TEST(CalculatePattern, BundleInputsLeftOutLayOutAsToday) {
   test::TempDir dir;
   FixedAnswer q(false);
   NoProgress progress;
-  DesignData a = Design(1);
+  design::Design a{Design(1), std::nullopt};
   ASSERT_EQ(CalculatePattern(a, q, progress).outcome, PatternOutcome::Done);
   const std::string today = test::ReadFile(kLayoutFileName);
-  DesignData b = Design(1);
-  design::SideData side;
-  side.bundle = design::BundleSettings{};  // a bundle table without a rear head
-  side.baffles = design::BaffleCut{};
-  ASSERT_EQ(CalculatePattern(b, q, progress, side).outcome, PatternOutcome::Done);
+  design::Design b{Design(1), design::SideData{}};
+  b.side->bundle = design::BundleSettings{};  // a bundle table without a rear head
+  b.side->baffles = design::BaffleCut{};
+  ASSERT_EQ(CalculatePattern(b, q, progress).outcome, PatternOutcome::Done);
   EXPECT_TRUE(test::ReadFile(kLayoutFileName) == today);
-  EXPECT_EQ(a, b);
+  EXPECT_EQ(a.record, b.record);
 }
 
 TEST(CalculatePattern, FloatingHeadSetsTheOuterTubeLimitLeftToTheProgram) {
   test::TempDir dir;
   FixedAnswer q(false);
   NoProgress progress;
-  DesignData d = Design(1);
-  design::SideData side;
-  side.bundle = design::BundleSettings{};
-  side.bundle->Head = RearHead::T;
-  ASSERT_EQ(CalculatePattern(d, q, progress, side).outcome, PatternOutcome::Done);
+  design::Design d{Design(1), design::SideData{}};
+  d.side->bundle = design::BundleSettings{};
+  d.side->bundle->Head = RearHead::T;
+  ASSERT_EQ(CalculatePattern(d, q, progress).outcome, PatternOutcome::Done);
   const double clearance = *ShellClearance(RearHead::T, 20, 0.1875, std::nullopt);
-  EXPECT_LE(d.OuterTubeLimit, 20 - clearance + 1e-9);
-  EXPECT_GT(d.OuterTubeLimit, 20 - clearance - 1);
-  side.bundle->Head = RearHead::W;
-  DesignData w = Design(1);
-  EXPECT_EQ(CalculatePattern(w, q, progress, side).outcome, PatternOutcome::Refused);
+  EXPECT_LE(d.record.OuterTubeLimit, 20 - clearance + 1e-9);
+  EXPECT_GT(d.record.OuterTubeLimit, 20 - clearance - 1);
+  design::Design w{Design(1), d.side};
+  w.side->bundle->Head = RearHead::W;
+  EXPECT_EQ(CalculatePattern(w, q, progress).outcome, PatternOutcome::Refused);
 }
 
 }  // namespace

@@ -101,12 +101,12 @@ TEST(CountPattern, AgreesWithBruteForceAndCalculatePattern) {
               bool ambiguous = false;
               const int brute =
                   BruteForce(type, start == 3, filled.TubePitch, radius, o.x, o.y, &ambiguous);
-              const std::int32_t counted = CountTubes(d, no);
+              const std::int32_t counted = CountTubes({d, std::nullopt}, no);
               // Calculate Pattern (which writes its file safely, slower) on
               // the designs without an offset.
               if (o.x == 0) {
                 test::TempDir dir;
-                DesignData calculated = d;
+                design::Design calculated{d, std::nullopt};
                 NoProgress progress;
                 const PatternResult r = CalculatePattern(calculated, no, progress);
                 ASSERT_EQ(r.outcome, PatternOutcome::Done);
@@ -146,7 +146,7 @@ TEST(CountPattern, PublishedCircleNumbersOfTheLattices) {
       DesignData d = Plain(2.0 * f.n + 4, 0.5f, 1, type, 2);
       d.OuterTubeLimit = 2 * (f.n + 0.01) + 0.5;
       FixedAnswer no(false);
-      EXPECT_EQ(CountTubes(d, no), expected);
+      EXPECT_EQ(CountTubes({d, std::nullopt}, no), expected);
       bool ambiguous = false;
       EXPECT_EQ(BruteForce(type, false, 1, f.n + 0.01, 0, 0, &ambiguous), expected);
       EXPECT_FALSE(ambiguous);

@@ -40,7 +40,9 @@ PassRun Calculate(DesignData d, const std::optional<PassSettings>& passes) {
   FixedAnswer questions(false);
   NoProgress progress;
   PassRun run;
-  run.result = CalculatePattern(d, questions, progress, passes);
+  design::Design whole{d, std::nullopt};
+  if (passes) whole.side.emplace().passes = *passes;
+  run.result = CalculatePattern(whole, questions, progress);
   EXPECT_EQ(run.result.outcome, PatternOutcome::Done) << run.result.message;
   run.layout = ReadFile(kLayoutFileName);
   run.records = test::ReadRecords(run.layout);

@@ -53,7 +53,8 @@ design::ShellInlet Inlet(bool plate, bool bottom) {
 PatternResult Calculate(DesignData d, const design::SideData& side) {
   FixedAnswer q(false);
   NoProgress progress;
-  PatternResult r = CalculatePattern(d, q, progress, side);
+  design::Design whole{d, side};
+  PatternResult r = CalculatePattern(whole, q, progress);
   EXPECT_EQ(r.outcome, PatternOutcome::Done) << r.message;
   return r;
 }
@@ -195,18 +196,18 @@ TEST(RemovedTubesFile, OneThatCannotBeWrittenFailsTheCalculationAndLeavesTheLast
   std::filesystem::create_directory(kRemovedTubesFileName);
   design::SideData side;
   side.inlet = Inlet(true, false);
-  DesignData d = Design(1, 1);
+  design::Design d{Design(1, 1), side};
   FixedAnswer q(false);
   NoProgress progress;
-  const PatternResult r = CalculatePattern(d, q, progress, side);
+  const PatternResult r = CalculatePattern(d, q, progress);
   EXPECT_EQ(r.outcome, PatternOutcome::Failed);
   EXPECT_EQ(ReadFile(kLayoutFileName), last);
 
   // With passes too: the failed layout's pass file does not stay beside
   // the last layout, which it does not describe.
   side.passes.Passes = 2;
-  DesignData again = Design(1, 1);
-  EXPECT_EQ(CalculatePattern(again, q, progress, side).outcome, PatternOutcome::Failed);
+  design::Design again{Design(1, 1), side};
+  EXPECT_EQ(CalculatePattern(again, q, progress).outcome, PatternOutcome::Failed);
   EXPECT_EQ(ReadFile(kLayoutFileName), last);
   EXPECT_FALSE(std::filesystem::exists(kPassFileName));
 }

@@ -85,10 +85,11 @@ std::vector<std::string> DirectoryNames() {
 
 Layout Calculate(const DesignData& before, bool yes = false) {
   Layout l;
-  l.after = before;
+  design::Design whole{before, std::nullopt};
   Answers answers(yes);
   CountingProgress progress(answers);
-  l.result = CalculatePattern(l.after, answers, progress);
+  l.result = CalculatePattern(whole, answers, progress);
+  l.after = whole.record;
   l.asked = answers.asked;
   if (l.result.outcome == PatternOutcome::Done) {
     l.records = test::ReadRecords(ReadFile(kLayoutFileName));
@@ -450,17 +451,17 @@ TEST(CountPattern, SameFieldAsCalculatePatternAndNoFile) {
   for (const DesignCase& c : DesignTable()) {
     SCOPED_TRACE(c.name);
     TempDir dir;
-    DesignData counted = c.design;
+    design::Design counted{c.design, std::nullopt};
     Answers answers(c.yes);
     RecordingField field;
     const PatternResult r = CountPattern(counted, answers, field);
     EXPECT_TRUE(DirectoryNames().empty());
-    EXPECT_EQ(CountTubes(c.design, answers), r.tubeCount);
+    EXPECT_EQ(CountTubes(design::Design{c.design, std::nullopt}, answers), r.tubeCount);
 
     const Layout l = Calculate(c.design, c.yes);
     ASSERT_EQ(r.outcome, l.result.outcome);
     EXPECT_EQ(r.tubeCount, l.result.tubeCount);
-    EXPECT_EQ(counted, l.after);
+    EXPECT_EQ(counted.record, l.after);
     std::vector<GeometryRecord> written;
     for (const GeometryRecord& g : l.records)
       if (g.kind == RecordKind::TubeHole || g.kind == RecordKind::TieRod) written.push_back(g);

@@ -30,8 +30,10 @@ class Holes final : public FieldSink {
 Holes LayOut(design::DesignData& d) {
   Holes holes;
   FixedAnswer no(false);
-  const PatternResult r = CountPattern(d, no, holes);
+  design::Design whole{d, std::nullopt};
+  const PatternResult r = CountPattern(whole, no, holes);
   EXPECT_EQ(r.outcome, PatternOutcome::Done) << r.message;
+  d = whole.record;
   return holes;
 }
 

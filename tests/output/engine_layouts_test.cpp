@@ -175,7 +175,7 @@ TEST(EngineLayouts, ListingDrawingAndSortMatchTheCalculation) {
   std::vector<std::pair<std::string, std::string>> drawings;
   for (const Design& design : Designs()) {
     SCOPED_TRACE(design.name);
-    DesignData data = design.data;
+    design::Design data{design.data, std::nullopt};
     layout::FixedAnswer answers(false);
     layout::NoProgress progress;
     const layout::PatternResult calc = layout::CalculatePattern(data, answers, progress);
@@ -212,7 +212,7 @@ TEST(EngineLayouts, ListingDrawingAndSortMatchTheCalculation) {
     ASSERT_TRUE(SortPattern(&summary));
     EXPECT_EQ(summary.tubeHoles, calc.tubeCount);
     const std::string sorted = ReadFile(layout::kLayoutFileName);
-    ExpectSorted(data, before, ReadRecords(sorted));
+    ExpectSorted(data.record, before, ReadRecords(sorted));
     ASSERT_TRUE(SortPattern());
     EXPECT_EQ(ReadFile(layout::kLayoutFileName), sorted) << "sorting a sorted layout changed it";
     std::filesystem::copy_file(layout::kLayoutFileName, name + "_SORTED.TMP");
@@ -227,7 +227,7 @@ TEST(EngineLayouts, DrillingTravelStaysAboveItsBoundAndTheSortShortensIt) {
   TempDir dir;
   for (const Design& design : Designs()) {
     SCOPED_TRACE(design.name);
-    DesignData data = design.data;
+    design::Design data{design.data, std::nullopt};
     layout::FixedAnswer answers(false);
     layout::NoProgress progress;
     ASSERT_EQ(layout::CalculatePattern(data, answers, progress).outcome,
@@ -259,7 +259,7 @@ TEST(EngineLayouts, DrillingTravelStaysAboveItsBoundAndTheSortShortensIt) {
       EXPECT_LT(after.minutes, before.minutes);
       // Back to the generation order for the other unit.
       layout::FixedAnswer again(false);
-      data = design.data;
+      data.record = design.data;
       ASSERT_EQ(layout::CalculatePattern(data, again, progress).outcome,
                 layout::PatternOutcome::Done);
     }

@@ -28,7 +28,7 @@ std::string ScreenText(const kit::Screen& s) {
 
 // A design that lays out without a question, on the pages and in the record.
 void EnterDesign(ShellFixture& f) {
-  f.shell.state.design = perfo::test::ModestDesign();
+  f.shell.state.design.record = perfo::test::ModestDesign();
   RefreshEditCopy(f.shell);
 }
 
@@ -77,8 +77,8 @@ TEST(RearHead, DialogSavedIntoTheSideFileAndReported) {
     EXPECT_NE(dialog.find(text), std::string::npos) << text << " in\n" << dialog;
   EXPECT_FALSE(f.shell.kit.IsOpen(kDialogWindow));
   const design::BundleSettings expected{design::RearHead::U, 0.5, 1.25, 96};
-  ASSERT_TRUE(f.shell.state.side && f.shell.state.side->bundle);
-  EXPECT_EQ(*f.shell.state.side->bundle, expected);
+  ASSERT_TRUE(f.shell.state.design.side && f.shell.state.design.side->bundle);
+  EXPECT_EQ(*f.shell.state.design.side->bundle, expected);
 
   SaveAs(f, "JOB.PFG");
   const design::SideFileRead saved = design::ReadSideFile(f.dir / "JOB.TOML");
@@ -90,14 +90,14 @@ TEST(RearHead, DialogSavedIntoTheSideFileAndReported) {
   // Cancel and Esc after a change: the inputs stay.
   f.terminal.Press(kit::Key::Left).Press(kit::Key::Tab).Type("7");
   CancelBoth(f, MenuCode::RearHead, kRearHeadStops);
-  EXPECT_EQ(*f.shell.state.side->bundle, expected);
+  EXPECT_EQ(*f.shell.state.design.side->bundle, expected);
 
   // None: no [bundle] table any more.
   for (int i = 0; i < 4; ++i) f.terminal.Press(kit::Key::Left);
   Tabs(f.terminal, kRearHeadStops);
   f.terminal.Press(kit::Key::Enter);
   f.Command(MenuCode::RearHead);
-  EXPECT_FALSE(f.shell.state.side->bundle);
+  EXPECT_FALSE(f.shell.state.design.side->bundle);
   f.Command(MenuCode::SaveInputData);
   EXPECT_EQ(ReadFile(f.dir / "JOB.TOML").find("[bundle]"), std::string::npos);
 }
@@ -141,7 +141,7 @@ TEST(ShellInlet, DialogSavedIntoTheSideFile) {
 
   f.terminal.Press(kit::Key::Left);  // off
   CancelBoth(f, MenuCode::ShellInlet, kShellInletStops + 1);
-  EXPECT_EQ(*f.shell.state.side->inlet, expected);
+  EXPECT_EQ(*f.shell.state.design.side->inlet, expected);
 
   // A free height of 0 is the default (a quarter of the nozzle): no key.
   Tabs(f.terminal, 6);
@@ -149,7 +149,7 @@ TEST(ShellInlet, DialogSavedIntoTheSideFile) {
   Tabs(f.terminal, 3);
   f.terminal.Press(kit::Key::Enter);
   f.Command(MenuCode::ShellInlet);
-  EXPECT_FALSE(f.shell.state.side->inlet->FreeHeight);
+  EXPECT_FALSE(f.shell.state.design.side->inlet->FreeHeight);
 }
 
 TEST(ShellInlet, APlateWithoutWidthIsRefusedAndTheDialogComesBack) {
@@ -173,9 +173,9 @@ TEST(ShellInlet, APlateWithoutWidthIsRefusedAndTheDialogComesBack) {
   EXPECT_NE(message.find("Plate width must be"), std::string::npos) << message;
   EXPECT_NE(message.find("more than 0 to 1000"), std::string::npos) << message;
   EXPECT_NE(again.find("6.0000"), std::string::npos) << again;
-  ASSERT_TRUE(f.shell.state.side && f.shell.state.side->inlet);
-  EXPECT_EQ(f.shell.state.side->inlet->NozzleDiameter, 6);
-  EXPECT_EQ(f.shell.state.side->inlet->PlateWidth, 7);
+  ASSERT_TRUE(f.shell.state.design.side && f.shell.state.design.side->inlet);
+  EXPECT_EQ(f.shell.state.design.side->inlet->NozzleDiameter, 6);
+  EXPECT_EQ(f.shell.state.design.side->inlet->PlateWidth, 7);
 }
 
 TEST(BaffleCut, DialogSavedRefusesACutOutOfRangeAndTurnsOff) {
@@ -199,8 +199,8 @@ TEST(BaffleCut, DialogSavedRefusesACutOutOfRangeAndTurnsOff) {
   EXPECT_NE(message.find("Baffle cut must be"), std::string::npos) << message;
   EXPECT_NE(message.find("1 to 49"), std::string::npos) << message;
   const design::BaffleCut expected{.CutPercent = 20, .SealingStripRatio = 0.3};
-  ASSERT_TRUE(f.shell.state.side && f.shell.state.side->baffles);
-  EXPECT_EQ(*f.shell.state.side->baffles, expected);
+  ASSERT_TRUE(f.shell.state.design.side && f.shell.state.design.side->baffles);
+  EXPECT_EQ(*f.shell.state.design.side->baffles, expected);
 
   // Bundle Report takes the edited inputs before any save.
   std::string report;
@@ -218,7 +218,7 @@ TEST(BaffleCut, DialogSavedRefusesACutOutOfRangeAndTurnsOff) {
 
   f.terminal.Press(kit::Key::Left);  // off
   CancelBoth(f, MenuCode::BaffleCut, kBaffleCutStops + 1);
-  EXPECT_EQ(*f.shell.state.side->baffles, expected);
+  EXPECT_EQ(*f.shell.state.design.side->baffles, expected);
 
   f.terminal.Press(kit::Key::Left);  // off
   Tabs(f.terminal, kBaffleCutStops);
@@ -260,7 +260,7 @@ TEST(BundleInputs, ADesignWithoutThemSavesAsBefore) {
     if (c.sideFile) WriteFile(f.dir / "JOB.TOML", c.sideFile);
     f.terminal.Type("JOB.PFG").Press(kit::Key::Enter);
     f.Command(MenuCode::GetInputData);
-    const std::optional<design::SideData> side = f.shell.state.side;
+    const std::optional<design::SideData> side = f.shell.state.design.side;
     f.Command(MenuCode::SaveInputData);
     const std::string data = ReadFile(f.dir / "JOB.PFG");
     const bool sideFile = sys::NameExists(f.dir / "JOB.TOML");
@@ -268,7 +268,7 @@ TEST(BundleInputs, ADesignWithoutThemSavesAsBefore) {
 
     OpenEveryDialog(f);
     EXPECT_EQ(f.terminal.pending(), 0u);
-    EXPECT_EQ(f.shell.state.side, side);
+    EXPECT_EQ(f.shell.state.design.side, side);
     f.Command(MenuCode::SaveInputData);
     EXPECT_EQ(ReadFile(f.dir / "JOB.PFG"), data);
     ASSERT_EQ(sys::NameExists(f.dir / "JOB.TOML"), sideFile);
@@ -287,7 +287,7 @@ TEST(BundleInputs, ASideFileNotUsedIsNotWrittenOverByInputsSetSince) {
   WriteFile(f.dir / "JOB.TOML", sideFile);
   f.terminal.Type("JOB.PFG").Press(kit::Key::Enter).Press(kit::Key::Enter);
   f.Command(MenuCode::GetInputData);
-  ASSERT_FALSE(f.shell.state.side);
+  ASSERT_FALSE(f.shell.state.design.side);
 
   // A baffle cut turned on, then saved: the data file is written, the side
   // file kept as the user wrote it, and the user told so.
@@ -295,7 +295,7 @@ TEST(BundleInputs, ASideFileNotUsedIsNotWrittenOverByInputsSetSince) {
   Tabs(f.terminal, kBaffleCutStops);
   f.terminal.Press(kit::Key::Enter);
   f.Command(MenuCode::BaffleCut);
-  ASSERT_TRUE(f.shell.state.side && f.shell.state.side->baffles);
+  ASSERT_TRUE(f.shell.state.design.side && f.shell.state.design.side->baffles);
   std::string message;
   f.terminal.Check([&](const kit::Screen& s) { message = ScreenText(s); }).Press(kit::Key::Enter);
   f.Command(MenuCode::SaveInputData);
@@ -339,17 +339,17 @@ TEST(ReportWithBundle, TheReportThenAFormFeedAndTheBundleReport) {
     EnterDesign(f);
     f.shell.state.DataFileName = "JOB.PFG";
     f.shell.reportClock = [] { return output::ClockReading{2026, 3, 4, 5, 6, 7}; };
-    f.shell.state.side.emplace();
-    f.shell.state.side->passes.Passes = 2;
+    f.shell.state.design.side.emplace();
+    f.shell.state.design.side->passes.Passes = 2;
     if (c.bundleInputs) {
-      f.shell.state.side->bundle = design::BundleSettings{design::RearHead::U, 0.5, {}, 120};
-      f.shell.state.side->baffles = design::BaffleCut{};
+      f.shell.state.design.side->bundle = design::BundleSettings{design::RearHead::U, 0.5, {}, 120};
+      f.shell.state.design.side->baffles = design::BaffleCut{};
     }
     std::vector<std::string> bundleLines;
     if (c.bundleInputs) {
       NoQuestions questions;
       const jobs::BundleReportResult bundle =
-          jobs::BundleReport(f.shell.state.design, *f.shell.state.side, questions);
+          jobs::BundleReport(f.shell.state.design, questions);
       ASSERT_TRUE(bundle);
       ASSERT_GE(bundle.lines.size(), 2u);
       bundleLines = bundle.lines;
@@ -402,8 +402,8 @@ TEST(ReportWithBundle, TheReportThenAFormFeedAndTheBundleReport) {
 
 TEST(ReportWithBundle, EscPrintsNothingAndAnEmptyDesignIsRefused) {
   ShellFixture f;
-  f.shell.state.side.emplace();
-  f.shell.state.side->baffles = design::BaffleCut{};
+  f.shell.state.design.side.emplace();
+  f.shell.state.design.side->baffles = design::BaffleCut{};
   f.terminal.Press(kit::Key::Escape);
   f.Command(MenuCode::ReportWithBundle);
   // Nothing to lay out: the Insufficient Data message, nothing printed.

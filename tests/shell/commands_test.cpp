@@ -112,7 +112,7 @@ TEST(SaveInputData, ReplacesTheCurrentFileWithoutAQuestion) {
   design::DesignData read;
   EXPECT_TRUE(design::ReadDataFile(f.dir / "JOB.PFG", read).Complete());
   EXPECT_EQ(read.ShellID, 25.625);
-  EXPECT_EQ(f.shell.state.design.ShellID, 25.625);  // committed first
+  EXPECT_EQ(f.shell.state.design.record.ShellID, 25.625);  // committed first
 }
 
 TEST(SaveInputData, WithoutACurrentFileAsksForAName) {
@@ -164,7 +164,7 @@ TEST(GetInputData, MissingFileShowsFileNotFoundAndChangesNothing) {
   EXPECT_EQ(f.shell.state.DataFileName, "/jobs/A.PFG");
   EXPECT_EQ(LabelName(f), "A.PFG");
   EXPECT_EQ(f.shell.state.edit.page1.ShellID, 17);
-  EXPECT_EQ(f.shell.state.design, design::DesignData{});
+  EXPECT_EQ(f.shell.state.design.record, design::DesignData{});
   EXPECT_EQ(f.terminal.pending(), 0u);
 }
 
@@ -181,7 +181,7 @@ TEST(GetInputData, UnreadableFileSaysNothingWasReadAndKeepsTheName) {
   EXPECT_EQ(message, "Data file incomplete: 0 of 21 values read");
   EXPECT_EQ(f.shell.state.DataFileName, "/jobs/A.PFG");
   EXPECT_EQ(LabelName(f), "A.PFG");
-  EXPECT_EQ(f.shell.state.design, design::DesignData{});
+  EXPECT_EQ(f.shell.state.design.record, design::DesignData{});
 }
 
 TEST(GetInputData, LoadsShowsAndRoundsTheWindowArea) {
@@ -199,7 +199,7 @@ TEST(GetInputData, LoadsShowsAndRoundsTheWindowArea) {
   EXPECT_EQ(LabelName(f), "JOB.PFG");
   EXPECT_EQ(f.PageText(15, 29, 9), "  23.2500");
   EXPECT_EQ(f.PageText(12, 70, 9), "   0.6250");
-  EXPECT_EQ(f.shell.state.design.WindowArea, 2.0f);
+  EXPECT_EQ(f.shell.state.design.record.WindowArea, 2.0f);
   EXPECT_EQ(f.shell.state.edit.page2.TieRodCount, 6);
   EXPECT_EQ(f.terminal.pending(), 0u);  // a complete file: no message
 }
@@ -221,8 +221,8 @@ TEST(GetInputData, IncompleteFileIsReported) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ShellFixture f;
-    f.shell.state.design.TieRodCount = 9;  // the previous job's
-    f.shell.state.design.BoltHoleCount = 5;
+    f.shell.state.design.record.TieRodCount = 9;  // the previous job's
+    f.shell.state.design.record.BoltHoleCount = 5;
     WriteFile(f.dir / "PART.PFG", c.text);
     Choose(f.terminal, "PART.PFG");
     const std::string message =
@@ -234,9 +234,9 @@ TEST(GetInputData, IncompleteFileIsReported) {
     f.terminal.Press(kit::Key::Enter);
     f.Command(MenuCode::GetInputData);
     EXPECT_TRUE(shown);
-    EXPECT_EQ(f.shell.state.design.TemaClass, 2);
-    EXPECT_EQ(f.shell.state.design.BoltHoleCount, c.stored == 10 ? 8 : 5);
-    EXPECT_EQ(f.shell.state.design.TieRodCount, c.stored == 10 ? 9 : 0);
+    EXPECT_EQ(f.shell.state.design.record.TemaClass, 2);
+    EXPECT_EQ(f.shell.state.design.record.BoltHoleCount, c.stored == 10 ? 8 : 5);
+    EXPECT_EQ(f.shell.state.design.record.TieRodCount, c.stored == 10 ? 9 : 0);
     EXPECT_EQ(LabelName(f), "PART.PFG");
   }
 }
@@ -443,7 +443,7 @@ TEST(CalculatePattern, CountsShowsResultsAndRefreshesThePages) {
   });
   f.terminal.Press(kit::Key::Escape).Press(kit::Key::Enter);
   f.Command(MenuCode::CalculatePattern);
-  const design::DesignData& d = f.shell.state.design;
+  const design::DesignData& d = f.shell.state.design.record;
   EXPECT_GT(f.shell.state.TubeCount, 50);
   EXPECT_EQ(d.BaffleClearance, 0.125);
   EXPECT_EQ(d.TubePitch, 0.9375);
@@ -472,7 +472,7 @@ TEST(CalculatePattern, PitchQuestionIsAskedInAWindow) {
   });
   f.terminal.Press(kit::Key::Escape).Type("y").Press(kit::Key::Enter);
   f.Command(MenuCode::CalculatePattern);
-  EXPECT_EQ(f.shell.state.design.TubePitch, 1.1875);
+  EXPECT_EQ(f.shell.state.design.record.TubePitch, 1.1875);
 }
 
 TEST(CalculatePattern, RefusalInAMessageAndTheRecordUnchanged) {
@@ -485,8 +485,8 @@ TEST(CalculatePattern, RefusalInAMessageAndTheRecordUnchanged) {
   f.terminal.Press(kit::Key::Enter);
   f.Command(MenuCode::CalculatePattern);
   EXPECT_EQ(message.rfind("Pattern too large: about ", 0), 0u) << message;
-  EXPECT_EQ(f.shell.state.design.TubePitch, 0);
-  EXPECT_EQ(f.shell.state.design.ShellID, 1e6);
+  EXPECT_EQ(f.shell.state.design.record.TubePitch, 0);
+  EXPECT_EQ(f.shell.state.design.record.ShellID, 1e6);
   EXPECT_EQ(f.shell.kit.TopWindow(), kPage1Window);
 }
 
@@ -638,9 +638,9 @@ TEST(MakeDxf, WritesTheDrawingAndWarnsTheSecondTime) {
 TEST(MakeDxf, RemovedTubesFollowTheSideDataAsViewPatternDoes) {
   ShellFixture f;
   TypeSmallDesign(f.shell.state);
-  f.shell.state.side = design::SideData{};
-  f.shell.state.side->inlet = design::ShellInlet{};
-  f.shell.state.side->inlet->NozzleDiameter = 4;
+  f.shell.state.design.side = design::SideData{};
+  f.shell.state.design.side->inlet = design::ShellInlet{};
+  f.shell.state.design.side->inlet->NozzleDiameter = 4;
   f.terminal.Press(kit::Key::Enter).Press(kit::Key::Enter);  // the results and the passes
   f.Command(MenuCode::CalculatePattern);
   ASSERT_TRUE(sys::RegularFileExists(f.dir / "PERFOGRA.INL"));
@@ -654,7 +654,7 @@ TEST(MakeDxf, RemovedTubesFollowTheSideDataAsViewPatternDoes) {
        {design::RemovedTubesShown::Hidden, design::RemovedTubesShown::Layer}) {
     const bool layer = shown == design::RemovedTubesShown::Layer;
     SCOPED_TRACE(layer ? "layer" : "hidden");
-    f.shell.state.side->inlet->RemovedTubes = shown;
+    f.shell.state.design.side->inlet->RemovedTubes = shown;
     const std::string name = layer ? "LAYER.DXF" : "HIDDEN.DXF";
     Choose(f.terminal, name);
     f.Command(MenuCode::MakeDxf);
@@ -924,8 +924,8 @@ TEST(Passes, DialogSavedBesideTheDataFileAndCountedByCalculate) {
   f.Command(MenuCode::Passes);
   for (const char* text : {"Tube Passes", "Arrangement:", "Quadrant", "Ribbon", "Horizontal:"})
     EXPECT_NE(dialog.find(text), std::string::npos) << text << " in\n" << dialog;
-  ASSERT_TRUE(f.shell.state.side);
-  EXPECT_EQ(f.shell.state.side->passes.Passes, 4);
+  ASSERT_TRUE(f.shell.state.design.side);
+  EXPECT_EQ(f.shell.state.design.side->passes.Passes, 4);
   EXPECT_FALSE(f.shell.kit.IsOpen(kDialogWindow));
 
   // Saved with the data file, into the side file beside it.
@@ -951,11 +951,11 @@ TEST(Passes, DialogSavedBesideTheDataFileAndCountedByCalculate) {
 
   // Clear Workspace forgets the passes; Get Input Data brings them back.
   f.Command(MenuCode::ClearWorkspace);
-  EXPECT_FALSE(f.shell.state.side);
+  EXPECT_FALSE(f.shell.state.design.side);
   Choose(f.terminal, "JOB.PFG");
   f.Command(MenuCode::GetInputData);
-  ASSERT_TRUE(f.shell.state.side);
-  EXPECT_EQ(f.shell.state.side->passes.Passes, 4);
+  ASSERT_TRUE(f.shell.state.design.side);
+  EXPECT_EQ(f.shell.state.design.side->passes.Passes, 4);
 }
 
 TEST(Passes, ABadSideFileIsReportedAndNotWrittenOver) {
@@ -972,7 +972,7 @@ TEST(Passes, ABadSideFileIsReportedAndNotWrittenOver) {
   f.Command(MenuCode::GetInputData);
   EXPECT_NE(message.find("line 2: tube_passes.passes:"), std::string::npos) << message;
   EXPECT_NE(message.find("must be 1, 2, 4, 6 or 8"), std::string::npos) << message;
-  EXPECT_FALSE(f.shell.state.side);
+  EXPECT_FALSE(f.shell.state.design.side);
   f.Command(MenuCode::SaveInputData);
   EXPECT_EQ(ReadFile(f.dir / "JOB.TOML"), "[tube_passes]\npasses = 3\n");
 }
@@ -986,8 +986,8 @@ namespace {
 TEST(BundleReport, ShowsTheReportOfTheSideFilesInputs) {
   ShellFixture f;
   TypeSmallDesign(f.shell.state);
-  f.shell.state.side.emplace();
-  f.shell.state.side->baffles = design::BaffleCut{};
+  f.shell.state.design.side.emplace();
+  f.shell.state.design.side->baffles = design::BaffleCut{};
   std::string report;
   f.terminal.Check([&](const kit::Screen& s) { report = s.Text(1, 1, 25, 80); });
   f.terminal.Press(kit::Key::Enter);

@@ -95,7 +95,7 @@ TEST(StartUp, MenuBarAndPageOneWithTheLabel) {
                      {19, 42, 25, "( )"},
                  });
   // Every field of the record is 0 until the first commit.
-  EXPECT_EQ(f.shell.state.design, design::DesignData{});
+  EXPECT_EQ(f.shell.state.design.record, design::DesignData{});
   EXPECT_EQ(f.shell.state.DataFileName, "");
 }
 
@@ -278,13 +278,13 @@ TEST(FileLabel, PageOneBroughtBackNamesTheCurrentFile) {
 TEST(ClearWorkspace, ClearedValuesShownAndPageOneOnTop) {
   ShellFixture f;
   f.shell.state.DataFileName = "/jobs/OLD.PFG";
-  f.shell.state.design.ShellID = 30;
-  f.shell.state.design.PatternType = 3;
+  f.shell.state.design.record.ShellID = 30;
+  f.shell.state.design.record.PatternType = 3;
   f.shell.state.edit.page2.TieRodCount = 7;
   HandleEvent(f.shell, {kit::EventKind::PageDown});
   ASSERT_EQ(f.shell.kit.TopWindow(), kPage2Window);
   RunMenuCommand(f.shell, MenuCode::ClearWorkspace);
-  EXPECT_EQ(f.shell.state.design, design::ClearedDesignData());
+  EXPECT_EQ(f.shell.state.design.record, design::ClearedDesignData());
   EXPECT_EQ(f.shell.state.DataFileName, "");
   EXPECT_EQ(f.shell.kit.TopWindow(), kPage1Window);
   EXPECT_FALSE(f.shell.kit.IsShown(kPage2Window));

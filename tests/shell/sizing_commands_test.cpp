@@ -26,7 +26,7 @@ DesignData Enter(ShellFixture& f) {
   d.ShellID = 14;
   d.TubeOD = 0.75f;
   d.TubePitch = 0.9375;
-  f.shell.state.design = d;
+  f.shell.state.design.record = d;
   RefreshEditCopy(f.shell);
   return d;
 }
@@ -72,10 +72,10 @@ TEST(MaximizeTubeCount, ShowsTheBestAndAppliesItToThePages) {
             std::string::npos)
       << result;
   const DesignData applied = jobs::WithChoice({d, std::nullopt}, expected.best[0]).record;
-  EXPECT_EQ(f.shell.state.design, applied);
+  EXPECT_EQ(f.shell.state.design.record, applied);
   // On the pages as if typed: the next commit leaves the record as it is.
-  design::CommitEditCopy(f.shell.state.edit, f.shell.state.design);
-  EXPECT_EQ(f.shell.state.design, applied);
+  design::CommitEditCopy(f.shell.state.edit, f.shell.state.design.record);
+  EXPECT_EQ(f.shell.state.design.record, applied);
   EXPECT_FALSE(f.shell.kit.IsOpen(kDialogWindow));
 }
 
@@ -84,7 +84,7 @@ TEST(MaximizeTubeCount, EscCancelsAndChangesNothing) {
   const DesignData d = Enter(f);
   f.terminal.Press(kit::Key::Escape);
   f.Command(MenuCode::MaximizeTubeCount);
-  EXPECT_EQ(f.shell.state.design, d);
+  EXPECT_EQ(f.shell.state.design.record, d);
   EXPECT_FALSE(f.shell.kit.IsOpen(kDialogWindow));
   EXPECT_EQ(f.terminal.pending(), 0u);
 }
@@ -106,7 +106,7 @@ TEST(ShellForTubeCount, AsksTheCountAndAppliesTheSmallestShell) {
       << result;
   ASSERT_TRUE(expected.standardShell.has_value());
   EXPECT_NE(result.find("Smallest standard shell: "), std::string::npos) << result;
-  EXPECT_EQ(f.shell.state.design, jobs::AtShell({d, std::nullopt}, expected.exactShell).record);
+  EXPECT_EQ(f.shell.state.design.record, jobs::AtShell({d, std::nullopt}, expected.exactShell).record);
 
   // The standard one, through its button.
   Enter(f);
@@ -114,7 +114,7 @@ TEST(ShellForTubeCount, AsksTheCountAndAppliesTheSmallestShell) {
   WhileSearching(f.terminal);
   f.terminal.Type("s");
   f.Command(MenuCode::ShellForTubeCount);
-  EXPECT_EQ(f.shell.state.design, jobs::AtShell({d, std::nullopt}, *expected.standardShell).record);
+  EXPECT_EQ(f.shell.state.design.record, jobs::AtShell({d, std::nullopt}, *expected.standardShell).record);
 }
 
 TEST(ShellForTubeCount, CancelAndABadCountChangeNothing) {
@@ -127,7 +127,7 @@ TEST(ShellForTubeCount, CancelAndABadCountChangeNothing) {
   f.terminal.Check([&](const kit::Screen& s) { message = ScreenText(s); }).Press(kit::Key::Enter);
   f.Command(MenuCode::ShellForTubeCount);
   EXPECT_NE(message.find("Number of Tubes must be a whole number"), std::string::npos) << message;
-  EXPECT_EQ(f.shell.state.design, d);
+  EXPECT_EQ(f.shell.state.design.record, d);
 }
 
 TEST(TubeCountTable, ScrollsWritesAFileAndAppliesTheChosenCell) {
@@ -152,7 +152,7 @@ TEST(TubeCountTable, ScrollsWritesAFileAndAppliesTheChosenCell) {
   EXPECT_EQ(ReadFile("TABLE.TXT"), crlf);
   DesignData applied = jobs::AtShell({d, std::nullopt}, 15.25).record;
   applied.PatternType = 3;
-  EXPECT_EQ(f.shell.state.design, applied);
+  EXPECT_EQ(f.shell.state.design.record, applied);
   EXPECT_FALSE(f.shell.kit.IsOpen(kDialogWindow));
 }
 
@@ -163,7 +163,7 @@ TEST(TubeCountTable, WithoutTheStandardSizesSaysSo) {
   f.terminal.Check([&](const kit::Screen& s) { message = ScreenText(s); }).Press(kit::Key::Enter);
   f.Command(MenuCode::TubeCountTable);
   EXPECT_NE(message.find("PFGSHELL.TXT: ERROR (53): File Not Found"), std::string::npos) << message;
-  EXPECT_EQ(f.shell.state.design, d);
+  EXPECT_EQ(f.shell.state.design.record, d);
 }
 
 }  // namespace
