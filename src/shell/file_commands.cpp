@@ -94,6 +94,36 @@ void SaveSideFile(Shell& shell, const std::string& dataPath) {
   }
 }
 
+// Before a Save As writes `dataPath`: whether the side file at its name
+// may be replaced by the design's side data, or removed when the design has
+// none (a side file left there would change what that design calculates).
+// Asked only when such a file exists; `dataAsked` when the overwrite warning
+// of the data file was already answered, which covers replacing the pair.
+bool SideFileMayGo(Shell& shell, const std::string& dataPath, bool dataAsked) {
+  const std::string path = design::SideFilePath(dataPath);
+  if (!sys::NameExists(path)) return true;
+  if (shell.state.side) return dataAsked || ConfirmOverwrite(shell.kit, path);
+  Question q;
+  q.lines = {{2, "*** SIDE FILE WARNING ***"},
+             {4, PathLine(path)},
+             {6, "The design has no side data:"},
+             {7, "Do You Really Want to Remove it?"}};
+  q.first = "Remove";
+  q.firstHot = U'R';
+  q.second = "Abort";
+  q.secondHot = U'A';
+  q.focusSecond = true;
+  return QuestionBox(shell.kit, q) == 1;
+}
+
+// Removes the side file beside `dataPath`, if there is one.
+void RemoveSideFile(Shell& shell, const std::string& dataPath) {
+  const std::string path = design::SideFilePath(dataPath);
+  if (!sys::NameExists(path)) return;
+  const sys::Status status = sys::DeleteFile(path);
+  if (!status) OnError(shell, status.error(), design::FailedStep::Write, design::CommandKind::Shell);
+}
+
 void IncompleteMessage(Shell& shell, int valuesStored) {
   MessageBox(shell.kit, 11,
              {{3, "Data file incomplete: " + std::to_string(valuesStored) + " of " +
@@ -167,12 +197,18 @@ bool SaveInputDataAs(Shell& shell) {
     s.DataFileName = path;
     TakeDriveOf(shell, path);
     // Whether the name exists is asked without opening it.
-    const bool write = !sys::NameExists(path) || ConfirmOverwrite(shell.kit, path);
+    const bool exists = sys::NameExists(path);
+    const bool write =
+        (!exists || ConfirmOverwrite(shell.kit, path)) && SideFileMayGo(shell, path, exists);
     if (!write) {
       s.DataFileName = s.PreviousFileName;
       kept = false;
     } else if (WriteEditCopy(shell, path)) {
-      SaveSideFile(shell, path);
+      if (s.side) {
+        SaveSideFile(shell, path);
+      } else {
+        RemoveSideFile(shell, path);
+      }
       TakeCurrentDrive(shell);
       DrawFileLabel(shell);
     } else {
@@ -196,6 +232,10 @@ void EraseInputFile(Shell& shell) {
              {3, "You are about to perminatly erase"},
              {4, PathLine(path)},
              {5, "Are you sure?"}};
+  // The design's side file goes with it.
+  const std::string sidePath = design::SideFilePath(path);
+  if (sys::NameExists(sidePath))
+    q.lines.push_back({7, "and its side file " + PathLine(sys::FileNamePart(sidePath))});
   q.first = "YES";
   q.firstHot = U'Y';
   q.second = "NO";
@@ -203,7 +243,11 @@ void EraseInputFile(Shell& shell) {
   q.focusSecond = true;
   if (QuestionBox(shell.kit, q) == 1) {
     const sys::Status status = sys::DeleteFile(path);
-    if (!status) OnError(shell, status.error(), design::FailedStep::Write, design::CommandKind::Shell);
+    if (!status) {
+      OnError(shell, status.error(), design::FailedStep::Write, design::CommandKind::Shell);
+    } else {
+      RemoveSideFile(shell, path);
+    }
   }
   shell.kit.SetEnterKey(kit::EnterKey::NextControl);
 }

@@ -13,6 +13,7 @@
 #include "platform/sys/directory_lock.hpp"
 #include "platform/sys/files.hpp"
 #include "design/data_file.hpp"
+#include "design/side_file.hpp"
 #include "shell/dialogs.hpp"
 #include "shell/error_trap.hpp"
 #include "shell_fixture.hpp"
@@ -101,6 +102,56 @@ TEST(SaveInputDataAs, OverwriteWarningAbortKeepsFileAndName) {
   f.Command(MenuCode::SaveInputDataAs);
   EXPECT_EQ(ReadFile(f.dir / "OLD.PFG").substr(0, 5), " 3 \r\n");
   EXPECT_EQ(LabelName(f), "OLD.PFG");
+}
+
+// Save As leaves at the new name the side file of the design saved: its side
+// data written there, or a side file there removed when it has none; each
+// after a question, as for the data file.
+TEST(SaveInputDataAs, TheSideFileAtTheNewNameFollowsTheDesign) {
+  struct Case {
+    const char* name;
+    bool dataFileThere, sideFileThere, sideData;
+    const char* answers;  // hot letters typed, in order
+    bool saved;           // the data file written
+    int passes;           // passes of the side file after, 0 for none
+  };
+  const Case cases[] = {
+      {"no side data over a design with one", true, true, false, "or", true, 0},
+      {"no side data over a design with one, removal aborted", true, true, false, "oa", false, 2},
+      {"no side data beside a stray side file", false, true, false, "r", true, 0},
+      {"side data over a design with one", true, true, true, "o", true, 4},
+      {"side data beside a stray side file", false, true, true, "o", true, 4},
+      {"side data beside a stray side file, aborted", false, true, true, "a", false, 2},
+      {"no side data, no side file", false, false, false, "", true, 0},
+      {"side data, no side file", false, false, true, "", true, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ShellFixture f;
+    if (c.dataFileThere) WriteFile(f.dir / "LANES2.PFG", "keep");
+    if (c.sideFileThere) WriteFile(f.dir / "LANES2.TOML", "[tube_passes]\npasses = 2\n");
+    TypeSmallDesign(f.shell.state);
+    if (c.sideData) {
+      f.shell.state.side.emplace();
+      f.shell.state.side->passes.Passes = 4;
+    }
+    Choose(f.terminal, "LANES2.PFG");
+    f.terminal.Type(c.answers);
+    f.Command(MenuCode::SaveInputDataAs);
+    EXPECT_EQ(f.terminal.pending(), 0u);
+    if (c.saved) {
+      EXPECT_NE(ReadFile(f.dir / "LANES2.PFG"), "keep");
+    } else if (c.dataFileThere) {
+      EXPECT_EQ(ReadFile(f.dir / "LANES2.PFG"), "keep");
+    } else {
+      EXPECT_FALSE(sys::NameExists(f.dir / "LANES2.PFG"));
+    }
+    const design::SideFileRead side = design::ReadSideFile(f.dir / "LANES2.TOML");
+    EXPECT_EQ(side.present, c.passes != 0);
+    if (c.passes != 0) {
+      EXPECT_EQ(side.data.passes.Passes, c.passes);
+    }
+  }
 }
 
 TEST(SaveInputData, ReplacesTheCurrentFileWithoutAQuestion) {
@@ -264,6 +315,17 @@ TEST(EraseInputFile, QuestionOpensOnNoAndYesDeletes) {
   f.terminal.Type("y");
   f.Command(MenuCode::EraseInputFile);
   EXPECT_FALSE(sys::NameExists(f.dir / "OLD.PFG"));
+  // The design's side file goes with it, named in the question.
+  WriteFile(f.dir / "OLD.PFG", "x");
+  WriteFile(f.dir / "OLD.TOML", "[tube_passes]\npasses = 2\n");
+  Choose(f.terminal, "OLD.PFG");
+  f.terminal.Check([](const kit::Screen& s) {
+    EXPECT_EQ(Trim(DialogRow(s, 7)), "and its side file OLD.TOML");
+  });
+  f.terminal.Type("y");
+  f.Command(MenuCode::EraseInputFile);
+  EXPECT_FALSE(sys::NameExists(f.dir / "OLD.PFG"));
+  EXPECT_FALSE(sys::NameExists(f.dir / "OLD.TOML"));
   // Erasing the current file leaves the name and the label.
   EXPECT_EQ(f.shell.state.DataFileName, f.dir / "OLD.PFG");
   EXPECT_EQ(LabelName(f), "OLD.PFG");
