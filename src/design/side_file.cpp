@@ -96,6 +96,14 @@ class Checker {
     if (v) out = *v;
   }
 
+  // A number from 0 to `high` where 0 asks for the program's default, as
+  // the dialogs' fields marked so: a 0 reads as no value.
+  void ZeroIsDefault(const toml::table& t, const char* key, double high, const char* what,
+                     std::optional<double>& out) {
+    Number(t, key, 0, high, what, out);
+    if (out && *out == 0) out.reset();
+  }
+
   // A number above 0 up to `high`.
   void Positive(const toml::table& t, const char* key, double high, const char* what,
                 std::optional<double>& out) {
@@ -150,8 +158,8 @@ void TakeBundleValues(const toml::table& root, SideFileRead& read) {
         check.Word(*t, "rear_head", kHeads, head);
         if (read.problems.size() == before) b.Head = head;
       }
-      check.Number(*t, "shell_clearance", 0, 1000, kLength, b.ShellClearance);
-      check.Number(*t, "bend_radius", 0, 1000, kLength, b.BendRadius);
+      check.ZeroIsDefault(*t, "shell_clearance", 1000, kLength, b.ShellClearance);
+      check.ZeroIsDefault(*t, "bend_radius", 1000, kLength, b.BendRadius);
       check.Number(*t, "straight_length", 0, 100000, "a length in inches, 0 to 100000",
                    b.StraightLength);
       read.data.bundle = b;
@@ -168,7 +176,7 @@ void TakeBundleValues(const toml::table& root, SideFileRead& read) {
       check.Flag(*t, "impingement_plate", in.Plate);
       check.Number(*t, "plate_width", 0, 1000, kLength, in.PlateWidth);
       check.Number(*t, "plate_thickness", 0, 1000, kLength, in.PlateThickness);
-      check.Number(*t, "free_height", 0, 1000, kLength, in.FreeHeight);
+      check.ZeroIsDefault(*t, "free_height", 1000, kLength, in.FreeHeight);
       check.Number(*t, "rho_v2", 0, 1e9, "rho v^2 in lb/(ft s^2), 0 or more", in.RhoV2);
       check.Flag(*t, "boiling_or_corrosive", in.BoilingOrCorrosive);
       check.Word(*t, "removed_tubes", kRemovedTubes, in.RemovedTubes);

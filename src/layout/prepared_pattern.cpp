@@ -124,8 +124,15 @@ PreparedPattern Prepare(const design::Design& design, PatternQuestions& question
   // legs lie at plus and minus the smallest bend radius, a lane the engine
   // keeps between them.
   if (bundle && bundle->Head == design::RearHead::U) {
-    const double radius =
-        bundle->BendRadius.value_or(DefaultBendRadius(static_cast<double>(d.TubeOD)));
+    const double tube = static_cast<double>(d.TubeOD);
+    // The legs of the innermost U-tube lie two radii apart: at a radius of
+    // half the tube or less they touch.
+    if (bundle->BendRadius && !(*bundle->BendRadius > tube / 2)) {
+      const std::string half = design::FormatNumber(tube / 2, design::NumberKind::Single).value_or("");
+      return Stopped(PatternOutcome::Refused,
+                     "bundle.bend_radius must be 0 (by tube) or more than" + half + " to 1000");
+    }
+    const double radius = bundle->BendRadius.value_or(DefaultBendRadius(tube));
     d.SetStart(PatternStart::PassPartitionLanes);
     d.HorizontalLane = 2 * radius - static_cast<double>(d.TubeOD);
   }

@@ -108,9 +108,8 @@ std::optional<double> ZeroIsDefault(double v) {
 // Runs a dialog command over one table of the side data: the dialog edits
 // a copy, Ok keeps it. A design without side data gets some only when a
 // table was turned on, so that one whose tables are all off saves as it did.
-template <typename Table>
-void EditTable(Shell& shell, std::optional<Table> design::SideData::*table,
-               bool (*ask)(kit::Kit&, std::optional<Table>&, const DialogHelp&)) {
+template <typename Table, typename Ask>
+void EditTable(Shell& shell, std::optional<Table> design::SideData::*table, Ask ask) {
   ShellState& st = shell.state;
   std::optional<Table> value = st.design.side ? (*st.design.side).*table : std::nullopt;
   if (ask(shell.kit, value, HelpIn(shell)) && (st.design.side || value)) {
@@ -123,7 +122,7 @@ void EditTable(Shell& shell, std::optional<Table> design::SideData::*table,
 }  // namespace
 
 bool AskRearHead(kit::Kit& kit, std::optional<design::BundleSettings>& bundle,
-                 const DialogHelp& help) {
+                 const DialogHelp& help, float tubeOD) {
   const design::BundleSettings was = bundle.value_or(design::BundleSettings{});
   // 1 none, then L to W.
   std::int16_t head = was.Head ? static_cast<std::int16_t>(static_cast<int>(*was.Head) + 1) : 1;
@@ -146,10 +145,15 @@ bool AskRearHead(kit::Kit& kit, std::optional<design::BundleSettings>& bundle,
     if (!RunOkCancel(kit, kDialogWindow, d.controls(), 14, {&head, &clearance, &radius, &straight},
                      help))
       return false;
-    if (!Refused(kit, {{"Shell-OTL clearance", clearance, 0, 1000},
-                       {"Min. bend radius", radius, 0, 1000},
-                       {"Straight length", straight, 0, 100000}}))
-      break;
+    std::vector<Range> ranges = {{"Shell-OTL clearance", clearance, 0, 1000},
+                                 {"Min. bend radius", radius, 0, 1000}};
+    // The legs of the innermost U-tube lie two radii apart: an entered
+    // radius of half the tube or less makes them touch.
+    const bool uTubes = head >= 2 && head <= 9 && kHeads[head - 2] == design::RearHead::U;
+    if (uTubes && radius != 0 && tubeOD > 0)
+      ranges.push_back({"Min. bend radius", radius, static_cast<double>(tubeOD) / 2, 1000, true});
+    ranges.push_back({"Straight length", straight, 0, 100000});
+    if (!Refused(kit, ranges)) break;
   }
   if (head < 2 || head > 9) {
     // None: no [bundle] table; one that is there without a rear head keeps
@@ -267,7 +271,12 @@ bool AskBaffleCut(kit::Kit& kit, std::optional<design::BaffleCut>& baffles,
   return true;
 }
 
-void RearHeadCommand(Shell& shell) { EditTable(shell, &design::SideData::bundle, AskRearHead); }
+void RearHeadCommand(Shell& shell) {
+  const float tubeOD = shell.state.edit.page1.TubeOD;
+  EditTable(shell, &design::SideData::bundle,
+            [tubeOD](kit::Kit& kit, std::optional<design::BundleSettings>& bundle,
+                     const DialogHelp& help) { return AskRearHead(kit, bundle, help, tubeOD); });
+}
 void ShellInletCommand(Shell& shell) { EditTable(shell, &design::SideData::inlet, AskShellInlet); }
 void BaffleCutCommand(Shell& shell) { EditTable(shell, &design::SideData::baffles, AskBaffleCut); }
 

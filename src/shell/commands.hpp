@@ -57,8 +57,10 @@ void BundleReportCommand(Shell& shell);
 // Tools: the bundle inputs. Each dialog edits its table of the side data,
 // nothing meaning the table is off (false for Cancel or Esc, the table then
 // as it was); the commands keep the result in the shell's side data.
+// The Rear Head dialog refuses a bend radius of half `tubeOD` or less (none
+// when 0: the tube is not known).
 bool AskRearHead(kit::Kit& kit, std::optional<design::BundleSettings>& bundle,
-                 const DialogHelp& help = {});
+                 const DialogHelp& help = {}, float tubeOD = 0);
 bool AskShellInlet(kit::Kit& kit, std::optional<design::ShellInlet>& inlet,
                    const DialogHelp& help = {});
 bool AskBaffleCut(kit::Kit& kit, std::optional<design::BaffleCut>& baffles,

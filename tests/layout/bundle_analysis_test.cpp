@@ -105,6 +105,51 @@ TEST(CountPattern, UTubeBundleHasEveryHoleMirroredAboutTheBendPlane) {
   }
 }
 
+// A 0 in the side file is the dialogs' 0: the program's default; a bend
+// radius at which the innermost legs would touch is refused with its range.
+TEST(CountPattern, SideFileZeroIsTheDefaultAndATooSmallBendIsRefused) {
+  struct Case {
+    const char* name;
+    const char* keys;     // besides rear_head = "U"
+    const char* refusal;  // "" for a layout
+  };
+  const Case cases[] = {
+      {"bend radius 0", "bend_radius = 0\n", ""},
+      {"shell clearance 0", "shell_clearance = 0\n", ""},
+      {"both 0", "bend_radius = 0\nshell_clearance = 0\n", ""},
+      {"half the tube", "bend_radius = 0.375\n",
+       "bundle.bend_radius must be 0 (by tube) or more than .375 to 1000"},
+      {"less than half the tube", "bend_radius = 0.1\n",
+       "bundle.bend_radius must be 0 (by tube) or more than .375 to 1000"},
+  };
+  const design::SideFileRead plain = design::ParseSideFile("[bundle]\nrear_head = \"U\"\n");
+  ASSERT_TRUE(plain.Ok());
+  const Laid byDefault = Count(Design(1), plain.data);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const design::SideFileRead read =
+        design::ParseSideFile(std::string("[bundle]\nrear_head = \"U\"\n") + c.keys);
+    ASSERT_TRUE(read.Ok()) << read.problems.front();
+    if (*c.refusal == 0) {
+      EXPECT_EQ(read.data.bundle, plain.data.bundle);
+      const Laid l = Count(Design(1), read.data);
+      EXPECT_EQ(l.result.tubeCount, byDefault.result.tubeCount);
+      continue;
+    }
+    DesignData d = Design(1);
+    FixedAnswer q(false);
+    Holes sink;
+    const PatternResult r = CountPattern(d, q, sink, read.data);
+    EXPECT_EQ(r.outcome, PatternOutcome::Refused);
+    EXPECT_EQ(r.message, c.refusal);
+  }
+  // A free height of 0 is a quarter of the nozzle, as without the key.
+  const design::SideFileRead inlet =
+      design::ParseSideFile("[shell_inlet]\nnozzle_diameter = 6\nfree_height = 0\n");
+  ASSERT_TRUE(inlet.Ok() && inlet.data.inlet);
+  EXPECT_FALSE(inlet.data.inlet->FreeHeight);
+}
+
 TEST(CountPattern, TubesUnderTheInletAreLeftOut) {
   struct Case {
     const char* name;

@@ -102,6 +102,33 @@ TEST(RearHead, DialogSavedIntoTheSideFileAndReported) {
   EXPECT_EQ(ReadFile(f.dir / "JOB.TOML").find("[bundle]"), std::string::npos);
 }
 
+TEST(RearHead, ABendRadiusOfHalfTheTubeIsRefusedAndTheDialogComesBack) {
+  ShellFixture f;
+  EnterDesign(f);
+  ASSERT_EQ(f.shell.state.edit.page1.TubeOD, 0.75f);
+  std::string message, again;
+  for (int i = 0; i < 4; ++i) f.terminal.Press(kit::Key::Right);  // U
+  f.terminal.Press(kit::Key::Tab);
+  Field(f.terminal, "0");
+  Field(f.terminal, "0.375");
+  Field(f.terminal, "96");
+  f.terminal.Press(kit::Key::Enter);
+  f.terminal.Check([&](const kit::Screen& s) { message = ScreenText(s); });
+  f.terminal.Press(kit::Key::Enter);
+  f.terminal.Check([&](const kit::Screen& s) { again = DialogRow(s, 12); });
+  Tabs(f.terminal, 2);
+  Field(f.terminal, "0.5");
+  f.terminal.Press(kit::Key::Tab).Press(kit::Key::Enter);
+  f.Command(MenuCode::RearHead);
+  EXPECT_EQ(f.terminal.pending(), 0u);
+  EXPECT_NE(message.find("Min. bend radius must be"), std::string::npos) << message;
+  EXPECT_NE(message.find("more than 0.375 to 1000"), std::string::npos) << message;
+  EXPECT_NE(again.find("96.00"), std::string::npos) << again;
+  const design::BundleSettings expected{design::RearHead::U, std::nullopt, 0.5, 96};
+  ASSERT_TRUE(f.shell.state.side && f.shell.state.side->bundle);
+  EXPECT_EQ(*f.shell.state.side->bundle, expected);
+}
+
 TEST(ShellInlet, DialogSavedIntoTheSideFile) {
   ShellFixture f;
   EnterDesign(f);
