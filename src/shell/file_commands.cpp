@@ -102,7 +102,7 @@ void SaveSideFile(Shell& shell, const std::string& dataPath) {
 bool SideFileMayGo(Shell& shell, const std::string& dataPath, bool dataAsked) {
   const std::string path = design::SideFilePath(dataPath);
   if (!sys::NameExists(path)) return true;
-  if (shell.state.side) return dataAsked || ConfirmOverwrite(shell.kit, path);
+  if (shell.state.design.side) return dataAsked || ConfirmOverwrite(shell.kit, path);
   Question q;
   q.lines = {{2, "*** SIDE FILE WARNING ***"},
              {4, PathLine(path)},
@@ -204,7 +204,7 @@ bool SaveInputDataAs(Shell& shell) {
       s.DataFileName = s.PreviousFileName;
       kept = false;
     } else if (WriteEditCopy(shell, path)) {
-      if (s.side) {
+      if (s.design.side) {
         SaveSideFile(shell, path);
       } else {
         RemoveSideFile(shell, path);

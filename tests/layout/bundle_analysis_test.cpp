@@ -136,10 +136,10 @@ TEST(CountPattern, SideFileZeroIsTheDefaultAndATooSmallBendIsRefused) {
       EXPECT_EQ(l.result.tubeCount, byDefault.result.tubeCount);
       continue;
     }
-    DesignData d = Design(1);
+    design::Design whole{Design(1), read.data};
     FixedAnswer q(false);
     Holes sink;
-    const PatternResult r = CountPattern(d, q, sink, read.data);
+    const PatternResult r = CountPattern(whole, q, sink);
     EXPECT_EQ(r.outcome, PatternOutcome::Refused);
     EXPECT_EQ(r.message, c.refusal);
   }

@@ -125,8 +125,8 @@ TEST(RearHead, ABendRadiusOfHalfTheTubeIsRefusedAndTheDialogComesBack) {
   EXPECT_NE(message.find("more than 0.375 to 1000"), std::string::npos) << message;
   EXPECT_NE(again.find("96.00"), std::string::npos) << again;
   const design::BundleSettings expected{design::RearHead::U, std::nullopt, 0.5, 96};
-  ASSERT_TRUE(f.shell.state.side && f.shell.state.side->bundle);
-  EXPECT_EQ(*f.shell.state.side->bundle, expected);
+  ASSERT_TRUE(f.shell.state.design.side && f.shell.state.design.side->bundle);
+  EXPECT_EQ(*f.shell.state.design.side->bundle, expected);
 }
 
 TEST(ShellInlet, DialogSavedIntoTheSideFile) {

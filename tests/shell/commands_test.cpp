@@ -132,8 +132,8 @@ TEST(SaveInputDataAs, TheSideFileAtTheNewNameFollowsTheDesign) {
     if (c.sideFileThere) WriteFile(f.dir / "LANES2.TOML", "[tube_passes]\npasses = 2\n");
     TypeSmallDesign(f.shell.state);
     if (c.sideData) {
-      f.shell.state.side.emplace();
-      f.shell.state.side->passes.Passes = 4;
+      f.shell.state.design.side.emplace();
+      f.shell.state.design.side->passes.Passes = 4;
     }
     Choose(f.terminal, "LANES2.PFG");
     f.terminal.Type(c.answers);
