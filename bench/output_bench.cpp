@@ -355,7 +355,7 @@ int Main(int argc, char** argv) {
     const double floor = Median(floorTimes);
     std::printf("Pattern sort, %ld holes:\n", holes);
     Report("perfograph sort (median of 5)", Median(sortTimes), floor, "one read + one write floor",
-           "at most 1.5");
+           "at most 0.6");
     std::printf(
         "  %-44s %9.1f MB   %.2f bytes a hole   (goal at most 8 bytes a hole plus one row)\n",
         "peak heap during the sort", static_cast<double>(peak) / 1e6,

@@ -577,6 +577,30 @@ sys::Result<bool> GeometryReader::Read(std::uint8_t kinds, GeometryRecord& r, bo
   }
 }
 
+sys::Status ReadNumberPair(sys::InputChannel& in, NumberKind kind, double& first,
+                           double& second) {
+  const char* p = in.Current();
+  const char* end = in.BufferEnd();
+  if (const void* cr =
+          p == nullptr ? nullptr : std::memchr(p, '\r', static_cast<std::size_t>(end - p))) {
+    RecordScan scan(p, static_cast<const char*>(cr), end);
+    double a = 0, b = 0;
+    if (scan.Number(kind, a, false) && scan.Number(kind, b, true)) {
+      in.Advance(static_cast<std::size_t>(scan.Position() - p));
+      first = a;
+      second = b;
+      return {};
+    }
+  }
+  const sys::Result<double> a = design::ReadNumber(in, kind);
+  if (!a) return sys::Unexpected(a.error());
+  const sys::Result<double> b = design::ReadNumber(in, kind);
+  if (!b) return sys::Unexpected(b.error());
+  first = *a;
+  second = *b;
+  return {};
+}
+
 sys::Result<std::int32_t> CountTubeHoles(const std::string& path) {
   sys::Result<std::unique_ptr<sys::InputChannel>> in = sys::OpenForReading(path);
   if (!in) return sys::Unexpected(in.error());

@@ -164,6 +164,12 @@ class GeometryReader {
   bool first_ = true;
 };
 
+// Reads two number items of a kind as two design::ReadNumber calls read
+// them (the X and Y of a hole in the sort's own files); where both lie on
+// one line in the buffer in the plain form the program writes, in one scan.
+sys::Status ReadNumberPair(sys::InputChannel& in, design::NumberKind kind, double& first,
+                           double& second);
+
 // Whether a layout file holds a layout: at least one record of a known
 // kind (a file of commas or random bytes holds none). Reads up to the first
 // such record; a read failure is an error.

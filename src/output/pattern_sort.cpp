@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "layout/geometry_record.hpp"
@@ -112,20 +114,93 @@ struct SortNumbers {
   design::NumberTextCache doubles{NumberKind::Double, 0, 13};
 };
 
-// A tube hole of the rewritten scratch file; the coordinates in the double
-// form of their single values (`form` the doubles' cache), or in the single
-// form.
-void WriteHoleRecord(sys::OutputChannel& out, float x, float y, design::NumberTextCache& form,
-                     float diameter, std::int16_t colour) {
-  PrintText(out, "TubeHole ,", Separator::Semicolon);
-  PrintNumber(out, form, x, Separator::Semicolon);
-  PrintText(out, ",", Separator::Semicolon);
-  PrintNumber(out, form, y, Separator::Semicolon);
-  PrintText(out, ",", Separator::Semicolon);
-  PrintNumber(out, diameter, NumberKind::Single, Separator::Semicolon);
-  PrintText(out, ",", Separator::Semicolon);
-  PrintNumber(out, colour, NumberKind::Integer);
+// The lines of the sort's files, assembled in the output channel's buffer
+// as the print items would write them: each number's text from its cache,
+// the fixed texts copied. A value without a number text fails the channel
+// with Overflow.
+constexpr std::size_t kZoneWidth = 14;
+constexpr std::size_t kMaxText = design::kMaxNumberText;
+
+// Appends a number's text at `p` (the cache may use kMaxText bytes there);
+// nullptr for a value without one.
+char* Number(char* p, design::NumberTextCache& cache, double value) {
+  const std::size_t n = cache.FormatTo(p, value);
+  return n == 0 ? nullptr : p + n;
 }
+char* Text(char* p, std::string_view text) {
+  std::memcpy(p, text.data(), text.size());
+  return p + text.size();
+}
+
+// A hole of the holes file: "X ,Y " and the line end.
+void WriteHoleItems(sys::OutputChannel& out, design::NumberTextCache& singles, double x,
+                    double y) {
+  char* const line = out.Reserve(2 * kMaxText + 8);
+  char* p = Number(line, singles, x);
+  if (p != nullptr) p = Number(Text(p, " ,"), singles, y);
+  if (p == nullptr) return out.Fail(sys::ErrorCode::Overflow);
+  out.Commit(static_cast<std::size_t>(Text(p, " \r\n") - line));
+}
+
+// A hole of the rows file: X and its blank, blanks to the next print zone
+// (the line starts at column 0), Y and the line end.
+void WriteRowItems(sys::OutputChannel& out, design::NumberTextCache& singles, float x, float y) {
+  static constexpr char kBlanks[kZoneWidth + 1] = "              ";
+  char* const line = out.Reserve(2 * kMaxText + kZoneWidth + 8);
+  char* p = Number(line, singles, x);
+  if (p == nullptr) return out.Fail(sys::ErrorCode::Overflow);
+  *p++ = ' ';
+  const std::size_t column = static_cast<std::size_t>(p - line);
+  p = Text(p, std::string_view(kBlanks, kZoneWidth - column % kZoneWidth));
+  p = Number(p, singles, y);
+  if (p == nullptr) return out.Fail(sys::ErrorCode::Overflow);
+  out.Commit(static_cast<std::size_t>(Text(p, " \r\n") - line));
+}
+
+// The tube holes of the rewritten scratch file, one stretch of equal Y at a
+// time: "TubeHole ,X ,Y ,d ,c " and the line end, the part from Y on made
+// once for the stretch; the coordinates in the double form of their single
+// values (`form` the doubles' cache), or in the single form.
+class SortedHoleWriter {
+ public:
+  SortedHoleWriter(sys::OutputChannel& out, float diameter, std::int16_t colour) : out_(out) {
+    char text[2 * kMaxText + 8];
+    char* p = Text(text, " ,");
+    const std::size_t nd = design::FormatNumberTo(p, diameter, NumberKind::Single);
+    ok_ = nd != 0;
+    p = Text(p + nd, " ,");
+    p += design::FormatNumberTo(p, colour, NumberKind::Integer);
+    p = Text(p, " \r\n");
+    tailSize_ = static_cast<std::size_t>(p - text);
+    std::memcpy(tail_, text, tailSize_);
+  }
+  // Starts a stretch of holes on `y`; false for a Y without a number text.
+  bool Stretch(design::NumberTextCache& form, float y) {
+    char* p = Number(Text(rowEnd_, " ,"), form, y);
+    if (p == nullptr || !ok_) {
+      out_.Fail(sys::ErrorCode::Overflow);
+      return false;
+    }
+    rowEndSize_ = static_cast<std::size_t>(Text(p, std::string_view(tail_, tailSize_)) - rowEnd_);
+    return true;
+  }
+  void Hole(design::NumberTextCache& form, float x) {
+    char* const line = out_.Reserve(kMaxLine);
+    char* p = Number(Text(line, "TubeHole ,"), form, x);
+    if (p == nullptr) return out_.Fail(sys::ErrorCode::Overflow);
+    out_.Commit(static_cast<std::size_t>(Text(p, std::string_view(rowEnd_, rowEndSize_)) - line));
+  }
+
+ private:
+  char tail_[2 * kMaxText + 8];
+  std::size_t tailSize_ = 0;
+  char rowEnd_[kMaxText + 2 + sizeof tail_];
+  std::size_t rowEndSize_ = 0;
+  static constexpr std::size_t kMaxLine = 10 + kMaxText + sizeof rowEnd_;
+  static_assert(kMaxLine <= sys::OutputChannel::kMaxSpan);
+  sys::OutputChannel& out_;
+  bool ok_ = true;
+};
 
 struct Opened {
   std::unique_ptr<sys::OutputChannel> out;
@@ -163,11 +238,10 @@ OutputStatus LoadHoles(const char* path, Holes& holes, std::size_t count) {
   holes.stretches.clear();
   holes.x.reserve(count);
   for (std::size_t i = 0; i < count; ++i) {
-    const sys::Result<double> x = design::ReadNumber(**in, NumberKind::Single);
-    if (!x) return OutputStatus::ReadFailure(x.error(), path);
-    const sys::Result<double> y = design::ReadNumber(**in, NumberKind::Single);
-    if (!y) return OutputStatus::ReadFailure(y.error(), path);
-    holes.Add(static_cast<float>(*x), static_cast<float>(*y));
+    double x = 0, y = 0;
+    if (const sys::Status read = layout::ReadNumberPair(**in, NumberKind::Single, x, y); !read)
+      return OutputStatus::ReadFailure(read.error(), path);
+    holes.Add(static_cast<float>(x), static_cast<float>(y));
   }
   return CloseInput(**in, path);
 }
@@ -182,8 +256,7 @@ OutputStatus WriteRows(Holes& holes, IntermediateFiles& files, design::NumberTex
   if (!rows) return status;
   sys::OutputChannel& out = *rows;
   const auto writePoint = [&out, &singles](float x, float y) {
-    PrintNumber(out, singles, x, Separator::Comma);
-    PrintNumber(out, singles, y);
+    WriteRowItems(out, singles, x, y);
   };
   std::vector<Stretch>& stretches = holes.stretches;
   std::sort(stretches.begin(), stretches.end(),
@@ -250,9 +323,7 @@ OutputStatus SortPattern(SortSummary* summary) {
       if (!next) return OutputStatus::ReadFailure(next.error(), scratchPath);
       if (!*next) break;
       if (r.kind == RecordKind::TubeHole) {
-        PrintNumber(*holeFile.out, numbers.singles, r.x, Separator::Semicolon);
-        PrintText(*holeFile.out, ",", Separator::Semicolon);
-        PrintNumber(*holeFile.out, numbers.singles, r.y);
+        WriteHoleItems(*holeFile.out, numbers.singles, r.x, r.y);
         diameter = static_cast<float>(r.diameter);
         colour = r.colour;
         ++holes;
@@ -301,20 +372,22 @@ OutputStatus SortPattern(SortSummary* summary) {
   const std::vector<Stretch>& stretches = sorted.stretches;
   std::size_t below = 0;
   while (below < stretches.size() && !(stretches[below].y < 0)) ++below;
+  SortedHoleWriter holeLines(out, diameter, colour);
   for (std::size_t k = stretches.size(); k > below; --k) {
     const Stretch& run = stretches[k - 1];
-    for (std::size_t i = run.start + run.count; i > run.start; --i) {
-      WriteHoleRecord(out, sorted.x[i - 1], run.y, numbers.doubles, diameter, colour);
-      if (out.Failed()) return OutputStatus::WriteFailure(out.error(), scratchPath);
-    }
+    if (!holeLines.Stretch(numbers.doubles, run.y)) break;
+    for (std::size_t i = run.start + run.count; i > run.start; --i)
+      holeLines.Hole(numbers.doubles, sorted.x[i - 1]);
+    if (out.Failed()) return OutputStatus::WriteFailure(out.error(), scratchPath);
   }
-  for (std::size_t k = 0; k < below; ++k) {
+  for (std::size_t k = 0; k < below && !out.Failed(); ++k) {
     const Stretch& run = stretches[k];
-    for (std::size_t i = run.start; i < run.start + run.count; ++i) {
-      WriteHoleRecord(out, sorted.x[i], run.y, numbers.singles, diameter, colour);
-      if (out.Failed()) return OutputStatus::WriteFailure(out.error(), scratchPath);
-    }
+    if (!holeLines.Stretch(numbers.singles, run.y)) break;
+    for (std::size_t i = run.start; i < run.start + run.count; ++i)
+      holeLines.Hole(numbers.singles, sorted.x[i]);
+    if (out.Failed()) return OutputStatus::WriteFailure(out.error(), scratchPath);
   }
+  if (out.Failed()) return OutputStatus::WriteFailure(out.error(), scratchPath);
   if (OutputStatus s = CloseOutput(out, scratchPath); !s) {
     if (summary != nullptr) {
       const sys::Result<sys::FileIdentity> now = sys::IdentityOf(scratchPath);
