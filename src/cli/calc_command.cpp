@@ -12,15 +12,17 @@
 
 #include "cli/cli.hpp"
 #include "cli/commands.hpp"
-#include "platform/sys/printable.hpp"
 #include "design/data_file.hpp"
+#include "design/design.hpp"
 #include "design/design_data.hpp"
 #include "design/side_file.hpp"
 #include "jobs/bundle.hpp"
 #include "jobs/calculate.hpp"
 #include "jobs/load_design.hpp"
+#include "jobs/tubesheet.hpp"
 #include "layout/tema_defaults.hpp"
 #include "layout/tube_pattern.hpp"
+#include "platform/sys/printable.hpp"
 
 namespace perfo::cli {
 namespace {
@@ -32,6 +34,7 @@ struct CalcOptions {
   bool no = false;
   bool save = false;
   bool noWait = false;
+  bool json = false;
 };
 
 void Complain(const CalcOptions& options, const std::string& name, const std::string& reason) {
@@ -178,7 +181,48 @@ int RunBundle(const CalcOptions& options) {
   return PrintLines("bundle", report.lines);
 }
 
+int RunTubesheet(const CalcOptions& options) {
+  design::Design design;
+  if (!LoadDesignFile(options.command, options.path, design.record)) return kExitFileError;
+  if (const int code = LoadSideFileFor(options.command, options.path, design.side);
+      code != kExitDone)
+    return code;
+  if (!PitchQuestionAnswered(options.command, options.path, layout::PitchQuestionFor(design.record),
+                             options.yes, options.no))
+    return kExitRefused;
+  layout::FixedAnswer answers(options.yes);
+  const jobs::TubesheetResult report = jobs::TubesheetReport(design, answers);
+  if (report.outcome == jobs::Outcome::InsufficientData) {
+    Complain(options, options.path, "Insufficient Data To Complete Selected Option.");
+    return kExitRefused;
+  }
+  if (!report) {
+    Complain(options, options.path,
+             report.message.empty() ? sys::ErrorText(report.error) : report.message);
+    return kExitRefused;
+  }
+  if (options.json) return PrintLines(options.command, {jobs::TubesheetJson(report)});
+  return PrintLines(options.command, report.lines);
+}
+
 }  // namespace
+
+void AddTubesheetCommand(CLI::App& app, int& exitCode) {
+  auto options = std::make_shared<CalcOptions>();
+  options->command = "tubesheet";
+  CLI::App* cmd = app.add_subcommand(
+      "tubesheet",
+      "Lay out a design and print the tubesheet design data of the exact layout: TEMA's shear "
+      "perimeter C, area A, DL and eta, ASME UHX ro, Do, AL, mu, p*, d*, mu*, the EN 13445-3 "
+      "untubed rim conditions, and with the side file's [tubesheet] pressure and stress TEMA's "
+      "bending and shear thicknesses; writes no file.");
+  cmd->add_option("JOB", options->path, "the design data file (*.PFG)")->required();
+  CLI::Option* yes = cmd->add_flag("--yes", options->yes, "answer YES to a TEMA pitch question");
+  CLI::Option* no = cmd->add_flag("--no", options->no, "answer NO to a TEMA pitch question");
+  yes->excludes(no);
+  cmd->add_flag("--json", options->json, "one JSON object, lengths in inches");
+  cmd->callback([options, &exitCode] { exitCode = RunTubesheet(*options); });
+}
 
 void AddBundleCommand(CLI::App& app, int& exitCode) {
   auto options = std::make_shared<CalcOptions>();

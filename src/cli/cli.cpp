@@ -93,6 +93,7 @@ int RunBatch(int argc, char** argv) {
   AddViewCommand(app, exitCode);
   AddPassesCommand(app, exitCode);
   AddBundleCommand(app, exitCode);
+  AddTubesheetCommand(app, exitCode);
   AddShopCommands(app, exitCode);
   AddSizingCommands(app, exitCode);
   try {

@@ -24,6 +24,8 @@ void AddViewCommand(CLI::App& app, int& exitCode);
 void AddPassesCommand(CLI::App& app, int& exitCode);
 // perfograph bundle
 void AddBundleCommand(CLI::App& app, int& exitCode);
+// perfograph tubesheet
+void AddTubesheetCommand(CLI::App& app, int& exitCode);
 // perfograph drill, estimate, csv, svg
 void AddShopCommands(CLI::App& app, int& exitCode);
 // perfograph maxcount, size, table

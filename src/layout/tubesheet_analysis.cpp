@@ -116,6 +116,26 @@ void BridgeDents(std::vector<Point>& chain, const std::vector<Point>& steps, dou
   }
 }
 
+// The convex hull of `points`, anticlockwise (Andrew's monotone chain).
+std::vector<Point> ConvexHull(std::vector<Point> points) {
+  std::sort(points.begin(), points.end(),
+            [](const Point& a, const Point& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+  if (points.size() < 3) return points;
+  std::vector<Point> hull(2 * points.size());
+  std::size_t k = 0;
+  for (const Point& p : points) {
+    while (k >= 2 && Cross(Minus(hull[k - 1], hull[k - 2]), Minus(p, hull[k - 2])) <= 0) --k;
+    hull[k++] = p;
+  }
+  for (std::size_t i = points.size() - 1, lower = k + 1; i-- > 0;) {
+    const Point& p = points[i];
+    while (k >= lower && Cross(Minus(hull[k - 1], hull[k - 2]), Minus(p, hull[k - 2])) <= 0) --k;
+    hull[k++] = p;
+  }
+  hull.resize(k - 1);
+  return hull;
+}
+
 struct RowEnds {
   Point left, right;
 };
@@ -256,7 +276,7 @@ RimRatios MeasureRim(const FieldOutline& outline, double tubeOD, double shellID)
   RimRatios rim;
   const double R = shellID / 2;
   if (R <= 0) return rim;
-  const std::vector<Point>& v = outline.vertices;
+  const std::vector<Point> v = ConvexHull(outline.vertices);
   rim.min = HUGE_VAL;
   rim.max = -HUGE_VAL;
   for (int i = 0; i < kRimDirections; ++i) {

@@ -20,7 +20,7 @@
 
 namespace perfo::layout {
 
-// The stepwise outline of a tube field (TEMA RCB-7.132, C: "the perimeter
+// The stepwise outline of a tube field (TEMA RCB-7.133, C: "the perimeter
 // of the tube layout measured stepwise in increments of one tube pitch
 // from the centre to centre of the outermost tubes"): a closed path,
 // anticlockwise, through the centres of the outermost holes of every row,
@@ -89,10 +89,11 @@ std::vector<LaneMeasure> MeasureLanes(const std::vector<Point>& holes,
 
 // The untubed rim between the tube field and the shell, around the
 // tubesheet centre: in each direction its width from the tubed area's
-// boundary (the stepwise outline widened by half a tube) to the shell inside
-// radius R, as a ratio of R. EN 13445-3 clause 13 asks that the rim not be
-// too wide (lambda_R,max at most 0.30) and nearly axisymmetric (lambda_R,min
-// / lambda_R,max at least 0.20).
+// boundary (the convex hull of the outermost tube centres, widened by half a
+// tube: the envelope of the field, across its lanes and without the steps
+// of its outline) to the shell inside radius R, as a ratio of R. EN 13445-3 clause 13 asks that the
+// rim not be too wide (lambda_R,max at most 0.30) and nearly axisymmetric (lambda_R,min /
+// lambda_R,max at least 0.20).
 struct RimRatios {
   double max = 0;
   double min = 0;

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "layout/geometry_record.hpp"
 #include "design/data_file.hpp"
+#include "layout/geometry_record.hpp"
 #include "support/designs.hpp"
 #include "support/temp_dir.hpp"
 
@@ -382,12 +382,13 @@ TEST(CalcCommand, PlantedPassFileIsIgnoredByEveryReader) {
   ASSERT_EQ(calc.exitCode, 0) << calc.err;
   const std::string count = Lines(calc.out)[0].substr(11);
   const std::string strip = "Strip, Vertical, 1 , .625 , 0 \r\n";
-  test::WriteFile("PERFOGRA.PAS",
-                  "Passes, 2 \r\nArrangement, Ribbon\r\nTubeCount," + count + " \r\n" + strip +
-                      strip + strip);
-  const std::vector<std::vector<std::string>> readers = {
-      {"passes"}, {"csv", "OUT.CSV"}, {"svg", "OUT.SVG"}, {"dxf", "OUT.DXF"},
-      {"view", "--png", "OUT.PNG"}};
+  test::WriteFile("PERFOGRA.PAS", "Passes, 2 \r\nArrangement, Ribbon\r\nTubeCount," + count +
+                                      " \r\n" + strip + strip + strip);
+  const std::vector<std::vector<std::string>> readers = {{"passes"},
+                                                         {"csv", "OUT.CSV"},
+                                                         {"svg", "OUT.SVG"},
+                                                         {"dxf", "OUT.DXF"},
+                                                         {"view", "--png", "OUT.PNG"}};
   for (const std::vector<std::string>& args : readers) {
     SCOPED_TRACE(args.front());
     const ChildRun r = Perfograph(args);
@@ -408,7 +409,8 @@ TEST(CalcCommand, PlantedPassFileIsIgnoredByEveryReader) {
 TEST(CalcCommand, BadSideFileIsRefusedWithKeyAndLine) {
   TempDir dir;
   WriteDesign(TwoLanes());
-  test::WriteFile("JOB.TOML", "# passes of HX-1\n[tube_passes]\npasses = 5\narrangement = \"ring\"\n");
+  test::WriteFile("JOB.TOML",
+                  "# passes of HX-1\n[tube_passes]\npasses = 5\narrangement = \"ring\"\n");
   const ChildRun run = Perfograph({"calc", "JOB.PFG"});
   EXPECT_EQ(run.exitCode, 2);
   EXPECT_EQ(run.out, "");
@@ -428,8 +430,9 @@ namespace {
 TEST(BundleCommand, ReportsTheSetPartsAndWritesNothing) {
   TempDir dir;
   WriteDesign(Triangular());
-  test::WriteFile("JOB.TOML", "[bundle]\nrear_head = \"U\"\nstraight_length = 100\n"
-                              "[baffles]\ncut_percent = 25\n");
+  test::WriteFile("JOB.TOML",
+                  "[bundle]\nrear_head = \"U\"\nstraight_length = 100\n"
+                  "[baffles]\ncut_percent = 25\n");
   const ChildRun run = Perfograph({"bundle", "JOB.PFG"});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   const std::vector<std::string> lines = Lines(run.out);
@@ -455,6 +458,61 @@ TEST(BundleCommand, ReportsTheSetPartsAndWritesNothing) {
   const ChildRun missing = Perfograph({"bundle", "NONE.PFG"});
   EXPECT_EQ(missing.exitCode, 1);
   EXPECT_EQ(missing.err.rfind("perfograph bundle: NONE.PFG: ", 0), 0u) << missing.err;
+}
+
+}  // namespace
+}  // namespace perfo::cli
+
+namespace perfo::cli {
+namespace {
+
+TEST(TubesheetCommand, PrintsTheDataAndOneJsonObjectWritingNothing) {
+  TempDir dir;
+  WriteDesign(Triangular());
+  test::WriteFile("JOB.TOML",
+                  "[tube_passes]\npasses = 4\n[tubesheet]\ntube_wall_thickness = 0.065\n"
+                  "expansion_depth = 1.5\nthickness = 1.75\ndesign_pressure = 150\n"
+                  "allowable_stress = 17500\n");
+  const ChildRun run = Perfograph({"tubesheet", "JOB.PFG"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const std::vector<std::string> lines = Lines(run.out);
+  ASSERT_GE(lines.size(), 20u);
+  EXPECT_EQ(lines[0], "Tubesheet data (lengths in inches)");
+  for (const char* text : {"TEMA RCB-7.133, shear", "  DL = 4 A / C: ", "ASME VIII-1 UHX-11.5.1",
+                           "  mu* = (p* - d*) / p*: ", "EN 13445-3 clause 13", "  applies: ",
+                           "  bending, T = F G / 3 sqrt(P / (eta S)): ", "    lane along x = "}) {
+    EXPECT_NE(run.out.find(text), std::string::npos) << text << "\n" << run.out;
+  }
+  EXPECT_EQ(Names(), (std::vector<std::string>{"JOB.PFG", "JOB.TOML"}));
+
+  // The JSON object read by a real JSON reader; its numbers agree with each
+  // other as the rules say.
+  const ChildRun json = Perfograph({"tubesheet", "JOB.PFG", "--json"}, "tubesheet.json");
+  ASSERT_EQ(json.exitCode, 0) << json.err;
+  const std::string check =
+      "/usr/bin/python3 -c \"import json, math; d = json.load(open('tubesheet.json')); "
+      "keys = 'tubes pitch tube_od C A DL eta ro Do AL mu p_star d_star mu_star rim_ratio_max "
+      "rim_ratio_min en13445_applies bending_thickness shear_thickness'.split(); "
+      "assert all(k in d for k in keys), [k for k in keys if k not in d]; "
+      "assert abs(d['DL'] - 4 * d['A'] / d['C']) < 1e-9; "
+      "assert abs(d['Do'] - 2 * d['ro'] - d['tube_od']) < 1e-9; "
+      "assert d['AL'] > 0 and d['p_star'] > d['pitch']; "
+      "assert abs(d['mu_star'] - (d['p_star'] - d['d_star']) / d['p_star']) < 1e-12; "
+      "assert d['en13445_applies'] is True; "
+      "assert d['tubes'] > 200\"";
+  EXPECT_EQ(std::system(check.c_str()), 0) << ReadFile("tubesheet.json");
+
+  // Without pressure and stress there are no thicknesses; a bad value is
+  // refused with its key and line.
+  test::WriteFile("JOB.TOML", "[tubesheet]\nthickness = 1.75\n");
+  EXPECT_EQ(Perfograph({"tubesheet", "JOB.PFG", "--json"}).out.find("thickness\""),
+            std::string::npos);
+  test::WriteFile("JOB.TOML", "[tubesheet]\n\nallowable_stress = -1\n");
+  const ChildRun bad = Perfograph({"tubesheet", "JOB.PFG"});
+  EXPECT_EQ(bad.exitCode, 2);
+  EXPECT_EQ(
+      bad.err.rfind("perfograph tubesheet: JOB.TOML: line 3: tubesheet.allowable_stress: ", 0), 0u)
+      << bad.err;
 }
 
 }  // namespace
