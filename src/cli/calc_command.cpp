@@ -183,9 +183,7 @@ int RunBundle(const CalcOptions& options) {
 
 int RunTubesheet(const CalcOptions& options) {
   design::Design design;
-  if (!LoadDesignFile(options.command, options.path, design.record)) return kExitFileError;
-  if (const int code = LoadSideFileFor(options.command, options.path, design.side);
-      code != kExitDone)
+  if (const int code = LoadDesignFiles(options.command, options.path, design); code != kExitDone)
     return code;
   if (!PitchQuestionAnswered(options.command, options.path, layout::PitchQuestionFor(design.record),
                              options.yes, options.no))
