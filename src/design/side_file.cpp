@@ -21,6 +21,7 @@ struct Choice {
 };
 constexpr Choice kArrangements[] = {{"quadrant", 1}, {"ribbon", 2}};
 constexpr Choice kDirections[] = {{"horizontal", 1}, {"vertical", 2}};
+constexpr Choice kLanePositions[] = {{"balanced", 1}, {"rule", 2}};
 
 constexpr Choice kHeads[] = {{"L", 1}, {"M", 2}, {"N", 3}, {"U", 4},
                              {"P", 5}, {"S", 6}, {"T", 7}, {"W", 8}};
@@ -249,6 +250,9 @@ void TakeValues(const toml::table& root, SideFileRead& read) {
   check.Word(*t, "ribbon_lanes", kDirections, p.RibbonLanes);
   check.Width(*t, "horizontal_lane_width", p.HorizontalLaneWidth);
   check.Width(*t, "vertical_lane_width", p.VerticalLaneWidth);
+  check.Word(*t, "lane_positions", kLanePositions, p.Positions);
+  check.Number(*t, "pass_tolerance", 0, 1, "a fraction of the mean pass, 0 to 1",
+               p.PassTolerance);
 }
 
 std::string ParseProblem(const toml::parse_error& e) {
@@ -283,6 +287,15 @@ void SetPassTable(toml::table& root, const PassSettings& p) {
     } else {
       t->erase(key);
     }
+  }
+  // The default positions are written only where the file named them.
+  if (p.Positions != LanePositions::Balanced || t->contains("lane_positions"))
+    t->insert_or_assign("lane_positions",
+                        WordOf(kLanePositions, static_cast<std::int16_t>(p.Positions)));
+  if (p.PassTolerance) {
+    t->insert_or_assign("pass_tolerance", *p.PassTolerance);
+  } else {
+    t->erase("pass_tolerance");
   }
 }
 

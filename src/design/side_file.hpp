@@ -24,6 +24,10 @@ namespace perfo::design {
 // (parallel lanes only).
 enum class PassArrangement : std::int16_t { Quadrant = 1, Ribbon = 2 };
 enum class LaneDirection : std::int16_t { Horizontal = 1, Vertical = 2 };
+// Where the lanes beyond the centre lanes go: at the lattice positions near
+// the equal-area positions that balance the tube counts of the passes best,
+// or at the equal-area positions themselves.
+enum class LanePositions : std::int16_t { Balanced = 1, Rule = 2 };
 
 struct PassSettings {
   std::int16_t Passes = 1;  // 1, 2, 4, 6 or 8
@@ -34,6 +38,11 @@ struct PassSettings {
   // the tube walls; nothing means the design's lane width in that direction.
   std::optional<double> HorizontalLaneWidth;
   std::optional<double> VerticalLaneWidth;
+  LanePositions Positions = LanePositions::Balanced;
+  // The largest unbalance (max - min) / mean the passes may keep: tubes of
+  // the larger passes are taken out until they are within it. Nothing: the
+  // lanes' best balance stands.
+  std::optional<double> PassTolerance;
 
   friend bool operator==(const PassSettings&, const PassSettings&) = default;
 };

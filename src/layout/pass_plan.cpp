@@ -95,7 +95,8 @@ PassPlan PlanPasses(const design::DesignData& d, const design::PassSettings& s,
     l.at = at;
     const bool horizontal = axis == LaneAxis::Horizontal;
     const std::optional<double>& own = horizontal ? s.HorizontalLaneWidth : s.VerticalLaneWidth;
-    l.width = own.value_or(std::max(0.0, horizontal ? d.HorizontalLane : d.VerticalLane));
+    const double designs = horizontal ? d.HorizontalLane : d.VerticalLane;
+    l.width = own.value_or(designs > 0 ? designs : kDefaultLaneWidth);
     l.lineSpacing = horizontal ? rowSpacing : columnSpacing;
     l.nearestLineOnly = l.lineSpacing > kCloseLines * d.TubePitch;
     return l;
@@ -118,8 +119,10 @@ PassPlan PlanPasses(const design::DesignData& d, const design::PassSettings& s,
   if (plan.arrangement == PassArrangement::Ribbon) {
     const LaneAxis axis =
         s.RibbonLanes == LaneDirection::Vertical ? LaneAxis::Vertical : LaneAxis::Horizontal;
-    for (double u : EqualAreaChords(plan.passes))
+    for (double u : EqualAreaChords(plan.passes)) {
       plan.strips.push_back(u == 0 ? centre(axis) : removing(axis, u * radius));
+      plan.strips.back().further = !plan.strips.back().engineLane;
+    }
     return plan;
   }
 
@@ -138,11 +141,13 @@ PassPlan PlanPasses(const design::DesignData& d, const design::PassSettings& s,
     case 6:
       plan.strips.push_back(removing(across, -kSixPassLane * radius));
       plan.strips.push_back(removing(across, kSixPassLane * radius));
+      plan.strips[0].further = plan.strips[1].further = true;
       break;
     case 8:
       plan.strips.push_back(removing(across, -kEightPassLane * radius));
       plan.strips.push_back(centre(across));
       plan.strips.push_back(removing(across, kEightPassLane * radius));
+      plan.strips[0].further = plan.strips[2].further = true;
       break;
     default:
       break;

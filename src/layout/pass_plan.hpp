@@ -17,7 +17,9 @@
 // lane takes lattice lines out of the field: at 30 and 90 degrees the line
 // nearest to the lane, at 45 and 60 degrees, whose lines lie closer than a
 // pitch, the lines on both sides of it; and any line whose tubes would reach
-// into the lane's width.
+// into the lane's width. Every such lane is at least as wide as its clear
+// width between the tube walls: the side file's lane width, else the
+// design's in that direction, else 5/8 in.
 //
 // Pass numbers, as the fluid goes: with a lane that halves the field, the
 // first half (top, or left for a vertical one) is numbered along the lanes
@@ -60,7 +62,14 @@ struct PartitionLane {
   // it, and whether only the nearest line goes (else all within a spacing).
   double lineSpacing = 0;
   bool nearestLineOnly = true;
+  // A lane beyond the centre lanes, whose position the balancing of the
+  // passes may move to a nearby lattice position (not kept in the pass file).
+  bool further = false;
 };
+
+// The clear width of a pass-partition lane that neither the side file nor
+// the design gives: a 3/8 in. partition plate and its gasket rib.
+constexpr double kDefaultLaneWidth = 0.625;
 
 struct PassPlan {
   std::int16_t passes = 1;
