@@ -10,11 +10,22 @@ namespace {
 using design::NumberKind;
 using design::Separator;
 
-void WriteCentre(sys::OutputChannel& out, double x, double y) {
-  design::PrintText(out, "Removed,", Separator::Semicolon);
+// The line keyword of each reason, in the order of RemovedReason.
+constexpr const char* kReasonKeys[] = {"Removed", "Unpaired", "PassBalance"};
+
+void WriteCentre(sys::OutputChannel& out, double x, double y, RemovedReason reason) {
+  design::PrintText(out, kReasonKeys[static_cast<std::size_t>(reason)], Separator::Semicolon);
+  design::PrintText(out, ",", Separator::Semicolon);
   design::PrintNumber(out, x, NumberKind::Double, Separator::Semicolon);
   design::PrintText(out, ",", Separator::Semicolon);
   design::PrintNumber(out, y, NumberKind::Double);
+}
+
+std::optional<RemovedReason> ReasonOf(const std::string& key) {
+  for (std::size_t i = 0; i < std::size(kReasonKeys); ++i) {
+    if (key == kReasonKeys[i]) return static_cast<RemovedReason>(i);
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -22,7 +33,7 @@ void WriteCentre(sys::OutputChannel& out, double x, double y) {
 RemovedTubesWriter::RemovedTubesWriter() = default;
 RemovedTubesWriter::~RemovedTubesWriter() = default;
 
-void RemovedTubesWriter::Add(double x, double y, float tubeOD) {
+void RemovedTubesWriter::Add(double x, double y, float tubeOD, RemovedReason reason) {
   if (!opened_) {
     opened_ = true;
     auto opened = sys::CreateForWriting(kRemovedTubesFileName, sys::WriteMode::Replace,
@@ -35,7 +46,7 @@ void RemovedTubesWriter::Add(double x, double y, float tubeOD) {
     design::PrintText(*out_, "TubeOD,", Separator::Semicolon);
     design::PrintNumber(*out_, tubeOD, NumberKind::Single);
   }
-  if (out_) WriteCentre(*out_, x, y);
+  if (out_) WriteCentre(*out_, x, y, reason);
 }
 
 bool RemovedTubesWriter::Failed() const {
@@ -54,7 +65,11 @@ sys::Status RemovedTubesWriter::Close(std::int32_t tubeCount) {
 
 sys::Status WriteRemovedTubesFile(const RemovedTubes& tubes) {
   RemovedTubesWriter writer;
-  for (const Point& p : tubes.centres) writer.Add(p.x, p.y, tubes.tubeOD);
+  for (std::size_t i = 0; i < tubes.centres.size(); ++i) {
+    const Point& p = tubes.centres[i];
+    writer.Add(p.x, p.y, tubes.tubeOD,
+               i < tubes.reasons.size() ? tubes.reasons[i] : RemovedReason::UnderInlet);
+  }
   return writer.Close(tubes.tubeCount);
 }
 
@@ -85,10 +100,11 @@ sys::Result<std::optional<RemovedTubes>> ReadRemovedTubesFile(std::int32_t tubeC
       st = number(NumberKind::Single, a);
       f.tubeOD = static_cast<float>(a);
       sawOD = true;
-    } else if (*key == "Removed" && sawOD) {
+    } else if (const auto reason = ReasonOf(*key); reason && sawOD) {
       st = number(NumberKind::Double, a);
       if (st) st = number(NumberKind::Double, b);
       f.centres.push_back({a, b});
+      f.reasons.push_back(*reason);
     } else if (*key == "TubeCount" && sawOD) {
       st = number(NumberKind::Integer, a);
       f.tubeCount = static_cast<std::int32_t>(a);

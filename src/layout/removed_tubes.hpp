@@ -1,7 +1,10 @@
 #pragma once
-// The tubes taken out under the shell inlet: their centres, kept in the
-// work file "PERFOGRA.INL" beside the layout file by the calculation that
-// took them out, so that the drawings can show them on a layer of their own.
+// The tubes taken out of the field: under the shell inlet, the holes of a
+// U-tube bundle without a partner for the other leg, and the tubes taken out
+// of the larger passes to hold a pass tolerance. Their centres and reasons
+// are kept in the work file "PERFOGRA.INL" beside the layout file by the
+// calculation that took them out, so that the drawings can show them on a
+// layer of their own.
 // The layout file itself never holds them: they are not counted, listed or
 // drilled.
 //
@@ -13,7 +16,10 @@
 //
 // Lines, each ended by CR LF, numbers in the program's number text forms:
 //   TubeOD, d          the tube diameter (single precision)
-//   Removed, x, y      one line per tube taken out, in generation order
+//   Removed, x, y      one line per tube taken out, in generation order:
+//                      "Removed" under the shell inlet, "Unpaired" a U-tube
+//                      hole without its other leg, "PassBalance" a tube
+//                      taken out to hold the pass tolerance
 //   TubeCount, n       the tube holes of the layout it belongs to (last)
 // Lengths are inches, from the tubesheet centre.
 
@@ -31,9 +37,13 @@ namespace perfo::layout {
 
 inline constexpr const char* kRemovedTubesFileName = "PERFOGRA.INL";
 
+// Why a tube position of the field is no hole.
+enum class RemovedReason : std::uint8_t { UnderInlet, Unpaired, PassBalance };
+
 struct RemovedTubes {
   float tubeOD = 0;
   std::vector<Point> centres;
+  std::vector<RemovedReason> reasons;  // one for each centre
   std::int32_t tubeCount = 0;  // of the layout the file belongs to
 };
 
@@ -48,7 +58,7 @@ class RemovedTubesWriter {
   RemovedTubesWriter& operator=(const RemovedTubesWriter&) = delete;
 
   // One tube taken out; the first opens the file with the tube diameter.
-  void Add(double x, double y, float tubeOD);
+  void Add(double x, double y, float tubeOD, RemovedReason reason = RemovedReason::UnderInlet);
   // Whether any tube was added.
   bool Any() const { return opened_; }
   // True once opening or writing failed.

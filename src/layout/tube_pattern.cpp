@@ -1,12 +1,16 @@
 #include "layout/tube_pattern.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
+#include <utility>
 
 #include "design/number_text.hpp"
 #include "design/single.hpp"
 #include "layout/bundle_analysis.hpp"
 #include "layout/geometry_record.hpp"
+#include "layout/pass_balance.hpp"
 #include "layout/pass_plan.hpp"
 #include "layout/prepared_pattern.hpp"
 #include "layout/removed_tubes.hpp"
@@ -163,6 +167,20 @@ class FieldGenerator {
   }
   std::int32_t InletRemoved() const { return inletRemoved_; }
 
+  // Tube positions to leave out for another reason than the inlet, by
+  // position on a grid of a millionth of an inch.
+  using TakenOutSet = std::map<std::pair<long long, long long>, RemovedReason>;
+  static std::pair<long long, long long> KeyOf(double x, double y) {
+    return {std::llround(x * 1e6), std::llround(y * 1e6)};
+  }
+  void SetTakenOut(const TakenOutSet& set) {
+    takenOut_ = &set;
+    if (!set.empty()) removes_ = true;
+  }
+  std::int32_t TakenOutFor(RemovedReason reason) const {
+    return takenOutCounts_[static_cast<std::size_t>(reason)];
+  }
+
   // The plan with each lane that took lines out drawn midway between the
   // outermost lines it took.
   PassPlan DrawnPlan() const {
@@ -230,7 +248,14 @@ class FieldGenerator {
     };
     if (plan_.split) note(*plan_.split, spans_.back());
     for (std::size_t i = 0; i < plan_.strips.size(); ++i) note(plan_.strips[i], spans_[i]);
-    return removed;
+    return removed || TakenOutReason(x, y);
+  }
+
+  std::optional<RemovedReason> TakenOutReason(double x, double y) const {
+    if (!takenOut_ || takenOut_->empty()) return std::nullopt;
+    const auto found = takenOut_->find(KeyOf(x, y));
+    if (found == takenOut_->end()) return std::nullopt;
+    return found->second;
   }
 
   bool UnderInlet(double x, double y) const {
@@ -238,7 +263,7 @@ class FieldGenerator {
   }
   void TakenOutUnderInlet(double x, double y) {
     ++inletRemoved_;
-    sink_.UnderInlet(x, y);
+    sink_.TakenOut(x, y, RemovedReason::UnderInlet);
   }
 
   // A position a partition lane took, or one under the shell inlet, is no
@@ -246,7 +271,12 @@ class FieldGenerator {
   // `distance` is the position's distance from the centre.
   void Hole(double x, double y, double distance) {
     if (Removed(x, y)) {
-      if (UnderInlet(x, y)) TakenOutUnderInlet(x, y);
+      if (UnderInlet(x, y)) {
+        TakenOutUnderInlet(x, y);
+      } else if (const std::optional<RemovedReason> reason = TakenOutReason(x, y)) {
+        ++takenOutCounts_[static_cast<std::size_t>(*reason)];
+        sink_.TakenOut(x, y, *reason);
+      }
       return;
     }
     if (!passTubes_.empty()) {
@@ -415,6 +445,8 @@ class FieldGenerator {
   bool lanesSplit_ = false;  // lanes between passes: PassOf tells the pass
   std::optional<InletZone> inlet_;
   std::int32_t inletRemoved_ = 0;
+  const TakenOutSet* takenOut_ = nullptr;
+  std::int32_t takenOutCounts_[3] = {0, 0, 0};
   std::vector<std::int32_t> passTubes_;
   // Per lane (the strips, then the split): the lowest and highest line taken.
   struct Span {
@@ -471,7 +503,9 @@ class FieldLines final : public FieldSink {
       : out_(out), lines_(out, tubeOD, tieRodDia), removed_(removed), tubeOD_(tubeOD) {}
   void TubeHole(double x, double y) override { lines_.TubeHole(x, y); }
   void TieRod(double x, double y) override { lines_.TieRod(x, y); }
-  void UnderInlet(double x, double y) override { removed_.Add(x, y, tubeOD_); }
+  void TakenOut(double x, double y, RemovedReason reason) override {
+    removed_.Add(x, y, tubeOD_, reason);
+  }
   bool Failed() const override { return out_.Failed() || removed_.Failed(); }
 
  private:
@@ -554,6 +588,146 @@ class CountingOutput final : public PatternOutput {
   std::optional<StoredOrdinates> ordinates_;
 };
 
+// The tube holes of a trial field, laid out in the counting mode.
+class HoleList final : public FieldSink {
+ public:
+  void TubeHole(double x, double y) override { holes.push_back({x, y}); }
+  void TieRod(double, double) override {}
+  std::vector<Point> holes;
+};
+
+// The tube holes of the prepared design laid out with `plan`'s lanes (and
+// the shell inlet), writing nothing.
+sys::Result<std::vector<Point>> TrialHoles(const PreparedPattern& p, const PassPlan& plan) {
+  HoleList list;
+  StoredOrdinates ordinates(p.record.TieRodCount, p.record.OuterTubeLimit);
+  NoProgress progress;
+  FieldGenerator field(list, ordinates, p.record, p.lattice, progress, plan);
+  if (p.inlet) field.SetInletZone(*p.inlet);
+  field.SetLimits(p.extent.right, p.extent.left, p.extent.top, p.extent.bottom);
+  if (sys::Status s = field.Generate(); !s) return sys::Unexpected(s.error());
+  return std::move(list.holes);
+}
+
+// The passes as the layout will have them: the plan with its further lanes
+// where they go, and the tube positions to leave out beside the lanes and
+// the inlet; or the refusal of a design whose lanes leave a pass empty.
+struct SettledPasses {
+  PassPlan plan;
+  FieldGenerator::TakenOutSet takenOut;
+  std::optional<std::string> refusal;
+  sys::ErrorCode error = sys::ErrorCode::None;
+};
+
+// "8 passes need at least 23 tube rows; this layout has 15 (at most 4
+// passes fit)": the lattice lines across the lanes that n passes take (a
+// line for each strip, and the lines each lane takes out) against the lines
+// of the field without lanes, and the most passes that leave none empty.
+// Where the field has the lines but the lanes' positions leave pass k
+// without one: "8 passes leave pass 3 without tubes: ...".
+std::string EmptyPassMessage(const PreparedPattern& p, const design::PassSettings& settings,
+                             const PassPlan& plan, const std::vector<Point>& open,
+                             const std::vector<std::int32_t>& counts) {
+  const double tube = Wide(p.record.TubeOD);
+  const LaneAxis axis = plan.strips.empty() ? plan.split->axis : plan.strips.front().axis;
+  std::map<long long, double> lines;
+  for (const Point& h : open) {
+    const double u = axis == LaneAxis::Horizontal ? h.y : h.x;
+    lines.emplace(std::llround(u * 1e6), u);
+  }
+  std::vector<PartitionLane> lanes = plan.strips;
+  if (plan.split && plan.split->axis == axis) lanes.push_back(*plan.split);
+  std::size_t taken = 0;
+  for (const PartitionLane& lane : lanes) {
+    for (const auto& [key, u] : lines) taken += LaneRemoves(lane, u, tube) ? 1 : 0;
+  }
+  const std::size_t need = lanes.size() + 1 + taken;
+  const char* what = axis == LaneAxis::Horizontal ? " tube rows" : " tube columns";
+  const std::string passes = std::to_string(plan.passes) + " passes";
+  std::string text;
+  if (need > lines.size()) {
+    text = passes + " need at least " + std::to_string(need) + what + "; this layout has " +
+           std::to_string(lines.size());
+  } else {
+    const auto empty = std::find(counts.begin(), counts.end(), 0);
+    text = passes + " leave pass " + std::to_string(empty - counts.begin() + 1) +
+           " without tubes: their lanes take " + std::to_string(taken) + " of the layout's " +
+           std::to_string(lines.size()) + what;
+  }
+  int fit = 1;
+  for (int m : {6, 4, 2}) {
+    if (m >= plan.passes) continue;
+    design::PassSettings fewer = settings;
+    fewer.Passes = static_cast<std::int16_t>(m);
+    PassPlan trial = PlanPasses(p.record, fewer, p.lattice);
+    if (settings.Positions == design::LanePositions::Balanced)
+      trial = BalanceLanes(trial, open, tube);
+    const std::vector<std::int32_t> fewerCounts = PassCounts(trial, open, tube);
+    if (std::none_of(fewerCounts.begin(), fewerCounts.end(),
+                     [](std::int32_t n) { return n == 0; })) {
+      fit = m;
+      break;
+    }
+  }
+  text += fit == 1 ? " (one pass fits)" : " (at most " + std::to_string(fit) + " passes fit)";
+  return text;
+}
+
+SettledPasses SettlePasses(const design::Design& design, const PreparedPattern& p) {
+  SettledPasses s;
+  s.plan = p.passes.value_or(PassPlan{});
+  if (!design.side) return s;
+  const design::PassSettings& settings = design.side->passes;
+  const bool uTubes = design.side->bundle && design.side->bundle->Head == design::RearHead::U;
+  const double tube = Wide(p.record.TubeOD);
+  std::optional<std::vector<Point>> open;  // the field without the lanes that take lines out
+  auto openField = [&]() -> bool {
+    if (open) return true;
+    sys::Result<std::vector<Point>> holes = TrialHoles(p, PassPlan{});
+    if (!holes) {
+      s.error = holes.error();
+      return false;
+    }
+    open = std::move(*holes);
+    return true;
+  };
+  const bool further = std::any_of(s.plan.strips.begin(), s.plan.strips.end(),
+                                   [](const PartitionLane& l) { return l.further; });
+  if (further && settings.Positions == design::LanePositions::Balanced) {
+    if (!openField()) return s;
+    s.plan = BalanceLanes(s.plan, *open, tube);
+  }
+  if (s.plan.passes <= 1 && !uTubes) return s;
+  sys::Result<std::vector<Point>> holes = TrialHoles(p, s.plan);
+  if (!holes) {
+    s.error = holes.error();
+    return s;
+  }
+  if (s.plan.passes > 1) {
+    const std::vector<std::int32_t> counts = PassCounts(s.plan, *holes, tube);
+    if (std::any_of(counts.begin(), counts.end(), [](std::int32_t n) { return n == 0; })) {
+      if (!openField()) return s;
+      s.refusal = EmptyPassMessage(p, settings, s.plan, *open, counts);
+      return s;
+    }
+  }
+  std::vector<Point> kept = std::move(*holes);
+  const double plane = p.record.OffsetY;
+  if (uTubes) {
+    for (const Point& h : UnpairedHoles(kept, plane))
+      s.takenOut.emplace(FieldGenerator::KeyOf(h.x, h.y), RemovedReason::Unpaired);
+    std::erase_if(kept, [&](const Point& h) {
+      return s.takenOut.count(FieldGenerator::KeyOf(h.x, h.y)) > 0;
+    });
+  }
+  if (settings.PassTolerance && s.plan.passes > 1) {
+    for (const Point& h : TubesOverTolerance(kept, s.plan, *settings.PassTolerance,
+                                             uTubes ? std::optional<double>(plane) : std::nullopt))
+      s.takenOut.emplace(FieldGenerator::KeyOf(h.x, h.y), RemovedReason::PassBalance);
+  }
+  return s;
+}
+
 PatternResult Fail(sys::ErrorCode code, PatternStep step, design::FailedStep io) {
   PatternResult r;
   r.outcome = PatternOutcome::Failed;
@@ -611,6 +785,10 @@ PatternResult RunPattern(design::Design& design, PatternQuestions& questions,
     case PatternOutcome::Failed:
       return Fail(prepared.error, PatternStep::Calculation, design::FailedStep::Read);
   }
+  const SettledPasses settled = SettlePasses(design, prepared);
+  if (settled.error != sys::ErrorCode::None)
+    return Fail(settled.error, PatternStep::Calculation, design::FailedStep::Read);
+  if (settled.refusal) return Refuse(*settled.refusal);
   // The calculation works on the prepared copy; the record takes it only at
   // the end. The layout file's fixed records are those of the record as
   // entered (the bolting outside the outer tube limit as entered).
@@ -620,10 +798,11 @@ PatternResult RunPattern(design::Design& design, PatternQuestions& questions,
   if (sys::Status s = output.BeginOrdinates(d.TieRodCount, d.OuterTubeLimit); !s)
     return Fail(s.error(), PatternStep::TieRodFile, design::FailedStep::Write);
 
-  const PassPlan plan = prepared.passes.value_or(PassPlan{});
+  const PassPlan& plan = settled.plan;
   progress.FieldStarts();
   FieldGenerator field(output.Field(d), output.Ordinates(), d, prepared.lattice, progress, plan);
   if (prepared.inlet) field.SetInletZone(*prepared.inlet);
+  field.SetTakenOut(settled.takenOut);
   field.SetLimits(prepared.extent.right, prepared.extent.left, prepared.extent.top,
                   prepared.extent.bottom);
   if (sys::Status s = field.Generate(); !s)
@@ -646,6 +825,8 @@ PatternResult RunPattern(design::Design& design, PatternQuestions& questions,
   result.outcome = PatternOutcome::Done;
   result.tubeCount = field.Count();
   result.inletRemoved = field.InletRemoved();
+  result.unpairedRemoved = field.TakenOutFor(RemovedReason::Unpaired);
+  result.balanceRemoved = field.TakenOutFor(RemovedReason::PassBalance);
   return result;
 }
 

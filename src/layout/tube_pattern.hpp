@@ -23,6 +23,7 @@
 #include "design/design.hpp"
 #include "layout/pass_plan.hpp"
 #include "layout/prepared_pattern.hpp"
+#include "layout/removed_tubes.hpp"
 #include "layout/tema_defaults.hpp"
 #include "platform/sys/error_code.hpp"
 #include "design/design_data.hpp"
@@ -54,8 +55,10 @@ class FieldSink {
   virtual ~FieldSink() = default;
   virtual void TubeHole(double x, double y) = 0;
   virtual void TieRod(double x, double y) = 0;
-  // A tube position taken out under the shell inlet (no hole, not counted).
-  virtual void UnderInlet(double, double) {}
+  // A tube position taken out of the field (no hole, not counted): under
+  // the shell inlet, a U-tube hole without its other leg, or a tube taken
+  // out to hold the pass tolerance.
+  virtual void TakenOut(double, double, RemovedReason) {}
   // True once the sink takes nothing more: the runs stop.
   virtual bool Failed() const { return false; }
 };
@@ -87,8 +90,12 @@ struct PatternResult {
   // plan as drawn (each lane midway between the lines it took out).
   std::optional<PassTable> passTable;
   PassPlan passPlan;
-  // Done: the tube positions left out under the shell inlet.
+  // Done: the tube positions left out under the shell inlet, the U-tube
+  // holes left out for want of their other leg, and the tubes taken out of
+  // the larger passes to hold the pass tolerance.
   std::int32_t inletRemoved = 0;
+  std::int32_t unpairedRemoved = 0;
+  std::int32_t balanceRemoved = 0;
 };
 
 // Runs the whole calculation of `design` in the current directory: writes
@@ -105,6 +112,14 @@ struct PatternResult {
 // the program, the tubes left out under the shell inlet): the tubes taken
 // out under the inlet go to "PERFOGRA.INL" beside the layout (layout/
 // removed_tubes.hpp); a layout that takes none out removes an earlier one.
+//
+// Before the layout the passes are settled on trial fields in the counting
+// mode: the further lanes are moved to their balanced positions (unless the
+// side file asks for the rule's), a design whose lanes leave a pass without
+// tubes is refused ("8 passes need at least ..."), a U-tube bundle's holes
+// without their other leg are left out, and with a pass tolerance the tubes
+// that hold it are taken out of the larger passes; these go to the
+// removed-tubes file with their reason.
 PatternResult CalculatePattern(design::Design& design, PatternQuestions& questions,
                                PatternProgress& progress);
 

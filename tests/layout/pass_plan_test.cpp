@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -11,6 +12,8 @@
 #include <vector>
 
 #include "layout/geometry_record.hpp"
+#include "layout/pass_balance.hpp"
+#include "layout/removed_tubes.hpp"
 #include "layout/tube_pattern.hpp"
 #include "platform/sys/files.hpp"
 #include "support/geometry_records.hpp"
@@ -35,14 +38,16 @@ struct PassRun {
   bool passFile = false;
 };
 
-// Calculates in the current directory.
-PassRun Calculate(DesignData d, const std::optional<PassSettings>& passes) {
+// Calculates in the current directory; a refusal fails the test unless
+// `mayRefuse`.
+PassRun Calculate(DesignData d, const std::optional<PassSettings>& passes, bool mayRefuse = false) {
   FixedAnswer questions(false);
   NoProgress progress;
   PassRun run;
   design::Design whole{d, std::nullopt};
   if (passes) whole.side.emplace().passes = *passes;
   run.result = CalculatePattern(whole, questions, progress);
+  if (mayRefuse && run.result.outcome == PatternOutcome::Refused) return run;
   EXPECT_EQ(run.result.outcome, PatternOutcome::Done) << run.result.message;
   run.layout = ReadFile(kLayoutFileName);
   run.records = test::ReadRecords(run.layout);
@@ -65,6 +70,9 @@ PassSettings Passes(int n, PassArrangement a = PassArrangement::Quadrant,
   s.Passes = static_cast<std::int16_t>(n);
   s.Arrangement = a;
   s.RibbonLanes = ribbon;
+  // The lanes at the rule's positions, where the published counts and the
+  // brute-force counts below put them.
+  s.Positions = design::LanePositions::Rule;
   return s;
 }
 
@@ -308,6 +316,23 @@ std::vector<Point> TakeLines(const std::vector<Point>& points, const std::vector
   return kept;
 }
 
+// Whether the lanes leave a pass without a point: the points counted in the
+// cells the horizontal and vertical lanes cut.
+bool AnyEmptyPass(const std::vector<Point>& points, const std::vector<BruteLane>& lanes) {
+  std::size_t horizontal = 0, vertical = 0;
+  for (const BruteLane& l : lanes) (l.axis == LaneAxis::Horizontal ? horizontal : vertical)++;
+  std::set<std::pair<int, int>> cells;
+  for (const Point& p : points) {
+    int above = 0, left = 0;
+    for (const BruteLane& l : lanes) {
+      if (l.axis == LaneAxis::Horizontal && l.at > p.y) ++above;
+      if (l.axis == LaneAxis::Vertical && l.at < p.x) ++left;
+    }
+    cells.insert({above, left});
+  }
+  return cells.size() < (horizontal + 1) * (vertical + 1);
+}
+
 // Every point of the pattern's lattice inside the outer tube limit, found
 // by walking a square of lattice indices: the lattice with a tube on the
 // centre lines (start 2) or half a pitch off them (start 3).
@@ -372,13 +397,16 @@ TEST(CalculatePattern, AgreesWithABruteForceCountOfEveryPatternAndPassCount) {
         for (const auto& [name, settings] : arrangements) {
           SCOPED_TRACE(std::string(kTypes[type]) + ", start " + std::to_string(start) +
                        (offset ? ", offset, " : ", ") + name);
-          const PassRun run = Calculate(d, settings);
+          const PassRun run = Calculate(d, settings, /*mayRefuse=*/true);
           const double radius = (d.OuterTubeLimit - 0.75) / 2;
-          const std::vector<Point> expected =
-              TakeLines(lattice,
-                        LanesOf(settings, radius, settings.HorizontalLaneWidth.value_or(0),
-                                settings.VerticalLaneWidth.value_or(0)),
-                        type, 0.75);
+          const std::vector<BruteLane> lanes =
+              LanesOf(settings, radius, settings.HorizontalLaneWidth.value_or(kDefaultLaneWidth),
+                      settings.VerticalLaneWidth.value_or(kDefaultLaneWidth));
+          const std::vector<Point> expected = TakeLines(lattice, lanes, type, 0.75);
+          // Lanes that leave a pass empty refuse the design.
+          const bool empty = AnyEmptyPass(expected, lanes);
+          EXPECT_EQ(run.result.outcome == PatternOutcome::Refused, empty) << run.result.message;
+          if (empty) continue;
           EXPECT_EQ(run.result.tubeCount, static_cast<std::int32_t>(expected.size()));
           EXPECT_TRUE(Grid(Holes(run)) == Grid(expected));
           ASSERT_TRUE(run.result.passTable);
@@ -415,15 +443,17 @@ TEST(CalculatePattern, FurtherLanesTakeLinesBesideTheDesignsOwnLanes) {
       };
       const LaneAxis H = LaneAxis::Horizontal, V = LaneAxis::Vertical;
       const std::vector<double> four = EqualAreaChords(4);
+      // A further lane without a width of its own is the clear width wide.
+      const double hw = h > 0 ? h : kDefaultLaneWidth, vw = v > 0 ? v : kDefaultLaneWidth;
       std::vector<Arrangement> arrangements = {
-          {"quadrant 6", Passes(6), {{V, 0.265 * radius, v}, {V, -0.265 * radius, v}}},
+          {"quadrant 6", Passes(6), {{V, 0.265 * radius, vw}, {V, -0.265 * radius, vw}}},
           {"ribbon 4",
            Passes(4, PassArrangement::Ribbon),
-           {{H, four[0] * radius, h}, {H, four[2] * radius, h}}},
+           {{H, four[0] * radius, hw}, {H, four[2] * radius, hw}}},
       };
       if (v > 0) {
         arrangements.push_back(
-            {"quadrant 8", Passes(8), {{V, 0.404 * radius, v}, {V, -0.404 * radius, v}}});
+            {"quadrant 8", Passes(8), {{V, 0.404 * radius, vw}, {V, -0.404 * radius, vw}}});
       }
       for (const Arrangement& a : arrangements) {
         SCOPED_TRACE("type " + std::to_string(type) + " lanes " + std::to_string(h) + " " +
@@ -627,6 +657,253 @@ TEST(PlanHoldsTogether, ThePlansOfEveryPassCountAndNoOthers) {
         EXPECT_NE(PlanHoldsTogether(plan), "");
       }
     }
+  }
+}
+
+// A bundle of 3/4 in. tubes on 15/16 in. without lanes of its own.
+DesignData PlainBundle(std::int16_t type, double otl) {
+  DesignData d = design::ClearedDesignData();
+  d.TubesheetOD = otl + 6;
+  d.ShellID = otl + 1;
+  d.OuterTubeLimit = otl;
+  d.TubeOD = 0.75f;
+  d.TubePitch = 0.9375;
+  d.PatternType = type;
+  d.PatternStart = 2;
+  d.TieRodCount = 2;  // tubes only
+  d.TieRodDia = 0.5f;
+  return d;
+}
+
+PassRun CalculateDesign(design::Design design) {
+  FixedAnswer questions(false);
+  NoProgress progress;
+  PassRun run;
+  run.result = CalculatePattern(design, questions, progress);
+  if (run.result.outcome != PatternOutcome::Done) return run;
+  run.layout = ReadFile(kLayoutFileName);
+  run.records = test::ReadRecords(run.layout);
+  run.passFile = sys::RegularFileExists(kPassFileName);
+  return run;
+}
+
+design::Design WithSide(const DesignData& d, const PassSettings& passes) {
+  design::SideData side;
+  side.passes = passes;
+  return design::Design{d, side};
+}
+
+PassSettings Balanced(int n, PassArrangement a = PassArrangement::Quadrant,
+                      LaneDirection ribbon = LaneDirection::Horizontal) {
+  PassSettings s = Passes(n, a, ribbon);
+  s.Positions = design::LanePositions::Balanced;
+  return s;
+}
+
+// The clear width of every lane that takes lines out, measured from the
+// layout's holes: the nearest hole edges on both sides of the lane's line.
+TEST(CalculatePattern, EveryPartitionLaneLeavesItsClearWidth) {
+  TempDir dir;
+  std::vector<std::pair<std::string, PassSettings>> arrangements;
+  for (int n : {2, 4, 6, 8}) arrangements.push_back({"quadrant " + std::to_string(n), Balanced(n)});
+  for (int n : {4, 6, 8}) {
+    arrangements.push_back({"ribbon " + std::to_string(n), Balanced(n, PassArrangement::Ribbon)});
+    arrangements.push_back({"vertical ribbon " + std::to_string(n),
+                            Balanced(n, PassArrangement::Ribbon, LaneDirection::Vertical)});
+  }
+  PassSettings own = Balanced(8);
+  own.HorizontalLaneWidth = 1.25;
+  own.VerticalLaneWidth = 0.8;
+  arrangements.push_back({"quadrant 8, widths of the side file", own});
+  for (std::int16_t type = 1; type <= 4; ++type) {
+    for (const auto& [name, settings] : arrangements) {
+      SCOPED_TRACE("type " + std::to_string(type) + ", " + name);
+      const PassRun run = CalculateDesign(WithSide(PlainBundle(type, 30), settings));
+      ASSERT_EQ(run.result.outcome, PatternOutcome::Done) << run.result.message;
+      const std::vector<Point> holes = Holes(run);
+      std::vector<PartitionLane> lanes = run.result.passPlan.strips;
+      if (run.result.passPlan.split) lanes.push_back(*run.result.passPlan.split);
+      for (const PartitionLane& l : lanes) {
+        double below = -INFINITY, above = INFINITY;
+        for (const Point& p : holes) {
+          const double u = l.axis == LaneAxis::Horizontal ? p.y : p.x;
+          if (u < l.at) below = std::max(below, u);
+          if (u > l.at) above = std::min(above, u);
+        }
+        const double clear = l.axis == LaneAxis::Horizontal
+                                 ? settings.HorizontalLaneWidth.value_or(kDefaultLaneWidth)
+                                 : settings.VerticalLaneWidth.value_or(kDefaultLaneWidth);
+        EXPECT_GE(above - below - 0.75, clear - 1e-9) << "lane at " << l.at;
+      }
+    }
+  }
+}
+
+// The balanced lanes: never worse than the rule's, and the unbalance of the
+// real layout the smallest a brute force over the same candidate positions
+// finds (no tie rods, so the field is the lattice itself).
+TEST(CalculatePattern, BalancedLanesGiveTheSmallestUnbalance) {
+  TempDir dir;
+  struct Case {
+    const char* name;
+    std::int16_t type;
+    double otl;
+    PassSettings passes;
+  };
+  const Case cases[] = {
+      {"30 degrees, 8 quadrant", 1, 30, Balanced(8)},
+      {"90 degrees, 6 quadrant", 3, 26, Balanced(6)},
+      {"60 degrees, 6 ribbons", 2, 24, Balanced(6, PassArrangement::Ribbon)},
+      {"45 degrees, 4 vertical ribbons", 4, 22,
+       Balanced(4, PassArrangement::Ribbon, LaneDirection::Vertical)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const DesignData d = PlainBundle(c.type, c.otl);
+    const PassRun balanced = CalculateDesign(WithSide(d, c.passes));
+    PassSettings rule = c.passes;
+    rule.Positions = design::LanePositions::Rule;
+    const PassRun ruled = CalculateDesign(WithSide(d, rule));
+    ASSERT_EQ(balanced.result.outcome, PatternOutcome::Done);
+    ASSERT_EQ(ruled.result.outcome, PatternOutcome::Done);
+    EXPECT_LE(balanced.result.passTable->Unbalance(), ruled.result.passTable->Unbalance() + 1e-12);
+
+    // Every combination of the candidates: the rule's position, the five
+    // lattice lines around the nearest one and the midpoints between them.
+    const Lattice l = *LatticeFor(d.PatternType, d.TubePitch);
+    const PassPlan plan = PlanPasses(d, c.passes, l);
+    const std::vector<Point> lattice = LatticePoints(d);
+    std::vector<std::vector<double>> positions;
+    for (const PartitionLane& lane : plan.strips) {
+      std::vector<double> at{lane.at};
+      if (lane.further) {
+        const double s = lane.lineSpacing;
+        double nearest = INFINITY;
+        for (const Point& p : lattice) {
+          const double u = lane.axis == LaneAxis::Horizontal ? p.y : p.x;
+          if (std::fabs(u - lane.at) < std::fabs(nearest - lane.at)) nearest = u;
+        }
+        for (int k = -4; k <= 4; ++k) at.push_back(nearest + k * s / 2);
+      }
+      positions.push_back(at);
+    }
+    double best = INFINITY;
+    std::vector<std::size_t> pick(positions.size(), 0);
+    std::function<void(std::size_t)> walk = [&](std::size_t i) {
+      if (i == positions.size()) {
+        std::vector<BruteLane> lanes;
+        if (plan.split) lanes.push_back({plan.split->axis, plan.split->at, plan.split->width});
+        for (std::size_t k = 0; k < pick.size(); ++k) {
+          if (k > 0 && !(positions[k][pick[k]] > positions[k - 1][pick[k - 1]])) return;
+          lanes.push_back({plan.strips[k].axis, positions[k][pick[k]], plan.strips[k].width});
+        }
+        const std::vector<Point> kept = TakeLines(lattice, lanes, d.PatternType, 0.75);
+        PassPlan p = plan;
+        for (std::size_t k = 0; k < pick.size(); ++k) p.strips[k].at = positions[k][pick[k]];
+        PassTable t;
+        t.tubes.assign(static_cast<std::size_t>(p.passes), 0);
+        for (const Point& q : kept) ++t.tubes[static_cast<std::size_t>(PassOf(p, q.x, q.y) - 1)];
+        if (t.Total() > 0) best = std::min(best, t.Unbalance());
+        return;
+      }
+      for (pick[i] = 0; pick[i] < positions[i].size(); ++pick[i]) walk(i + 1);
+    };
+    walk(0);
+    EXPECT_NEAR(balanced.result.passTable->Unbalance(), best, 1e-12);
+  }
+}
+
+TEST(CalculatePattern, RefusesPassesThatLeaveAPassEmpty) {
+  TempDir dir;
+  // A layout to keep.
+  const PassRun before = CalculateDesign(WithSide(PlainBundle(1, 19.25), Balanced(2)));
+  ASSERT_EQ(before.result.outcome, PatternOutcome::Done);
+  struct Case {
+    const char* name;
+    double shell;
+    PassSettings passes;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"8 in. shell, 8 ribbons", 8, Balanced(8, PassArrangement::Ribbon), "8 passes "},
+      {"8 in. shell, 6 ribbons", 8, Balanced(6, PassArrangement::Ribbon), "6 passes "},
+      {"6 in. shell, 8 quadrant passes", 6, Balanced(8), "8 passes "},
+      {"15.25 in. shell, 8 ribbons by the rule", 15.25, Passes(8, PassArrangement::Ribbon),
+       "8 passes "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DesignData d = PlainBundle(1, 0);
+    d.ShellID = c.shell;
+    d.TubesheetOD = c.shell + 4;
+    d.BaffleClearance = 0.125;
+    const PassRun run = CalculateDesign(WithSide(d, c.passes));
+    EXPECT_EQ(run.result.outcome, PatternOutcome::Refused);
+    EXPECT_EQ(run.result.message.rfind(c.message, 0), 0u) << run.result.message;
+    EXPECT_NE(run.result.message.find("passes fit"), std::string::npos) << run.result.message;
+    EXPECT_TRUE(ReadFile(kLayoutFileName) == before.layout);
+  }
+}
+
+TEST(CalculatePattern, UTubeBundleLeavesOutHolesWithoutTheirOtherLeg) {
+  TempDir dir;
+  DesignData d = PlainBundle(1, 30);
+  design::SideData side;
+  side.bundle = design::BundleSettings{};
+  side.bundle->Head = design::RearHead::U;
+  side.inlet = design::ShellInlet{};
+  side.inlet->NozzleDiameter = 6;  // takes tubes out at the top only
+  for (const PassSettings& passes : {Passes(1), Balanced(2), Balanced(4)}) {
+    SCOPED_TRACE(std::to_string(passes.Passes) + " passes");
+    side.passes = passes;
+    const PassRun run = CalculateDesign(design::Design{d, side});
+    ASSERT_EQ(run.result.outcome, PatternOutcome::Done) << run.result.message;
+    EXPECT_GT(run.result.inletRemoved, 0);
+    EXPECT_GT(run.result.unpairedRemoved, 0);
+    const std::vector<Point> holes = Holes(run);
+    std::vector<layout::Point> points;
+    for (const Point& p : holes) points.push_back({p.x, p.y});
+    EXPECT_TRUE(UnpairedHoles(points, 0).empty());
+    LayoutReadFailure failure;
+    const std::optional<RemovedTubes> removed = ReadLayoutRemovedTubes(failure);
+    ASSERT_TRUE(removed);
+    EXPECT_EQ(std::count(removed->reasons.begin(), removed->reasons.end(), RemovedReason::Unpaired),
+              run.result.unpairedRemoved);
+    EXPECT_EQ(std::count(removed->reasons.begin(), removed->reasons.end(),
+                         RemovedReason::UnderInlet),
+              run.result.inletRemoved);
+  }
+}
+
+TEST(CalculatePattern, PassToleranceTakesOutTheOutermostTubesOfTheLargerPasses) {
+  TempDir dir;
+  const DesignData d = PlainBundle(1, 30);
+  for (const PassSettings& base : {Balanced(6, PassArrangement::Ribbon), Balanced(8)}) {
+    SCOPED_TRACE(std::to_string(base.Passes) + " passes");
+    const PassRun free = CalculateDesign(WithSide(d, base));
+    ASSERT_EQ(free.result.outcome, PatternOutcome::Done);
+    PassSettings held = base;
+    held.PassTolerance = free.result.passTable->Unbalance() / 3;
+    const PassRun run = CalculateDesign(WithSide(d, held));
+    ASSERT_EQ(run.result.outcome, PatternOutcome::Done);
+    EXPECT_LE(run.result.passTable->Unbalance(), *held.PassTolerance + 1e-12);
+    EXPECT_GT(run.result.balanceRemoved, 0);
+    EXPECT_EQ(run.result.tubeCount + run.result.balanceRemoved, free.result.tubeCount);
+    LayoutReadFailure failure;
+    const std::optional<RemovedTubes> removed = ReadLayoutRemovedTubes(failure);
+    ASSERT_TRUE(removed);
+    EXPECT_EQ(std::count(removed->reasons.begin(), removed->reasons.end(),
+                         RemovedReason::PassBalance),
+              run.result.balanceRemoved);
+    // Every removed tube lies at least as far out as every kept tube of its pass.
+    const PassPlan& plan = run.result.passPlan;
+    std::map<int, double> outermostKept;
+    for (const Point& p : Holes(run)) {
+      const int pass = PassOf(plan, p.x, p.y);
+      outermostKept[pass] = std::max(outermostKept[pass], std::hypot(p.x, p.y));
+    }
+    for (const layout::Point& p : removed->centres)
+      EXPECT_GE(std::hypot(p.x, p.y) + 1e-9, outermostKept[PassOf(plan, p.x, p.y)]);
   }
 }
 
