@@ -134,9 +134,7 @@ int RunCalc(const CalcOptions& options) {
   }
   std::string text = layout::TubeCountText(result.tubeCount) + "\n";
   for (const std::string& row : result.resultRows) text += row + "\n";
-  if (result.passTable) {
-    for (const std::string& line : layout::PassTableLines(*result.passTable)) text += line + "\n";
-  }
+  for (const std::string& line : result.PassLines()) text += line + "\n";
   if (std::fputs(text.c_str(), stdout) == EOF || std::fflush(stdout) != 0) {
     Complain(options, "standard output", std::strerror(errno));
     return kExitFileError;

@@ -28,7 +28,7 @@ int RunPasses(bool noWait) {
     const jobs::Notice notice = jobs::IgnoredWorkFile(layout::kPassFileName, passes.ignored);
     PrintFailure("passes", notice.path, notice.text);
   }
-  return PrintLines("passes", layout::PassTableLines(passes.table));
+  return PrintLines("passes", layout::PassTableLines(passes.table, &passes.plan));
 }
 
 }  // namespace

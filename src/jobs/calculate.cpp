@@ -17,6 +17,22 @@ std::string FileOf(layout::PatternStep step) {
   return {};
 }
 
+}  // namespace
+
+std::vector<std::string> CalculationResult::PassLines() const {
+  std::vector<std::string> lines;
+  if (passTable) lines = layout::PassTableLines(*passTable, &passPlan);
+  if (unpairedRemoved > 0)
+    lines.push_back("U-tube holes left out for want of their other leg: " +
+                    std::to_string(unpairedRemoved));
+  if (balanceRemoved > 0)
+    lines.push_back("Tubes taken out to hold the pass tolerance: " +
+                    std::to_string(balanceRemoved));
+  return lines;
+}
+
+namespace {
+
 CalculationResult FromPattern(const layout::PatternResult& pattern) {
   CalculationResult result;
   switch (pattern.outcome) {
@@ -24,6 +40,10 @@ CalculationResult FromPattern(const layout::PatternResult& pattern) {
       result.tubeCount = pattern.tubeCount;
       result.resultRows = pattern.resultRows;
       result.passTable = pattern.passTable;
+      result.passPlan = pattern.passPlan;
+      result.inletRemoved = pattern.inletRemoved;
+      result.unpairedRemoved = pattern.unpairedRemoved;
+      result.balanceRemoved = pattern.balanceRemoved;
       break;
     case layout::PatternOutcome::InsufficientData:
       result.outcome = Outcome::InsufficientData;

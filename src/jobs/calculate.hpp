@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "design/design.hpp"
 #include "jobs/job_result.hpp"
@@ -20,8 +21,18 @@ namespace perfo::jobs {
 struct CalculationResult : JobResult {
   std::int32_t tubeCount = 0;
   std::array<std::string, 6> resultRows;  // the results window's rows
-  // A design with tube passes: the tubes of each pass.
+  // A design with tube passes: the tubes of each pass and the plan as drawn.
   std::optional<layout::PassTable> passTable;
+  layout::PassPlan passPlan;
+  // The tubes left out beside the lanes: under the shell inlet, U-tube
+  // holes without their other leg, and tubes taken out to hold the pass
+  // tolerance.
+  std::int32_t inletRemoved = 0;
+  std::int32_t unpairedRemoved = 0;
+  std::int32_t balanceRemoved = 0;
+  // The lines the results show after the tube count: the pass table with
+  // its lanes, and the tubes left out for the passes and the U-bends.
+  std::vector<std::string> PassLines() const;
 };
 
 // Runs the calculation of the whole design (with its side data: the tube

@@ -201,7 +201,7 @@ double PassTable::Unbalance() const {
   return static_cast<double>(*hi - *lo) / mean;
 }
 
-std::vector<std::string> PassTableLines(const PassTable& table) {
+std::vector<std::string> PassTableLines(const PassTable& table, const PassPlan* plan) {
   std::vector<std::string> lines{"Tubes per pass"};
   char buf[design::kMaxNumberText];
   for (std::size_t i = 0; i < table.tubes.size(); ++i) {
@@ -219,6 +219,19 @@ std::vector<std::string> PassTableLines(const PassTable& table) {
   lines.push_back("Unbalance (max - min) / mean: " + std::string(pct, r.ptr) + " %");
   if (table.Unbalance() > kUnbalanceLimit)
     lines.push_back("Warning: the passes differ by more than 5 % of the mean");
+  if (!plan) return lines;
+  auto lane = [&](const PartitionLane& l) {
+    if (l.engineLane) return;
+    char at[32];
+    const std::to_chars_result w =
+        std::to_chars(at, at + sizeof at, std::round(l.at * 1e4) / 1e4 + 0.0,
+                      std::chars_format::fixed, 4);
+    lines.push_back(std::string(l.axis == LaneAxis::Horizontal ? "Horizontal lane at y = "
+                                                               : "Vertical lane at x = ") +
+                    std::string(at, w.ptr) + " in");
+  };
+  if (plan->split) lane(*plan->split);
+  for (const PartitionLane& l : plan->strips) lane(l);
   return lines;
 }
 

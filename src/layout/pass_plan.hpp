@@ -131,8 +131,10 @@ struct PassTable {
 constexpr double kUnbalanceLimit = 0.05;
 
 // The table's lines: "Tubes per pass", one line a pass ("Pass 1:" and the
-// count), the unbalance in per cent, and the warning when above the limit.
-std::vector<std::string> PassTableLines(const PassTable& table);
+// count), the unbalance in per cent, and the warning when above the limit;
+// with a plan, then where each lane that took lines out lies ("Vertical
+// lane at x = -3.2813 in", as drawn).
+std::vector<std::string> PassTableLines(const PassTable& table, const PassPlan* plan = nullptr);
 
 // The pass file "PERFOGRA.PAS" beside the layout file: the plan of the last
 // calculation and its tube count, so that the outputs know the passes of

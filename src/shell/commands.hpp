@@ -72,8 +72,6 @@ void BaffleCutCommand(Shell& shell);
 // bundle report on a second page when the side data has bundle inputs; to
 // LPT1, LPT2 or a file.
 void ReportWithBundle(Shell& shell);
-// The tubes per pass of a calculation, in a window of their own.
-void ShowPassTable(kit::Kit& kit, const layout::PassTable& table);
 
 // Tools: sizing.
 void MaximizeTubeCount(Shell& shell);

@@ -137,7 +137,8 @@ void CalculatePattern(Shell& shell) {
         kit.CloseWindow(kDialogWindow);
         // The results window keeps its rows; the passes follow in one of
         // their own.
-        if (result.passTable) ShowPassTable(kit, *result.passTable);
+        if (const std::vector<std::string> lines = result.PassLines(); !lines.empty())
+          LinesWindow(kit, lines);
         break;
       }
       case jobs::Outcome::Refused:

@@ -7,6 +7,7 @@
 
 #include "design/side_file.hpp"
 #include "layout/pass_plan.hpp"
+#include "layout/tube_pattern.hpp"
 #include "shell/commands.hpp"
 #include "shell/dialogs.hpp"
 
@@ -22,6 +23,23 @@ std::int16_t PassChoice(std::int16_t passes) {
     if (kPassCounts[i] == passes) return static_cast<std::int16_t>(i + 1);
   }
   return 1;
+}
+
+// Why the design cannot take these passes (their lanes leave a pass
+// without tubes), counted as Calculate would lay it out; nothing when it
+// can, or when the count needs an answer to the pitch question first
+// (Calculate asks it and says so then).
+std::optional<std::string> PassRefusal(const design::Design& design) {
+  const design::DesignData& record = design.record;
+  const design::PassSettings& passes = design.side->passes;
+  if (!design::HasSufficientData(record) || layout::PitchQuestionFor(record)) return std::nullopt;
+  design::Design d = design;
+  layout::FixedAnswer answers(false);
+  layout::NoField field;
+  const layout::PatternResult r = layout::CountPattern(d, answers, field);
+  if (r.outcome != layout::PatternOutcome::Refused || passes.Passes <= 1) return std::nullopt;
+  if (r.message.rfind(std::to_string(passes.Passes) + " passes ", 0) != 0) return std::nullopt;
+  return r.message;
 }
 
 }  // namespace
@@ -98,15 +116,19 @@ bool AskPassSettings(kit::Kit& kit, design::PassSettings& s, const DialogHelp& h
 void PassesCommand(Shell& shell) {
   ShellState& st = shell.state;
   design::PassSettings settings = st.design.side ? st.design.side->passes : design::PassSettings{};
-  if (AskPassSettings(shell.kit, settings, HelpIn(shell))) {
-    if (!st.design.side) st.design.side.emplace();
-    st.design.side->passes = settings;
+  while (AskPassSettings(shell.kit, settings, HelpIn(shell))) {
+    design::Design trial = st.design;
+    if (!trial.side) trial.side.emplace();
+    trial.side->passes = settings;
+    if (const std::optional<std::string> refusal = PassRefusal(trial)) {
+      // The dialog again with the values kept, as for any value refused.
+      MessageBox(shell.kit, 11, {{3, *refusal}}, 8);
+      continue;
+    }
+    st.design = std::move(trial);
+    break;
   }
   shell.kit.SetEnterKey(kit::EnterKey::NextControl);
-}
-
-void ShowPassTable(kit::Kit& kit, const layout::PassTable& table) {
-  LinesWindow(kit, layout::PassTableLines(table));
 }
 
 }  // namespace perfo::shell
