@@ -29,6 +29,7 @@
 #include "bench_designs.hpp"
 #include "layout/geometry_record.hpp"
 #include "layout/tube_pattern.hpp"
+#include "layout/hole_sizes.hpp"
 #include "output/drill_program.hpp"
 #include "output/dxf_writer.hpp"
 #include "output/hole_table.hpp"
@@ -224,15 +225,16 @@ void ShopOutputsBesideDxf(const char* scratch, long holes, int runs) {
   const output::DrillSettings gcode = output::DefaultDrillSettings(output::LengthUnit::Inch);
   output::DrillSettings excellon = output::DefaultDrillSettings(output::LengthUnit::Millimetre);
   excellon.format = output::DrillFormat::Excellon;
+  const layout::HoleSizeTable sizes = layout::ReadHoleSizeTable(PERFO_HOLE_SIZES).table;
   const auto dxf = [&] { (void)output::MakeDxfFile(scratch, "SHOP.DXF"); };
-  const auto drillGcode = [&] { (void)output::MakeDrillProgramFile(scratch, "SHOP.NGC", gcode); };
+  const auto drillGcode = [&] { (void)output::MakeDrillProgramFile(scratch, "SHOP.NGC", gcode, sizes); };
   const auto drillExcellon = [&] {
-    (void)output::MakeDrillProgramFile(scratch, "SHOP.DRL", excellon);
+    (void)output::MakeDrillProgramFile(scratch, "SHOP.DRL", excellon, sizes);
   };
   const auto csv = [&] {
     (void)output::MakeHoleTableFile(scratch, "SHOP.CSV", output::LengthUnit::Inch);
   };
-  const auto estimate = [&] { (void)output::EstimateDrillingOf(scratch, gcode); };
+  const auto estimate = [&] { (void)output::EstimateDrillingOf(scratch, gcode, sizes); };
   std::vector<Output> outputs = {{"DXF (the baseline)", dxf},
                                  {"drill, G-code, in., with the estimate", drillGcode},
                                  {"drill, Excellon, mm, with the estimate", drillExcellon},

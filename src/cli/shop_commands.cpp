@@ -11,6 +11,7 @@
 
 #include "cli/cli.hpp"
 #include "cli/commands.hpp"
+#include "jobs/data_directories.hpp"
 #include "jobs/shop_jobs.hpp"
 #include "layout/geometry_record.hpp"
 #include "platform/sys/files.hpp"
@@ -30,17 +31,27 @@ constexpr const char* kOrderNote =
 // The machining options; a value not given takes the unit's default.
 struct MachiningOptions {
   std::string units = "in";
-  std::optional<double> depth, speed, feed, retract, clearance, rapid;
+  std::optional<double> thickness, speed, feed, retract, clearance, rapid, breakthrough,
+      threadDepth, tapSpeed, maxRpm, toolChange;
+  bool closeFit = false;
+  std::string tapping = "g84";
 
   DrillSettings Settings(DrillFormat format) const {
     DrillSettings s = output::DefaultDrillSettings(Units());
     s.format = format;
-    if (depth) s.depth = *depth;
-    if (speed) s.cuttingSpeed = *speed;
-    if (feed) s.feedPerRev = *feed;
-    if (retract) s.retract = *retract;
-    if (clearance) s.clearance = *clearance;
-    if (rapid) s.rapidRate = *rapid;
+    const std::pair<const std::optional<double>*, double DrillSettings::*> values[] = {
+        {&thickness, &DrillSettings::thickness},       {&speed, &DrillSettings::cuttingSpeed},
+        {&feed, &DrillSettings::feedPerRev},           {&retract, &DrillSettings::retract},
+        {&clearance, &DrillSettings::clearance},       {&rapid, &DrillSettings::rapidRate},
+        {&breakthrough, &DrillSettings::breakthrough}, {&threadDepth, &DrillSettings::tapDepth},
+        {&tapSpeed, &DrillSettings::tapSpeed},         {&maxRpm, &DrillSettings::maxSpindle},
+        {&toolChange, &DrillSettings::toolChange},
+    };
+    for (const auto& [given, field] : values)
+      if (*given) s.*field = **given;
+    s.fit = closeFit ? layout::TubeFit::Close : layout::TubeFit::Standard;
+    s.tapping =
+        tapping == "separate" ? output::TappingMode::Separate : output::TappingMode::InProgram;
     return s;
   }
   LengthUnit Units() const { return units == "mm" ? LengthUnit::Millimetre : LengthUnit::Inch; }
@@ -52,24 +63,73 @@ void AddUnits(CLI::App* command, std::string& units) {
       ->capture_default_str();
 }
 
+// "; 5 to 1000 ft/min / 1.5 to 300 m/min": a value's ranges in both units.
+std::string Ranges(double DrillSettings::*field) {
+  std::string text;
+  for (const LengthUnit units : {LengthUnit::Inch, LengthUnit::Millimetre}) {
+    for (const output::DrillSettingRange& r : output::DrillSettingRanges(units)) {
+      if (r.value != field) continue;
+      std::string range = output::RangeText(r).substr(5);  // without "from "
+      if (!text.empty()) {
+        if (text == range) break;
+        text += " / ";
+      }
+      text += range;
+    }
+  }
+  return "; " + text + ")";
+}
+
 void AddMachining(CLI::App* command, MachiningOptions& o) {
+  using S = DrillSettings;
   AddUnits(command, o.units);
-  command->add_option("--depth", o.depth,
-                      "Drilled depth below the top face, the tubesheet thickness "
-                      "(default 1 in. / 25 mm)");
+  command->add_option("--thickness,--depth", o.thickness,
+                      "Tubesheet thickness; through holes are drilled deeper by the drill point "
+                      "(0.3 D) and the breakthrough (default 1 in. / 25 mm" +
+                          Ranges(&S::thickness));
   command->add_option("--speed", o.speed,
-                      "Cutting speed: ft/min with --units in, m/min with mm (default 80 / 25); "
-                      "the spindle speed is n = 12 Vc / (pi D) or 1000 Vc / (pi D)");
-  command->add_option("--feed", o.feed,
-                      "Feed per revolution in the units (default 0.008 in. / 0.2 mm)");
+                      "Cutting speed: ft/min with --units in, m/min with mm (default 80 / 25" +
+                          Ranges(&S::cuttingSpeed) +
+                          "; the spindle speed is n = 12 Vc / (pi D) or 1000 Vc / (pi D)");
+  command->add_option(
+      "--feed", o.feed,
+      "Feed per revolution in the units (default 0.008 in. / 0.2 mm" + Ranges(&S::feedPerRev));
   command->add_option("--retract", o.retract,
                       "Retract plane above the top face; each feed starts there "
-                      "(default 0.1 in. / 2.5 mm)");
+                      "(default 0.1 in. / 2.5 mm" +
+                          Ranges(&S::retract));
   command->add_option("--clearance", o.clearance,
-                      "Height of the moves to the first hole and between tools "
-                      "(default 1 in. / 25 mm)");
+                      "Height of the moves to the first hole and between tools, at least the "
+                      "retract height (default 1 in. / 25 mm" +
+                          Ranges(&S::clearance));
   command->add_option("--rapid", o.rapid,
-                      "Rapid rate for the estimate, units a minute (default 200 in. / 5000 mm)");
+                      "Rapid rate for the estimate, units a minute (default 200 in. / 5000 mm" +
+                          Ranges(&S::rapidRate));
+  command->add_option("--breakthrough", o.breakthrough,
+                      "How far the full diameter of a through hole goes past the back face "
+                      "(default 0.05 in. / 1.3 mm" +
+                          Ranges(&S::breakthrough));
+  command->add_flag("--close-fit", o.closeFit,
+                    "Tube holes to TEMA's close fit instead of the standard fit (PFGDRILL.TXT)");
+  command->add_option("--thread-depth", o.threadDepth,
+                      "Full thread of the tapped tie-rod holes, in tie-rod diameters (default 1.5" +
+                          Ranges(&S::tapDepth));
+  command->add_option(
+      "--tap-speed", o.tapSpeed,
+      "Cutting speed of the taps, ft/min or m/min (default 30 / 9" + Ranges(&S::tapSpeed));
+  command
+      ->add_option("--tapping", o.tapping,
+                   "g84: the tie rods tapped with G84 in the program; separate: a tapping "
+                   "program of its own beside it (OUT-TAP), for a machine without rigid tapping")
+      ->check(CLI::IsMember({"g84", "separate"}))
+      ->capture_default_str();
+  command->add_option("--max-rpm", o.maxRpm,
+                      "The spindle's maximum speed; a tool that would turn faster is refused "
+                      "(default 6000" +
+                          Ranges(&S::maxSpindle));
+  command->add_option(
+      "--tool-change", o.toolChange,
+      "Seconds a tool change takes, for the estimate (default 10" + Ranges(&S::toolChange));
 }
 
 int Refused(const char* command, const std::string& reason) {
@@ -86,21 +146,31 @@ int Finish(const char* command, const jobs::DrillJobResult& result) {
 
 int RunDrill(const std::string& path, const std::string& format, const MachiningOptions& o,
              bool force, bool noWait) {
+  const DrillSettings settings =
+      o.Settings(format == "excellon" ? DrillFormat::Excellon : DrillFormat::Gcode);
+  // A value out of its range is refused before any file is looked at.
+  if (const std::optional<std::string> problem = output::DrillSettingsProblem(settings))
+    return Refused("drill", *problem);
   if (!MayReplace("drill", path, force)) return kExitRefused;
+  if (settings.format == DrillFormat::Gcode && settings.tapping == output::TappingMode::Separate &&
+      !MayReplace("drill", output::TapProgramPath(path), force))
+    return kExitRefused;
   const std::optional<jobs::WorkFiles> files = ClaimWorkFiles("drill", noWait);
   if (!files) return kExitFileError;
   if (!LayoutFileHoldsLayout("drill", *files)) return kExitFileError;
-  return Finish("drill", jobs::MakeDrillProgram(*files, path,
-                                                o.Settings(format == "excellon"
-                                                               ? DrillFormat::Excellon
-                                                               : DrillFormat::Gcode)));
+  return Finish("drill",
+                jobs::MakeDrillProgram(*files, path, settings, jobs::ProgramDataDirectories()));
 }
 
 int RunEstimate(const MachiningOptions& o, bool noWait) {
+  const DrillSettings settings = o.Settings(DrillFormat::Gcode);
+  if (const std::optional<std::string> problem = output::DrillSettingsProblem(settings))
+    return Refused("estimate", *problem);
   const std::optional<jobs::WorkFiles> files = ClaimWorkFiles("estimate", noWait);
   if (!files) return kExitFileError;
   if (!LayoutFileHoldsLayout("estimate", *files)) return kExitFileError;
-  return Finish("estimate", jobs::EstimateDrilling(*files, o.Settings(DrillFormat::Gcode)));
+  return Finish("estimate",
+                jobs::EstimateDrilling(*files, settings, jobs::ProgramDataDirectories()));
 }
 
 // The hole table or the drawing: replaced only when asked for, made under
@@ -153,8 +223,7 @@ void AddShopCommands(CLI::App& app, int& exitCode) {
   estimate->footer(kOrderNote);
   AddMachining(estimate, o->estimate);
   estimate->add_flag("--no-wait", o->estimateNoWait, kNoWaitHelp);
-  estimate->callback(
-      [o, &exitCode] { exitCode = RunEstimate(o->estimate, o->estimateNoWait); });
+  estimate->callback([o, &exitCode] { exitCode = RunEstimate(o->estimate, o->estimateNoWait); });
 
   CLI::App* csv = app.add_subcommand(
       "csv",
@@ -166,7 +235,8 @@ void AddShopCommands(CLI::App& app, int& exitCode) {
   csv->add_flag("--force", o->csvForce, "Replace the file if it exists");
   csv->add_flag("--no-wait", o->csvNoWait, kNoWaitHelp);
   csv->callback([o, &exitCode] {
-    const MachiningOptions units{o->csvUnits, {}, {}, {}, {}, {}, {}};
+    MachiningOptions units;
+    units.units = o->csvUnits;
     exitCode = RunFileOutput("csv", o->csvPath, o->csvForce, o->csvNoWait,
                              [&](const jobs::WorkFiles& files) {
                                return jobs::MakeHoleTable(files, o->csvPath, units.Units());
@@ -182,7 +252,8 @@ void AddShopCommands(CLI::App& app, int& exitCode) {
   svg->add_flag("--force", o->svgForce, "Replace the file if it exists");
   svg->add_flag("--no-wait", o->svgNoWait, kNoWaitHelp);
   svg->callback([o, &exitCode] {
-    const MachiningOptions units{o->svgUnits, {}, {}, {}, {}, {}, {}};
+    MachiningOptions units;
+    units.units = o->svgUnits;
     exitCode = RunFileOutput("svg", o->svgPath, o->svgForce, o->svgNoWait,
                              [&](const jobs::WorkFiles& files) {
                                return jobs::MakeSvgDrawing(files, o->svgPath, units.Units());

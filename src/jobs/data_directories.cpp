@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/sys/files.hpp"
+
 namespace perfo::jobs {
 
 std::vector<std::string> ProgramDataDirectories() {
@@ -17,6 +19,15 @@ std::vector<std::string> ProgramDataDirectories() {
   dirs.emplace_back(PERFO_DATA_DIR);
 #endif
   return dirs;
+}
+
+std::string FindDataFile(const std::string& name, const std::vector<std::string>& directories) {
+  if (sys::RegularFileExists(name)) return name;
+  for (const std::string& dir : directories) {
+    const std::string path = dir + "/" + name;
+    if (sys::RegularFileExists(path)) return path;
+  }
+  return {};
 }
 
 }  // namespace perfo::jobs

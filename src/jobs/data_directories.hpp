@@ -12,4 +12,8 @@ namespace perfo::jobs {
 // The directories in the order they are searched.
 std::vector<std::string> ProgramDataDirectories();
 
+// The data file `name` to use: the one in the current directory, else the
+// one in the first of `directories` that has it; empty when none has it.
+std::string FindDataFile(const std::string& name, const std::vector<std::string>& directories);
+
 }  // namespace perfo::jobs

@@ -2,30 +2,48 @@
 
 #include <optional>
 
+#include "jobs/data_directories.hpp"
 #include "jobs/layout_outputs.hpp"
 #include "layout/geometry_record.hpp"
+#include "layout/hole_sizes.hpp"
 #include "output/hole_table.hpp"
 #include "output/svg_drawing.hpp"
 
 namespace perfo::jobs {
 namespace {
 
-// The refusal of settings that make no program, or nothing.
-std::optional<DrillJobResult> Refusal(const output::DrillSettings& settings) {
-  const std::optional<std::string> problem = output::DrillSettingsProblem(settings);
-  if (!problem) return std::nullopt;
+DrillJobResult Refused(std::string message) {
   DrillJobResult r;
   r.outcome = Outcome::Refused;
-  r.message = *problem;
+  r.message = std::move(message);
   return r;
 }
 
+// The hole-size table, or the result that ends the job.
+std::optional<DrillJobResult> ReadTable(const std::vector<std::string>& dataDirectories,
+                                        layout::HoleSizeTable& table) {
+  const std::string path = FindDataFile(layout::kHoleSizesFileName, dataDirectories);
+  if (path.empty()) {
+    DrillJobResult r;
+    static_cast<JobResult&>(r) = JobResult::Failure(
+        sys::ErrorCode::FileNotFound, design::FailedStep::Read, layout::kHoleSizesFileName);
+    return r;
+  }
+  layout::HoleSizeTableRead read = layout::ReadHoleSizeTable(path);
+  if (!read.error.empty()) return Refused(path + ": " + read.error);
+  table = std::move(read.table);
+  return std::nullopt;
+}
+
 DrillJobResult Finished(const output::DrillResult& done) {
+  if (!done.refusal.empty()) return Refused(done.refusal);
   DrillJobResult r;
   static_cast<JobResult&>(r) = JobResult::From(done.status);
   if (r) {
     r.estimate = done.estimate;
     r.estimateLines = output::EstimateLines(r.estimate);
+    r.tapProgram = done.tapProgram;
+    if (!r.tapProgram.empty()) r.estimateLines.push_back("Tapping program: " + r.tapProgram);
   }
   return r;
 }
@@ -33,14 +51,22 @@ DrillJobResult Finished(const output::DrillResult& done) {
 }  // namespace
 
 DrillJobResult MakeDrillProgram(const WorkFiles&, const std::string& path,
-                                const output::DrillSettings& settings) {
-  if (std::optional<DrillJobResult> refused = Refusal(settings)) return *refused;
-  return Finished(output::MakeDrillProgramFile(layout::kLayoutFileName, path, settings));
+                                const output::DrillSettings& settings,
+                                const std::vector<std::string>& dataDirectories) {
+  if (std::optional<std::string> problem = output::DrillSettingsProblem(settings))
+    return Refused(*problem);
+  layout::HoleSizeTable table;
+  if (std::optional<DrillJobResult> failed = ReadTable(dataDirectories, table)) return *failed;
+  return Finished(output::MakeDrillProgramFile(layout::kLayoutFileName, path, settings, table));
 }
 
-DrillJobResult EstimateDrilling(const WorkFiles&, const output::DrillSettings& settings) {
-  if (std::optional<DrillJobResult> refused = Refusal(settings)) return *refused;
-  return Finished(output::EstimateDrillingOf(layout::kLayoutFileName, settings));
+DrillJobResult EstimateDrilling(const WorkFiles&, const output::DrillSettings& settings,
+                                const std::vector<std::string>& dataDirectories) {
+  if (std::optional<std::string> problem = output::DrillSettingsProblem(settings))
+    return Refused(*problem);
+  layout::HoleSizeTable table;
+  if (std::optional<DrillJobResult> failed = ReadTable(dataDirectories, table)) return *failed;
+  return Finished(output::EstimateDrillingOf(layout::kLayoutFileName, settings, table));
 }
 
 JobResult MakeHoleTable(const WorkFiles& files, const std::string& path, output::LengthUnit units) {
@@ -51,7 +77,8 @@ JobResult MakeHoleTable(const WorkFiles& files, const std::string& path, output:
       .After(last);
 }
 
-JobResult MakeSvgDrawing(const WorkFiles& files, const std::string& path, output::LengthUnit units) {
+JobResult MakeSvgDrawing(const WorkFiles& files, const std::string& path,
+                         output::LengthUnit units) {
   const LayoutPassesResult last = LastLayoutPasses(files);
   if (!last) return last;
   const layout::PassPlan* passes = last.passes ? &last.passes->plan : nullptr;

@@ -16,18 +16,28 @@
 namespace perfo::jobs {
 
 struct DrillJobResult : JobResult {
-  // When done: the estimate and its text lines.
+  // When done: the estimate and its text lines, and the tapping program
+  // written beside the drilling program (empty when none).
   output::DrillEstimate estimate;
   std::vector<std::string> estimateLines;
+  std::string tapProgram;
 };
 
-// Writes the drilling program at `path` and estimates it. Settings that make
-// no program are refused (the message says why) before any file is touched.
+// Writes the drilling program at `path` (and the tapping program beside it
+// when the settings ask for one) and estimates it. The hole sizes come from
+// "PFGDRILL.TXT" in the current directory, else in the first of
+// `dataDirectories` that has one (a missing table fails as File Not Found, a
+// bad one is refused naming its line). Settings out of their ranges, a tube
+// or tie rod the table has no size for, a tool over the spindle maximum and
+// a tapped hole deeper than the plate are refused (the message says why)
+// before any file is touched.
 DrillJobResult MakeDrillProgram(const WorkFiles& files, const std::string& path,
-                                const output::DrillSettings& settings);
+                                const output::DrillSettings& settings,
+                                const std::vector<std::string>& dataDirectories);
 
 // The drilling estimate of the layout with `settings` (refused as above).
-DrillJobResult EstimateDrilling(const WorkFiles& files, const output::DrillSettings& settings);
+DrillJobResult EstimateDrilling(const WorkFiles& files, const output::DrillSettings& settings,
+                                const std::vector<std::string>& dataDirectories);
 
 // The hole table and the drawing at `path`, lengths in `units`; a layout
 // with tube passes gets the pass column in the table and its partition

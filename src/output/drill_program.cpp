@@ -145,43 +145,125 @@ std::string ToolContents(const DrillTool& tool) {
   return text;
 }
 
-void WriteGcode(const DrillPlan& plan, const DrillSettings& s, sys::OutputChannel& out) {
+const char* OperationName(DrillOperation op) {
+  switch (op) {
+    case DrillOperation::Through:
+      return "drill";
+    case DrillOperation::TapDrill:
+      return "tap drill";
+    case DrillOperation::Tap:
+      return "tap";
+  }
+  return "";
+}
+
+// "0.7600 in drill", "0.3125 in tap drill", "3/8-16 UNC tap".
+std::string ToolName(const DrillTool& t, LengthUnit units) {
+  if (t.operation == DrillOperation::Tap) return t.thread + " tap";
+  return Fixed(t.drilled * PerInch(units), Decimals(units)) + " " + std::string(UnitName(units)) +
+         " " + OperationName(t.operation);
+}
+
+bool InPart(const DrillTool& t, ProgramPart part) {
+  switch (part) {
+    case ProgramPart::All:
+      return true;
+    case ProgramPart::Drills:
+      return t.operation != DrillOperation::Tap;
+    case ProgramPart::Taps:
+      return t.operation == DrillOperation::Tap;
+  }
+  return true;
+}
+
+// The comment lines that state a tool, its holes, its size and its depth.
+// No parentheses inside: a G-code comment ends at the first ")".
+void WriteToolComments(const DrillTool& t, const DrillSettings& s, bool sized, layout::TubeFit fit,
+                       sys::OutputChannel& out) {
+  const double k = PerInch(s.units);
+  const int d = Decimals(s.units);
+  const std::string unit(UnitName(s.units));
+  std::string line =
+      "(T" + std::to_string(t.number) + " " + ToolName(t, s.units) + ", " + ToolContents(t);
+  if (t.holesOfKind[static_cast<int>(HoleKind::TubeHole)] > 0 && sized)
+    line += " for " + Fixed(t.diameter * k, d) + " " + unit + " tubes, TEMA " +
+            (fit == layout::TubeFit::Close ? "close" : "standard") + " fit +" +
+            Fixed(t.over * k, d) + " -" + Fixed(t.under * k, d);
+  if (t.operation == DrillOperation::TapDrill) line += " for " + t.thread;
+  out.Put(line + ")\n");
+  const std::string depth = Fixed(ToolDepth(s, t), d);
+  const double drilled = t.drilled * k;
+  const std::string tag = "(T" + std::to_string(t.number);
+  switch (t.operation) {
+    case DrillOperation::Through:
+      out.Put(tag + " through: Z-" + depth + " = thickness " + Fixed(s.thickness, d) +
+              " + drill point " + Fixed(0.3 * drilled, d) + " + breakthrough " +
+              Fixed(s.breakthrough, d) + ")\n");
+      break;
+    case DrillOperation::TapDrill:
+      out.Put(tag + " blind: Z-" + depth + " = full thread " +
+              Fixed(s.tapDepth * t.diameter * k, d) + " + 4 pitches " + Fixed(4 * t.pitch * k, d) +
+              " + drill point " + Fixed(0.3 * drilled, d) + ")\n");
+      break;
+    case DrillOperation::Tap:
+      out.Put(tag + " tapped: Z-" + depth + " = full thread " +
+              Fixed(s.tapDepth * t.diameter * k, d) + ", " + Fixed(s.tapDepth, 2) +
+              " diameters, + 3 pitches " + Fixed(3 * t.pitch * k, d) + " for the tap chamfer)\n");
+      break;
+  }
+}
+
+void WriteGcode(const DrillPlan& plan, const DrillSettings& s, sys::OutputChannel& out,
+                ProgramPart part, const std::string& tapProgram) {
   const double k = PerInch(s.units);
   const int decimals = Decimals(s.units);
   const std::string unitName(UnitName(s.units));
-  out.Put(std::string("%\n(Perfograph drilling program, ") + unitName + ")\n");
-  for (const DrillTool& t : plan.tools) {
-    out.Put(std::string("(T") + std::to_string(t.number) + " " + Fixed(t.diameter * k, decimals) +
-            " " + unitName + " " + ToolContents(t) + ")\n");
-  }
+  out.Put(std::string("%\n(Perfograph ") +
+          (part == ProgramPart::Taps ? "tapping program, " : "drilling program, ") + unitName +
+          ")\n");
+  for (const DrillTool& t : plan.tools)
+    if (InPart(t, part)) WriteToolComments(t, s, plan.sized, plan.fit, out);
+  out.Put("(Z0 is the top face of the tubesheet, " + Fixed(s.thickness, decimals) + " " + unitName +
+          " thick; drill points 118 degrees, 0.3 D long)\n");
+  out.Put("(Tool lengths: G43 H n after each tool change, the tool table must hold them)\n");
+  if (part == ProgramPart::Drills && !tapProgram.empty())
+    out.Put("(The tie rods are tapped by the tapping program " + tapProgram + ")\n");
+  if (part == ProgramPart::Taps)
+    out.Put("(Run after the drilling program: it taps the tap-drilled tie-rod holes)\n");
   // Units, the XY plane, absolute positions, feed per minute, no cutter
-  // compensation, no cycle left active.
+  // compensation, no cycle and no tool length left active.
   out.Put(s.units == LengthUnit::Millimetre ? "G21" : "G20");
-  out.Put(" G17 G90 G94 G40 G80\n");
+  out.Put(" G17 G90 G94 G40 G80 G49\n");
   const std::string clearance = Fixed(s.clearance, decimals);
-  out.Put(std::string("G0 Z") + clearance + "\n");
   LineText line(decimals);
   for (std::size_t i = 0; i < plan.tools.size(); ++i) {
     const DrillTool& t = plan.tools[i];
-    const double diameter = t.diameter * k;
-    const long speed = SpindleSpeed(s, diameter);
-    const bool peck = Pecks(s, diameter);
+    if (!InPart(t, part)) continue;
+    const double diameter = t.drilled * k;
+    const long speed = ToolSpindleSpeed(s, t);
+    const bool tap = t.operation == DrillOperation::Tap;
+    const bool peck = !tap && ToolDepth(s, t) > 3 * diameter;
     std::string cycleTail =
-        std::string(" Z") + Fixed(-s.depth, decimals) + " R" + Fixed(s.retract, decimals);
+        std::string(" Z") + Fixed(-ToolDepth(s, t), decimals) + " R" + Fixed(s.retract, decimals);
     if (peck) cycleTail += std::string(" Q") + Fixed(diameter, decimals);
-    cycleTail += std::string(" F") + Fixed(static_cast<double>(speed) * s.feedPerRev, decimals);
-    out.Put(std::string("T") + std::to_string(t.number) + " M6\nS" + std::to_string(speed) +
-            " M3\n");
+    cycleTail += std::string(" F") + Fixed(ToolFeedRate(s, t), decimals);
+    const std::string number = std::to_string(t.number);
+    out.Put("T" + number + " M6\nS" + std::to_string(speed) + " M3\n");
     bool first = true;
     for (const HolePoint& h : plan.holes[i]) {
       line.Clear();
       if (first) {
-        // Over the first hole at clearance height, then the cycle.
+        // Over the first hole at the tool-change height, the tool's length
+        // taken on the way down to the clearance height, then the cycle.
         line.Text("G0 X");
         line.Steps(h.x);
         line.Text(" Y");
         line.Steps(h.y);
-        line.Text(peck ? "\nG99 G83 " : "\nG99 G81 ");
+        line.Text("\nG43 H");
+        line.Text(number);
+        line.Text(" Z");
+        line.Text(clearance);
+        line.Text(tap ? "\nG99 G84 " : peck ? "\nG99 G83 " : "\nG99 G81 ");
       }
       line.Text("X");
       line.Steps(h.x);
@@ -203,14 +285,16 @@ void WriteExcellon(const DrillPlan& plan, const DrillSettings& s, sys::OutputCha
   out.Put("M48\n; Perfograph drill file\n");
   out.Put(s.units == LengthUnit::Millimetre ? "METRIC,TZ\n" : "INCH,TZ\n");
   for (const DrillTool& t : plan.tools) {
-    out.Put(std::string("; ") + ToolContents(t) + "\n");
-    out.Put(std::string("T") + std::to_string(t.number) + "C" + Fixed(t.diameter * k, decimals) +
+    if (!InPart(t, ProgramPart::Drills)) continue;
+    out.Put(std::string("; ") + ToolName(t, s.units) + ", " + ToolContents(t) + "\n");
+    out.Put(std::string("T") + std::to_string(t.number) + "C" + Fixed(t.drilled * k, decimals) +
             "\n");
   }
   // End of header, absolute positions, drill mode.
   out.Put("%\nG90\nG05\n");
   LineText line(decimals);
   for (std::size_t i = 0; i < plan.tools.size(); ++i) {
+    if (!InPart(plan.tools[i], ProgramPart::Drills)) continue;
     out.Put(std::string("T") + std::to_string(plan.tools[i].number) + "\n");
     for (const HolePoint& h : plan.holes[i]) {
       line.Clear();
@@ -231,32 +315,80 @@ DrillSettings DefaultDrillSettings(LengthUnit units) {
   DrillSettings s;
   s.units = units;
   if (units == LengthUnit::Millimetre) {
-    s.depth = 25;
+    s.thickness = 25;
     s.cuttingSpeed = 25;
     s.feedPerRev = 0.2;
     s.retract = 2.5;
     s.clearance = 25;
     s.rapidRate = 5000;
+    s.breakthrough = 1.3;
+    s.tapSpeed = 9;
   } else {
-    s.depth = 1;
+    s.thickness = 1;
     s.cuttingSpeed = 80;
     s.feedPerRev = 0.008;
     s.retract = 0.1;
     s.clearance = 1;
     s.rapidRate = 200;
+    s.breakthrough = 0.05;
+    s.tapSpeed = 30;
   }
   return s;
 }
 
+std::vector<DrillSettingRange> DrillSettingRanges(LengthUnit units) {
+  using S = DrillSettings;
+  if (units == LengthUnit::Millimetre)
+    return {
+        {"the thickness", &S::thickness, 3, 600, "mm"},
+        {"the cutting speed", &S::cuttingSpeed, 1.5, 300, "m/min"},
+        {"the feed per revolution", &S::feedPerRev, 0.01, 1.25, "mm"},
+        {"the retract height", &S::retract, 0.25, 100, "mm"},
+        {"the clearance height", &S::clearance, 0.25, 500, "mm"},
+        {"the rapid rate", &S::rapidRate, 250, 50000, "mm/min"},
+        {"the breakthrough", &S::breakthrough, 0, 12.5, "mm"},
+        {"the thread depth", &S::tapDepth, 1, 3, "tie-rod diameters"},
+        {"the tapping speed", &S::tapSpeed, 1, 60, "m/min"},
+        {"the spindle maximum", &S::maxSpindle, 100, 60000, "rpm"},
+        {"the tool-change time", &S::toolChange, 0, 600, "s"},
+    };
+  return {
+      {"the thickness", &S::thickness, 0.125, 24, "in."},
+      {"the cutting speed", &S::cuttingSpeed, 5, 1000, "ft/min"},
+      {"the feed per revolution", &S::feedPerRev, 0.0005, 0.05, "in."},
+      {"the retract height", &S::retract, 0.01, 4, "in."},
+      {"the clearance height", &S::clearance, 0.01, 20, "in."},
+      {"the rapid rate", &S::rapidRate, 10, 2000, "in./min"},
+      {"the breakthrough", &S::breakthrough, 0, 0.5, "in."},
+      {"the thread depth", &S::tapDepth, 1, 3, "tie-rod diameters"},
+      {"the tapping speed", &S::tapSpeed, 3, 200, "ft/min"},
+      {"the spindle maximum", &S::maxSpindle, 100, 60000, "rpm"},
+      {"the tool-change time", &S::toolChange, 0, 600, "s"},
+  };
+}
+
+namespace {
+
+// A range's bound as plain text: "0.0005", "1000".
+std::string BoundText(double v) {
+  std::string text = FixedText(v, 4);
+  while (!text.empty() && text.back() == '0') text.pop_back();
+  if (!text.empty() && text.back() == '.') text.pop_back();
+  return text;
+}
+
+}  // namespace
+
+std::string RangeText(const DrillSettingRange& r) {
+  return "from " + BoundText(r.low) + " to " + BoundText(r.high) + " " + r.unit;
+}
+
 std::optional<std::string> DrillSettingsProblem(const DrillSettings& s) {
-  const auto positive = [](double v) { return std::isfinite(v) && v > 0 && v < 1e9; };
-  if (!positive(s.depth)) return "the depth must be more than 0";
-  if (!positive(s.cuttingSpeed)) return "the cutting speed must be more than 0";
-  if (!positive(s.feedPerRev)) return "the feed per revolution must be more than 0";
-  if (!positive(s.retract)) return "the retract height must be more than 0";
-  if (!positive(s.clearance) || s.clearance < s.retract)
-    return "the clearance height must be at least the retract height";
-  if (!positive(s.rapidRate)) return "the rapid rate must be more than 0";
+  for (const DrillSettingRange& r : DrillSettingRanges(s.units)) {
+    const double v = s.*r.value;
+    if (!(v >= r.low && v <= r.high)) return std::string(r.name) + " must be " + RangeText(r);
+  }
+  if (s.clearance < s.retract) return "the clearance height must be at least the retract height";
   return std::nullopt;
 }
 
@@ -269,7 +401,38 @@ long SpindleSpeed(const DrillSettings& s, double diameter) {
   return n > 1e9 ? 1000000000L : static_cast<long>(n);
 }
 
-bool Pecks(const DrillSettings& s, double diameter) { return s.depth > 3 * diameter; }
+long ToolSpindleSpeed(const DrillSettings& s, const DrillTool& tool) {
+  if (tool.operation != DrillOperation::Tap)
+    return SpindleSpeed(s, tool.drilled * PerInch(s.units));
+  DrillSettings tapping = s;
+  tapping.cuttingSpeed = s.tapSpeed;
+  return SpindleSpeed(tapping, tool.drilled * PerInch(s.units));
+}
+
+double ToolFeedRate(const DrillSettings& s, const DrillTool& tool) {
+  const double perRev =
+      tool.operation == DrillOperation::Tap ? tool.pitch * PerInch(s.units) : s.feedPerRev;
+  return static_cast<double>(ToolSpindleSpeed(s, tool)) * perRev;
+}
+
+double ToolDepth(const DrillSettings& s, const DrillTool& tool) {
+  const double k = PerInch(s.units);
+  const double point = 0.3 * tool.drilled * k;
+  const double thread = s.tapDepth * tool.diameter * k;
+  switch (tool.operation) {
+    case DrillOperation::Through:
+      return s.thickness + point + s.breakthrough;
+    case DrillOperation::TapDrill:
+      return thread + 4 * tool.pitch * k + point;
+    case DrillOperation::Tap:
+      return thread + 3 * tool.pitch * k;
+  }
+  return s.thickness;
+}
+
+bool Pecks(const DrillSettings& s, double diameter) {
+  return s.thickness + 0.3 * diameter + s.breakthrough > 3 * diameter;
+}
 
 sys::Result<DrillPlan> PlanDrilling(sys::InputChannel& scratch, LengthUnit units) {
   DrillPlan plan;
@@ -306,6 +469,7 @@ sys::Result<DrillPlan> PlanDrilling(sys::InputChannel& scratch, LengthUnit units
       seen.push_back({kind, d});
       tools.push_back({});
       tools.back().diameter = d;
+      tools.back().drilled = d;
       holes.emplace_back();
     }
     DrillTool& tool = tools[t];
@@ -328,6 +492,8 @@ sys::Result<DrillPlan> PlanDrilling(sys::InputChannel& scratch, LengthUnit units
     for (std::size_t j = 1; j < h.size(); ++j)
       travel += std::sqrt(static_cast<double>(Squared(h[j - 1], h[j])));
     tool.travel = travel * step;
+    tool.first = h.front();
+    tool.last = h.back();
     plan.tools.push_back(tool);
     plan.holes.push_back(std::move(holes[order[i]]));
   }
@@ -347,12 +513,89 @@ void MeasureSpacing(DrillPlan& plan) {
   plan.spacingMeasured = true;
 }
 
+std::optional<std::string> SizeHoles(DrillPlan& plan, const layout::HoleSizeTable& table,
+                                     layout::TubeFit fit) {
+  static constexpr layout::RecordKind kKinds[] = {
+      layout::RecordKind::TubeHole, layout::RecordKind::TieRod, layout::RecordKind::BoltHole};
+  std::vector<DrillTool> tools;
+  std::vector<std::vector<HolePoint>> holes;
+  for (std::size_t i = 0; i < plan.tools.size(); ++i) {
+    DrillTool t = plan.tools[i];
+    int kind = 0;
+    while (kind < 2 && t.holesOfKind[kind] == 0) ++kind;
+    const layout::DrilledHole size = layout::DrilledHoleOf(table, kKinds[kind], t.diameter, fit);
+    if (!size.problem.empty()) return size.problem;
+    t.drilled = size.diameter;
+    t.under = size.under;
+    t.over = size.over;
+    if (size.tap != nullptr) {
+      t.operation = DrillOperation::TapDrill;
+      t.pitch = size.tap->pitch;
+      t.thread = size.tap->thread;
+    }
+    tools.push_back(t);
+    holes.push_back(std::move(plan.holes[i]));
+    if (size.tap != nullptr) {
+      // The tap, over the same holes in the same order.
+      DrillTool tap = t;
+      tap.operation = DrillOperation::Tap;
+      tap.drilled = size.tap->rod;
+      tools.push_back(tap);
+      holes.push_back(holes.back());
+    }
+  }
+  for (std::size_t i = 0; i < tools.size(); ++i) tools[i].number = static_cast<int>(i) + 1;
+  plan.tools = std::move(tools);
+  plan.holes = std::move(holes);
+  plan.sized = true;
+  plan.fit = fit;
+  return std::nullopt;
+}
+
+std::optional<std::string> DrillPlanProblem(const DrillPlan& plan, const DrillSettings& s) {
+  const double k = PerInch(s.units);
+  const int d = Decimals(s.units);
+  const std::string unit(UnitName(s.units));
+  for (const DrillTool& t : plan.tools) {
+    const long speed = ToolSpindleSpeed(s, t);
+    if (static_cast<double>(speed) > s.maxSpindle) {
+      const bool tap = t.operation == DrillOperation::Tap;
+      // The surface speed that turns this tool at the maximum.
+      const double perMinute = s.units == LengthUnit::Millimetre ? 1000 : 12;
+      const double most = s.maxSpindle * kPi * t.drilled * k / perMinute;
+      std::string text = "T";
+      text += std::to_string(t.number);
+      text += " (" + ToolName(t, s.units) + ") would turn at ";
+      text += std::to_string(speed);
+      text += " rpm, more than the spindle maximum of ";
+      text += BoundText(s.maxSpindle);
+      text += tap ? " rpm: a tapping speed of at most " : " rpm: a cutting speed of at most ";
+      text += FixedText(std::floor(most * 10) / 10, 1);
+      text += s.units == LengthUnit::Millimetre ? " m/min" : " ft/min";
+      return text;
+    }
+    if (t.operation == DrillOperation::TapDrill) {
+      // A blind hole keeps a sixteenth of an inch (1.5 mm) of plate below
+      // its point.
+      const double wall = s.units == LengthUnit::Millimetre ? 1.5 : 0.0625;
+      const double depth = ToolDepth(s, t);
+      if (depth > s.thickness - wall)
+        return "the tapped tie-rod holes (" + t.thread + ", tap drill " + Fixed(depth, d) + " " +
+               unit + " deep) do not fit in a tubesheet " + Fixed(s.thickness, d) + " " + unit +
+               " thick with " + Fixed(wall, d) + " " + unit +
+               " left below them: a thicker tubesheet or a smaller thread depth";
+    }
+  }
+  return std::nullopt;
+}
+
 OutputStatus WriteDrillProgram(const DrillPlan& plan, const DrillSettings& settings,
-                               sys::OutputChannel& out) {
+                               sys::OutputChannel& out, ProgramPart part,
+                               const std::string& tapProgram) {
   if (settings.format == DrillFormat::Excellon) {
     WriteExcellon(plan, settings, out);
   } else {
-    WriteGcode(plan, settings, out);
+    WriteGcode(plan, settings, out, part, tapProgram);
   }
   if (out.Failed()) return OutputStatus::WriteFailure(out.error());
   const sys::Status flushed = out.Flush();
@@ -364,33 +607,48 @@ DrillEstimate EstimateDrilling(const DrillPlan& plan, const DrillSettings& s) {
   DrillEstimate e;
   e.units = s.units;
   const double k = PerInch(s.units);
+  const double step = 1 / StepsPerUnit(s.units);
+  const HolePoint* previous = nullptr;
   for (const DrillTool& t : plan.tools) {
     ToolEstimate te;
     te.tool = t;
-    te.diameter = t.diameter * k;
-    te.spindleSpeed = SpindleSpeed(s, te.diameter);
-    te.feedRate = static_cast<double>(te.spindleSpeed) * s.feedPerRev;
-    te.pecks = Pecks(s, te.diameter);
-    // Feed from the retract plane to the depth, rapid back up.
-    const double stroke = s.retract + s.depth;
-    double rapidPerHole = stroke;
+    te.diameter = t.drilled * k;
+    te.spindleSpeed = ToolSpindleSpeed(s, t);
+    te.feedRate = ToolFeedRate(s, t);
+    const double depth = ToolDepth(s, t);
+    const bool tap = t.operation == DrillOperation::Tap;
+    te.pecks = !tap && depth > 3 * te.diameter;
+    // Feed from the retract plane to the depth, rapid back up; a tap feeds
+    // back out at the same rate.
+    const double stroke = s.retract + depth;
+    double feedPerHole = tap ? 2 * stroke : stroke;
+    double rapidPerHole = tap ? 0 : stroke;
     if (te.pecks) {
       // Each peck but the last goes back to the retract plane and down
       // again to where it stopped.
       const double q = te.diameter;
-      const double pecks = std::ceil(s.depth / q);
+      const double pecks = std::ceil(depth / q);
       // The sum of 2 (retract + i q) for i = 1 to pecks - 1.
       rapidPerHole += 2 * (pecks - 1) * s.retract + q * pecks * (pecks - 1);
     }
     const double holes = static_cast<double>(t.holes);
     te.minutes =
-        holes * (stroke / te.feedRate + rapidPerHole / s.rapidRate) + t.travel / s.rapidRate;
-    e.holes += t.holes;
+        holes * (feedPerHole / te.feedRate + rapidPerHole / s.rapidRate) + t.travel / s.rapidRate;
+    if (!tap) e.holes += t.holes;
     e.fileTravel += t.travel;
     if (t.holes > 1) e.lowerBound += static_cast<double>(t.holes - 1) * t.nearestSpacing;
     e.minutes += te.minutes;
+    // The tool change, down from the clearance height to the retract plane
+    // and back up at the end, and across from the last tool's last hole.
+    ++e.toolChanges;
+    e.clearanceTravel += 2 * (s.clearance - s.retract);
+    if (previous != nullptr)
+      e.clearanceTravel += std::sqrt(static_cast<double>(Squared(*previous, t.first))) * step;
+    previous = &t.last;
     e.tools.push_back(te);
   }
+  e.toolChangeMinutes = e.toolChanges * s.toolChange / 60;
+  e.minutes += e.toolChangeMinutes + e.clearanceTravel / s.rapidRate;
   // Rounded down a little, so that summing the steps of a path of nearest
   // steps can never leave the path below its own bound.
   e.lowerBound *= 1 - 1e-9;
@@ -404,10 +662,14 @@ std::vector<std::string> EstimateLines(const DrillEstimate& e) {
   std::vector<std::string> lines;
   lines.push_back(std::string("Drilling estimate (") + unit + ", minutes)");
   for (const ToolEstimate& t : e.tools) {
+    const bool tap = t.tool.operation == DrillOperation::Tap;
     lines.push_back(std::string("T") + std::to_string(t.tool.number) + " " +
-                    Fixed(t.diameter, decimals) + " " + unit + ": " + ToolContents(t.tool));
+                    ToolName(t.tool, e.units) + ": " + ToolContents(t.tool));
     lines.push_back(std::string("   S") + std::to_string(t.spindleSpeed) + " F" +
-                    Fixed(t.feedRate, decimals) + (t.pecks ? " G83" : " G81") +
+                    Fixed(t.feedRate, decimals) +
+                    (tap       ? " G84"
+                     : t.pecks ? " G83"
+                               : " G81") +
                     ", nearest spacing " + Fixed(t.tool.nearestSpacing, decimals) + ", " +
                     Fixed(t.minutes, 1) + " min");
   }
@@ -419,59 +681,106 @@ std::vector<std::string> EstimateLines(const DrillEstimate& e) {
                                       : std::string("not known (sorted)")));
   lines.push_back(std::string("Lower bound, (holes - 1) x nearest spacing: ") +
                   Fixed(e.lowerBound, decimals) + " " + unit);
-  lines.push_back(std::string("Cycle time: ") + Fixed(e.minutes, 1) + " min (no tool changes)");
+  lines.push_back(std::string("Clearance moves: ") + Fixed(e.clearanceTravel, decimals) + " " +
+                  unit);
+  lines.push_back("Tool changes: " + std::to_string(e.toolChanges) + ", " +
+                  Fixed(e.toolChangeMinutes, 1) + " min");
+  lines.push_back(std::string("Cycle time: ") + Fixed(e.minutes, 1) + " min");
   return lines;
+}
+
+std::string TapProgramPath(const std::string& programPath) {
+  const std::size_t slash = programPath.find_last_of('/');
+  const std::size_t dot = programPath.find_last_of('.');
+  const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+  const std::string stem = hasExtension ? programPath.substr(0, dot) : programPath;
+  const std::string extension = hasExtension ? programPath.substr(dot) : std::string();
+  const bool lower = std::any_of(extension.begin(), extension.end(),
+                                 [](char c) { return c >= 'a' && c <= 'z'; }) ||
+                     (extension.empty() && std::any_of(stem.begin(), stem.end(), [](char c) {
+                        return c >= 'a' && c <= 'z';
+                      }));
+  return stem + (lower ? "-tap" : "-TAP") + extension;
 }
 
 namespace {
 
-// Opens the scratch file and plans it.
-OutputStatus Plan(const std::string& scratchPath, LengthUnit units, DrillPlan& plan) {
+// Opens the scratch file, plans it and sizes its holes; a refusal in
+// `refusal`.
+OutputStatus Plan(const std::string& scratchPath, const DrillSettings& settings,
+                  const layout::HoleSizeTable& table, DrillPlan& plan, std::string& refusal) {
   sys::Result<std::unique_ptr<sys::InputChannel>> in = sys::OpenForReading(scratchPath);
   if (!in) return OutputStatus::ReadFailure(in.error(), scratchPath);
-  sys::Result<DrillPlan> planned = PlanDrilling(**in, units);
+  sys::Result<DrillPlan> planned = PlanDrilling(**in, settings.units);
   if (!planned) return OutputStatus::ReadFailure(planned.error(), scratchPath);
   const sys::Status closed = (*in)->Close();
   if (!closed) return OutputStatus::ReadFailure(closed.error(), scratchPath);
   plan = std::move(*planned);
+  std::optional<std::string> problem = SizeHoles(plan, table, settings.fit);
+  if (!problem) problem = DrillPlanProblem(plan, settings);
+  if (problem) refusal = *problem;
+  return {};
+}
+
+// One program file written aside; put in place by Commit.
+struct PendingFile {
+  std::string path;
+  std::unique_ptr<sys::OutputChannel> out;
+};
+
+OutputStatus WriteAside(const DrillPlan& plan, const DrillSettings& settings, ProgramPart part,
+                        const std::string& tapProgram, PendingFile& file) {
+  sys::Result<std::unique_ptr<sys::OutputChannel>> out =
+      sys::CreateForWriting(file.path, sys::WriteMode::ReplaceNoSync);
+  if (!out) return OutputStatus::WriteFailure(out.error(), file.path);
+  file.out = std::move(*out);
+  const OutputStatus written = WriteDrillProgram(plan, settings, *file.out, part, tapProgram);
+  if (!written) return OutputStatus::WriteFailure(written.error(), file.path);
   return {};
 }
 
 }  // namespace
 
 DrillResult MakeDrillProgramFile(const std::string& scratchPath, const std::string& programPath,
-                                 const DrillSettings& settings) {
+                                 const DrillSettings& settings,
+                                 const layout::HoleSizeTable& table) {
   DrillResult result;
   DrillPlan plan;
-  result.status = Plan(scratchPath, settings.units, plan);
+  result.status = Plan(scratchPath, settings, table, plan, result.refusal);
+  if (!result.status || !result.refusal.empty()) return result;
+  const bool taps = std::any_of(plan.tools.begin(), plan.tools.end(), [](const DrillTool& t) {
+    return t.operation == DrillOperation::Tap;
+  });
+  const bool separate =
+      settings.format == DrillFormat::Gcode && settings.tapping == TappingMode::Separate && taps;
+  // Both files are written aside before either is put in place. On a
+  // failure the channels are dropped unclosed, which removes the temporary
+  // files and leaves the targets as they were.
+  PendingFile main{programPath, nullptr};
+  PendingFile tapping{separate ? TapProgramPath(programPath) : std::string(), nullptr};
+  const std::string tapName = tapping.path.substr(tapping.path.find_last_of('/') + 1);
+  result.status =
+      WriteAside(plan, settings, separate ? ProgramPart::Drills : ProgramPart::All, tapName, main);
+  if (result.status && separate)
+    result.status = WriteAside(plan, settings, ProgramPart::Taps, {}, tapping);
+  for (PendingFile* f : {&main, &tapping}) {
+    if (!result.status || f->out == nullptr) continue;
+    const sys::Status closed = f->out->Close();
+    if (!closed) result.status = OutputStatus::WriteFailure(closed.error(), f->path);
+  }
   if (!result.status) return result;
-  sys::Result<std::unique_ptr<sys::OutputChannel>> out =
-      sys::CreateForWriting(programPath, sys::WriteMode::ReplaceNoSync);
-  if (!out) {
-    result.status = OutputStatus::WriteFailure(out.error(), programPath);
-    return result;
-  }
-  // On a failure the channel is dropped unclosed, which removes the
-  // temporary file and leaves the target as it was.
-  result.status = WriteDrillProgram(plan, settings, **out);
-  if (result.status) {
-    const sys::Status closed = (*out)->Close();
-    if (!closed) result.status = OutputStatus::WriteFailure(closed.error());
-  }
-  if (!result.status) {
-    result.status = OutputStatus::WriteFailure(result.status.error(), programPath);
-    return result;
-  }
+  if (separate) result.tapProgram = tapping.path;
   MeasureSpacing(plan);
   result.estimate = EstimateDrilling(plan, settings);
   return result;
 }
 
-DrillResult EstimateDrillingOf(const std::string& scratchPath, const DrillSettings& settings) {
+DrillResult EstimateDrillingOf(const std::string& scratchPath, const DrillSettings& settings,
+                               const layout::HoleSizeTable& table) {
   DrillResult result;
   DrillPlan plan;
-  result.status = Plan(scratchPath, settings.units, plan);
-  if (!result.status) return result;
+  result.status = Plan(scratchPath, settings, table, plan, result.refusal);
+  if (!result.status || !result.refusal.empty()) return result;
   MeasureSpacing(plan);
   result.estimate = EstimateDrilling(plan, settings);
   return result;

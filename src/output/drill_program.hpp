@@ -8,28 +8,35 @@
 // pattern sort first gives the serpentine tool path. A hole of diameter 0
 // (tie rods left without a diameter) is not drilled.
 //
-// Two program forms are written:
-// - G-code (ISO 6983, as Fanuc-style and LinuxCNC controls run it): units
-//   (G20 inches, G21 millimetres), XY plane, absolute positions, a tool
-//   change per tool with its spindle speed, each tool's holes as one G81
-//   drilling cycle (G83 peck drilling when the depth exceeds three
-//   diameters, pecking one diameter at a time) returning to the retract
-//   plane between holes, G80, and a program end. Z 0 is the top face of the
-//   tubesheet.
-// - Excellon: the header with the tool table (diameters in the chosen
-//   units), then the hits of each tool.
-// Numbers are plain decimals to 0.0001 in. or 0.001 mm, never exponents.
+// Tube holes are drilled to the tube-hole size of the hole-size table
+// (layout/hole_sizes.hpp: TEMA's standard fit, or the close fit on request),
+// bolt holes at their own diameter, both through: to the tubesheet
+// thickness, plus the drill point (0.3 D for a 118-degree point), plus a
+// breakthrough allowance, so the full diameter leaves the back face. Tie-rod
+// holes are blind tapped holes: the tap drill, then the tap, of the thread
+// the table gives for the tie-rod diameter, the full thread a stated number
+// of tie-rod diameters deep, never through.
 //
-// The scratch file is read once: the plan keeps every hole's position,
-// already rounded to the program's last decimal, as two 32-bit integers
-// (8 bytes a hole), so the program, the travel and the nearest spacing all
-// use the very numbers the program holds.
-
+// Two program forms are written:
+// - G-code (ISO 6983, as Fanuc-style and LinuxCNC controls run it): a
+//   header of comments stating every tool, its holes, sizes and depths;
+//   units (G20 inches, G21 millimetres), XY plane, absolute positions; per
+//   tool a tool change, its spindle speed, the move over its first hole,
+//   the tool length (G43 H n, from the control's tool table) down to the
+//   clearance height, and its holes as one cycle: G81 drilling (G83 peck
+//   drilling when the depth exceeds three diameters, pecking one diameter at
+//   a time) or G84 tapping, returning to the retract plane between holes;
+//   G80, and a program end. Z 0 is the top face of the tubesheet. For a
+//   machine without rigid tapping the taps go into a tapping program of
+//   their own.
+// - Excellon: the header with the tool table (drilled diameters in the
+//   chosen units), then the hits of each drill (taps are no drills).
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "layout/hole_sizes.hpp"
 #include "output/output_status.hpp"
 #include "output/shop_units.hpp"
 #include "platform/sys/result.hpp"
@@ -39,45 +46,85 @@ namespace perfo::output {
 
 enum class DrillFormat : unsigned char { Gcode, Excellon };
 
+enum class TappingMode : unsigned char {
+  InProgram,  // G84 in the drilling program, after each tap drill
+  Separate,   // a tapping program of its own (no rigid tapping on the machine)
+};
+
 // The machining values of a drilling program; lengths in `units`.
 struct DrillSettings {
   DrillFormat format = DrillFormat::Gcode;
   LengthUnit units = LengthUnit::Inch;
-  double depth = 0;         // drilled depth below the top face: the tubesheet thickness
+  double thickness = 0;     // of the tubesheet; through holes go through it
   double cuttingSpeed = 0;  // surface speed: feet a minute (inches), metres a minute (mm)
   double feedPerRev = 0;    // units a revolution
   double retract = 0;       // the retract plane above the top face; each feed starts there
   double clearance = 0;     // height of the moves to the first hole and between tools
   double rapidRate = 0;     // units a minute, for the estimate
+  double breakthrough = 0;  // how far the full diameter goes past the back face
+  layout::TubeFit fit = layout::TubeFit::Standard;
+  double tapDepth = 1.5;  // the full thread of a tie-rod hole, in tie-rod diameters
+  double tapSpeed = 0;    // surface speed of the taps, as cuttingSpeed
+  TappingMode tapping = TappingMode::InProgram;
+  double maxSpindle = 6000;  // the machine's highest spindle speed, rpm
+  double toolChange = 10;    // seconds a tool change takes, for the estimate
 };
 
-// The defaults of a unit: 1 in. deep, 80 ft/min, 0.008 in. a revolution,
-// retract 0.1 in., clearance 1 in., rapids 200 in./min; or 25 mm deep,
-// 25 m/min, 0.2 mm a revolution, retract 2.5 mm, clearance 25 mm, rapids
-// 5000 mm/min. High-speed steel drills in carbon steel.
+// The defaults of a unit: 1 in. thick, 80 ft/min, 0.008 in. a revolution,
+// retract 0.1 in., clearance 1 in., rapids 200 in./min, breakthrough
+// 0.05 in., taps at 30 ft/min; or 25 mm, 25 m/min, 0.2 mm, 2.5 mm, 25 mm,
+// 5000 mm/min, 1.3 mm and 9 m/min. High-speed steel tools in carbon steel;
+// tie-rod threads 1.5 diameters deep, a 6000 rpm spindle, 10 s a tool change.
 DrillSettings DefaultDrillSettings(LengthUnit units);
 
-// Why the settings cannot make a program ("the depth must be more than 0"),
-// or nothing.
+// The range of one machining value, for the help, the dialog and the checks.
+struct DrillSettingRange {
+  const char* name;  // "the cutting speed"
+  double DrillSettings::*value;
+  double low, high;  // inclusive
+  const char* unit;  // "ft/min"
+};
+// The ranges of the numeric values in `units` (the clearance height must in
+// addition be at least the retract height).
+std::vector<DrillSettingRange> DrillSettingRanges(LengthUnit units);
+// "from 5 to 1000 ft/min".
+std::string RangeText(const DrillSettingRange& range);
+
+// Why the settings cannot make a program ("the cutting speed must be from
+// 5 to 1000 ft/min"), or nothing.
 std::optional<std::string> DrillSettingsProblem(const DrillSettings& settings);
 
 enum class HoleKind : unsigned char { TubeHole, TieRod, BoltHole };
-
-// One tool of the plan; lengths in the plan's units.
-struct DrillTool {
-  int number = 0;      // T1, T2, ... in drilling order
-  float diameter = 0;  // inches, as the layout file holds it
-  std::int64_t holes = 0;
-  std::int64_t holesOfKind[3] = {0, 0, 0};  // by HoleKind (one kind a tool)
-  double travel = 0;                        // between consecutive holes, in drilling order
-  double nearestSpacing = 0;  // between the two closest holes (0: fewer than two, or not measured)
-};
 
 // A hole's position in steps of the unit's last decimal (0.0001 in. or
 // 0.001 mm).
 struct HolePoint {
   std::int32_t x = 0;
   std::int32_t y = 0;
+};
+
+enum class DrillOperation : unsigned char {
+  Through,   // drilled through the tubesheet
+  TapDrill,  // a blind hole for a thread
+  Tap,       // the thread cut in the tap-drilled hole
+};
+
+// One tool of the plan.
+struct DrillTool {
+  int number = 0;      // T1, T2, ... in drilling order
+  float diameter = 0;  // inches, as the layout file holds it: the tube, tie rod or bolt hole
+  DrillOperation operation = DrillOperation::Through;
+  // Inches: the drill's diameter (the tube hole, the tap drill), or the
+  // thread's major diameter for a tap. The layout's diameter until sized.
+  double drilled = 0;
+  double under = 0, over = 0;  // a tube hole's tolerances, inches
+  double pitch = 0;            // inches, for tap drills and taps
+  std::string thread;          // "3/8-16 UNC", for tap drills and taps
+  std::int64_t holes = 0;
+  std::int64_t holesOfKind[3] = {0, 0, 0};  // by HoleKind (one kind a tool)
+  double travel = 0;                        // between consecutive holes, in drilling order
+  double nearestSpacing = 0;  // between the two closest holes (0: fewer than two, or not measured)
+  HolePoint first, last;      // in drilling order
 };
 
 // What the pass over the scratch file found.
@@ -89,27 +136,61 @@ struct DrillPlan {
   // sort has reordered the file, and the generation order is no longer known.
   bool generationOrder = true;
   bool spacingMeasured = false;
+  bool sized = false;  // SizeHoles gave the tools their drilled sizes
+  layout::TubeFit fit = layout::TubeFit::Standard;
 };
 
 // Reads the scratch file and plans the tools, positions in `units`. A read
 // failure is returned; a position beyond 200,000 in. is Overflow.
 sys::Result<DrillPlan> PlanDrilling(sys::InputChannel& scratch, LengthUnit units);
 
+// Gives every tool its drilled size from `table`: tube holes the fit's
+// diameter, tie rods the tap drill, each followed by a tool of its own for
+// the tap; the tools are numbered again in drilling order. Returns why a
+// tube or tie rod cannot be drilled (its diameter has no size in the
+// table), or nothing.
+std::optional<std::string> SizeHoles(DrillPlan& plan, const layout::HoleSizeTable& table,
+                                     layout::TubeFit fit);
+
+// Why `plan` cannot be drilled with `settings`: a tool that would turn faster
+// than the spindle's maximum, a tapped hole that does not fit in the
+// tubesheet's thickness; or nothing.
+std::optional<std::string> DrillPlanProblem(const DrillPlan& plan, const DrillSettings& settings);
+
+// Which tools a G-code program holds.
+enum class ProgramPart : unsigned char { All, Drills, Taps };
+
 // Writes the program of `plan` (made in the settings' units) in the
-// settings' form to `out` (not closed). A failed channel is returned.
+// settings' form to `out` (not closed): with `part` Drills the taps are
+// left out, with Taps only the taps are written (the tapping program; no
+// Excellon form). `tapProgram` names the tapping program in the drilling
+// program's header. A failed channel is returned.
 OutputStatus WriteDrillProgram(const DrillPlan& plan, const DrillSettings& settings,
-                               sys::OutputChannel& out);
+                               sys::OutputChannel& out, ProgramPart part = ProgramPart::All,
+                               const std::string& tapProgram = {});
 
 // Finds the nearest spacing of each tool's holes; reorders the holes, so
 // the program must be written before.
 void MeasureSpacing(DrillPlan& plan);
 
-// Spindle speed of a tool in revolutions a minute (at least 1): n = 1000 Vc /
+// Spindle speed of a drill in revolutions a minute (at least 1): n = 1000 Vc /
 // (pi D) with Vc in m/min and D in mm, n = 12 Vc / (pi D) with Vc in ft/min
 // and D in inches. `diameter` in the settings' units.
 long SpindleSpeed(const DrillSettings& settings, double diameter);
-// Whether a tool of `diameter` (settings' units) pecks: the depth is more
-// than three diameters.
+// The spindle speed of a tool: a drill's from the cutting speed, a tap's
+// from the tapping speed on its major diameter.
+long ToolSpindleSpeed(const DrillSettings& settings, const DrillTool& tool);
+// The feed rate of a tool, units a minute: the feed per revolution times
+// the speed, for a tap its pitch times the speed.
+double ToolFeedRate(const DrillSettings& settings, const DrillTool& tool);
+// The depth of a tool's cycle below the top face, settings' units:
+// - through: thickness + 0.3 D (the point of a 118-degree drill) + breakthrough;
+// - tap drill: full thread (tapDepth x the tie-rod diameter) + 4 pitches at
+//   full diameter, + 0.3 D;
+// - tap: full thread + 3 pitches (a plug tap's chamfer cuts no full thread).
+double ToolDepth(const DrillSettings& settings, const DrillTool& tool);
+// Whether a tool of `diameter` (settings' units) pecks drilling through:
+// the depth is more than three diameters.
 bool Pecks(const DrillSettings& settings, double diameter);
 
 // The drilling estimate, lengths in the settings' units and times in minutes.
@@ -132,9 +213,14 @@ struct DrillEstimate {
   // No order can travel less: for each tool (holes - 1) x its nearest
   // spacing, summed.
   double lowerBound = 0;
+  int toolChanges = 0;           // every T n M6, of both programs
+  double toolChangeMinutes = 0;  // toolChanges x the tool-change time
+  // At clearance height: down to the retract plane and back up once a tool,
+  // and from one tool's last hole to the next tool's first.
+  double clearanceTravel = 0;
   // Feed from the retract plane to the depth, the rapid return (and the
-  // peck retracts), and the rapid travel between holes; tool changes and
-  // the moves at clearance height are not counted.
+  // peck retracts; a tap feeds back out), the rapid travel between holes,
+  // the clearance moves and the tool changes.
   double minutes = 0;
 };
 DrillEstimate EstimateDrilling(const DrillPlan& plan, const DrillSettings& settings);
@@ -143,16 +229,26 @@ DrillEstimate EstimateDrilling(const DrillPlan& plan, const DrillSettings& setti
 // 60 columns each).
 std::vector<std::string> EstimateLines(const DrillEstimate& estimate);
 
-// Plans and writes the program of the scratch file `scratchPath` to
-// `programPath` through the replace-on-success path, and gives the estimate.
-// Memory: 8 bytes a hole.
+// The tapping program's name beside `programPath`: "PLATE.NGC" gives
+// "PLATE-TAP.NGC" ("plate-tap.ngc" for "plate.ngc").
+std::string TapProgramPath(const std::string& programPath);
+
+// Plans and sizes the holes of the scratch file `scratchPath` by `table`,
+// writes the program to `programPath` (and with separate tapping the
+// tapping program to TapProgramPath, when there are tie rods) through the
+// replace-on-success path, and gives the estimate. A plan the table or the
+// settings cannot drill is refused before anything is written. Memory:
+// 8 bytes a hole.
 struct DrillResult {
   OutputStatus status;
+  std::string refusal;     // not empty: why nothing was written
+  std::string tapProgram;  // the tapping program written, if any
   DrillEstimate estimate;
 };
 DrillResult MakeDrillProgramFile(const std::string& scratchPath, const std::string& programPath,
-                                 const DrillSettings& settings);
-// Plans the scratch file and gives the estimate only.
-DrillResult EstimateDrillingOf(const std::string& scratchPath, const DrillSettings& settings);
+                                 const DrillSettings& settings, const layout::HoleSizeTable& table);
+// Plans and sizes the scratch file and gives the estimate only.
+DrillResult EstimateDrillingOf(const std::string& scratchPath, const DrillSettings& settings,
+                               const layout::HoleSizeTable& table);
 
 }  // namespace perfo::output

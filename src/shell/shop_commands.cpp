@@ -60,52 +60,91 @@ bool SaveThroughSelector(
   return true;
 }
 
-// The dialog of the drilling program's format and machining values; false
-// for Cancel or Esc.
-bool AskDrillSettings(kit::Kit& kit, DrillSettings& s) {
-  constexpr int kRows = 18;
-  OpenDialogWindow(kit, kDialogWindow, kRows);
+// The dialog of the drilling program's format, fits and machining values;
+// false for Cancel or Esc. A value out of its range is refused with the
+// range, and the dialog comes back with the values as they were typed.
+// The help topic of the drilling program's dialog: its values and ranges.
+constexpr int kDrillingHelpTopic = 21;
+
+bool AskDrillSettings(kit::Kit& kit, DrillSettings& s, const DialogHelp& help) {
+  constexpr int kRows = 17;
   const bool inches = s.units == LengthUnit::Inch;
-  kit.WriteCentred(2, inches ? "Drilling Program (inches)" : "Drilling Program (millimetres)",
-                   kDialogAttr);
-  kit.WriteText(4, 3, "Format:", kDialogAttr);
-  kit.WriteText(4, 18, "G-code", kDialogAttr);
-  kit.WriteText(4, 32, "Excellon", kDialogAttr);
   struct Row {
     const char* label;
     double* value;
     int decimals;
   };
   const Row rows[] = {
-      {"Depth (tubesheet thickness)", &s.depth, 3},
-      {inches ? "Cutting speed, ft/min" : "Cutting speed, m/min", &s.cuttingSpeed, 1},
-      {"Feed per revolution", &s.feedPerRev, 4},
-      {"Retract height above face", &s.retract, 3},
-      {"Clearance height", &s.clearance, 3},
-      {inches ? "Rapid rate, in./min" : "Rapid rate, mm/min", &s.rapidRate, 0},
+      {"Thickness", &s.thickness, 3},
+      {inches ? "Speed ft/min" : "Speed m/min", &s.cuttingSpeed, 1},
+      {"Feed a rev.", &s.feedPerRev, 4},
+      {"Retract", &s.retract, 3},
+      {"Clearance", &s.clearance, 3},
+      {inches ? "Rapid in/min" : "Rapid mm/min", &s.rapidRate, 0},
+      {"Breakthrough", &s.breakthrough, 3},
+      {"Thread x D", &s.tapDepth, 2},
+      {inches ? "Tap ft/min" : "Tap m/min", &s.tapSpeed, 1},
+      {"Spindle rpm", &s.maxSpindle, 0},
+      {"Tool change s", &s.toolChange, 0},
   };
-  int number = 0;
-  kit.CreateRadio(++number, {.row = 4, .col = 14, .hotAttr = kDialogAttr, .group = 1});
-  kit.CreateRadio(++number, {.row = 4, .col = 28, .hotAttr = kDialogAttr, .group = 1});
   std::int16_t format = s.format == DrillFormat::Excellon ? 2 : 1;
-  std::vector<kit::Slot> slots = {&format};
-  int row = 6;
-  for (const Row& r : rows) {
-    kit.WriteText(row, 3, r.label, kDialogAttr);
-    kit.CreateField(++number, {.row = row,
-                               .col = 34,
-                               .width = 12,
-                               .decimals = r.decimals,
-                               .attr = kCaptionAttr,
-                               .focusAttr = kFocusAttr,
-                               .type = kit::FieldType::Double});
-    slots.emplace_back(r.value);
-    ++row;
+  std::int16_t fit = s.fit == layout::TubeFit::Close ? 2 : 1;
+  std::int16_t tapping = s.tapping == output::TappingMode::Separate ? 2 : 1;
+  for (;;) {
+    OpenDialogWindow(kit, kDialogWindow, kRows);
+    kit.WriteCentred(1, inches ? "Drilling Program (inches)" : "Drilling Program (millimetres)",
+                     kDialogAttr);
+    int number = 0;
+    std::vector<kit::Slot> slots;
+    const struct {
+      const char* label;
+      const char* first;
+      const char* second;
+      std::int16_t* value;
+    } radios[] = {{"Format:", "G-code", "Excellon", &format},
+                  {"Tube holes:", "Standard fit", "Close fit", &fit},
+                  {"Tapping:", "G84", "Separate", &tapping}};
+    int row = 3;
+    int group = 0;
+    for (const auto& r : radios) {
+      kit.WriteText(row, 3, r.label, kDialogAttr);
+      kit.WriteText(row, 19, r.first, kDialogAttr);
+      kit.WriteText(row, 36, r.second, kDialogAttr);
+      ++group;
+      for (const int col : {15, 32})
+        kit.CreateRadio(++number, {.row = row,
+                                   .col = col,
+                                   .hotAttr = kDialogAttr,
+                                   .helpTopic = kDrillingHelpTopic,
+                                   .group = group});
+      slots.emplace_back(r.value);
+      ++row;
+    }
+    // Two columns of values: six on the left, five on the right.
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+      const Row& r = rows[i];
+      const bool left = i < 6;
+      const int at = 7 + static_cast<int>(left ? i : i - 6);
+      kit.WriteText(at, left ? 3 : 26, r.label, kDialogAttr);
+      kit.CreateField(++number, {.row = at,
+                                 .col = left ? 16 : 39,
+                                 .width = 8,
+                                 .decimals = r.decimals,
+                                 .attr = kCaptionAttr,
+                                 .focusAttr = kFocusAttr,
+                                 .helpTopic = kDrillingHelpTopic,
+                                 .type = kit::FieldType::Double});
+      slots.emplace_back(r.value);
+    }
+    kit.WriteCentred(13, "Pecking (G83) when deeper than 3 diameters", kDialogAttr);
+    if (!RunOkCancel(kit, kDialogWindow, number, 15, slots, help)) return false;
+    s.format = format == 2 ? DrillFormat::Excellon : DrillFormat::Gcode;
+    s.fit = fit == 2 ? layout::TubeFit::Close : layout::TubeFit::Standard;
+    s.tapping = tapping == 2 ? output::TappingMode::Separate : output::TappingMode::InProgram;
+    const std::optional<std::string> problem = output::DrillSettingsProblem(s);
+    if (!problem) return true;
+    MessageBox(kit, 10, {{3, *problem}}, 6);
   }
-  kit.WriteCentred(13, "Pecking (G83) when deeper than 3 diameters", kDialogAttr);
-  const bool chosen = RunOkCancel(kit, kDialogWindow, number, 15, slots);
-  s.format = format == 2 ? DrillFormat::Excellon : DrillFormat::Gcode;
-  return chosen;
 }
 
 }  // namespace
@@ -113,17 +152,18 @@ bool AskDrillSettings(kit::Kit& kit, DrillSettings& s) {
 void DrillingProgram(Shell& shell) {
   kit::Kit& kit = shell.kit;
   DrillSettings settings = output::DefaultDrillSettings(AskUnits(kit, "Drilling Program for CNC"));
-  if (!AskDrillSettings(kit, settings)) return;
+  if (!AskDrillSettings(kit, settings, HelpIn(shell))) return;
   const bool excellon = settings.format == DrillFormat::Excellon;
   std::vector<std::string> estimate;
-  const bool saved = SaveThroughSelector(
-      shell, " Save Drilling Program ", excellon ? "*.DRL" : "*.NGC",
-      "Writing drilling program, Please Wait...",
-      [&](const jobs::WorkFiles& files, const std::string& path) {
-        jobs::DrillJobResult r = jobs::MakeDrillProgram(files, path, settings);
-        estimate = std::move(r.estimateLines);
-        return static_cast<jobs::JobResult>(r);
-      });
+  const bool saved =
+      SaveThroughSelector(shell, " Save Drilling Program ", excellon ? "*.DRL" : "*.NGC",
+                          "Writing drilling program, Please Wait...",
+                          [&](const jobs::WorkFiles& files, const std::string& path) {
+                            jobs::DrillJobResult r = jobs::MakeDrillProgram(files, path, settings,
+                                                                            shell.helpDirectories);
+                            estimate = std::move(r.estimateLines);
+                            return static_cast<jobs::JobResult>(r);
+                          });
   if (saved) LinesWindow(kit, estimate);
 }
 

@@ -159,12 +159,163 @@ TEST(ShopCommands, DrillAndEstimatePrintTheEstimate) {
   const Outcome estimate = Perfograph("estimate --units mm");
   EXPECT_EQ(estimate.exitCode, 0) << estimate.err;
   EXPECT_EQ(drill.out, estimate.out);
-  // Four tube holes 0.5 in. apart in a row, and one tie rod.
-  for (const char* line : {"T1 19.050 mm: 4 tube holes\n", "T2 9.525 mm: 1 tie rod\n",
+  // Four tube holes 0.5 in. apart in a row, and one tie rod: 3/4 in. tubes
+  // in TEMA's 0.760 in. holes, the 3/8 in. tie rod tap-drilled 5/16 in.
+  // and tapped 3/8-16 UNC.
+  for (const char* line : {"T1 19.304 mm drill: 4 tube holes\n", "T2 7.938 mm tap drill: 1 tie rod\n",
+                           "T3 3/8-16 UNC tap: 1 tie rod\n", "   S301 F477.838 G84,",
+                           "Tool changes: 3, 0.5 min\n",
                            "Holes: 5\n", "Rapid travel, file order: 38.100 mm\n",
                            "Rapid travel, generation order: 38.100 mm\n",
                            "Lower bound, (holes - 1) x nearest spacing: 38.100 mm\n"}) {
     EXPECT_NE(estimate.out.find(line), std::string::npos) << line << " in\n" << estimate.out;
+  }
+}
+
+// The cycle time an estimate prints, minutes.
+double CycleMinutes(const std::string& estimate) {
+  const std::size_t at = estimate.find("Cycle time: ");
+  return at == std::string::npos ? -1 : std::stod(estimate.substr(at + 12));
+}
+
+TEST(ShopCommands, OutOfRangeValuesAreRefusedWithTheirRangeBeforeAnythingIsWritten) {
+  struct Case {
+    const char* options;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"--thickness 0.1", "the thickness must be from 0.125 to 24 in."},
+      {"--depth 30", "the thickness must be from 0.125 to 24 in."},
+      {"--speed 99999999", "the cutting speed must be from 5 to 1000 ft/min"},
+      {"--units mm --speed 400", "the cutting speed must be from 1.5 to 300 m/min"},
+      {"--feed 0.1", "the feed per revolution must be from 0.0005 to 0.05 in."},
+      {"--retract 0", "the retract height must be from 0.01 to 4 in."},
+      {"--clearance 0.05", "the clearance height must be at least the retract height"},
+      {"--rapid 5", "the rapid rate must be from 10 to 2000 in./min"},
+      {"--units mm --rapid 60000", "the rapid rate must be from 250 to 50000 mm/min"},
+      {"--breakthrough 1", "the breakthrough must be from 0 to 0.5 in."},
+      {"--thread-depth 0.5", "the thread depth must be from 1 to 3 tie-rod diameters"},
+      {"--tap-speed 500", "the tapping speed must be from 3 to 200 ft/min"},
+      {"--max-rpm 50", "the spindle maximum must be from 100 to 60000 rpm"},
+      {"--tool-change 700", "the tool-change time must be from 0 to 600 s"},
+      // Within their ranges, but not for this layout.
+      {"--max-rpm 300",
+       "T1 (0.7600 in drill) would turn at 402 rpm, more than the spindle maximum of 300 rpm: a "
+       "cutting speed of at most 59.6 ft/min"},
+      {"--thickness 0.9", "the tapped tie-rod holes (3/8-16 UNC, tap drill 0.9063 in deep) do "
+                          "not fit in a tubesheet 0.9000 in thick"},
+  };
+  TempDir dir;
+  WriteFile(layout::kLayoutFileName, Scratch(4));
+  for (const Case& c : cases) {
+    for (const char* command : {"drill OUT.NGC ", "estimate "}) {
+      SCOPED_TRACE(std::string(command) + c.options);
+      const Outcome r = Perfograph(std::string(command) + c.options);
+      EXPECT_EQ(r.exitCode, 2);
+      EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+      EXPECT_EQ(r.out, "");
+      EXPECT_FALSE(std::filesystem::exists("OUT.NGC"));
+    }
+  }
+  // A tube size the table does not hold is refused, not guessed; a table
+  // in the current directory takes the place of the installed one.
+  WriteFile("PFGDRILL.TXT", "tube 1.0 1.012 0.004 1.010 0.002 0.002\n");
+  const Outcome r = Perfograph("drill OUT.NGC");
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_NE(r.err.find("no tube-hole size for 0.7500 in. tubes in PFGDRILL.TXT"),
+            std::string::npos)
+      << r.err;
+  EXPECT_FALSE(std::filesystem::exists("OUT.NGC"));
+  WriteFile("PFGDRILL.TXT", "tube 0.75 0.76 0.004 0.758 0.002 0.002\ntap 3/8 16tpi 0.3125 x\n");
+  EXPECT_NE(Perfograph("estimate").err.find("PFGDRILL.TXT: line 2: not a tube or tap size"),
+            std::string::npos);
+}
+
+TEST(ShopCommands, TheCycleTimeGrowsByTheToolChanges) {
+  TempDir dir;
+  WriteFile(layout::kLayoutFileName, Scratch(4));
+  const Outcome none = Perfograph("estimate --tool-change 0");
+  const Outcome minute = Perfograph("estimate --tool-change 60");
+  ASSERT_EQ(none.exitCode, 0) << none.err;
+  ASSERT_EQ(minute.exitCode, 0) << minute.err;
+  // Tube holes, the tie rod's tap drill and its tap: three tool changes.
+  EXPECT_NE(none.out.find("Tool changes: 3, 0.0 min\n"), std::string::npos) << none.out;
+  EXPECT_NE(minute.out.find("Tool changes: 3, 3.0 min\n"), std::string::npos) << minute.out;
+  EXPECT_NEAR(CycleMinutes(minute.out) - CycleMinutes(none.out), 3.0, 0.1 + 1e-9);
+  // The default is 10 s a change.
+  EXPECT_NEAR(CycleMinutes(Perfograph("estimate").out) - CycleMinutes(none.out), 0.5,
+              0.1 + 1e-9);
+}
+
+TEST(ShopCommands, SeparateTappingWritesATappingProgramBeside) {
+  TempDir dir;
+  WriteFile(layout::kLayoutFileName, Scratch(4));
+  WriteFile("PLATE-TAP.NGC", "keep\n");
+  Outcome r = Perfograph("drill PLATE.NGC --tapping separate");
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_NE(r.err.find("PLATE-TAP.NGC"), std::string::npos) << r.err;
+  EXPECT_FALSE(std::filesystem::exists("PLATE.NGC"));
+  EXPECT_EQ(ReadFile("PLATE-TAP.NGC"), "keep\n");
+  r = Perfograph("drill PLATE.NGC --tapping separate --force");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("Tapping program: PLATE-TAP.NGC\n"), std::string::npos) << r.out;
+  const std::string drills = ReadFile("PLATE.NGC");
+  const std::string taps = ReadFile("PLATE-TAP.NGC");
+  EXPECT_EQ(drills.find("G84"), std::string::npos);
+  EXPECT_NE(drills.find("(The tie rods are tapped by the tapping program PLATE-TAP.NGC)"),
+            std::string::npos);
+  EXPECT_EQ(taps.rfind("%\n(Perfograph tapping program, in)\n", 0), 0u) << taps;
+  EXPECT_NE(taps.find("T3 M6\n"), std::string::npos);
+  EXPECT_NE(taps.find("G43 H3 Z1.0000\nG99 G84 X7.0000 Y7.0000 Z-0.7500"), std::string::npos)
+      << taps;
+  EXPECT_EQ(taps.find("G81"), std::string::npos);
+}
+
+// Every line rs274 printed is "executing" or a canonical command: no
+// warning, no error.
+::testing::AssertionResult OnlyCanonicalCommands(const std::string& out) {
+  std::size_t start = 0;
+  while (start < out.size()) {
+    std::size_t end = out.find('\n', start);
+    if (end == std::string::npos) end = out.size();
+    const std::string line = out.substr(start, end - start);
+    start = end + 1;
+    if (line == "executing" || line.find(" N..... ") != std::string::npos) continue;
+    return ::testing::AssertionFailure() << "rs274 printed: " << line;
+  }
+  return ::testing::AssertionSuccess();
+}
+
+TEST(ShopCommands, TheExamplesDrillingProgramsRunInLinuxCncWithoutAWarning) {
+  if (std::system("command -v rs274 >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "rs274 (Debian linuxcnc-uspace) is not installed";
+  TempDir dir;
+  std::string table;
+  for (int n = 1; n <= 6; ++n)
+    table += "T" + std::to_string(n) + " P" + std::to_string(n) + " Z1." + std::to_string(n) + "\n";
+  WriteFile("tools.tbl", table);
+  for (const char* example : {"TRIANGLE.PFG", "LANES.PFG --yes"}) {
+    std::filesystem::copy_file(std::string(PERFO_SOURCE_DIR) + "/examples/" +
+                                   std::string(example).substr(0, std::string(example).find(' ')),
+                               std::string(example).substr(0, std::string(example).find(' ')),
+                               std::filesystem::copy_options::overwrite_existing);
+    ASSERT_EQ(Perfograph(std::string("calc ") + example).exitCode, 0) << example;
+    for (const char* options : {"", "--units mm", "--tapping separate", "--thickness 3"}) {
+      SCOPED_TRACE(std::string(example) + " " + options);
+      const Outcome r = Perfograph(std::string("drill PLATE.NGC --force ") + options);
+      ASSERT_EQ(r.exitCode, 0) << r.err;
+      std::vector<std::string> programs = {"PLATE.NGC"};
+      if (std::string(options) == "--tapping separate") programs.push_back("PLATE-TAP.NGC");
+      for (const std::string& program : programs) {
+        // rs274 keeps its tool table in $HOME/.tool.mmap: a home of this test's own.
+        const std::string command = "HOME='" + dir.path() + "' rs274 -g -t tools.tbl " +
+                                    program + " </dev/null >rs274.out 2>&1";
+        EXPECT_EQ(std::system(command.c_str()), 0) << program;
+        const std::string out = ReadFile("rs274.out");
+        EXPECT_TRUE(OnlyCanonicalCommands(out)) << program;
+        EXPECT_NE(out.find("CHANGE_TOOL("), std::string::npos) << program;
+      }
+    }
   }
 }
 

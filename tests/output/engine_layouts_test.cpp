@@ -234,7 +234,7 @@ TEST(EngineLayouts, DrillingTravelStaysAboveItsBoundAndTheSortShortensIt) {
               layout::PatternOutcome::Done);
     for (const LengthUnit units : {LengthUnit::Inch, LengthUnit::Millimetre}) {
       const DrillSettings settings = DefaultDrillSettings(units);
-      const DrillResult generated = EstimateDrillingOf(layout::kLayoutFileName, settings);
+      const DrillResult generated = EstimateDrillingOf(layout::kLayoutFileName, settings, test::ShippedHoleSizes());
       ASSERT_TRUE(generated.status);
       const DrillEstimate& before = generated.estimate;
       ASSERT_GT(before.holes, 50);
@@ -248,7 +248,7 @@ TEST(EngineLayouts, DrillingTravelStaysAboveItsBoundAndTheSortShortensIt) {
       EXPECT_GT(before.minutes, 0);
 
       ASSERT_TRUE(SortPattern());
-      const DrillResult sorted = EstimateDrillingOf(layout::kLayoutFileName, settings);
+      const DrillResult sorted = EstimateDrillingOf(layout::kLayoutFileName, settings, test::ShippedHoleSizes());
       ASSERT_TRUE(sorted.status);
       const DrillEstimate& after = sorted.estimate;
       EXPECT_EQ(after.holes, before.holes);

@@ -88,4 +88,13 @@ int CheckWithEzdxf(const std::vector<std::pair<std::string, std::string>>& pairs
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+const layout::HoleSizeTable& ShippedHoleSizes() {
+  static const layout::HoleSizeTable table = [] {
+    layout::HoleSizeTableRead read = layout::ReadHoleSizeTable(PERFO_HOLE_SIZES);
+    EXPECT_EQ(read.error, "");
+    return read.table;
+  }();
+  return table;
+}
+
 }  // namespace perfo::output::test

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "layout/geometry_record.hpp"
+#include "layout/hole_sizes.hpp"
 #include "platform/sys/text_channel.hpp"
 
 namespace perfo::output::test {
@@ -50,5 +51,8 @@ class FailingOutput final : public sys::OutputChannel {
 // its records) and puts what it printed into `report`.
 int CheckWithEzdxf(const std::vector<std::pair<std::string, std::string>>& pairs,
                    std::string& report);
+
+// The hole-size table shipped in data/PFGDRILL.TXT.
+const layout::HoleSizeTable& ShippedHoleSizes();
 
 }  // namespace perfo::output::test

@@ -65,23 +65,38 @@ struct Hole {
   double y = 0;
 };
 
-// The holes a program must drill, in drilling order: tube holes, tie rods,
-// bolt holes (one diameter each in these layouts), each in file order.
+// The drilled sizes of the test layouts' holes, inches: 3/4 in. tubes in
+// TEMA's standard-fit 0.760 in. holes, 3/8 in. tie rods tapped 3/8-16 UNC
+// from a 5/16 in. tap drill, 0.75 in. bolt holes as they are.
+constexpr double kTubeHole = 0.760;
+constexpr double kTapDrill = 0.3125;
+constexpr double kBoltHole = 0.75;
+
+// The holes a program must drill, in drilling order: tube holes, tie rods
+// (their tap drill, then with `taps` their tap), bolt holes (one diameter
+// each in these layouts), each in file order; the drilled diameters of the
+// drills in `diameters`.
 std::vector<Hole> ExpectedHoles(const std::vector<GeometryRecord>& records, double perInch,
-                                std::vector<double>& diameters) {
+                                std::vector<double>& diameters, bool taps = true) {
   std::vector<Hole> holes;
   diameters.clear();
   int tool = 0;
-  for (const RecordKind kind : {RecordKind::TubeHole, RecordKind::TieRod, RecordKind::BoltHole}) {
+  const auto add = [&](RecordKind kind) {
     bool any = false;
     for (const GeometryRecord& r : records) {
       if (r.kind != kind) continue;
-      if (!any) diameters.push_back(static_cast<float>(r.diameter) * perInch);
       any = true;
       holes.push_back({tool + 1, r.x * perInch, r.y * perInch});
     }
     if (any) ++tool;
+    return any;
+  };
+  if (add(RecordKind::TubeHole)) diameters.push_back(kTubeHole * perInch);
+  if (add(RecordKind::TieRod)) {
+    diameters.push_back(kTapDrill * perInch);
+    if (taps) add(RecordKind::TieRod);
   }
+  if (add(RecordKind::BoltHole)) diameters.push_back(kBoltHole * perInch);
   return holes;
 }
 
@@ -126,72 +141,212 @@ std::vector<Layout> Layouts() {
   return layouts;
 }
 
-std::string WriteProgram(const std::string& scratch, const DrillSettings& settings) {
+DrillPlan SizedPlan(const std::string& scratch, LengthUnit units) {
   sys::StringInput scan(scratch);
-  sys::Result<DrillPlan> plan = PlanDrilling(scan, settings.units);
+  sys::Result<DrillPlan> plan = PlanDrilling(scan, units);
   EXPECT_TRUE(plan);
   if (!plan) return {};
+  EXPECT_EQ(SizeHoles(*plan, test::ShippedHoleSizes(), layout::TubeFit::Standard), std::nullopt);
+  return *plan;
+}
+
+std::string WriteProgram(const std::string& scratch, const DrillSettings& settings,
+                         ProgramPart part = ProgramPart::All) {
+  const DrillPlan plan = SizedPlan(scratch, settings.units);
   sys::StringOutput out;
-  EXPECT_TRUE(WriteDrillProgram(*plan, settings, out));
+  EXPECT_TRUE(WriteDrillProgram(plan, settings, out, part));
   return out.Text();
 }
 
-TEST(GcodeProgram, RunsInLinuxCncAndDrillsEveryHoleOncePerToolInOrder) {
+// The depth of each tool's cycle, in the units: the tubesheet thickness,
+// the point of a 118-degree drill (0.3 D) and the breakthrough for the
+// through holes; for the 3/8-16 tie rods a full thread of 1.5 diameters,
+// tapped 3 pitches and tap-drilled 4 pitches deeper, plus the tap drill's point.
+std::vector<double> ExpectedDepths(const DrillSettings& s) {
+  const double k = PerInch(s.units);
+  const double thread = 1.5 * 0.375 * k;
+  const double pitch = k / 16;
+  return {s.thickness + 0.3 * kTubeHole * k + s.breakthrough,
+          thread + 4 * pitch + 0.3 * kTapDrill * k, thread + 3 * pitch,
+          s.thickness + 0.3 * kBoltHole * k + s.breakthrough};
+}
+
+// What rs274 did with one program: the holes drilled (a feed reaching its
+// tool's depth), the feeds, the tapping cycles' spindle reversals, and the
+// tool changes not followed by their own tool length before the first feed.
+struct Interpreted {
+  std::vector<Hole> drilled;
+  int feeds = 0;
+  int reversals = 0;
+  std::vector<std::string> unmeasuredTools;
+  std::string lengthUnits;
+};
+
+// The tool table rs274 reads: T n with a length of 1 + n / 10 (in the
+// program's units).
+constexpr int kTableTools = 6;
+std::string ToolTable() {
+  std::string table;
+  for (int n = 1; n <= kTableTools; ++n)
+    table += "T" + std::to_string(n) + " P" + std::to_string(n) + " Z" +
+             std::to_string(1 + n / 10.0) + " ;length\n";
+  return table;
+}
+
+Interpreted Interpret(const std::string& out, const std::vector<double>& depths, double tolerance) {
+  static const std::regex toolChange(R"(CHANGE_TOOL\((\d+)\))");
+  static const std::regex length(R"(USE_TOOL_LENGTH_OFFSET\([-0-9.]+ [-0-9.]+ ([-0-9.]+),)");
+  static const std::regex feed(R"(STRAIGHT_FEED\(([-0-9.]+), ([-0-9.]+), ([-0-9.]+))");
+  Interpreted r;
+  int tool = 0;
+  bool measured = true;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);) {
+    std::smatch m;
+    if (line.find("USE_LENGTH_UNITS(") != std::string::npos) r.lengthUnits = line;
+    if (std::regex_search(line, m, toolChange)) {
+      if (!measured) r.unmeasuredTools.push_back("T" + std::to_string(tool));
+      tool = std::stoi(m[1]);
+      measured = false;
+    }
+    // The table's lengths are inches; rs274 gives them in the program's units.
+    if (std::regex_search(line, m, length) && tool > 0)
+      for (const double k : {1.0, 25.4})
+        if (std::fabs(std::stod(m[1]) - (1 + tool / 10.0) * k) < 1e-6) measured = true;
+    if (line.find("START_SPINDLE_COUNTERCLOCKWISE") != std::string::npos) ++r.reversals;
+    if (!std::regex_search(line, m, feed)) continue;
+    ++r.feeds;
+    if (!measured) r.unmeasuredTools.push_back("T" + std::to_string(tool) + " before its length");
+    const std::size_t t = static_cast<std::size_t>(tool - 1);
+    if (t < depths.size() && std::fabs(std::stod(m[3]) + depths[t]) < tolerance)
+      r.drilled.push_back({tool, std::stod(m[1]), std::stod(m[2])});
+  }
+  return r;
+}
+
+// A program's words without its comments.
+std::string WithoutComments(const std::string& program) {
+  std::string words;
+  bool comment = false;
+  for (const char c : program) {
+    if (c == '(') comment = true;
+    if (!comment) words.push_back(c);
+    if (c == ')') comment = false;
+  }
+  return words;
+}
+
+TEST(GcodeProgram, RunsInLinuxCncAndDrillsEveryHoleOnceWithItsToolToItsDepth) {
   if (!Installed("rs274")) GTEST_SKIP() << "rs274 (Debian linuxcnc-uspace) is not installed";
   TempDir dir;
-  const std::regex toolChange(R"(CHANGE_TOOL\((\d+)\))");
-  const std::regex feed(R"(STRAIGHT_FEED\(([-0-9.]+), ([-0-9.]+), ([-0-9.]+))");
+  WriteFile(dir / "tools.tbl", ToolTable());
   int programs = 0;
+  // rs274 keeps its tool table in $HOME/.tool.mmap, truncated at every
+  // start: two runs sharing a home end in a bus error, so each test has its own.
+  const auto run = [&](const std::string& program, std::string& out) {
+    const std::string path = dir / (std::string("P") + std::to_string(++programs) + ".ngc");
+    WriteFile(path, program);
+    return RunReader("HOME='" + dir.path() + "' rs274 -g -t '" + (dir / "tools.tbl") + "' '" +
+                         path + "' </dev/null",
+                     out);
+  };
   for (const Layout& layout : Layouts()) {
     for (const LengthUnit units : {LengthUnit::Inch, LengthUnit::Millimetre}) {
       for (const bool peck : {false, true}) {
-        SCOPED_TRACE(layout.name + (units == LengthUnit::Inch ? ", in" : ", mm") +
-                     (peck ? ", pecking" : ""));
-        DrillSettings settings = DefaultDrillSettings(units);
-        // Three diameters of the largest hole (0.75 in.) and a bit more.
-        if (peck) settings.depth = units == LengthUnit::Inch ? 2.5 : 60;
-        const std::string program = WriteProgram(layout.scratch, settings);
-        EXPECT_EQ(program.find('E'), std::string::npos) << "an exponent";
-        EXPECT_EQ(program.find(" G83") != std::string::npos, peck);
-        const std::string path = dir / (std::string("P") + std::to_string(++programs) + ".ngc");
-        WriteFile(path, program);
-        std::string out;
-        // rs274 keeps its tool table in $HOME/.tool.mmap, truncated at every
-        // start: two runs sharing a home end in a bus error, so each test has its own.
-        ASSERT_EQ(RunReader("HOME='" + dir.path() + "' rs274 -g '" + path + "' </dev/null", out), 0)
-            << out.substr(0, 2000);
-        EXPECT_NE(out.find(units == LengthUnit::Inch ? "USE_LENGTH_UNITS(CANON_UNITS_INCHES)"
-                                                     : "USE_LENGTH_UNITS(CANON_UNITS_MM)"),
-                  std::string::npos);
-        // A hole is drilled where a feed reaches the depth; pecking feeds
-        // stop above it.
-        std::vector<Hole> drilled;
-        int tool = 0;
-        int feeds = 0;
-        std::istringstream lines(out);
-        for (std::string line; std::getline(lines, line);) {
-          std::smatch m;
-          if (std::regex_search(line, m, toolChange)) tool = std::stoi(m[1]);
-          if (!std::regex_search(line, m, feed)) continue;
-          ++feeds;
-          if (std::fabs(std::stod(m[3]) + settings.depth) < 1e-6)
-            drilled.push_back({tool, std::stod(m[1]), std::stod(m[2])});
-        }
-        std::vector<double> diameters;
-        const std::vector<Hole> expected =
-            ExpectedHoles(ReadRecords(layout.scratch), PerInch(units), diameters);
-        EXPECT_TRUE(SameHoles(drilled, expected, units == LengthUnit::Inch ? 6e-5 : 6e-4));
-        if (peck) {
-          EXPECT_GT(feeds, static_cast<int>(2 * expected.size()));
-        } else {
-          EXPECT_EQ(feeds, static_cast<int>(expected.size()));
+        for (const TappingMode tapping : {TappingMode::InProgram, TappingMode::Separate}) {
+          const bool separate = tapping == TappingMode::Separate;
+          SCOPED_TRACE(layout.name + (units == LengthUnit::Inch ? ", in" : ", mm") +
+                       (peck ? ", pecking" : "") + (separate ? ", tapping apart" : ""));
+          DrillSettings settings = DefaultDrillSettings(units);
+          settings.tapping = tapping;
+          // Through holes deeper than three diameters of the largest (0.76 in.).
+          if (peck) settings.thickness = units == LengthUnit::Inch ? 2.5 : 60;
+          const double tolerance = units == LengthUnit::Inch ? 6e-5 : 6e-4;
+          std::vector<std::string> texts;
+          if (separate) {
+            texts.push_back(WriteProgram(layout.scratch, settings, ProgramPart::Drills));
+            texts.push_back(WriteProgram(layout.scratch, settings, ProgramPart::Taps));
+          } else {
+            texts.push_back(WriteProgram(layout.scratch, settings));
+          }
+          std::vector<Hole> drilled;
+          int feeds = 0, reversals = 0;
+          for (const std::string& program : texts) {
+            EXPECT_EQ(WithoutComments(program).find('E'), std::string::npos) << "an exponent";
+            EXPECT_NE(program.find("the tool table must hold them"), std::string::npos);
+            std::string out;
+            ASSERT_EQ(run(program, out), 0) << out.substr(0, 2000);
+            for (const char* bad : {"warning", "Warning", "error", "Error"})
+              EXPECT_EQ(out.find(bad), std::string::npos) << bad << " in\n" << out.substr(0, 2000);
+            const Interpreted r = Interpret(out, ExpectedDepths(settings), tolerance);
+            EXPECT_NE(r.lengthUnits.find(units == LengthUnit::Inch ? "CANON_UNITS_INCHES"
+                                                                   : "CANON_UNITS_MM"),
+                      std::string::npos)
+                << r.lengthUnits;
+            EXPECT_TRUE(r.unmeasuredTools.empty()) << r.unmeasuredTools.front();
+            drilled.insert(drilled.end(), r.drilled.begin(), r.drilled.end());
+            feeds += r.feeds;
+            reversals += r.reversals;
+          }
+          // The separate tapping program drills nothing: its holes come last.
+          if (separate)
+            std::stable_sort(drilled.begin(), drilled.end(),
+                             [](const Hole& a, const Hole& b) { return a.tool < b.tool; });
+          std::vector<double> diameters;
+          const std::vector<GeometryRecord> records = ReadRecords(layout.scratch);
+          const std::vector<Hole> expected = ExpectedHoles(records, PerInch(units), diameters);
+          EXPECT_TRUE(SameHoles(drilled, expected, tolerance));
+          const int tieRods = static_cast<int>(
+              std::count_if(records.begin(), records.end(),
+                            [](const GeometryRecord& r) { return r.kind == RecordKind::TieRod; }));
+          ASSERT_GT(tieRods, 0);
+          // Every tie rod is tapped: the spindle reverses at the bottom of each.
+          EXPECT_EQ(reversals, tieRods);
+          if (peck) {
+            EXPECT_GT(feeds, static_cast<int>(2 * expected.size()));
+          } else {
+            // One feed down a hole, and one back out of each tapped hole.
+            EXPECT_EQ(feeds, static_cast<int>(expected.size()) + tieRods);
+          }
         }
       }
     }
   }
 }
 
-TEST(ExcellonFile, GerbvReadsBackTheHolesAndToolDiameters) {
+TEST(GcodeProgram, HeaderStatesSizesDepthsAndToolLengths) {
+  const std::string scratch = ScratchText(LatticeLayout({}));
+  const std::string program = WriteProgram(scratch, DefaultDrillSettings(LengthUnit::Inch));
+  for (const char* text : {
+           "(T1 0.7600 in drill, ",
+           " tube holes for 0.7500 in tubes, TEMA standard fit +0.0020 -0.0040)",
+           "(T1 through: Z-1.2780 = thickness 1.0000 + drill point 0.2280 + breakthrough 0.0500)",
+           "(T2 0.3125 in tap drill, ",
+           " tie rods for 3/8-16 UNC)",
+           "(T2 blind: Z-0.9063 = full thread 0.5625 + 4 pitches 0.2500 + drill point 0.0938)",
+           "(T3 3/8-16 UNC tap, ",
+           "(T3 tapped: Z-0.7500 = full thread 0.5625, 1.50 diameters, + 3 pitches 0.1875",
+           "(T4 0.7500 in drill, 16 bolt holes)",
+           "(Tool lengths: G43 H n after each tool change, the tool table must hold them)",
+           "T1 M6\nS402 M3\nG0 X",
+           "\nG43 H1 Z1.0000\nG99 G81 X",
+           "\nG43 H3 Z1.0000\nG99 G84 X",
+       }) {
+    EXPECT_NE(program.find(text), std::string::npos) << text << " in\n" << program.substr(0, 1500);
+  }
+  // One tool length after every tool change.
+  std::size_t changes = 0, lengths = 0;
+  for (std::size_t at = program.find(" M6\n"); at != std::string::npos;
+       at = program.find(" M6\n", at + 1))
+    ++changes;
+  for (std::size_t at = program.find("\nG43 H"); at != std::string::npos;
+       at = program.find("\nG43 H", at + 1))
+    ++lengths;
+  EXPECT_EQ(changes, 4u);
+  EXPECT_EQ(lengths, changes);
+}
+
+TEST(ExcellonFile, GerbvReadsBackTheHolesAtTheirDrilledDiameters) {
   if (!Installed("gerbv")) GTEST_SKIP() << "gerbv is not installed";
   TempDir dir;
   const std::regex tool(R"(^T(\d+)C([0-9.]+)\s*$)");
@@ -205,6 +360,7 @@ TEST(ExcellonFile, GerbvReadsBackTheHolesAndToolDiameters) {
       settings.format = DrillFormat::Excellon;
       const std::string name = dir / (std::string("D") + std::to_string(++files));
       WriteFile(name + ".drl", WriteProgram(layout.scratch, settings));
+      // The taps are no drills: the file has the tube holes, tap drills and bolt holes.
       std::string out;
       ASSERT_EQ(
           RunReader("gerbv -x drill -o '" + name + ".out' '" + name + ".drl' </dev/null", out), 0)
@@ -224,14 +380,16 @@ TEST(ExcellonFile, GerbvReadsBackTheHolesAndToolDiameters) {
           got.push_back({current, std::stod(m[1]) / 1e4, std::stod(m[2]) / 1e4});
       }
       std::vector<double> expectedDiameters;
-      std::vector<Hole> expected = ExpectedHoles(ReadRecords(layout.scratch), 1, expectedDiameters);
+      std::vector<Hole> expected =
+          ExpectedHoles(ReadRecords(layout.scratch), 1, expectedDiameters, /*taps=*/false);
       ASSERT_EQ(diameters.size(), expectedDiameters.size());
       // gerbv's numbers are its tool numbers in our order.
       std::map<int, int> ours;
       for (const auto& [number, diameter] : diameters) {
         const int index = static_cast<int>(ours.size());
         ours[number] = index + 1;
-        EXPECT_NEAR(diameter, expectedDiameters[static_cast<std::size_t>(index)], 5e-4);
+        EXPECT_NEAR(diameter, expectedDiameters[static_cast<std::size_t>(index)],
+                    5e-4 + 1e-9);  // gerbv writes 0.001 in.
       }
       for (Hole& h : got) h.tool = ours[h.tool];
       // A millimetre file is rounded to 0.001 mm, then gerbv to 0.0001 in.
@@ -546,12 +704,13 @@ TEST(DrillProgram, FailuresAreReportedAndLeaveTheOldFile) {
   TempDir dir;
   WriteFile(layout::kLayoutFileName, scratch.substr(0, scratch.size() / 2) + "TubeHole , 1 , ");
   WriteFile("OLD.NGC", "old\n");
-  const DrillResult r = MakeDrillProgramFile(layout::kLayoutFileName, "OLD.NGC",
-                                             DefaultDrillSettings(LengthUnit::Inch));
+  const DrillResult r =
+      MakeDrillProgramFile(layout::kLayoutFileName, "OLD.NGC",
+                           DefaultDrillSettings(LengthUnit::Inch), test::ShippedHoleSizes());
   EXPECT_FALSE(r.status);
   EXPECT_EQ(r.status.step(), design::FailedStep::Read);
   EXPECT_EQ(ReadFile("OLD.NGC"), "old\n");
-  for (const auto& problem : {&DrillSettings::depth, &DrillSettings::feedPerRev,
+  for (const auto& problem : {&DrillSettings::thickness, &DrillSettings::feedPerRev,
                               &DrillSettings::cuttingSpeed, &DrillSettings::rapidRate}) {
     DrillSettings bad = DefaultDrillSettings(LengthUnit::Inch);
     bad.*problem = 0;

@@ -742,18 +742,32 @@ TEST(MakeDxf, MissingLayoutIsFileNotFound) {
 
 TEST(DrillingProgram, DialogFileSelectorAndEstimateWindow) {
   ShellFixture f;
+  f.shell.helpDirectories = {std::string(PERFO_SOURCE_DIR) + "/data"};
   WriteLayout(6);
-  // Inches; the depth 2.5 in. (more than three tube diameters); Ok.
+  // Inches; past the three choices (format, fit, tapping) to the thickness,
+  // 2.5 in. (more than three tube diameters); a cutting speed out of its
+  // range first, refused with the range, then a good one; Ok.
   f.terminal.Press(kit::Key::Enter);
   bool dialog = false;
   f.terminal.Check([&](const kit::Screen& s) {
     const std::string text = s.Text(1, 1, 25, 80);
     dialog = text.find("Drilling Program (inches)") != std::string::npos &&
-             text.find("Depth (tubesheet thickness)") != std::string::npos &&
+             text.find("Thickness") != std::string::npos &&
+             text.find("Close fit") != std::string::npos &&
+             text.find("Separate") != std::string::npos &&
              text.find("Excellon") != std::string::npos;
   });
-  f.terminal.Press(kit::Key::Tab).Type("2.5");
-  for (int i = 0; i < 6; ++i) f.terminal.Press(kit::Key::Tab);
+  f.terminal.Press(kit::Key::Tab).Press(kit::Key::Tab).Press(kit::Key::Tab).Type("2.5");
+  f.terminal.Press(kit::Key::Tab).Type("99999999");
+  for (int i = 0; i < 10; ++i) f.terminal.Press(kit::Key::Tab);
+  f.terminal.Press(kit::Key::Enter);
+  std::string refusal;
+  f.terminal.Check([&](const kit::Screen& s) { refusal = s.Text(1, 1, 25, 80); });
+  f.terminal.Press(kit::Key::Enter);
+  // The dialog again, focus on the format: to the speed, then Ok.
+  for (int i = 0; i < 4; ++i) f.terminal.Press(kit::Key::Tab);
+  f.terminal.Type("80");
+  for (int i = 0; i < 10; ++i) f.terminal.Press(kit::Key::Tab);
   f.terminal.Press(kit::Key::Enter);
   Choose(f.terminal, "PLATE.NGC");
   std::string estimate;
@@ -761,13 +775,17 @@ TEST(DrillingProgram, DialogFileSelectorAndEstimateWindow) {
   f.terminal.Press(kit::Key::Enter);
   f.Command(MenuCode::DrillingProgram);
   EXPECT_TRUE(dialog);
-  for (const char* line : {"Drilling estimate (in, minutes)", "T1 0.7500 in: 6 tube holes",
-                           "T2 0.3750 in: 2 tie rods", "Holes: 8", "Cycle time:"}) {
+  EXPECT_NE(refusal.find("the cutting speed must be from 5 to 1000 ft/min"), std::string::npos)
+      << refusal;
+  for (const char* line :
+       {"Drilling estimate (in, minutes)", "T1 0.7600 in drill: 6 tube holes",
+        "T2 0.3125 in tap drill: 2 tie rods", "T3 3/8-16 UNC tap: 2 tie rods", "Holes: 8",
+        "Tool changes: 3", "Cycle time:"}) {
     EXPECT_NE(estimate.find(line), std::string::npos) << line << " in\n" << estimate;
   }
   const std::string program = ReadFile(f.dir / "PLATE.NGC");
   EXPECT_EQ(program.rfind("%\n(Perfograph drilling program, in)\n", 0), 0u) << program;
-  EXPECT_NE(program.find("G99 G83 X0.0000 Y0.0000 Z-2.5000 R0.1000 Q0.7500"), std::string::npos)
+  EXPECT_NE(program.find("G99 G83 X0.0000 Y0.0000 Z-2.7780 R0.1000 Q0.7600"), std::string::npos)
       << program;
   EXPECT_FALSE(f.shell.kit.IsOpen(kDialogWindow));
   EXPECT_EQ(f.shell.kit.enterKey(), kit::EnterKey::NextControl);
@@ -777,6 +795,26 @@ TEST(DrillingProgram, DialogFileSelectorAndEstimateWindow) {
   f.Command(MenuCode::DrillingProgram);
   EXPECT_FALSE(f.shell.kit.IsOpen(kDialogWindow));
   EXPECT_EQ(ReadFile(f.dir / "PLATE.NGC"), program);
+}
+
+TEST(DrillingProgram, ATubeSizeTheTableDoesNotHoldIsRefusedAndNothingWritten) {
+  ShellFixture f;
+  f.shell.helpDirectories = {std::string(PERFO_SOURCE_DIR) + "/data"};
+  // A table of the current directory takes the place of the shipped one.
+  WriteFile(f.dir / "PFGDRILL.TXT", "tube 1.0 1.012 0.004 1.010 0.002 0.002\n");
+  WriteLayout(3);
+  f.terminal.Press(kit::Key::Enter);
+  for (int i = 0; i < 14; ++i) f.terminal.Press(kit::Key::Tab);
+  f.terminal.Press(kit::Key::Enter);
+  Choose(f.terminal, "PLATE.NGC");
+  std::string refusal;
+  f.terminal.Check([&](const kit::Screen& s) { refusal = s.Text(1, 1, 25, 80); });
+  f.terminal.Press(kit::Key::Enter);
+  f.Command(MenuCode::DrillingProgram);
+  EXPECT_NE(refusal.find("no tube-hole size for 0.7500 in. tubes in PFGDRILL.TXT"),
+            std::string::npos)
+      << refusal;
+  EXPECT_FALSE(sys::NameExists(f.dir / "PLATE.NGC"));
 }
 
 TEST(ToolsMenu, CsvAndSvgFilesInTheChosenUnits) {
