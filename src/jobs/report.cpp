@@ -50,17 +50,33 @@ JobResult ReportToChannel(const ReportSource& source, sys::OutputChannel& out,
   return WriteFailure(Write(source, out), name);
 }
 
+namespace {
+
+// Page 1 is the last calculated layout; a second page lays the design out
+// again with the side data as it is now, and says so below its title and
+// count when that layout differs.
+void NoteRecount(std::vector<std::string>& lines, std::int32_t pageTubeCount,
+                 std::int32_t firstPageTubeCount) {
+  if (pageTubeCount == firstPageTubeCount || lines.size() < 2) return;
+  lines.insert(lines.begin() + 2,
+               "Not the layout of page 1 (" + std::to_string(firstPageTubeCount) +
+                   " tubes): counted again with these inputs; Calculate Pattern lays them out");
+}
+
+}  // namespace
+
 BundleReportResult BundlePage(const design::Design& design, std::int32_t firstPageTubeCount,
                               layout::PatternQuestions& questions) {
   if (!design.side || !HasBundleInputs(*design.side)) return {};
   BundleReportResult page = BundleReport(design, questions);
-  if (page && page.tubeCount != firstPageTubeCount && page.lines.size() >= 2) {
-    // Page 1 is the last calculated layout; this page lays the design out
-    // again with the side data as it is now.
-    page.lines.insert(page.lines.begin() + 2,
-                      "Not the layout of page 1 (" + std::to_string(firstPageTubeCount) +
-                          " tubes): counted again with these inputs; Calculate Pattern lays them out");
-  }
+  if (page) NoteRecount(page.lines, page.tubeCount, firstPageTubeCount);
+  return page;
+}
+
+TubesheetResult TubesheetPage(const design::Design& design, std::int32_t firstPageTubeCount,
+                              layout::PatternQuestions& questions) {
+  TubesheetResult page = TubesheetReport(design, questions);
+  if (page) NoteRecount(page.lines, page.data.tubes, firstPageTubeCount);
   return page;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // Print Input Data: the design-data report of a design to a printer port, a
 // file or a channel the front end owns (standard output), stamped with the
-// clock reading given. The report may carry a second page, the bundle report
-// of the design with its side file's bundle inputs, after a form feed.
+// clock reading given. The report may carry a second page after a form feed:
+// the bundle report of the design with its side file's bundle inputs, or
+// the tubesheet design data of its layout.
 
 #include <cstdint>
 #include <string>
@@ -13,6 +14,7 @@
 #include "design/side_file.hpp"
 #include "jobs/bundle.hpp"
 #include "jobs/job_result.hpp"
+#include "jobs/tubesheet.hpp"
 #include "jobs/work_files.hpp"
 #include "output/design_report.hpp"
 #include "platform/sys/result.hpp"
@@ -41,6 +43,13 @@ struct ReportSource {
 // `firstPageTubeCount`, the count of the last layout: where the recount with
 // the side data differs, the page says so below its own count.
 BundleReportResult BundlePage(const design::Design& design, std::int32_t firstPageTubeCount,
+                              layout::PatternQuestions& questions);
+// The second page of the report with the tubesheet data: the tubesheet
+// design data of `design`'s layout (left as it is; no file is written), its
+// pitch question asked through `questions`, with the same note as the
+// bundle page where its count is not `firstPageTubeCount`. A design that
+// cannot be laid out fails as TubesheetReport does.
+TubesheetResult TubesheetPage(const design::Design& design, std::int32_t firstPageTubeCount,
                               layout::PatternQuestions& questions);
 
 // Prints the report on a printer port opened through `openPrinter`. A

@@ -1,11 +1,13 @@
-// Tools / Bundle Report: the bundle report of the design on the input pages
-// with the bundle inputs of its side file, a window of lines at a time.
+// Tools / Bundle Report and Tools / Tubesheet Data: the bundle report of the
+// design on the input pages with the bundle inputs of its side file, and
+// the tubesheet design data of its layout, a window of lines at a time.
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
 #include "jobs/bundle.hpp"
+#include "jobs/tubesheet.hpp"
 #include "shell/commands.hpp"
 #include "shell/dialogs.hpp"
 #include "shell/error_trap.hpp"
@@ -33,6 +35,17 @@ std::vector<std::string> Wrapped(const std::vector<std::string>& lines) {
   return out;
 }
 
+// A report's lines a window at a time (a long report, a U-bend schedule,
+// comes in several).
+void ShowLines(kit::Kit& kit, const std::vector<std::string>& report) {
+  const std::vector<std::string> lines = Wrapped(report);
+  for (std::size_t at = 0; at < lines.size(); at += kLinesAWindow) {
+    const std::size_t end = std::min(lines.size(), at + kLinesAWindow);
+    LinesWindow(kit, std::vector<std::string>(lines.begin() + static_cast<std::ptrdiff_t>(at),
+                                              lines.begin() + static_cast<std::ptrdiff_t>(end)));
+  }
+}
+
 }  // namespace
 
 void BundleReportCommand(Shell& shell) {
@@ -56,13 +69,24 @@ void BundleReportCommand(Shell& shell) {
     MessageBox(kit, 11, {{3, report.message.empty() ? "The design has no layout" : report.message}},
                8);
   } else {
-    // Long reports (a U-bend schedule) come a window at a time.
-    const std::vector<std::string> lines = Wrapped(report.lines);
-    for (std::size_t at = 0; at < lines.size(); at += kLinesAWindow) {
-      const std::size_t end = std::min(lines.size(), at + kLinesAWindow);
-      LinesWindow(kit, std::vector<std::string>(lines.begin() + static_cast<std::ptrdiff_t>(at),
-                                                lines.begin() + static_cast<std::ptrdiff_t>(end)));
-    }
+    ShowLines(kit, report.lines);
+  }
+  kit.SetEnterKey(kit::EnterKey::NextControl);
+}
+
+void TubesheetDataCommand(Shell& shell) {
+  ShellState& s = shell.state;
+  kit::Kit& kit = shell.kit;
+  design::CommitEditCopy(s.edit, s.design.record);
+  PitchQuestionWindow questions(kit);
+  const jobs::TubesheetResult report = jobs::TubesheetReport(s.design, questions);
+  if (report.outcome == jobs::Outcome::InsufficientData) {
+    (void)CheckSufficientData(shell);
+  } else if (!report) {
+    MessageBox(kit, 11, {{3, report.message.empty() ? "The design has no layout" : report.message}},
+               8);
+  } else {
+    ShowLines(kit, report.lines);
   }
   kit.SetEnterKey(kit::EnterKey::NextControl);
 }

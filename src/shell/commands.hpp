@@ -54,6 +54,9 @@ bool AskPassSettings(kit::Kit& kit, design::PassSettings& settings, const Dialog
 void PassesCommand(Shell& shell);
 // Tools: the bundle report of the design with its side file's inputs.
 void BundleReportCommand(Shell& shell);
+// Tools: the tubesheet design data of the design's layout (TEMA's shear
+// perimeter and ligaments, UHX's effective ligament, EN 13445-3's rim).
+void TubesheetDataCommand(Shell& shell);
 // Tools: the bundle inputs. Each dialog edits its table of the side data,
 // nothing meaning the table is off (false for Cancel or Esc, the table then
 // as it was); the commands keep the result in the shell's side data.
@@ -72,6 +75,8 @@ void BaffleCutCommand(Shell& shell);
 // bundle report on a second page when the side data has bundle inputs; to
 // LPT1, LPT2 or a file.
 void ReportWithBundle(Shell& shell);
+// Tools: the same with the tubesheet design data on a second page.
+void ReportWithTubesheetData(Shell& shell);
 
 // Tools: sizing.
 void MaximizeTubeCount(Shell& shell);

@@ -145,10 +145,16 @@ void PrintDesignData(Shell& shell) {
   window.Done();
 }
 
-void ReportWithBundle(Shell& shell) {
+namespace {
+
+// The design-data report as Print / Input Data prints it, with a second
+// page from `secondPage` (none when it gives no lines), to LPT1, LPT2 or a
+// file.
+template <typename Page>
+void ReportWithPage(Shell& shell, const char* title, const Page& secondPage) {
   kit::Kit& kit = shell.kit;
-  const Destination choice = PrinterOrFileChooser(kit, "TubeSheet Design Data With Bundle",
-                                                  "Can Be Sent To One Of The Following:");
+  const Destination choice =
+      PrinterOrFileChooser(kit, title, "Can Be Sent To One Of The Following:");
   std::string destination;
   switch (choice) {
     case Destination::Lpt1:
@@ -168,7 +174,7 @@ void ReportWithBundle(Shell& shell) {
   // The second page is the design the first one prints: the record as Print
   // / Input Data takes it, not the values typed since.
   PitchQuestionWindow questions(kit);
-  const jobs::BundleReportResult page = jobs::BundlePage(s.design, s.TubeCount, questions);
+  const auto page = secondPage(s, questions);
   if (page.outcome == jobs::Outcome::InsufficientData) {
     InsufficientDataMessage(shell);
     return;
@@ -198,6 +204,22 @@ void ReportWithBundle(Shell& shell) {
     return;
   }
   window.Done();
+}
+
+}  // namespace
+
+void ReportWithBundle(Shell& shell) {
+  ReportWithPage(shell, "TubeSheet Design Data With Bundle",
+                 [](const ShellState& s, layout::PatternQuestions& questions) {
+                   return jobs::BundlePage(s.design, s.TubeCount, questions);
+                 });
+}
+
+void ReportWithTubesheetData(Shell& shell) {
+  ReportWithPage(shell, "TubeSheet Design Data With Tubesheet Data",
+                 [](const ShellState& s, layout::PatternQuestions& questions) {
+                   return jobs::TubesheetPage(s.design, s.TubeCount, questions);
+                 });
 }
 
 }  // namespace perfo::shell

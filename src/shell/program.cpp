@@ -102,6 +102,9 @@ constexpr MenuItem kMenu[] = {
     {MenuCode::ShellInlet, U'I', "Shell Inlet", ShellInletCommand},
     {MenuCode::BaffleCut, U'a', "Baffle Cut", BaffleCutCommand},
     {MenuCode::ReportWithBundle, U'W', "Report With Bundle", ReportWithBundle},
+    {MenuCode::TubesheetData, U'u', "Tubesheet Data", TubesheetDataCommand},
+    {MenuCode::ReportWithTubesheetData, U'o', "Report With Tubesheet Data",
+     ReportWithTubesheetData},
 };
 
 }  // namespace

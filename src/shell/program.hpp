@@ -127,6 +127,8 @@ enum class MenuCode : int {
   ShellInlet = 610,
   BaffleCut = 611,
   ReportWithBundle = 612,
+  TubesheetData = 613,
+  ReportWithTubesheetData = 614,
 };
 
 // The one step of the loop for an event (exposed for tests).

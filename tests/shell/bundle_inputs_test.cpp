@@ -10,6 +10,8 @@
 #include "design/side_file.hpp"
 #include "jobs/bundle.hpp"
 #include "jobs/report.hpp"
+#include "jobs/tubesheet.hpp"
+#include "layout/geometry_record.hpp"
 #include "platform/sys/files.hpp"
 #include "shell/commands.hpp"
 #include "shell/dialogs.hpp"
@@ -466,6 +468,65 @@ TEST(ToolsMenu, BundleEntriesAfterTheSizingWithHotLettersOfTheirOwn) {
     EXPECT_GT(next, at) << entry;
     at = next;
   }
+}
+
+}  // namespace
+}  // namespace perfo::shell::test
+
+namespace perfo::shell::test {
+namespace {
+
+// Tools / Tubesheet Data: the tubesheet data of the design on the pages, a
+// window of lines at a time; no file written.
+TEST(TubesheetData, ShowsTheDataOfTheLayoutWindowByWindow) {
+  ShellFixture f;
+  EnterDesign(f);
+  f.shell.state.design.side.emplace();
+  f.shell.state.design.side->tubesheet = design::TubesheetSettings{};
+  f.shell.state.design.side->tubesheet->DesignPressure = 150;
+  f.shell.state.design.side->tubesheet->AllowableStress = 17500;
+  std::string shown;
+  for (int window = 0; window < 6; ++window) {
+    f.terminal.Check([&](const kit::Screen& s) { shown += ScreenText(s); });
+    f.terminal.Press(kit::Key::Enter);
+  }
+  f.Command(MenuCode::TubesheetData);
+  for (const char* text : {"Tubesheet data (lengths in inches)", "DL = 4 A / C:",
+                           "ASME VIII-1 UHX-11.5.1", "mu* = (p* - d*) / p*:",
+                           "EN 13445-3 clause 13", "bending, T = F G / 3"})
+    EXPECT_NE(shown.find(text), std::string::npos) << text << " in\n" << shown;
+  EXPECT_FALSE(f.shell.kit.IsOpen(kDialogWindow));
+  EXPECT_FALSE(sys::NameExists(layout::kLayoutFileName));
+}
+
+TEST(ReportWithTubesheetData, TheReportThenAFormFeedAndTheTubesheetData) {
+  ShellFixture f;
+  EnterDesign(f);
+  f.shell.state.DataFileName = "JOB.PFG";
+  f.shell.reportClock = [] { return output::ClockReading{2026, 3, 4, 5, 6, 7}; };
+  NoQuestions questions;
+  const jobs::TubesheetResult data = jobs::TubesheetReport(f.shell.state.design, questions);
+  ASSERT_TRUE(data);
+  f.shell.state.TubeCount = data.data.tubes;
+  f.terminal.Type("1").Press(kit::Key::Enter);
+  f.Command(MenuCode::PrintInputData);
+  std::string expected = f.printed + "\f";
+  f.printed.clear();
+  for (const std::string& line : data.lines) expected += line + "\r\n";
+  f.terminal.Type("1").Press(kit::Key::Enter);
+  f.Command(MenuCode::ReportWithTubesheetData);
+  EXPECT_EQ(f.printed, expected);
+  EXPECT_NE(f.printed.find("\fTubesheet data (lengths in inches)\r\n"), std::string::npos);
+  EXPECT_EQ(f.printed.find("Not the layout of page 1"), std::string::npos);
+
+  // A layout other than the last one's count is named on its page.
+  f.printed.clear();
+  f.shell.state.TubeCount = data.data.tubes + 1;
+  f.terminal.Type("1").Press(kit::Key::Enter);
+  f.Command(MenuCode::ReportWithTubesheetData);
+  EXPECT_NE(f.printed.find("Not the layout of page 1 (" + std::to_string(data.data.tubes + 1) +
+                           " tubes)"),
+            std::string::npos);
 }
 
 }  // namespace
