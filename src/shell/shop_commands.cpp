@@ -31,17 +31,23 @@ LengthUnit AskUnits(kit::Kit& kit, std::string_view what) {
   return QuestionBox(kit, q) == 2 ? LengthUnit::Millimetre : LengthUnit::Inch;
 }
 
-// Chooses the file, guards an existing one, and runs `write` behind a
-// please-wait window; a failure goes to the error trap. False when no file
-// was chosen or the user kept the existing one.
+// Chooses the file, guards an existing one (and the file `beside` names
+// for it, when given: a second file the command writes), and runs `write`
+// behind a please-wait window; a failure goes to the error trap. False when
+// no file was chosen or the user kept an existing one.
 bool SaveThroughSelector(
     Shell& shell, const char* title, const char* mask, const char* waiting,
-    const std::function<jobs::JobResult(const jobs::WorkFiles&, const std::string&)>& write) {
+    const std::function<jobs::JobResult(const jobs::WorkFiles&, const std::string&)>& write,
+    const std::function<std::string(const std::string&)>& beside = {}) {
   kit::Kit& kit = shell.kit;
   const std::string path = kit::SelectFile(kit, shell.files, title, mask);
   kit.SetEnterKey(kit::EnterKey::NextControl);
   if (path.empty() || path == mask) return false;
   if (sys::NameExists(path) && !ConfirmOverwrite(kit, path)) return false;
+  if (beside) {
+    const std::string other = beside(path);
+    if (sys::NameExists(other) && !ConfirmOverwrite(kit, other)) return false;
+  }
   const std::optional<jobs::WorkFiles> files = ClaimWorkFiles(shell);
   if (!files) return false;
   OpenDialogWindow(kit, kFileErrorWindow, 10);
@@ -155,15 +161,20 @@ void DrillingProgram(Shell& shell) {
   if (!AskDrillSettings(kit, settings, HelpIn(shell))) return;
   const bool excellon = settings.format == DrillFormat::Excellon;
   std::vector<std::string> estimate;
-  const bool saved =
-      SaveThroughSelector(shell, " Save Drilling Program ", excellon ? "*.DRL" : "*.NGC",
-                          "Writing drilling program, Please Wait...",
-                          [&](const jobs::WorkFiles& files, const std::string& path) {
-                            jobs::DrillJobResult r = jobs::MakeDrillProgram(files, path, settings,
-                                                                            shell.helpDirectories);
-                            estimate = std::move(r.estimateLines);
-                            return static_cast<jobs::JobResult>(r);
-                          });
+  // The tapping program beside the drilling program is guarded as it is.
+  std::function<std::string(const std::string&)> tapping;
+  if (!excellon && settings.tapping == output::TappingMode::Separate)
+    tapping = [](const std::string& path) { return output::TapProgramPath(path); };
+  const bool saved = SaveThroughSelector(
+      shell, " Save Drilling Program ", excellon ? "*.DRL" : "*.NGC",
+      "Writing drilling program, Please Wait...",
+      [&](const jobs::WorkFiles& files, const std::string& path) {
+        jobs::DrillJobResult r =
+            jobs::MakeDrillProgram(files, path, settings, shell.helpDirectories);
+        estimate = std::move(r.estimateLines);
+        return static_cast<jobs::JobResult>(r);
+      },
+      tapping);
   if (saved) LinesWindow(kit, estimate);
 }
 

@@ -797,6 +797,40 @@ TEST(DrillingProgram, DialogFileSelectorAndEstimateWindow) {
   EXPECT_EQ(ReadFile(f.dir / "PLATE.NGC"), program);
 }
 
+TEST(DrillingProgram, SeparateTappingGuardsTheTappingProgramToo) {
+  ShellFixture f;
+  f.shell.helpDirectories = {std::string(PERFO_SOURCE_DIR) + "/data"};
+  WriteLayout(3);
+  WriteFile(f.dir / "PLATE-TAP.NGC", "keep");
+  // Inches; Tapping: Separate; Ok; the overwrite warning of the tapping
+  // program first aborted, then answered Overwrite.
+  const auto dialog = [&] {
+    f.terminal.Press(kit::Key::Enter);
+    f.terminal.Press(kit::Key::Tab).Press(kit::Key::Tab).Press(kit::Key::Right);
+    for (int i = 0; i < 12; ++i) f.terminal.Press(kit::Key::Tab);
+    f.terminal.Press(kit::Key::Enter);
+    Choose(f.terminal, "PLATE.NGC");
+  };
+  dialog();
+  bool warned = false;
+  f.terminal.Check([&](const kit::Screen& s) {
+    warned = Trim(DialogRow(s, 2)) == "*** OVERWRITE WARNING ***" &&
+             DialogRow(s, 4).find("PLATE-TAP.NGC") != std::string::npos;
+  });
+  f.terminal.Type("a");
+  f.Command(MenuCode::DrillingProgram);
+  EXPECT_TRUE(warned);
+  EXPECT_EQ(ReadFile(f.dir / "PLATE-TAP.NGC"), "keep");
+  EXPECT_FALSE(sys::NameExists(f.dir / "PLATE.NGC"));
+  dialog();
+  f.terminal.Type("o");
+  f.terminal.Press(kit::Key::Enter);  // the estimate window
+  f.Command(MenuCode::DrillingProgram);
+  EXPECT_EQ(ReadFile(f.dir / "PLATE-TAP.NGC").rfind("%\n(Perfograph tapping program, in)\n", 0),
+            0u);
+  EXPECT_EQ(ReadFile(f.dir / "PLATE.NGC").find("G84"), std::string::npos);
+}
+
 TEST(DrillingProgram, ATubeSizeTheTableDoesNotHoldIsRefusedAndNothingWritten) {
   ShellFixture f;
   f.shell.helpDirectories = {std::string(PERFO_SOURCE_DIR) + "/data"};
