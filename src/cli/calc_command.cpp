@@ -20,6 +20,7 @@
 #include "jobs/calculate.hpp"
 #include "jobs/load_design.hpp"
 #include "jobs/tubesheet.hpp"
+#include "layout/design_check.hpp"
 #include "layout/tema_defaults.hpp"
 #include "layout/tube_pattern.hpp"
 #include "platform/sys/printable.hpp"
@@ -35,6 +36,8 @@ struct CalcOptions {
   bool save = false;
   bool noWait = false;
   bool json = false;
+  bool strict = false;  // a design with warnings is not laid out
+  bool fresh = false;   // every TEMA default taken afresh
 };
 
 void Complain(const CalcOptions& options, const std::string& name, const std::string& reason) {
@@ -105,6 +108,19 @@ int RunCalc(const CalcOptions& options) {
     Complain(options, options.path, *refusal);
     return kExitRefused;
   }
+  // The file keeps its values; only this run takes the defaults afresh.
+  if (options.fresh) layout::ClearDefaultedValues(data);
+  // What makes no physical sense is said, and laid out as entered.
+  const std::vector<layout::DesignFinding> findings = layout::CheckDesign(whole);
+  std::string warnings;
+  for (const layout::DesignFinding& f : findings) warnings += "warning: " + layout::FindingText(f) + "\n";
+  std::fputs(warnings.c_str(), stderr);
+  if (options.strict && !findings.empty()) {
+    Complain(options, options.path,
+             "not laid out: the design has " + std::to_string(findings.size()) +
+                 (findings.size() == 1 ? " warning" : " warnings") + " (--strict)");
+    return kExitWarned;
+  }
   if (!PitchQuestionAnswered("calc", options.path, layout::PitchQuestionFor(data), options.yes,
                              options.no))
     return kExitRefused;
@@ -139,6 +155,11 @@ int RunCalc(const CalcOptions& options) {
     Complain(options, "standard output", std::strerror(errno));
     return kExitFileError;
   }
+  // The entered values the rules replaced, beside the results (on standard
+  // error: the results' lines stay as scripts read them).
+  std::string changed;
+  for (const layout::ChangedValue& v : result.changedValues) changed += v.text + "\n";
+  std::fputs(changed.c_str(), stderr);
   if (options.save) {
     if (sys::Status s = design::WriteDataFile(options.path, data); !s) {
       Complain(options, options.path,
@@ -248,6 +269,12 @@ void AddCalcCommand(CLI::App& app, int& exitCode) {
       "--save", options->save,
       "write the design as calculated (defaults filled in, reached outer tube limit) back to JOB");
   calc->add_flag("--no-wait", options->noWait, kNoWaitHelp);
+  calc->add_flag("--strict", options->strict,
+                 "a design with warnings (values that make no physical sense, letters in its "
+                 "numbers) is not laid out: exit 3");
+  calc->add_flag("--fresh", options->fresh,
+                 "take the values the TEMA rules fill in (baffle clearance, outer tube limit, "
+                 "pitch, tie rods) afresh, as if they were 0; JOB is not changed");
   calc->callback([options, &exitCode] { exitCode = RunCalc(*options); });
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The batch commands: `perfograph COMMAND ...`. Exit codes of every batch
 // command: 0 done; 1 a file could not be read or written; 2 the command line
-// or the design was refused.
+// or the design was refused; 3 (calc --strict) the design has warnings.
 
 #include <optional>
 #include <string>
@@ -16,6 +16,7 @@ namespace perfo::cli {
 constexpr int kExitDone = 0;
 constexpr int kExitFileError = 1;
 constexpr int kExitRefused = 2;
+constexpr int kExitWarned = 3;
 
 
 // Parses the command line (the program name and at least one argument) and

@@ -60,11 +60,64 @@ CalculationResult FromPattern(const layout::PatternResult& pattern) {
   return result;
 }
 
+// The choice fields hold a choice, never a value filled in.
+bool IsChoice(int field) {
+  return field == 0 || field == 10 || field == 13 || field == 16 || field == 18;
+}
+
+// What the calculation did to the entered record, beside its result.
+CalculationResult WithChanges(CalculationResult result, const design::Design& entered,
+                              const design::DesignData& calculated) {
+  if (!result) return result;
+  result.changedValues = layout::ChangedValues(entered, calculated);
+  const auto before = design::FieldValues(entered.record);
+  const auto after = design::FieldValues(calculated);
+  for (int i = 0; i < design::kDesignFieldCount; ++i) {
+    const std::size_t at = static_cast<std::size_t>(i);
+    if (!IsChoice(i) && before[at].value == 0 && after[at].value != 0)
+      result.filledValues.push_back({i, after[at].value});
+  }
+  return result;
+}
+
 }  // namespace
 
 CalculationResult Calculate(const WorkFiles&, design::Design& design,
                             layout::PatternQuestions& questions, layout::PatternProgress& progress) {
-  return FromPattern(layout::CalculatePattern(design, questions, progress));
+  const design::Design entered = design;
+  return WithChanges(FromPattern(layout::CalculatePattern(design, questions, progress)), entered,
+                     design.record);
+}
+
+std::vector<FilledValue> StillFilled(const std::vector<FilledValue>& earlier,
+                                     const design::DesignData& entered,
+                                     const design::DesignData& calculated,
+                                     const std::vector<FilledValue>& now) {
+  const auto before = design::FieldValues(entered);
+  const auto after = design::FieldValues(calculated);
+  std::vector<FilledValue> still = now;
+  for (const FilledValue& f : earlier) {
+    if (f.field < 0 || f.field >= design::kDesignFieldCount) continue;
+    const std::size_t at = static_cast<std::size_t>(f.field);
+    if (before[at].value != f.value) continue;  // entered since
+    bool listed = false;
+    for (const FilledValue& n : now) listed = listed || n.field == f.field;
+    if (!listed) still.push_back({f.field, after[at].value});
+  }
+  return still;
+}
+
+std::vector<int> ResetFilledValues(const std::vector<FilledValue>& filled,
+                                   design::DesignData& record) {
+  const auto now = design::FieldValues(record);
+  std::vector<int> reset;
+  for (const FilledValue& f : filled) {
+    if (f.field < 0 || f.field >= design::kDesignFieldCount) continue;
+    if (now[static_cast<std::size_t>(f.field)].value != f.value) continue;
+    design::SetField(record, f.field, 0);
+    reset.push_back(f.field);
+  }
+  return reset;
 }
 
 }  // namespace perfo::jobs

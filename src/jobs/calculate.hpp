@@ -13,10 +13,19 @@
 #include "design/design.hpp"
 #include "jobs/job_result.hpp"
 #include "jobs/work_files.hpp"
+#include "layout/design_check.hpp"
 #include "layout/tema_defaults.hpp"
 #include "layout/tube_pattern.hpp"
 
 namespace perfo::jobs {
+
+// A value a calculation filled in: a field that was 0 before it, and the
+// value the calculation left there.
+struct FilledValue {
+  int field = -1;  // 0-based
+  double value = 0;
+  friend bool operator==(const FilledValue&, const FilledValue&) = default;
+};
 
 struct CalculationResult : JobResult {
   std::int32_t tubeCount = 0;
@@ -33,7 +42,26 @@ struct CalculationResult : JobResult {
   // The lines the results show after the tube count: the pass table with
   // its lanes, and the tubes left out for the passes and the U-bends.
   std::vector<std::string> PassLines() const;
+  // Done: the entered values the rules changed ("Tube Pitch: entered 1,
+  // set to .9375 by the class C rule"), and the values filled in where the
+  // design had 0 (the choices not counted).
+  std::vector<layout::ChangedValue> changedValues;
+  std::vector<FilledValue> filledValues;
 };
+
+// The values filled in by calculations and not entered since: those the
+// last calculation filled in (`now`), and those an earlier one filled in
+// (`earlier`) that the record still held when the last began, with the
+// value the last left there.
+std::vector<FilledValue> StillFilled(const std::vector<FilledValue>& earlier,
+                                     const design::DesignData& entered,
+                                     const design::DesignData& calculated,
+                                     const std::vector<FilledValue>& now);
+
+// Reset Computed Values: sets back to 0 each value of `filled` that
+// `record` still holds (a value typed over it since stays), so that the
+// next calculation takes it afresh. Returns the fields set back.
+std::vector<int> ResetFilledValues(const std::vector<FilledValue>& filled, design::DesignData& record);
 
 // Runs the calculation of the whole design (with its side data: the tube
 // passes and the pass file beside the layout, the bundle inputs). Done: the

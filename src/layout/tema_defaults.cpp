@@ -119,4 +119,12 @@ void ApplyTemaDefaults(design::DesignData& d, PatternQuestions& questions) {
   if (d.TieRodCount == -1) d.TieRodDia = 0;
 }
 
+void ClearDefaultedValues(design::DesignData& d) {
+  d.BaffleClearance = 0;
+  d.OuterTubeLimit = 0;
+  d.TubePitch = 0;
+  if (d.TieRodCount != -1) d.TieRodCount = 0;
+  d.TieRodDia = 0;
+}
+
 }  // namespace perfo::layout

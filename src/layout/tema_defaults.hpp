@@ -50,4 +50,10 @@ std::optional<PitchQuestion> PitchQuestionFor(const design::DesignData& data);
 // value is tested for plausibility.
 void ApplyTemaDefaults(design::DesignData& data, PatternQuestions& questions);
 
+// Sets back to 0 every value ApplyTemaDefaults fills in where it is 0 (the
+// baffle clearance, the outer tube limit, the pitch, the tie-rod count and
+// diameter), so that a calculation takes them all afresh. A tie-rod count of
+// -1 is a choice (no tie rods) and stays.
+void ClearDefaultedValues(design::DesignData& data);
+
 }  // namespace perfo::layout

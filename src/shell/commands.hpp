@@ -36,6 +36,10 @@ void CalculatePattern(Shell& shell);
 void ViewPattern(Shell& shell);
 void SortPattern(Shell& shell);
 void MakeDxf(Shell& shell);
+// Tools: the values calculations filled in where the design had 0 (and
+// not entered since) set back to 0, so that the next Calculate Pattern
+// takes them afresh; the pages show the result.
+void ResetComputedValues(Shell& shell);
 
 // Print.
 void ListCoordinates(Shell& shell);

@@ -265,6 +265,26 @@ void LinesWindow(kit::Kit& kit, const std::vector<std::string>& lines) {
   kit.CloseWindow(kDialogWindow);
 }
 
+void PagedLinesWindows(kit::Kit& kit, const std::vector<std::string>& lines) {
+  constexpr std::size_t kLinesAWindow = 16;
+  constexpr std::size_t kWidth = 60;
+  std::vector<std::string> wrapped;
+  for (std::string line : lines) {
+    while (line.size() > kWidth) {
+      std::size_t cut = line.rfind(' ', kWidth);
+      if (cut == std::string::npos || cut < 4) cut = kWidth;
+      wrapped.push_back(line.substr(0, cut));
+      line = "    " + line.substr(line[cut] == ' ' ? cut + 1 : cut);
+    }
+    wrapped.push_back(line);
+  }
+  for (std::size_t at = 0; at < wrapped.size(); at += kLinesAWindow) {
+    const std::size_t end = std::min(wrapped.size(), at + kLinesAWindow);
+    LinesWindow(kit, std::vector<std::string>(wrapped.begin() + static_cast<std::ptrdiff_t>(at),
+                                              wrapped.begin() + static_cast<std::ptrdiff_t>(end)));
+  }
+}
+
 bool PitchQuestionWindow::Ask(const layout::PitchQuestion& question) {
   Question q;
   q.lines = {{2, std::string(question.intro)},

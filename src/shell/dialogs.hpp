@@ -83,6 +83,10 @@ int QuestionBox(kit::Kit& kit, const Question& question);
 
 // Lines of text (up to 16 shown) in a window of their own, until "Ok".
 void LinesWindow(kit::Kit& kit, const std::vector<std::string>& lines);
+// Lines of any length and number: broken at blanks to the lines window's
+// 60 columns (the rest of a line indented), 16 to a window, one window after
+// the other, each until its "Ok" (Enter).
+void PagedLinesWindows(kit::Kit& kit, const std::vector<std::string>& lines);
 
 // The overwrite warning for an existing file (focus on "Abort"): true for
 // "Overwrite".

@@ -164,6 +164,7 @@ void GetInputData(Shell& shell) {
   if (!loaded.refreshed)
     OnError(shell, loaded.refreshed.error(), design::FailedStep::Read, design::CommandKind::Shell);
   LoadSideFile(shell, path);
+  s.filledValues.clear();  // another design's
   RedrawInputPages(shell);
   DrawFileLabel(shell);
   // The fields the file did not fill keep the previous job's values: say so
@@ -255,6 +256,7 @@ void EraseInputFile(Shell& shell) {
 void ClearWorkspace(Shell& shell) {
   shell.state.design.record = design::ClearedDesignData();
   shell.state.design.side.reset();
+  shell.state.filledValues.clear();
   shell.state.DataFileName.clear();
   RefreshEditCopy(shell);
   DrawFileLabel(shell);

@@ -10,6 +10,7 @@
 #include "design/number_text.hpp"
 #include "jobs/calculate.hpp"
 #include "jobs/layout_outputs.hpp"
+#include "layout/design_check.hpp"
 #include "output/pattern_viewer.hpp"
 #include "platform/kit/file_selector.hpp"
 #include "platform/sys/files.hpp"
@@ -108,9 +109,19 @@ std::optional<jobs::WorkFiles> ClaimWorkFiles(Shell& shell) {
   return std::move(claim.files);
 }
 
+// The warnings of the plausibility check, before the design is laid out.
+void ShowFindings(kit::Kit& kit, const std::vector<layout::DesignFinding>& findings) {
+  if (findings.empty()) return;
+  std::vector<std::string> lines;
+  for (const layout::DesignFinding& f : findings)
+    lines.push_back("warning: " + layout::FindingText(f));
+  PagedLinesWindows(kit, lines);
+}
+
 void CalculatePattern(Shell& shell) {
   ShellState& s = shell.state;
   if (CheckSufficientData(shell)) {
+    ShowFindings(shell.kit, layout::CheckDesign(s.design));
     std::optional<jobs::WorkFiles> files = ClaimWorkFiles(shell);
     if (!files) {
       RefreshEditCopy(shell);
@@ -118,6 +129,7 @@ void CalculatePattern(Shell& shell) {
     }
     PitchQuestionWindow questions(shell.kit);
     CountWindow progress(shell.kit, shell.now);
+    const design::DesignData entered = s.design.record;
     const jobs::CalculationResult result =
         jobs::Calculate(*files, s.design, questions, progress);
     // The layout is written: another command may have the files while the
@@ -126,6 +138,7 @@ void CalculatePattern(Shell& shell) {
     switch (result.outcome) {
       case jobs::Outcome::Done: {
         s.TubeCount = result.tubeCount;
+        s.filledValues = jobs::StillFilled(s.filledValues, entered, s.design.record, result.filledValues);
         progress.Final(result.tubeCount);
         kit::Kit& kit = shell.kit;
         for (int i = 0; i < static_cast<int>(result.resultRows.size()); ++i) {
@@ -135,8 +148,13 @@ void CalculatePattern(Shell& shell) {
         kit.RepaintWindow(kDialogWindow);
         kit.WaitForButton(false);
         kit.CloseWindow(kDialogWindow);
-        // The results window keeps its rows; the passes follow in one of
-        // their own.
+        // The results window keeps its rows; the entered values the rules
+        // changed and the passes follow in windows of their own.
+        if (!result.changedValues.empty()) {
+          std::vector<std::string> lines;
+          for (const layout::ChangedValue& v : result.changedValues) lines.push_back(v.text);
+          PagedLinesWindows(kit, lines);
+        }
         if (const std::vector<std::string> lines = result.PassLines(); !lines.empty())
           LinesWindow(kit, lines);
         break;
@@ -153,6 +171,26 @@ void CalculatePattern(Shell& shell) {
     }
   }
   RefreshEditCopy(shell);
+}
+
+void ResetComputedValues(Shell& shell) {
+  ShellState& s = shell.state;
+  // What is typed on the pages stays: it is committed first.
+  design::CommitEditCopy(s.edit, s.design.record);
+  const std::vector<int> reset = jobs::ResetFilledValues(s.filledValues, s.design.record);
+  s.filledValues.clear();
+  RefreshEditCopy(shell);
+  if (reset.empty()) {
+    MessageBox(shell.kit, 11,
+               {{3, "No computed values to reset:"},
+                {4, "Calculate Pattern filled in none that stand"}},
+               8);
+  } else {
+    std::vector<std::string> lines{"Set back to 0, for the next Calculate Pattern:"};
+    for (const int field : reset) lines.push_back("  " + std::string(layout::FieldLabel(field)));
+    LinesWindow(shell.kit, lines);
+  }
+  shell.kit.SetEnterKey(kit::EnterKey::NextControl);
 }
 
 void ViewPattern(Shell& shell) {

@@ -105,6 +105,7 @@ constexpr MenuItem kMenu[] = {
     {MenuCode::TubesheetData, U'u', "Tubesheet Data", TubesheetDataCommand},
     {MenuCode::ReportWithTubesheetData, U'o', "Report With Tubesheet Data",
      ReportWithTubesheetData},
+    {MenuCode::ResetComputedValues, U'V', "Reset Computed Values", ResetComputedValues},
 };
 
 }  // namespace

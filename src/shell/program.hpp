@@ -17,6 +17,7 @@
 #include "design/design_data.hpp"
 #include "design/design.hpp"
 #include "design/side_file.hpp"
+#include "jobs/calculate.hpp"
 #include "jobs/job_result.hpp"
 #include "output/design_report.hpp"
 #include "platform/gfx/framebuffer.hpp"
@@ -56,6 +57,9 @@ struct ShellState {
   std::string PreviousFileName;
   std::string CurrentDrive;    // always empty: paths have no drive here
   std::int32_t TubeCount = 0;  // of the last calculation
+  // The values calculations filled in where the design had 0, not entered
+  // since: what Tools / Reset Computed Values sets back to 0.
+  std::vector<jobs::FilledValue> filledValues;
   // The side file that was not used when its data file was read (it could
   // not be read or held a bad value): never written over, so that inputs
   // set since in a dialog do not replace the tables the user wrote there.
@@ -129,6 +133,7 @@ enum class MenuCode : int {
   ReportWithBundle = 612,
   TubesheetData = 613,
   ReportWithTubesheetData = 614,
+  ResetComputedValues = 615,
 };
 
 // The one step of the loop for an event (exposed for tests).

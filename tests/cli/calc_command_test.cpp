@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "layout/geometry_record.hpp"
+#include "layout/tube_pattern.hpp"
 #include "design/data_file.hpp"
 #include "support/designs.hpp"
 #include "support/temp_dir.hpp"
@@ -455,6 +456,153 @@ TEST(BundleCommand, ReportsTheSetPartsAndWritesNothing) {
   const ChildRun missing = Perfograph({"bundle", "NONE.PFG"});
   EXPECT_EQ(missing.exitCode, 1);
   EXPECT_EQ(missing.err.rfind("perfograph bundle: NONE.PFG: ", 0), 0u) << missing.err;
+}
+
+// The layout the engine itself writes for a design, in a directory of its own.
+std::string EngineLayout(const DesignData& d) {
+  TempDir elsewhere;
+  design::Design whole{d, std::nullopt};
+  layout::FixedAnswer no(false);
+  layout::NoProgress progress;
+  EXPECT_EQ(layout::CalculatePattern(whole, no, progress).outcome, layout::PatternOutcome::Done);
+  return ReadFile(layout::kLayoutFileName);
+}
+
+TEST(CalcCommand, ImplausibleDesignsAreWarnedAndLaidOutAsEntered) {
+  struct Case {
+    const char* name;
+    void (*change)(DesignData&);
+    const char* warning;  // the start of the warning line
+  };
+  const Case cases[] = {
+      {"negative tube", [](DesignData& d) { d.TubeOD = -0.75f; },
+       "warning: Outside Diameter of Tubes -.75: not above 0"},
+      {"overlapping holes", [](DesignData& d) { d.TubePitch = 0.7; },
+       "warning: Tube Pitch .7: the holes overlap"},
+      {"shell larger than the tubesheet", [](DesignData& d) { d.ShellID = 26; },
+       "warning: Shell Inside Diameter 26: not inside the tubesheet outside diameter 25"},
+      {"bolt circle inside the shell",
+       [](DesignData& d) {
+         d.BoltCircleDia = 19;
+         d.BoltHoleCount = 16;
+         d.BoltHoleDia = 0.75f;
+       },
+       "warning: Diameter of Bolt Circle 19: bolt holes of .75 cut into the shell"},
+      {"limit above the shell", [](DesignData& d) { d.OuterTubeLimit = 22; },
+       "warning: Outer Tube Limit Diameter 22: above the shell inside diameter 20"},
+      {"offset beyond the bundle",
+       [](DesignData& d) {
+         d.SetOffset(design::OffsetMethod::Coordinates);
+         d.OffsetY = -11;
+       },
+       "warning: Pattern Offset X-Axis 0, Y-Axis -11: larger than the bundle"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    DesignData d = Triangular();
+    c.change(d);
+    WriteDesign(d);
+    const ChildRun strict = Perfograph({"calc", "JOB.PFG", "--strict"});
+    EXPECT_EQ(strict.exitCode, 3);
+    EXPECT_EQ(strict.err.rfind(c.warning, 0), 0u) << strict.err;
+    EXPECT_NE(strict.err.find("perfograph calc: JOB.PFG: not laid out: the design has 1 warning "
+                              "(--strict)\n"),
+              std::string::npos)
+        << strict.err;
+    EXPECT_EQ(Names(), std::vector<std::string>{"JOB.PFG"});
+
+    const ChildRun run = Perfograph({"calc", "JOB.PFG"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err.rfind(c.warning, 0), 0u) << run.err;
+    EXPECT_EQ(Lines(run.err).size(), 1u) << run.err;
+    ASSERT_EQ(Lines(run.out).size(), 7u);
+    EXPECT_EQ(ReadFile(layout::kLayoutFileName), EngineLayout(d));
+  }
+}
+
+TEST(CalcCommand, SamplesHaveNoWarning) {
+  struct Case {
+    const char* sample;
+    const char* err;
+  };
+  // LANES.PFG is class B square: its entered pitch gives way to the rule.
+  const Case cases[] = {{"TRIANGLE.PFG", ""},
+                        {"LANES.PFG", "Tube Pitch: entered 1, set to .9375 by the class B rule\n"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sample);
+    TempDir dir;
+    const ChildRun run = Perfograph(
+        {"calc", std::string(PERFO_SOURCE_DIR) + "/examples/" + c.sample, "--strict", "--no"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.err, c.err);
+  }
+}
+
+TEST(CalcCommand, EnteredValuesTheRulesChangedAreNamed) {
+  struct Case {
+    const char* name;
+    void (*change)(DesignData&);
+    const char* option;
+    const char* lines;
+  };
+  const Case cases[] = {
+      {"class C", [](DesignData& d) { d.SetTema(design::TemaClass::C); }, "--no",
+       "Tube Pitch: entered 1, set to .9375 by the class C rule\n"},
+      {"class B square, cleaning",
+       [](DesignData& d) {
+         d.SetTema(design::TemaClass::B);
+         d.SetPattern(design::PatternType::Square);
+       },
+       "--yes", "Tube Pitch: entered 1, set to 1.1875 by the class B rule\n"},
+      {"no tie rods",
+       [](DesignData& d) {
+         d.TieRodCount = -1;
+         d.TieRodDia = 0.5f;
+       },
+       "--no", "Diameter of Tie-Rods: entered .5, set to 0 as the number of tie-rods is -1\n"},
+      {"class R keeps its pitch", [](DesignData&) {}, "--no", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    DesignData d = Triangular();
+    c.change(d);
+    WriteDesign(d);
+    const ChildRun run = Perfograph({"calc", "JOB.PFG", c.option});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, c.lines);
+    EXPECT_EQ(Lines(run.out).size(), 7u);
+  }
+}
+
+TEST(CalcCommand, FreshTakesTheDefaultsAgainAndLeavesTheFile) {
+  TempDir dir;
+  DesignData d = Triangular();
+  d.TubePitch = 0;
+  WriteDesign(d);
+  const ChildRun first = Perfograph({"calc", "JOB.PFG", "--save"});
+  ASSERT_EQ(first.exitCode, 0) << first.err;
+  // The saved design holds what the calculation filled in: a larger shell
+  // alone changes nothing.
+  DesignData saved;
+  ASSERT_TRUE(design::ReadDataFile("JOB.PFG", saved).Complete());
+  saved.ShellID = 25;
+  saved.TubesheetOD = 30;
+  WriteDesign(saved);
+  const std::string file = ReadFile("JOB.PFG");
+  const ChildRun stale = Perfograph({"calc", "JOB.PFG"});
+  ASSERT_EQ(stale.exitCode, 0) << stale.err;
+  EXPECT_EQ(Lines(stale.out)[0], Lines(first.out)[0]);
+
+  const ChildRun fresh = Perfograph({"calc", "JOB.PFG", "--fresh"});
+  ASSERT_EQ(fresh.exitCode, 0) << fresh.err;
+  EXPECT_EQ(ReadFile("JOB.PFG"), file);
+  DesignData wider = d;
+  wider.ShellID = 25;
+  wider.TubesheetOD = 30;
+  EXPECT_EQ(ReadFile(layout::kLayoutFileName), EngineLayout(wider));
+  EXPECT_NE(Lines(fresh.out)[0], Lines(first.out)[0]);
 }
 
 }  // namespace

@@ -541,7 +541,7 @@ TEST(CalculatePattern, RefusalInAMessageAndTheRecordUnchanged) {
   ShellFixture f;
   TypeSmallDesign(f.shell.state);
   f.shell.state.edit.page1.ShellID = 1e6;
-  f.shell.state.edit.page1.TubesheetOD = 1e6;
+  f.shell.state.edit.page1.TubesheetOD = 1e6 + 4;
   std::string message;
   f.terminal.Check([&](const kit::Screen& s) { message = Trim(DialogRow(s, 3)); });
   f.terminal.Press(kit::Key::Enter);
@@ -1130,6 +1130,86 @@ TEST(BundleReport, ShowsTheReportOfTheSideFilesInputs) {
     EXPECT_NE(report.find(text), std::string::npos) << text << " in\n" << report;
   EXPECT_FALSE(f.shell.kit.IsOpen(kDialogWindow));
   EXPECT_FALSE(sys::NameExists(layout::kLayoutFileName));
+}
+
+TEST(CalculatePattern, WarningsComeBeforeTheLayoutAndChangedValuesAfterTheResults) {
+  ShellFixture f;
+  TypeSmallDesign(f.shell.state);
+  f.shell.state.edit.page1.TubePitch = 0.7;
+  std::string warnings, results;
+  f.terminal.Check([&](const kit::Screen& s) { warnings = s.Text(1, 1, 25, 80); });
+  f.terminal.Press(kit::Key::Enter);
+  f.terminal.Check([&](const kit::Screen& s) { results = s.Text(6, 16, 11, 48); });
+  f.terminal.Press(kit::Key::Enter);
+  f.Command(MenuCode::CalculatePattern);
+  EXPECT_NE(warnings.find("warning: Tube Pitch .7: the holes overlap: neighbouring"),
+            std::string::npos)
+      << warnings;
+  EXPECT_NE(results.find("Tube Pitch: .7"), std::string::npos) << results;
+  EXPECT_GT(f.shell.state.TubeCount, 100);
+  EXPECT_EQ(f.shell.kit.TopWindow(), kPage1Window);
+
+  // Class C replaces the entered pitch: said after the results.
+  f.shell.state.edit.page1.TemaClass = 2;
+  f.shell.state.edit.page1.TubePitch = 1;
+  std::string changed;
+  f.terminal.Press(kit::Key::Enter);
+  f.terminal.Check([&](const kit::Screen& s) { changed = s.Text(1, 1, 25, 80); });
+  f.terminal.Press(kit::Key::Enter);
+  f.Command(MenuCode::CalculatePattern);
+  EXPECT_NE(changed.find("Tube Pitch: entered 1, set to .9375 by the class C rule"),
+            std::string::npos)
+      << changed;
+  EXPECT_EQ(f.shell.state.design.record.TubePitch, 0.9375);
+  EXPECT_EQ(f.shell.kit.TopWindow(), kPage1Window);
+}
+
+TEST(ResetComputedValues, TheNextCalculationFollowsAChangedShell) {
+  ShellFixture f;
+  TypeSmallDesign(f.shell.state);
+  const auto calculate = [&f] {
+    f.terminal.Press(kit::Key::Enter);
+    f.Command(MenuCode::CalculatePattern);
+    return ReadFile(layout::kLayoutFileName);
+  };
+  const auto reset = [&f] {
+    std::string window;
+    f.terminal.Check([&](const kit::Screen& s) { window = s.Text(1, 1, 25, 80); });
+    f.terminal.Press(kit::Key::Enter);
+    f.Command(MenuCode::ResetComputedValues);
+    return window;
+  };
+  const std::string first = calculate();
+  const std::int32_t firstCount = f.shell.state.TubeCount;
+  // A larger shell alone keeps the limit and the rest the first calculation
+  // filled in.
+  f.shell.state.edit.page1.ShellID = 16;
+  f.shell.state.edit.page1.TubesheetOD = 18;
+  calculate();
+  EXPECT_EQ(f.shell.state.TubeCount, firstCount);
+
+  const std::string window = reset();
+  EXPECT_NE(window.find("Outer Tube Limit Diameter"), std::string::npos) << window;
+  EXPECT_NE(window.find("Tube Pitch"), std::string::npos) << window;
+  EXPECT_EQ(f.shell.state.design.record.OuterTubeLimit, 0);
+  EXPECT_EQ(f.shell.state.edit.page1.TubePitch, 0);
+  EXPECT_EQ(f.shell.state.design.record.ShellID, 16);
+  const std::string wider = calculate();
+  EXPECT_GT(f.shell.state.TubeCount, firstCount);
+
+  // Back to the first shell: the first layout again, byte for byte.
+  f.shell.state.edit.page1.ShellID = 12;
+  f.shell.state.edit.page1.TubesheetOD = 14;
+  reset();
+  EXPECT_EQ(calculate(), first);
+  EXPECT_NE(wider, first);
+
+  // A value typed over a filled-in one stays; with nothing filled in the
+  // window says so.
+  f.shell.state.edit.page1.TubePitch = 1;
+  reset();
+  EXPECT_EQ(f.shell.state.design.record.TubePitch, 1);
+  EXPECT_NE(reset().find("No computed values to reset"), std::string::npos);
 }
 
 }  // namespace
