@@ -5,8 +5,13 @@ namespace perfo::jobs {
 LoadedDesign LoadDesign(const std::string& path, design::DesignData& record,
                         design::EditCopy& edit) {
   LoadedDesign loaded;
-  loaded.read = design::ReadDataFile(path, record);
+  // A value the file does not hold (it ends early, or the value does not
+  // convert) is a cleared workspace's, never the previous design's: a save
+  // must not write a mixture of two designs under the new name.
+  design::DesignData read = design::ClearedDesignData();
+  loaded.read = design::ReadDataFile(path, read);
   if (loaded.read.openError != sys::ErrorCode::None) return loaded;
+  record = read;
   loaded.refreshed = design::RefreshEditCopyData(record, edit);
   design::CommitEditCopy(edit, record);
   return loaded;

@@ -22,7 +22,8 @@ struct LoadedDesign {
 };
 
 // Reads the data file at `path` into `record`; a field whose value cannot be
-// read keeps the value it had. Unless the file could not be opened (then
+// read (the file ends early, or the value does not convert) takes the value
+// of a cleared workspace (design::ClearedDesignData). Unless the file could not be opened (then
 // neither record nor edit copy change), copies the record into the edit copy
 // and commits the edit copy back.
 LoadedDesign LoadDesign(const std::string& path, design::DesignData& record,

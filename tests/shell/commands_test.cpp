@@ -285,10 +285,26 @@ TEST(GetInputData, IncompleteFileIsReported) {
     f.terminal.Press(kit::Key::Enter);
     f.Command(MenuCode::GetInputData);
     EXPECT_TRUE(shown);
-    EXPECT_EQ(f.shell.state.design.record.TemaClass, 2);
-    EXPECT_EQ(f.shell.state.design.record.BoltHoleCount, c.stored == 10 ? 8 : 5);
-    EXPECT_EQ(f.shell.state.design.record.TieRodCount, c.stored == 10 ? 9 : 0);
+    // What the file does not hold is a cleared workspace's, not the
+    // previous job's; and a save writes that.
+    const design::DesignData& r = f.shell.state.design.record;
+    EXPECT_EQ(r.TemaClass, 2);
+    EXPECT_EQ(r.BoltHoleCount, c.stored == 10 ? 8 : 0);
+    EXPECT_EQ(r.TieRodCount, 0);
+    const design::DesignData cleared = design::ClearedDesignData();
+    if (c.stored == 10) {
+      EXPECT_EQ(r.PatternType, cleared.PatternType);
+      EXPECT_EQ(r.OffsetMethod, cleared.OffsetMethod);
+      EXPECT_EQ(r.WindowArea, cleared.WindowArea);
+      EXPECT_EQ(r.PatternStart, cleared.PatternStart);
+    }
+    EXPECT_EQ(f.shell.state.edit.page2.TieRodCount, 0);
     EXPECT_EQ(LabelName(f), "PART.PFG");
+    f.Command(MenuCode::SaveInputData);
+    design::DesignData saved = design::ClearedDesignData();
+    saved.TieRodCount = 9;
+    EXPECT_TRUE(design::ReadDataFile(f.dir / "PART.PFG", saved).Complete());
+    EXPECT_EQ(saved, r);
   }
 }
 
