@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
 
 namespace perfo::layout {
 namespace {
@@ -108,6 +112,60 @@ TEST(HoleSizeTable, TheShippedTableHoldsTheTemaTubesAndTheCommonTieRods) {
   }
   EXPECT_EQ(FindTap(read.table, 0.375)->thread, "3/8-16 UNC");
   EXPECT_EQ(FindTap(read.table, 0.5)->thread, "1/2-13 UNC");
+}
+
+// The shipped table with bytes changed, dropped and repeated at random
+// (a fixed seed): every text is read or refused naming a line, and what is
+// read holds only sizes a tube or tie rod fits.
+TEST(HoleSizeTable, ChangedTextIsReadOrRefusedNeverHalfRead) {
+  std::ifstream file(PERFO_SOURCE_DIR "/data/PFGDRILL.TXT", std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  ASSERT_EQ(ParseHoleSizeTable(text).error, "");
+  std::mt19937 random(30);
+  const std::string alphabet = "0123456789.-+ \t\r\n#()mtpiubea/xE";
+  int read = 0, refused = 0;
+  for (int round = 0; round < 3000; ++round) {
+    std::string changed = text;
+    const int edits = 1 + static_cast<int>(random() % 4);
+    for (int e = 0; e < edits && !changed.empty(); ++e) {
+      const std::size_t at = random() % changed.size();
+      switch (random() % 3) {
+        case 0:
+          changed[at] = alphabet[random() % alphabet.size()];
+          break;
+        case 1:
+          changed.erase(at, 1 + random() % 3);
+          break;
+        default:
+          changed.insert(at, changed.substr(at, random() % 8));
+      }
+    }
+    const HoleSizeTableRead r = ParseHoleSizeTable(changed);
+    if (!r.error.empty()) {
+      ++refused;
+      EXPECT_TRUE(r.table.tubes.empty() && r.table.taps.empty()) << changed;
+      EXPECT_TRUE(r.error == "no hole sizes" || r.error.rfind("line ", 0) == 0) << r.error;
+      continue;
+    }
+    ++read;
+    for (const TubeHoleSize& t : r.table.tubes) {
+      EXPECT_GT(t.standard - t.standardUnder, t.tubeOD) << changed;
+      EXPECT_GT(t.close - t.closeUnder, t.tubeOD) << changed;
+      EXPECT_TRUE(std::isfinite(t.over) && t.over >= 0) << changed;
+      const TubeHoleSize* found = FindTubeHole(r.table, t.tubeOD);
+      ASSERT_NE(found, nullptr);
+      EXPECT_LE(std::fabs(found->tubeOD - t.tubeOD), kHoleSizeMatch);
+    }
+    for (const TapSize& t : r.table.taps) {
+      EXPECT_LT(t.tapDrill, t.rod) << changed;
+      EXPECT_GT(t.pitch, 0) << changed;
+      EXPECT_FALSE(t.thread.empty());
+      EXPECT_EQ(t.thread.find_first_of("()#\n"), std::string::npos) << t.thread;
+    }
+  }
+  // Both outcomes were met.
+  EXPECT_GT(read, 100);
+  EXPECT_GT(refused, 100);
 }
 
 }  // namespace
