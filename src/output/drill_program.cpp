@@ -51,44 +51,91 @@ std::int64_t Squared(const HolePoint& a, const HolePoint& b) {
   return dx * dx + dy * dy;
 }
 
-// The smallest squared distance between two of `points` (reordered by row:
-// Y, then X), at most `bound`. In a row only the next hole can be nearest;
-// of the rows above, only those nearer than the best so far, and in each
-// only the holes within that distance across, found by bisection. A lattice
-// costs a few comparisons a hole.
-std::int64_t NearestSquared(std::vector<HolePoint>& points, std::int64_t bound) {
-  std::sort(points.begin(), points.end(), [](const HolePoint& a, const HolePoint& b) {
-    return a.y != b.y ? a.y < b.y : a.x < b.x;
-  });
-  std::int64_t best = bound;
+// Holes [begin, end) of a tool on one Y, by rising X.
+struct Piece {
+  std::int32_t y;
+  std::size_t begin, end;
+};
+
+// The stretches of consecutive holes on one Y whose X run one way (a
+// falling one is turned round in place), by Y and then X: a layout's rows
+// come as a few such stretches each. False, with `pieces` incomplete, when
+// there are more than `limit`.
+bool PiecesOf(std::vector<HolePoint>& points, std::vector<Piece>& pieces, std::size_t limit) {
+  pieces.clear();
   const std::size_t n = points.size();
-  std::size_t rowEnd = 0;
-  for (std::size_t row = 0; row < n && best > 0; row = rowEnd) {
-    rowEnd = row;
-    while (rowEnd < n && points[rowEnd].y == points[row].y) ++rowEnd;
-    for (std::size_t i = row; i < rowEnd; ++i) {
-      if (i + 1 < rowEnd) best = std::min(best, Squared(points[i], points[i + 1]));
-      std::size_t other = rowEnd;
-      while (other < n) {
-        const std::int64_t dy = static_cast<std::int64_t>(points[other].y) - points[i].y;
-        if (dy * dy >= best) break;
-        std::size_t otherEnd = other;
-        // The row's end, by bisection over the rest (rows are contiguous).
-        otherEnd = static_cast<std::size_t>(
-            std::partition_point(points.begin() + static_cast<std::ptrdiff_t>(other), points.end(),
-                                 [&](const HolePoint& p) { return p.y == points[other].y; }) -
-            points.begin());
-        const std::int64_t reach =
-            static_cast<std::int64_t>(std::sqrt(static_cast<double>(best - dy * dy))) + 1;
-        auto it =
-            std::partition_point(points.begin() + static_cast<std::ptrdiff_t>(other),
-                                 points.begin() + static_cast<std::ptrdiff_t>(otherEnd),
-                                 [&](const HolePoint& p) { return p.x < points[i].x - reach; });
-        for (; it != points.begin() + static_cast<std::ptrdiff_t>(otherEnd) &&
-               it->x <= points[i].x + reach;
-             ++it)
-          best = std::min(best, Squared(points[i], *it));
-        other = otherEnd;
+  for (std::size_t i = 0; i < n;) {
+    const std::int32_t y = points[i].y;
+    const auto sameY = [&](std::size_t k) { return k < n && points[k].y == y; };
+    std::size_t j = i + 1;
+    while (sameY(j) && points[j].x == points[j - 1].x) ++j;
+    if (sameY(j) && points[j].x > points[j - 1].x) {
+      while (sameY(j) && points[j].x >= points[j - 1].x) ++j;
+    } else if (sameY(j)) {
+      while (sameY(j) && points[j].x <= points[j - 1].x) ++j;
+      std::reverse(points.begin() + static_cast<std::ptrdiff_t>(i),
+                   points.begin() + static_cast<std::ptrdiff_t>(j));
+    }
+    if (pieces.size() == limit) return false;
+    pieces.push_back({y, i, j});
+    i = j;
+  }
+  std::sort(pieces.begin(), pieces.end(), [&](const Piece& a, const Piece& b) {
+    return a.y != b.y ? a.y < b.y : points[a.begin].x < points[b.begin].x;
+  });
+  return true;
+}
+
+// The smallest squared distance between two of `points` (reordered within
+// their rows), at most `bound`. The holes are taken as stretches of one Y
+// (PiecesOf), or where they come in too many, sorted into rows first. In a
+// stretch only the next hole can be nearest; of the stretches after it (on
+// the same Y or above), only those nearer than the best so far, and in
+// each only the holes within that distance across. A lattice costs a few
+// comparisons a hole.
+std::int64_t NearestSquared(std::vector<HolePoint>& points, std::int64_t bound) {
+  std::vector<Piece> pieces;
+  if (!PiecesOf(points, pieces, points.size() / 8 + 16)) {
+    std::sort(points.begin(), points.end(), [](const HolePoint& a, const HolePoint& b) {
+      return a.y != b.y ? a.y < b.y : a.x < b.x;
+    });
+    PiecesOf(points, pieces, points.size());
+  }
+  std::int64_t best = bound;
+  for (std::size_t piece = 0; piece < pieces.size() && best > 0; ++piece) {
+    const Piece& here = pieces[piece];
+    for (std::size_t i = here.begin; i + 1 < here.end; ++i)
+      best = std::min(best, Squared(points[i], points[i + 1]));
+    for (std::size_t other = piece + 1; other < pieces.size(); ++other) {
+      const Piece& there = pieces[other];
+      const std::int64_t dy = static_cast<std::int64_t>(there.y) - here.y;
+      if (dy * dy >= best) break;
+      // The reach across at the best so far; it only shrinks as that does.
+      std::int64_t reachOf = best;
+      std::int64_t reach = static_cast<std::int64_t>(std::sqrt(static_cast<double>(best - dy * dy))) + 1;
+      if (points[there.end - 1].x < points[here.begin].x - reach ||
+          points[there.begin].x > points[here.end - 1].x + reach)
+        continue;
+      // Only the holes at hand within reach of the other stretch's ends;
+      // they come by rising X, so the first hole of the other stretch
+      // within reach only moves on.
+      const std::int32_t lastX = points[there.end - 1].x;
+      const auto first = std::partition_point(
+          points.begin() + static_cast<std::ptrdiff_t>(here.begin),
+          points.begin() + static_cast<std::ptrdiff_t>(here.end),
+          [&](const HolePoint& q) { return q.x < points[there.begin].x - reach; });
+      std::size_t from = there.begin;
+      for (std::size_t i = static_cast<std::size_t>(first - points.begin()); i < here.end; ++i) {
+        const HolePoint& p = points[i];
+        if (p.x > lastX + reach) break;
+        if (best != reachOf) {
+          if (dy * dy >= best) break;
+          reachOf = best;
+          reach = static_cast<std::int64_t>(std::sqrt(static_cast<double>(best - dy * dy))) + 1;
+        }
+        while (from < there.end && points[from].x < p.x - reach) ++from;
+        for (std::size_t j = from; j < there.end && points[j].x <= p.x + reach; ++j)
+          best = std::min(best, Squared(p, points[j]));
       }
     }
   }
@@ -505,10 +552,8 @@ void MeasureSpacing(DrillPlan& plan) {
   for (std::size_t i = 0; i < plan.tools.size(); ++i) {
     std::vector<HolePoint>& h = plan.holes[i];
     if (h.size() < 2) continue;
-    // Every step of the drilling order bounds the nearest spacing from above.
-    std::int64_t bound = std::numeric_limits<std::int64_t>::max();
-    for (std::size_t j = 1; j < h.size(); ++j) bound = std::min(bound, Squared(h[j - 1], h[j]));
-    plan.tools[i].nearestSpacing = std::sqrt(static_cast<double>(NearestSquared(h, bound))) * step;
+    const std::int64_t nearest = NearestSquared(h, std::numeric_limits<std::int64_t>::max());
+    plan.tools[i].nearestSpacing = std::sqrt(static_cast<double>(nearest)) * step;
   }
   plan.spacingMeasured = true;
 }

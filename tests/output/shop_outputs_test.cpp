@@ -12,7 +12,9 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <map>
+#include <random>
 #include <regex>
 #include <sstream>
 
@@ -652,6 +654,57 @@ TEST(FormatFixed, PlainDecimalsRoundedWithoutExponentOrNegativeZero) {
   EXPECT_EQ(FixedText(1e15, 4), "");
   EXPECT_EQ(FixedText(std::nan(""), 4), "");
   EXPECT_EQ(FixedText(INFINITY, 4), "");
+}
+
+// The nearest spacing is the closest pair's, whatever order the holes come
+// in: rows as the calculation writes them (split in stretches), the sort's
+// serpentine, columns, shuffled, with duplicates and one-hole rows.
+TEST(DrillProgram, NearestSpacingIsTheClosestPairInAnyOrder) {
+  std::mt19937 rng(5);
+  for (int round = 0; round < 24; ++round) {
+    SCOPED_TRACE(round);
+    std::vector<HolePoint> holes;
+    const int rows = 1 + static_cast<int>(rng() % 30), columns = 1 + static_cast<int>(rng() % 30);
+    const std::int32_t dx = 900 + static_cast<std::int32_t>(rng() % 400);
+    const std::int32_t dy = 700 + static_cast<std::int32_t>(rng() % 400);
+    for (int r = 0; r < rows; ++r) {
+      const bool backwards = round % 3 == 1 && r % 2 == 1;
+      for (int c = 0; c < columns; ++c) {
+        const int k = backwards ? columns - 1 - c : c;
+        if (rng() % 7 == 0) continue;  // a gap in the row
+        holes.push_back({k * dx + (r % 2) * dx / 2, (r - rows / 2) * dy});
+      }
+    }
+    if (round % 3 == 0 && holes.size() > 4) {  // a row in two stretches, the halves swapped
+      std::rotate(holes.begin(), holes.begin() + static_cast<std::ptrdiff_t>(holes.size() / 3),
+                  holes.end());
+    }
+    if (round % 4 == 2) std::shuffle(holes.begin(), holes.end(), rng);
+    if (round % 5 == 3 && !holes.empty()) {  // an odd hole near another
+      HolePoint odd = holes[rng() % holes.size()];
+      odd.x += static_cast<std::int32_t>(rng() % 200) - 100;
+      odd.y += static_cast<std::int32_t>(rng() % 3) - 1;
+      holes.insert(holes.begin() + static_cast<std::ptrdiff_t>(rng() % holes.size()), odd);
+    }
+    if (round % 6 == 5 && !holes.empty()) holes.push_back(holes.front());  // a duplicate
+    std::int64_t closest = std::numeric_limits<std::int64_t>::max();
+    for (std::size_t i = 0; i < holes.size(); ++i)
+      for (std::size_t j = i + 1; j < holes.size(); ++j) {
+        const std::int64_t ex = static_cast<std::int64_t>(holes[i].x) - holes[j].x;
+        const std::int64_t ey = static_cast<std::int64_t>(holes[i].y) - holes[j].y;
+        closest = std::min(closest, ex * ex + ey * ey);
+      }
+    DrillPlan plan;
+    plan.tools.push_back({});
+    plan.tools[0].holes = static_cast<std::int64_t>(holes.size());
+    plan.holes.push_back(holes);
+    MeasureSpacing(plan);
+    if (holes.size() < 2) {
+      EXPECT_EQ(plan.tools[0].nearestSpacing, 0);
+    } else {
+      EXPECT_DOUBLE_EQ(plan.tools[0].nearestSpacing, std::sqrt(static_cast<double>(closest)) / 10000);
+    }
+  }
 }
 
 TEST(DrillProgram, ToolsByKindThenDiameterWithSpeedsAndFeeds) {
