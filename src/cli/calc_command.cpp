@@ -143,7 +143,11 @@ int RunCalc(const CalcOptions& options) {
         Complain(options, options.path, sys::ErrorText(result.error));
         return kExitRefused;
       }
-      Complain(options, result.path, sys::ErrorText(result.error) + " (the last layout is kept)");
+      Complain(options, result.path,
+               sys::ErrorText(result.error) +
+                   (result.layoutReplaced
+                        ? " (the layout is written without it: calculate again)"
+                        : " (the last layout is kept)"));
       return kExitFileError;
     case jobs::Outcome::Done:
       break;

@@ -1,6 +1,8 @@
 #include "jobs/calculate.hpp"
 
 #include "layout/geometry_record.hpp"
+#include "layout/pass_plan.hpp"
+#include "layout/removed_tubes.hpp"
 
 namespace perfo::jobs {
 namespace {
@@ -11,6 +13,10 @@ std::string FileOf(layout::PatternStep step) {
       return layout::kLayoutFileName;
     case layout::PatternStep::TieRodFile:
       return layout::kTieRodFileName;
+    case layout::PatternStep::PassFile:
+      return layout::kPassFileName;
+    case layout::PatternStep::RemovedTubesFile:
+      return layout::kRemovedTubesFileName;
     case layout::PatternStep::Calculation:
       break;
   }
@@ -55,6 +61,7 @@ CalculationResult FromPattern(const layout::PatternResult& pattern) {
     case layout::PatternOutcome::Failed:
       static_cast<JobResult&>(result) =
           JobResult::Failure(pattern.error, pattern.failedStep, FileOf(pattern.step));
+      result.layoutReplaced = pattern.layoutReplaced;
       break;
   }
   return result;

@@ -47,6 +47,9 @@ struct CalculationResult : JobResult {
   // design had 0 (the choices not counted).
   std::vector<layout::ChangedValue> changedValues;
   std::vector<FilledValue> filledValues;
+  // Failed after the new layout was in place: a work file of it (the pass
+  // file, the removed tubes) could not be put beside it.
+  bool layoutReplaced = false;
 };
 
 // The values filled in by calculations and not entered since: those the

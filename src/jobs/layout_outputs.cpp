@@ -31,12 +31,15 @@ RemovedTubesResult LastLayoutRemovedTubes(const WorkFiles&, RemovedTubesDrawn sh
   RemovedTubesResult result;
   if (shown == RemovedTubesDrawn::Hidden) return result;
   layout::LayoutReadFailure failure;
-  result.removed = layout::ReadLayoutRemovedTubes(failure);
+  layout::RemovedTubesRead read = layout::ReadLayoutRemovedTubes(failure);
   if (failure.error != sys::ErrorCode::None) {
     static_cast<JobResult&>(result) =
         JobResult::Failure(failure.error, design::FailedStep::Read, failure.path);
     return result;
   }
+  if (!read.ignored.empty())
+    result.notices.push_back(IgnoredWorkFile(layout::kRemovedTubesFileName, read.ignored));
+  result.removed = std::move(read.tubes);
   if (shown == RemovedTubesDrawn::Required && !result.removed) {
     result.outcome = Outcome::Refused;
     result.message = std::string("the last layout has no removed tubes (") +

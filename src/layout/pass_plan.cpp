@@ -254,11 +254,7 @@ void WriteLane(sys::OutputChannel& out, const char* keyword, const PartitionLane
 
 }  // namespace
 
-sys::Status WritePassFile(const PassFile& f) {
-  auto opened =
-      sys::CreateForWriting(kPassFileName, sys::WriteMode::Replace, /*followLinks=*/false);
-  if (!opened) return sys::Unexpected(opened.error());
-  sys::OutputChannel& out = **opened;
+void WritePassLines(sys::OutputChannel& out, const PassFile& f) {
   design::PrintText(out, "Passes,", design::Separator::Semicolon);
   design::PrintNumber(out, f.plan.passes, NumberKind::Integer);
   design::PrintText(out, "Arrangement, ", design::Separator::Semicolon);
@@ -268,7 +264,15 @@ sys::Status WritePassFile(const PassFile& f) {
   design::PrintNumber(out, f.tubeCount, NumberKind::Integer);
   if (f.plan.split) WriteLane(out, "Split, ", *f.plan.split);
   for (const PartitionLane& l : f.plan.strips) WriteLane(out, "Strip, ", l);
-  return out.Close();
+  WriteLayoutLines(out, f.layouts);
+}
+
+sys::Status WritePassFile(const PassFile& f) {
+  auto opened =
+      sys::CreateForWriting(kPassFileName, sys::WriteMode::Replace, /*followLinks=*/false);
+  if (!opened) return sys::Unexpected(opened.error());
+  WritePassLines(**opened, f);
+  return (*opened)->Close();
 }
 
 namespace {
@@ -340,6 +344,11 @@ ParsedPassFile ParsePassFile(sys::InputChannel& in) {
         return fail("an arrangement that is neither Quadrant nor Ribbon");
       f.plan.arrangement = *word == kArrangementWords[1] ? design::PassArrangement::Ribbon
                                                          : design::PassArrangement::Quadrant;
+    } else if (*key == "Layout") {
+      std::optional<LayoutDigest> layout = ReadLayoutLine(in);
+      if (!layout) return fail("a Layout line of no layout");
+      if (f.layouts.size() == kMaxLayoutsBound) return fail("too many Layout lines");
+      f.layouts.push_back(*layout);
     } else if (*key == "Split" || *key == "Strip") {
       PartitionLane l;
       if (std::optional<NotTogether> bad = ReadLane(in, l)) return fail(bad->reason);
@@ -347,6 +356,8 @@ ParsedPassFile ParsePassFile(sys::InputChannel& in) {
         if (f.plan.split) return fail("a second Split line");
         f.plan.split = l;
       } else {
+        // More lanes than any pass count has: no plan, however it goes on.
+        if (f.plan.strips.size() == 7) return fail("more lanes than 8 passes have");
         f.plan.strips.push_back(l);
       }
     } else {
@@ -384,21 +395,50 @@ std::string PlanHoldsTogether(const PassPlan& plan) {
   return {};
 }
 
-sys::Result<PassFileRead> ReadPassFile(std::int32_t tubeCount) {
-  PassFileRead read;
-  if (!sys::RegularFileExists(kPassFileName)) return read;
-  auto opened = sys::OpenForReading(kPassFileName, /*followLinks=*/false);
-  if (!opened) return sys::Unexpected(opened.error());
-  sys::InputChannel& in = **opened;
+sys::Result<PassFileRead> ParsePassLines(sys::InputChannel& in) {
   ParsedPassFile parsed = ParsePassFile(in);
   if (in.error() != sys::ErrorCode::None) return sys::Unexpected(in.error());
-  (void)in.Close();
+  PassFileRead read;
   if (parsed.notTogether) {
     read.ignored = parsed.notTogether->reason;
-    return read;
+  } else {
+    read.file = std::move(parsed.file);
   }
-  if (parsed.file.tubeCount == tubeCount) read.file = std::move(parsed.file);
   return read;
+}
+
+namespace {
+
+// The pass file as it stands, whatever layout it names.
+sys::Result<PassFileRead> ReadAnyPassFile() {
+  if (!sys::RegularFileExists(kPassFileName)) return PassFileRead{};
+  auto opened = sys::OpenForReading(kPassFileName, /*followLinks=*/false);
+  if (!opened) return sys::Unexpected(opened.error());
+  sys::Result<PassFileRead> read = ParsePassLines(**opened);
+  (void)(*opened)->Close();
+  return read;
+}
+
+}  // namespace
+
+sys::Result<PassFileRead> ReadPassFile(const LayoutDigest& layout, std::int32_t tubeCount) {
+  sys::Result<PassFileRead> read = ReadAnyPassFile();
+  if (!read || !read->file) return read;
+  if (!NamesLayout(read->file->layouts, layout)) {
+    read->file.reset();
+  } else if (read->file->tubeCount != tubeCount) {
+    read->file.reset();
+    read->ignored = "a tube count other than its layout's";
+  }
+  return read;
+}
+
+sys::Status RebindPassFile(const LayoutDigest& from, const LayoutDigest& to) {
+  sys::Result<PassFileRead> read = ReadAnyPassFile();
+  if (!read) return sys::Unexpected(read.error());
+  if (!read->file || !NamesLayout(read->file->layouts, from)) return {};
+  AddLayout(read->file->layouts, to);
+  return WritePassFile(*read->file);
 }
 
 LayoutPasses ReadLayoutPasses(LayoutPassesFailure& failure) {
@@ -425,10 +465,18 @@ LayoutPasses ReadLayoutPasses(LayoutPassesFailure& failure) {
     (void)(*in)->Close();
   }
   const std::int32_t count = static_cast<std::int32_t>(holes.size());
-  sys::Result<PassFileRead> file = ReadPassFile(count);
-  if (!file) {
-    failure = {file.error(), kPassFileName};
-    return result;
+  sys::Result<PassFileRead> file = PassFileRead{};
+  if (sys::RegularFileExists(kPassFileName)) {
+    const sys::Result<LayoutDigest> layout = CurrentLayoutDigest();
+    if (!layout) {
+      failure = {layout.error(), kLayoutFileName};
+      return result;
+    }
+    file = ReadPassFile(*layout, count);
+    if (!file) {
+      failure = {file.error(), kPassFileName};
+      return result;
+    }
   }
   result.ignored = std::move(file->ignored);
   if (file->file) {

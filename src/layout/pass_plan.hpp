@@ -42,6 +42,7 @@
 
 #include "design/design_data.hpp"
 #include "design/side_file.hpp"
+#include "layout/layout_binding.hpp"
 #include "platform/sys/result.hpp"
 
 namespace perfo::layout {
@@ -138,13 +139,23 @@ std::vector<std::string> PassTableLines(const PassTable& table, const PassPlan* 
 
 // The pass file "PERFOGRA.PAS" beside the layout file: the plan of the last
 // calculation and its tube count, so that the outputs know the passes of
-// the holes they read. Written only for a design with a side file.
+// the holes they read, bound to the exact layout it belongs to. Written only
+// for a design with a side file. Lines, each ended by CR LF:
+//   Passes, n                       1, 2, 4, 6 or 8
+//   Arrangement, Quadrant|Ribbon
+//   TubeCount, n                    the tube holes of its layout
+//   Split, AXIS, at , width , own   the halving lane (quadrant)
+//   Strip, AXIS, at , width , own   the lanes across it, or the ribbon's
+//   Layout, size , digest           the layouts it belongs to (last)
 inline constexpr const char* kPassFileName = "PERFOGRA.PAS";
 
 struct PassFile {
   PassPlan plan;
   std::int32_t tubeCount = 0;
+  std::vector<LayoutDigest> layouts;  // the layouts it belongs to
 };
+// Writes the pass file's lines, its layouts last.
+void WritePassLines(sys::OutputChannel& out, const PassFile& file);
 // Writes the pass file (replaced only when complete).
 sys::Status WritePassFile(const PassFile& file);
 
@@ -156,15 +167,22 @@ sys::Status WritePassFile(const PassFile& file);
 std::string PlanHoldsTogether(const PassPlan& plan);
 
 // What reading the pass file gave: the file when it belongs to the layout,
-// nothing when there is none or it belongs to an earlier layout; a file
-// that does not hold together is not taken and `ignored` says why.
+// nothing when there is none or it belongs to another layout; a file that
+// does not hold together is not taken and `ignored` says why.
 struct PassFileRead {
   std::optional<PassFile> file;
   std::string ignored;
 };
-// Reads it for a layout of `tubeCount` tube holes. Fails only as reading
-// the file fails.
-sys::Result<PassFileRead> ReadPassFile(std::int32_t tubeCount);
+// Parses pass-file lines: the file when it holds together (whatever layout
+// it names), else why not. Fails only as the channel fails.
+sys::Result<PassFileRead> ParsePassLines(sys::InputChannel& in);
+// Reads the pass file for the layout of digest `layout` and `tubeCount`
+// tube holes. Fails only as reading the file fails.
+sys::Result<PassFileRead> ReadPassFile(const LayoutDigest& layout, std::int32_t tubeCount);
+// Binds the pass file of the layout `from` to the layout `to` as well (a
+// sort that wrote the same holes in another order). Nothing when there is
+// no pass file of `from`. Fails as reading or writing it fails.
+sys::Status RebindPassFile(const LayoutDigest& from, const LayoutDigest& to);
 
 // The passes of the last layout: its tube holes (read from the layout file)
 // counted per pass of its pass file's plan, or all in one pass when there

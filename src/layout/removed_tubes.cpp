@@ -1,5 +1,7 @@
 #include "layout/removed_tubes.hpp"
 
+#include <cmath>
+
 #include "design/number_text.hpp"
 #include "layout/geometry_record.hpp"
 #include "platform/sys/files.hpp"
@@ -53,11 +55,19 @@ bool RemovedTubesWriter::Failed() const {
   return openError_ != sys::ErrorCode::None || (out_ && out_->Failed());
 }
 
-sys::Status RemovedTubesWriter::Close(std::int32_t tubeCount) {
+sys::Status RemovedTubesWriter::Seal(std::int32_t tubeCount,
+                                     const std::vector<LayoutDigest>& layouts) {
   if (!opened_) return {};
   if (openError_ != sys::ErrorCode::None) return sys::Unexpected(openError_);
   design::PrintText(*out_, "TubeCount,", Separator::Semicolon);
   design::PrintNumber(*out_, tubeCount, NumberKind::Integer);
+  WriteLayoutLines(*out_, layouts);
+  return out_->Sync();
+}
+
+sys::Status RemovedTubesWriter::Close() {
+  if (!opened_) return {};
+  if (openError_ != sys::ErrorCode::None) return sys::Unexpected(openError_);
   sys::Status closed = out_->Close();
   out_.reset();
   return closed;
@@ -70,67 +80,108 @@ sys::Status WriteRemovedTubesFile(const RemovedTubes& tubes) {
     writer.Add(p.x, p.y, tubes.tubeOD,
                i < tubes.reasons.size() ? tubes.reasons[i] : RemovedReason::UnderInlet);
   }
-  return writer.Close(tubes.tubeCount);
+  if (sys::Status sealed = writer.Seal(tubes.tubeCount, tubes.layouts); !sealed) return sealed;
+  return writer.Close();
 }
 
-sys::Result<std::optional<RemovedTubes>> ReadRemovedTubesFile(std::int32_t tubeCount,
-                                                              std::optional<float> tubeOD) {
-  using None = std::optional<RemovedTubes>;
-  if (!sys::RegularFileExists(kRemovedTubesFileName)) return None{};
-  auto opened = sys::OpenForReading(kRemovedTubesFileName, /*followLinks=*/false);
-  if (!opened) return sys::Unexpected(opened.error());
-  sys::InputChannel& in = **opened;
+sys::Result<RemovedTubesRead> ParseRemovedTubesLines(sys::InputChannel& in) {
+  RemovedTubesRead read;
   RemovedTubes f;
   bool sawOD = false, sawCount = false;
-  const auto number = [&in](NumberKind kind, double& out) -> sys::Status {
+  const auto fail = [&in, &read](std::string reason) -> sys::Result<RemovedTubesRead> {
+    if (in.error() != sys::ErrorCode::None) return sys::Unexpected(in.error());
+    read.ignored = std::move(reason);
+    return read;
+  };
+  const auto number = [&in](NumberKind kind, double& out) {
     sys::Result<double> n =
         kind == NumberKind::Integer ? design::ReadNumber32(in) : design::ReadNumber(in, kind);
-    if (!n) return sys::Unexpected(n.error());
+    if (!n || !std::isfinite(*n)) return false;
     out = *n;
-    return {};
+    return true;
   };
   while (!in.AtEnd()) {
     sys::Result<std::string> key = design::ReadText(in);
-    if (!key) return sys::Unexpected(key.error());
-    // The count is the file's last line: anything after it is no such file.
-    if (sawCount) return sys::Unexpected(sys::ErrorCode::InputPastEnd);
-    sys::Status st;
+    if (!key) return fail("a line too long");
     double a = 0, b = 0;
-    if (*key == "TubeOD" && !sawOD) {
-      st = number(NumberKind::Single, a);
+    if (*key == "Layout" && sawCount) {
+      // The layouts it belongs to end the file.
+      std::optional<LayoutDigest> layout = ReadLayoutLine(in);
+      if (!layout) return fail("a Layout line of no layout");
+      if (f.layouts.size() == kMaxLayoutsBound) return fail("too many Layout lines");
+      f.layouts.push_back(*layout);
+    } else if (sawCount) {
+      return fail("a line after the tube count");
+    } else if (*key == "TubeOD" && !sawOD) {
+      if (!number(NumberKind::Single, a) || !(a > 0))
+        return fail("a tube diameter that is no length");
       f.tubeOD = static_cast<float>(a);
       sawOD = true;
     } else if (const auto reason = ReasonOf(*key); reason && sawOD) {
-      st = number(NumberKind::Double, a);
-      if (st) st = number(NumberKind::Double, b);
+      if (!number(NumberKind::Double, a) || !number(NumberKind::Double, b))
+        return fail("a tube centre cut short or beyond the number range");
       f.centres.push_back({a, b});
       f.reasons.push_back(*reason);
     } else if (*key == "TubeCount" && sawOD) {
-      st = number(NumberKind::Integer, a);
+      if (!number(NumberKind::Integer, a) || a < 0) return fail("a tube count that is no count");
       f.tubeCount = static_cast<std::int32_t>(a);
       sawCount = true;
     } else {
-      return sys::Unexpected(sys::ErrorCode::InputPastEnd);
+      return fail("a line \"" + *key + "\" out of its place");
     }
-    if (!st) return sys::Unexpected(st.error());
   }
   if (in.error() != sys::ErrorCode::None) return sys::Unexpected(in.error());
-  (void)in.Close();
   // A file cut short (no count at its end) is no file of a layout.
-  if (!sawCount) return sys::Unexpected(sys::ErrorCode::InputPastEnd);
-  if (f.tubeCount != tubeCount || (tubeOD && *tubeOD != f.tubeOD)) return None{};
-  return std::optional<RemovedTubes>{std::move(f)};
+  if (!sawCount) return fail("no tube count at its end");
+  read.tubes = std::move(f);
+  return read;
 }
 
-std::optional<RemovedTubes> ReadLayoutRemovedTubes(LayoutReadFailure& failure) {
-  if (!sys::RegularFileExists(kRemovedTubesFileName)) return std::nullopt;
+namespace {
+
+// The file as it stands, whatever layout it names.
+sys::Result<RemovedTubesRead> ReadAnyRemovedTubesFile() {
+  if (!sys::RegularFileExists(kRemovedTubesFileName)) return RemovedTubesRead{};
+  auto opened = sys::OpenForReading(kRemovedTubesFileName, /*followLinks=*/false);
+  if (!opened) return sys::Unexpected(opened.error());
+  sys::Result<RemovedTubesRead> read = ParseRemovedTubesLines(**opened);
+  (void)(*opened)->Close();
+  return read;
+}
+
+}  // namespace
+
+sys::Result<RemovedTubesRead> ReadRemovedTubesFile(const LayoutDigest& layout,
+                                                   std::int32_t tubeCount,
+                                                   std::optional<float> tubeOD) {
+  sys::Result<RemovedTubesRead> read = ReadAnyRemovedTubesFile();
+  if (!read || !read->tubes) return read;
+  if (!NamesLayout(read->tubes->layouts, layout)) {
+    read->tubes.reset();
+  } else if (read->tubes->tubeCount != tubeCount || (tubeOD && *tubeOD != read->tubes->tubeOD)) {
+    read->tubes.reset();
+    read->ignored = "a tube count or diameter other than its layout's";
+  }
+  return read;
+}
+
+sys::Status RebindRemovedTubesFile(const LayoutDigest& from, const LayoutDigest& to) {
+  sys::Result<RemovedTubesRead> read = ReadAnyRemovedTubesFile();
+  if (!read) return sys::Unexpected(read.error());
+  if (!read->tubes || !NamesLayout(read->tubes->layouts, from)) return {};
+  AddLayout(read->tubes->layouts, to);
+  return WriteRemovedTubesFile(*read->tubes);
+}
+
+RemovedTubesRead ReadLayoutRemovedTubes(LayoutReadFailure& failure) {
+  if (!sys::RegularFileExists(kRemovedTubesFileName)) return {};
   std::int32_t count = 0;
   std::optional<float> diameter;
   {
     auto in = sys::OpenForReading(kLayoutFileName);
     if (!in) {
       failure = {in.error(), kLayoutFileName};
-      return std::nullopt;
+      return {};
     }
     GeometryReader reader(**in);
     GeometryRecord record;
@@ -138,22 +189,27 @@ std::optional<RemovedTubes> ReadLayoutRemovedTubes(LayoutReadFailure& failure) {
       sys::Result<bool> more = reader.NextOf(KindBit(RecordKind::TubeHole), record);
       if (!more) {
         failure = {more.error(), kLayoutFileName};
-        return std::nullopt;
+        return {};
       }
       if (!*more) break;
       if (record.kind != RecordKind::TubeHole) continue;
       ++count;
       // A layout whose holes differ in size is none this program wrote.
       const float d = static_cast<float>(record.diameter);
-      if (diameter && *diameter != d) return std::nullopt;
+      if (diameter && *diameter != d) return {};
       diameter = d;
     }
     (void)(*in)->Close();
   }
-  sys::Result<std::optional<RemovedTubes>> file = ReadRemovedTubesFile(count, diameter);
+  const sys::Result<LayoutDigest> layout = CurrentLayoutDigest();
+  if (!layout) {
+    failure = {layout.error(), kLayoutFileName};
+    return {};
+  }
+  sys::Result<RemovedTubesRead> file = ReadRemovedTubesFile(*layout, count, diameter);
   if (!file) {
     failure = {file.error(), kRemovedTubesFileName};
-    return std::nullopt;
+    return {};
   }
   return std::move(*file);
 }

@@ -9,10 +9,12 @@
 // drilled.
 //
 // The file is written as the field is generated and put in place only when
-// complete; a layout that takes nothing out under the inlet leaves no such
-// file (and removes an older one). It names the tube count and the tube
-// diameter of its layout, and is taken only for a layout that has them: a
-// file left by an earlier layout is not used for a newer one.
+// complete, after the layout file it belongs to; a layout that takes
+// nothing out under the inlet leaves no such file (and removes an older one
+// that may be written). It is bound to the exact bytes of its layout file
+// (layout/layout_binding.hpp) and names its layout's tube count and tube
+// diameter: a file left by another layout is not used for this one, and a
+// file that does not hold together is ignored with the reason.
 //
 // Lines, each ended by CR LF, numbers in the program's number text forms:
 //   TubeOD, d          the tube diameter (single precision)
@@ -20,7 +22,8 @@
 //                      "Removed" under the shell inlet, "Unpaired" a U-tube
 //                      hole without its other leg, "PassBalance" a tube
 //                      taken out to hold the pass tolerance
-//   TubeCount, n       the tube holes of the layout it belongs to (last)
+//   TubeCount, n       the tube holes of the layout it belongs to
+//   Layout, size , digest   the layouts it belongs to (last)
 // Lengths are inches, from the tubesheet centre.
 
 #include <cstdint>
@@ -30,6 +33,7 @@
 #include <vector>
 
 #include "layout/bundle_analysis.hpp"
+#include "layout/layout_binding.hpp"
 #include "platform/sys/result.hpp"
 #include "platform/sys/text_channel.hpp"
 
@@ -45,10 +49,12 @@ struct RemovedTubes {
   std::vector<Point> centres;
   std::vector<RemovedReason> reasons;  // one for each centre
   std::int32_t tubeCount = 0;  // of the layout the file belongs to
+  std::vector<LayoutDigest> layouts;  // the layouts it belongs to
 };
 
-// Writes the file tube by tube: opened at the first tube, put in place by
-// Close only when every line was written (a failure leaves any file that
+// Writes the file tube by tube: opened at the first tube, sealed with the
+// layout it belongs to, put in place by Close only when every line was
+// written (a failure or a writer destroyed unclosed leaves any file that
 // was there).
 class RemovedTubesWriter {
  public:
@@ -63,10 +69,12 @@ class RemovedTubesWriter {
   bool Any() const { return opened_; }
   // True once opening or writing failed.
   bool Failed() const;
-  // Ends the file with the layout's tube count and puts it in place. The
-  // first failure of the whole file is returned; without any tube added
-  // nothing is written and nothing fails.
-  sys::Status Close(std::int32_t tubeCount);
+  // Ends the file with the layout's tube count and the layouts it belongs
+  // to, and flushes it to disk. The first failure of the whole file is
+  // returned; without any tube added nothing is written and nothing fails.
+  sys::Status Seal(std::int32_t tubeCount, const std::vector<LayoutDigest>& layouts);
+  // Puts the sealed file in place.
+  sys::Status Close();
 
  private:
   std::unique_ptr<sys::OutputChannel> out_;
@@ -77,12 +85,26 @@ class RemovedTubesWriter {
 // Writes a whole file (replaced only when complete).
 sys::Status WriteRemovedTubesFile(const RemovedTubes& tubes);
 
-// Reads the file: nothing when there is none, or when it does not belong to
-// a layout of `tubeCount` tube holes of diameter `tubeOD` (none for a
-// layout without a tube hole). A file that cannot be read or parsed is an
-// error.
-sys::Result<std::optional<RemovedTubes>> ReadRemovedTubesFile(std::int32_t tubeCount,
-                                                              std::optional<float> tubeOD);
+// What reading the file gave: the tubes when the file belongs to the
+// layout, nothing when there is none or it belongs to another layout; a
+// file that does not hold together is not taken and `ignored` says why.
+struct RemovedTubesRead {
+  std::optional<RemovedTubes> tubes;
+  std::string ignored;
+};
+// Parses the file's lines: the tubes when they hold together (whatever
+// layout they name), else why not. Fails only as the channel fails.
+sys::Result<RemovedTubesRead> ParseRemovedTubesLines(sys::InputChannel& in);
+// Reads the file for the layout of digest `layout`, `tubeCount` tube holes
+// of diameter `tubeOD` (none for a layout without a tube hole). Fails only
+// as reading the file fails.
+sys::Result<RemovedTubesRead> ReadRemovedTubesFile(const LayoutDigest& layout,
+                                                   std::int32_t tubeCount,
+                                                   std::optional<float> tubeOD);
+// Binds the file of the layout `from` to the layout `to` as well (a sort
+// that wrote the same holes in another order). Nothing when there is no
+// file of `from`. Fails as reading or writing it fails.
+sys::Status RebindRemovedTubesFile(const LayoutDigest& from, const LayoutDigest& to);
 
 // The removed tubes of the last layout: its tube holes counted in the
 // layout file, then the file that belongs to them, if any. A read failure
@@ -91,6 +113,6 @@ struct LayoutReadFailure {
   sys::ErrorCode error = sys::ErrorCode::None;
   std::string path;
 };
-std::optional<RemovedTubes> ReadLayoutRemovedTubes(LayoutReadFailure& failure);
+RemovedTubesRead ReadLayoutRemovedTubes(LayoutReadFailure& failure);
 
 }  // namespace perfo::layout

@@ -493,6 +493,10 @@ class PatternOutput {
   // After the field of `tubeCount` holes: the outer-tube-limit record, and
   // the file in place.
   virtual sys::Status Finish(double reachedLimit, std::int32_t tubeCount) = 0;
+  // After a failure of Passes or Finish: the file that failed, and whether
+  // the new layout was in place by then.
+  virtual PatternStep FailedFile() const { return PatternStep::LayoutFile; }
+  virtual bool LayoutReplaced() const { return false; }
 };
 
 // The layout file's tube-field lines as a sink; the tubes taken out under
@@ -515,15 +519,21 @@ class FieldLines final : public FieldSink {
   float tubeOD_;
 };
 
+// The layout file and its work files, written as one set: every file is
+// written aside and flushed to disk first, the layout goes in place, then
+// its work files, each bound to the layout's bytes. Until the layout is in
+// place any failure leaves the last layout with its work files (the files
+// written aside go when their channels go); a work file of an earlier
+// layout that stays beside the new one names another layout and is not
+// taken.
 class LayoutFiles final : public PatternOutput {
  public:
   sys::Status Begin(const DesignData& d) override {
-    // Written aside and put in place only when complete: a failure leaves
-    // the last layout.
     auto opened =
         sys::CreateForWriting(kLayoutFileName, sys::WriteMode::Replace, /*followLinks=*/false);
     if (!opened) return sys::Unexpected(opened.error());
     out_ = std::move(*opened);
+    out_->KeepDigest(&digest_);
     WriteFixedRecords(*out_, d);
     return {};
   }
@@ -536,35 +546,67 @@ class LayoutFiles final : public PatternOutput {
     field_.emplace(*out_, d.TubeOD, d.TieRodDia, removed_);
     return *field_;
   }
-  // The pass file goes in place before the layout: should the layout then
-  // fail, the pass file's tube count no longer matches the layout that stays.
+  // The pass file is opened (and a file that may not be replaced refused)
+  // before the layout goes anywhere; its layout line follows in Finish.
   sys::Status Passes(const std::optional<PassFile>& file) override {
-    removePassFile_ = !file;
-    return file ? WritePassFile(*file) : sys::Status{};
+    if (!file) return {};
+    failed_ = PatternStep::PassFile;
+    auto opened =
+        sys::CreateForWriting(kPassFileName, sys::WriteMode::Replace, /*followLinks=*/false);
+    if (!opened) return sys::Unexpected(opened.error());
+    passes_ = std::move(*opened);
+    WritePassLines(*passes_, *file);
+    return {};
   }
   sys::Status Finish(double reachedLimit, std::int32_t tubeCount) override {
-    // The pass file and the removed tubes go in place before the layout,
-    // and go again should the layout fail: no file describes a layout that
-    // is not there (the last layout then has none, which is safer than the
-    // new layout's).
-    if (sys::Status written = removed_.Close(tubeCount); !written) {
-      if (!removePassFile_) sys::DeleteIfRegularFile(kPassFileName);
-      return written;
-    }
+    failed_ = PatternStep::RemovedTubesFile;
+    if (removed_.Failed()) return removed_.Seal(tubeCount, {});
+    failed_ = PatternStep::LayoutFile;
     WriteRecord(*out_, OtlRecord(reachedLimit));
-    sys::Status closed = out_->Close();
-    if (!closed && removed_.Any()) sys::DeleteIfRegularFile(kRemovedTubesFileName);
-    if (!closed && !removePassFile_) sys::DeleteIfRegularFile(kPassFileName);
-    if (closed && removePassFile_) sys::DeleteIfRegularFile(kPassFileName);
-    if (closed && !removed_.Any()) sys::DeleteIfRegularFile(kRemovedTubesFileName);
-    return closed;
+    if (sys::Status synced = out_->Sync(); !synced) return synced;
+    const std::vector<LayoutDigest> layout{digest_.Value()};
+    if (passes_) {
+      failed_ = PatternStep::PassFile;
+      WriteLayoutLines(*passes_, layout);
+      if (sys::Status synced = passes_->Sync(); !synced) return synced;
+    }
+    failed_ = PatternStep::RemovedTubesFile;
+    if (sys::Status sealed = removed_.Seal(tubeCount, layout); !sealed) return sealed;
+    // A work file of the last layout that names the new layout's bytes (the
+    // same holes, calculated with other passes or none) would be taken for
+    // the new layout once it is in place: it goes first.
+    for (const auto& [name, step] : {std::pair{kPassFileName, PatternStep::PassFile},
+                                     std::pair{kRemovedTubesFileName, PatternStep::RemovedTubesFile}}) {
+      failed_ = step;
+      if (!WorkFileNames(name, layout.front())) continue;
+      sys::DeleteIfWritable(name);
+      if (sys::RegularFileExists(name)) return sys::Unexpected(sys::ErrorCode::PermissionDenied);
+    }
+    failed_ = PatternStep::LayoutFile;
+    if (sys::Status closed = out_->Close(); !closed) return closed;
+    replaced_ = true;
+    if (passes_) {
+      failed_ = PatternStep::PassFile;
+      if (sys::Status closed = passes_->Close(); !closed) return closed;
+    } else {
+      sys::DeleteIfWritable(kPassFileName);
+    }
+    failed_ = PatternStep::RemovedTubesFile;
+    if (removed_.Any()) return removed_.Close();
+    sys::DeleteIfWritable(kRemovedTubesFileName);
+    return {};
   }
+  PatternStep FailedFile() const override { return failed_; }
+  bool LayoutReplaced() const override { return replaced_; }
 
  private:
+  sys::StreamDigest digest_;
   std::unique_ptr<sys::OutputChannel> out_;
+  std::unique_ptr<sys::OutputChannel> passes_;
   RemovedTubesWriter removed_;
   std::optional<FieldLines> field_;
-  bool removePassFile_ = true;
+  PatternStep failed_ = PatternStep::LayoutFile;
+  bool replaced_ = false;
   // Declared before the reader, so that the reader is closed before the
   // ordinate file is removed.
   TieRodFileGuard tieRodFile_;
@@ -814,12 +856,15 @@ PatternResult RunPattern(design::Design& design, PatternQuestions& questions,
   if (prepared.passes) {
     result.passPlan = field.DrawnPlan();
     result.passTable = PassTable{field.PassTubes()};
-    passFile = PassFile{result.passPlan, field.Count()};
+    passFile = PassFile{result.passPlan, field.Count(), {}};
   }
-  if (sys::Status s = output.Passes(passFile); !s)
-    return Fail(s.error(), PatternStep::LayoutFile, design::FailedStep::Write);
-  if (sys::Status s = output.Finish(d.OuterTubeLimit, field.Count()); !s)
-    return Fail(s.error(), PatternStep::LayoutFile, design::FailedStep::Write);
+  sys::Status written = output.Passes(passFile);
+  if (written) written = output.Finish(d.OuterTubeLimit, field.Count());
+  if (!written) {
+    PatternResult failed = Fail(written.error(), output.FailedFile(), design::FailedStep::Write);
+    failed.layoutReplaced = output.LayoutReplaced();
+    return failed;
+  }
 
   design.record = d;
   result.outcome = PatternOutcome::Done;

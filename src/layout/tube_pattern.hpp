@@ -71,7 +71,7 @@ class NoField final : public FieldSink {
 };
 
 // Where a failed calculation stopped.
-enum class PatternStep { Calculation, LayoutFile, TieRodFile };
+enum class PatternStep { Calculation, LayoutFile, TieRodFile, PassFile, RemovedTubesFile };
 
 struct PatternResult {
   PatternOutcome outcome = PatternOutcome::Done;
@@ -83,6 +83,10 @@ struct PatternResult {
   sys::ErrorCode error = sys::ErrorCode::None;
   PatternStep step = PatternStep::Calculation;
   design::FailedStep failedStep = design::FailedStep::Read;
+  // Failed after the new layout was put in place (a work file of it could
+  // not be put beside it); otherwise a failure leaves the last layout and
+  // its work files as they were.
+  bool layoutReplaced = false;
   // Done: the tube count and the results window's rows 4 to 9 ("O.T.L.:" ...).
   std::int32_t tubeCount = 0;
   std::array<std::string, 6> resultRows;
@@ -107,11 +111,15 @@ struct PatternResult {
 // With side data the partition lanes of the passes take their lattice lines
 // out, every hole is counted in its pass, and the pass file "PERFOGRA.PAS"
 // is written beside the layout; without, any pass file of an earlier layout
-// is removed. The bundle inputs apply too (a U-tube bundle's bend lane, a
-// floating head's shell-to-bundle clearance for an outer tube limit left to
-// the program, the tubes left out under the shell inlet): the tubes taken
-// out under the inlet go to "PERFOGRA.INL" beside the layout (layout/
-// removed_tubes.hpp); a layout that takes none out removes an earlier one.
+// is removed (when it may be written). The bundle inputs apply too (a U-tube
+// bundle's bend lane, a floating head's shell-to-bundle clearance for an
+// outer tube limit left to the program, the tubes left out under the shell
+// inlet): the tubes taken out under the inlet go to "PERFOGRA.INL" beside
+// the layout (layout/removed_tubes.hpp); a layout that takes none out
+// removes an earlier one the same way. The work files are written to disk
+// before the layout goes in place and put beside it after, each bound to
+// its bytes: a failure or a stop at any point leaves the last layout with
+// its own work files, or the new layout with its own or none.
 //
 // Before the layout the passes are settled on trial fields in the counting
 // mode: the further lanes are moved to their balanced positions (unless the

@@ -12,6 +12,9 @@
 #include <vector>
 
 #include "layout/geometry_record.hpp"
+#include "layout/pass_plan.hpp"
+#include "layout/removed_tubes.hpp"
+#include "platform/sys/digest.hpp"
 #include "platform/sys/files.hpp"
 #include "design/number_text.hpp"
 
@@ -351,9 +354,22 @@ OutputStatus SortPattern(SortSummary* summary) {
 
   // Rewrite the scratch file: the other records, then the holes from the
   // lowest row up. The part below the centre line is taken backwards.
+  // The work files beside the layout name its bytes: they are bound to the
+  // sorted file as well before it goes in place (the same holes), so that
+  // they belong to whichever of the two stays.
+  const bool hasWorkFiles = sys::RegularFileExists(layout::kPassFileName) ||
+                            sys::RegularFileExists(layout::kRemovedTubesFileName);
+  layout::LayoutDigest unsorted;
+  if (hasWorkFiles) {
+    const sys::Result<layout::LayoutDigest> digest = layout::CurrentLayoutDigest();
+    if (!digest) return OutputStatus::ReadFailure(digest.error(), scratchPath);
+    unsorted = *digest;
+  }
   Opened scratch = Create(scratchPath, sys::WriteMode::ReplaceNoSync, &layoutRead);
   if (!scratch.out) return std::move(scratch.status);
   sys::OutputChannel& out = *scratch.out;
+  sys::StreamDigest sortedDigest;
+  out.KeepDigest(&sortedDigest);
   if (others > 0) {
     sys::Result<std::unique_ptr<sys::InputChannel>> in = sys::OpenForReading(kSortFileRest, false);
     if (!in) return OutputStatus::ReadFailure(in.error(), kSortFileRest);
@@ -388,6 +404,15 @@ OutputStatus SortPattern(SortSummary* summary) {
     if (out.Failed()) return OutputStatus::WriteFailure(out.error(), scratchPath);
   }
   if (out.Failed()) return OutputStatus::WriteFailure(out.error(), scratchPath);
+  if (hasWorkFiles) {
+    if (sys::Status flushed = out.Flush(); !flushed)
+      return OutputStatus::WriteFailure(flushed.error(), scratchPath);
+    const layout::LayoutDigest rewritten = sortedDigest.Value();
+    if (sys::Status bound = layout::RebindPassFile(unsorted, rewritten); !bound)
+      return OutputStatus::WriteFailure(bound.error(), layout::kPassFileName);
+    if (sys::Status bound = layout::RebindRemovedTubesFile(unsorted, rewritten); !bound)
+      return OutputStatus::WriteFailure(bound.error(), layout::kRemovedTubesFileName);
+  }
   if (OutputStatus s = CloseOutput(out, scratchPath); !s) {
     if (summary != nullptr) {
       const sys::Result<sys::FileIdentity> now = sys::IdentityOf(scratchPath);

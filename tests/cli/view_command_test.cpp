@@ -166,6 +166,10 @@ TEST(ViewCommand, RemovedTubesNeedTheirFile) {
   removed.centres = {{0, 8}};
   removed.tubeCount = 2;
   ASSERT_TRUE(layout::WriteRemovedTubesFile(removed));
+  // A file that names no layout is no file of this one.
+  EXPECT_EQ(Perfograph({"view", "--png", "out.png", "--removed"}), kExitRefused);
+  removed.layouts = {layout::CurrentLayoutDigest().value()};
+  ASSERT_TRUE(layout::WriteRemovedTubesFile(removed));
   ASSERT_EQ(Perfograph({"view", "--png", "out.png", "--removed"}), kExitDone);
   const test::DecodedPng png = test::DecodePng(test::ReadFile("out.png"));
   ASSERT_TRUE(png.ok);

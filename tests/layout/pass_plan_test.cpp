@@ -562,10 +562,17 @@ TEST(PassFile, BelongsOnlyToTheLayoutOfItsTubeCount) {
   for (const PartitionLane& l : passes.plan.strips)
     EXPECT_NEAR(std::fabs(std::fmod(std::fabs(l.at), column) - column / 2), 0, 1e-9);
 
-  const sys::Result<PassFileRead> other = ReadPassFile(run.result.tubeCount + 1);
+  // Bound to its layout's bytes: for another layout it is no file, and a
+  // file of this layout must name its tube count.
+  const LayoutDigest now = CurrentLayoutDigest().value();
+  const sys::Result<PassFileRead> other = ReadPassFile({now.size + 1, now.hash}, run.result.tubeCount);
   ASSERT_TRUE(other);
   EXPECT_FALSE(other->file);
   EXPECT_EQ(other->ignored, "");
+  const sys::Result<PassFileRead> miscounted = ReadPassFile(now, run.result.tubeCount + 1);
+  ASSERT_TRUE(miscounted);
+  EXPECT_FALSE(miscounted->file);
+  EXPECT_EQ(miscounted->ignored, "a tube count other than its layout's");
 
   // A design without a side file removes the pass file of the last layout.
   const PassRun plain = Calculate(PublishedBundle(36), std::nullopt);
@@ -584,6 +591,8 @@ TEST(PassFile, OneThatDoesNotHoldTogetherIsIgnored) {
   ASSERT_TRUE(run.passFile);
   const std::string count = std::to_string(run.result.tubeCount);
   const std::string head = "Passes, 2 \r\nArrangement, Quadrant\r\nTubeCount, " + count + " \r\n";
+  sys::StringOutput bound;
+  WriteLayoutLines(bound, {CurrentLayoutDigest().value()});
   const std::string split = "Split, Horizontal, 0 , .625 , 1 \r\n";
   const std::string strip = "Strip, Vertical, 1 , .625 , 0 \r\n";
   struct Case {
@@ -592,7 +601,9 @@ TEST(PassFile, OneThatDoesNotHoldTogetherIsIgnored) {
     const char* reason;  // a part of the reason; nullptr: taken
   };
   const Case cases[] = {
-      {"as written", head + split, nullptr},
+      {"as written", head + split + bound.Text(), nullptr},
+      {"bound to another layout", head + split + "Layout, 12 , 0123456789ABCDEF\r\n", ""},
+      {"a layout line of no layout", head + split + "Layout, 12 , 01234\r\n", "no layout"},
       {"three strips for two ribbon passes",
        "Passes, 2 \r\nArrangement, Ribbon\r\nTubeCount, " + count + " \r\n" + strip + strip +
            strip,
@@ -635,7 +646,11 @@ TEST(PassFile, OneThatDoesNotHoldTogetherIsIgnored) {
       continue;
     }
     EXPECT_FALSE(read.fromPassFile);
-    EXPECT_NE(read.ignored.find(c.reason), std::string::npos) << read.ignored;
+    if (*c.reason == 0) {
+      EXPECT_EQ(read.ignored, "");
+    } else {
+      EXPECT_NE(read.ignored.find(c.reason), std::string::npos) << read.ignored;
+    }
     EXPECT_EQ(read.table.tubes, std::vector<std::int32_t>{run.result.tubeCount});
   }
 }
@@ -865,7 +880,7 @@ TEST(CalculatePattern, UTubeBundleLeavesOutHolesWithoutTheirOtherLeg) {
     for (const Point& p : holes) points.push_back({p.x, p.y});
     EXPECT_TRUE(UnpairedHoles(points, 0).empty());
     LayoutReadFailure failure;
-    const std::optional<RemovedTubes> removed = ReadLayoutRemovedTubes(failure);
+    const std::optional<RemovedTubes> removed = ReadLayoutRemovedTubes(failure).tubes;
     ASSERT_TRUE(removed);
     EXPECT_EQ(std::count(removed->reasons.begin(), removed->reasons.end(), RemovedReason::Unpaired),
               run.result.unpairedRemoved);
@@ -890,7 +905,7 @@ TEST(CalculatePattern, PassToleranceTakesOutTheOutermostTubesOfTheLargerPasses) 
     EXPECT_GT(run.result.balanceRemoved, 0);
     EXPECT_EQ(run.result.tubeCount + run.result.balanceRemoved, free.result.tubeCount);
     LayoutReadFailure failure;
-    const std::optional<RemovedTubes> removed = ReadLayoutRemovedTubes(failure);
+    const std::optional<RemovedTubes> removed = ReadLayoutRemovedTubes(failure).tubes;
     ASSERT_TRUE(removed);
     EXPECT_EQ(std::count(removed->reasons.begin(), removed->reasons.end(),
                          RemovedReason::PassBalance),

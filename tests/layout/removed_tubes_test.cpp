@@ -118,7 +118,7 @@ TEST(RemovedTubesFile, HolesAndRemovedTubesMakeTheLayoutWithoutTheInlet) {
         ASSERT_GT(r.inletRemoved, 0);
         EXPECT_EQ(static_cast<std::int32_t>(with.holes.size()), r.tubeCount);
         LayoutReadFailure failure;
-        const std::optional<RemovedTubes> removed = ReadLayoutRemovedTubes(failure);
+        const std::optional<RemovedTubes> removed = ReadLayoutRemovedTubes(failure).tubes;
         ASSERT_EQ(failure.error, sys::ErrorCode::None);
         ASSERT_TRUE(removed);
         EXPECT_EQ(static_cast<std::int32_t>(removed->centres.size()), r.inletRemoved);
@@ -168,31 +168,46 @@ TEST(RemovedTubesFile, AFileOfAnEarlierLayoutIsNotTaken) {
   (void)Calculate(Design(1, 1), design::SideData{});
   EXPECT_FALSE(std::filesystem::exists(kRemovedTubesFileName));
   // Put back (as another program or an older one might leave it), it names
-  // another tube count: not taken.
+  // another layout: not taken, and nothing to say about it.
   test::WriteFile(kRemovedTubesFileName, kept);
   LayoutReadFailure failure;
-  EXPECT_FALSE(ReadLayoutRemovedTubes(failure));
+  const RemovedTubesRead stale = ReadLayoutRemovedTubes(failure);
+  EXPECT_FALSE(stale.tubes);
+  EXPECT_EQ(stale.ignored, "");
   EXPECT_EQ(failure.error, sys::ErrorCode::None);
-  // Nor for a layout of the same count with tubes of another size.
-  RemovedTubes other = *ReadRemovedTubesFile(first.tubeCount, 0.75f).value();
-  EXPECT_FALSE(ReadRemovedTubesFile(first.tubeCount, 0.625f).value());
-  other.tubeOD = 0.5f;
+  // Bound to this layout, it must still name its tube count and size.
+  const LayoutDigest now = CurrentLayoutDigest().value();
+  sys::StringInput keptLines(kept);
+  RemovedTubes other = *ParseRemovedTubesLines(keptLines).value().tubes;
+  other.layouts = {now};
   ASSERT_TRUE(WriteRemovedTubesFile(other));
-  EXPECT_FALSE(ReadRemovedTubesFile(first.tubeCount, 0.75f).value());
+  EXPECT_EQ(ReadRemovedTubesFile(now, other.tubeCount, 0.75f).value().tubes->centres.size(),
+            other.centres.size());
+  EXPECT_FALSE(ReadRemovedTubesFile(now, other.tubeCount, 0.625f).value().tubes);
+  EXPECT_NE(ReadRemovedTubesFile(now, other.tubeCount + 1, 0.75f).value().ignored, "");
 
-  // A file cut short or with a line of no such file is an error.
+  // A file cut short or with a line of no such file does not hold together.
   for (const char* text : {"TubeOD, .75 \r\nRemoved, 1 , 9 \r\n", "TubeOD, .75 \r\nTube, 1 \r\n",
-                           "TubeOD, .75 \r\nTubeCount, 3 \r\nRemoved, 1 , 9 \r\n"}) {
+                           "TubeOD, .75 \r\nTubeCount, 3 \r\nRemoved, 1 , 9 \r\n",
+                           "TubeOD, 0 \r\nTubeCount, 3 \r\n",
+                           "TubeOD, .75 \r\nTubeCount, -3 \r\n",
+                           "TubeOD, .75 \r\nTubeCount, 3 \r\nLayout, 12 , 12345 \r\n"}) {
     SCOPED_TRACE(text);
     test::WriteFile(kRemovedTubesFileName, text);
-    EXPECT_FALSE(ReadRemovedTubesFile(3, 0.75f));
+    const sys::Result<RemovedTubesRead> read = ReadRemovedTubesFile(now, 3, 0.75f);
+    ASSERT_TRUE(read);
+    EXPECT_FALSE(read->tubes);
+    EXPECT_NE(read->ignored, "");
   }
 }
 
 TEST(RemovedTubesFile, OneThatCannotBeWrittenFailsTheCalculationAndLeavesTheLastLayout) {
   TempDir dir;
-  (void)Calculate(Design(1, 1), design::SideData{});
+  design::SideData four;
+  four.passes.Passes = 4;
+  (void)Calculate(Design(1, 1), four);
   const std::string last = ReadFile(kLayoutFileName);
+  const std::string lastPasses = ReadFile(kPassFileName);
   std::filesystem::create_directory(kRemovedTubesFileName);
   design::SideData side;
   side.inlet = Inlet(true, false);
@@ -201,15 +216,26 @@ TEST(RemovedTubesFile, OneThatCannotBeWrittenFailsTheCalculationAndLeavesTheLast
   NoProgress progress;
   const PatternResult r = CalculatePattern(d, q, progress);
   EXPECT_EQ(r.outcome, PatternOutcome::Failed);
+  EXPECT_EQ(r.step, PatternStep::RemovedTubesFile);
+  EXPECT_FALSE(r.layoutReplaced);
   EXPECT_EQ(ReadFile(kLayoutFileName), last);
 
-  // With passes too: the failed layout's pass file does not stay beside
-  // the last layout, which it does not describe.
+  // With passes too: the last layout keeps its own pass file, and no file
+  // of the failed layout is left beside it.
   side.passes.Passes = 2;
   design::Design again{Design(1, 1), side};
   EXPECT_EQ(CalculatePattern(again, q, progress).outcome, PatternOutcome::Failed);
   EXPECT_EQ(ReadFile(kLayoutFileName), last);
-  EXPECT_FALSE(std::filesystem::exists(kPassFileName));
+  EXPECT_EQ(ReadFile(kPassFileName), lastPasses);
+  LayoutPassesFailure failure;
+  const LayoutPasses passes = ReadLayoutPasses(failure);
+  EXPECT_TRUE(passes.fromPassFile);
+  EXPECT_EQ(passes.table.tubes.size(), 4u);
+  std::filesystem::remove(kRemovedTubesFileName);
+  std::set<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator("."))
+    names.insert(e.path().filename().string());
+  EXPECT_EQ(names, (std::set<std::string>{kPassFileName, kLayoutFileName}));
 }
 
 }  // namespace

@@ -113,9 +113,18 @@ class ReplacingOutput final : public OutputChannel {
   }
 
  protected:
-  Status WriteBytes(std::string_view bytes) override { return WriteAll(fd_.Get(), bytes); }
+  Status WriteBytes(std::string_view bytes) override {
+    synced_ = false;
+    return WriteAll(fd_.Get(), bytes);
+  }
+  Status SyncDevice() override {
+    if (!sync_ || synced_) return {};
+    if (::fsync(fd_.Get()) != 0) return Unexpected(FromErrno(errno, true));
+    synced_ = true;
+    return {};
+  }
   Status Finish() override {
-    if (sync_ && ::fsync(fd_.Get()) != 0) {
+    if (sync_ && !synced_ && ::fsync(fd_.Get()) != 0) {
       const int e = errno;
       Abandon();
       return Unexpected(FromErrno(e, true));
@@ -169,6 +178,7 @@ class ReplacingOutput final : public OutputChannel {
   std::string temp_;
   std::string target_;
   bool sync_;
+  bool synced_ = false;  // flushed to disk by Sync, nothing written since
   int slot_;  // registration for removal on interruption
   std::optional<FileIdentity> unchangedSince_;
 };
@@ -367,6 +377,12 @@ Status DeleteFile(const std::string& path) {
 
 void DeleteIfRegularFile(const std::string& path) {
   if (RegularFileExists(path) && ::unlink(path.c_str()) == 0) ReleaseLiveTemporary(path);
+}
+
+void DeleteIfWritable(const std::string& path) {
+  if (RegularFileExists(path) && ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0 &&
+      ::unlink(path.c_str()) == 0)
+    ReleaseLiveTemporary(path);
 }
 
 void DeleteOwnFile(const std::string& path) {

@@ -106,6 +106,11 @@ Status DeleteFile(const std::string& path);
 // Deletes a regular file if one exists under the name; no error otherwise.
 void DeleteIfRegularFile(const std::string& path);
 
+// Deletes a regular file under the name only when the user may write it: a
+// file whose write permission was taken away (another user's, mode 444)
+// stays, as it would not be replaced either. No error either way.
+void DeleteIfWritable(const std::string& path);
+
 // Deletes the file under the name only when it is the one this process
 // created there with WriteMode::FixedName (same device and inode); anything
 // else under the name (a file planted meanwhile, a link) stays.

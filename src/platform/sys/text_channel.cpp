@@ -1,5 +1,7 @@
 #include "platform/sys/text_channel.hpp"
 
+#include "platform/sys/digest.hpp"
+
 namespace perfo::sys {
 
 OutputChannel::OutputChannel() : buffer_(new char[kBufferSize]) {}
@@ -19,6 +21,7 @@ void OutputChannel::Put(std::string_view text) {
     // A text longer than the buffer goes to the device whole.
     if (text.size() > kBufferSize) {
       if (error_ == ErrorCode::None && !closed_) {
+        if (digest_ != nullptr) digest_->Update(text);
         Status s = WriteBytes(text);
         if (!s) error_ = s.error();
       }
@@ -36,6 +39,7 @@ void OutputChannel::Put(char c) { Put(std::string_view(&c, 1)); }
 
 void OutputChannel::FlushBuffer() {
   if (size_ != 0 && error_ == ErrorCode::None && !closed_) {
+    if (digest_ != nullptr) digest_->Update(std::string_view(buffer_.get(), size_));
     Status s = WriteBytes(std::string_view(buffer_.get(), size_));
     if (!s) error_ = s.error();
   }
@@ -44,6 +48,16 @@ void OutputChannel::FlushBuffer() {
 
 Status OutputChannel::Flush() {
   FlushBuffer();
+  if (error_ != ErrorCode::None) return Unexpected(error_);
+  return {};
+}
+
+Status OutputChannel::Sync() {
+  FlushBuffer();
+  if (error_ == ErrorCode::None && !closed_) {
+    Status s = SyncDevice();
+    if (!s) error_ = s.error();
+  }
   if (error_ != ErrorCode::None) return Unexpected(error_);
   return {};
 }

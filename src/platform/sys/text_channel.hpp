@@ -23,6 +23,8 @@
 
 namespace perfo::sys {
 
+class StreamDigest;
+
 class OutputChannel {
  public:
   OutputChannel();
@@ -68,6 +70,13 @@ class OutputChannel {
 
   // Hands the buffered bytes on to the device. Failures are kept.
   Status Flush();
+  // Flushes and, for a file that is flushed to disk when it is closed,
+  // flushes it to disk now; closing it then only puts it in place. Returns
+  // the first failure of the channel's life.
+  Status Sync();
+  // Every byte handed on to the device from now on also goes into
+  // `digest` (which must outlive the channel's writes).
+  void KeepDigest(StreamDigest* digest) { digest_ = digest; }
   // Flushes and finishes the channel (for a file: closes it and, where it
   // replaces a file, puts it in place). Returns the first failure of the
   // channel's life, or of closing.
@@ -86,6 +95,8 @@ class OutputChannel {
   virtual Status WriteBytes(std::string_view bytes) = 0;
   // Finishes the device after the last successful write.
   virtual Status Finish() { return {}; }
+  // Flushes the device's written bytes to disk, where it does so at all.
+  virtual Status SyncDevice() { return {}; }
   // Called instead of Finish when the channel failed or is destroyed unclosed.
   virtual void Abandon() {}
   // Derived destructors call this first, so that Abandon runs while the
@@ -116,6 +127,7 @@ class OutputChannel {
   int column_ = 0;
   ErrorCode error_ = ErrorCode::None;
   bool closed_ = false;
+  StreamDigest* digest_ = nullptr;
 };
 
 // An output channel into a string, for tests and for texts built in memory.
