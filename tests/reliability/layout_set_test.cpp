@@ -83,7 +83,10 @@ int UnderStrace(const std::vector<std::string>& command, const std::string& sysc
   }
   argv.push_back("--");
   for (const std::string& a : Program(command)) argv.push_back(a);
-  *result = RunChild(argv);
+  // The leak checker does not work under ptrace.
+  ChildOptions options;
+  options.environment.push_back("ASAN_OPTIONS=detect_leaks=0");
+  *result = RunChild(argv, options);
   int calls = 0;
   const std::string text = ReadFile(trace);
   for (std::size_t at = text.find(syscall + "("); at != std::string::npos;
