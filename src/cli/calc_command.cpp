@@ -135,6 +135,7 @@ int RunCalc(const CalcOptions& options) {
       Complain(options, options.path, "Insufficient Data To Complete Selected Option.");
       return kExitRefused;
     case jobs::Outcome::Refused:
+    case jobs::Outcome::Cancelled:  // a calculation is not cancelled
       Complain(options, options.path, result.message);
       return kExitRefused;
     case jobs::Outcome::Failed:

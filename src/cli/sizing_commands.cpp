@@ -16,6 +16,7 @@
 #include "design/number_text.hpp"
 #include "jobs/data_directories.hpp"
 #include "jobs/sizing.hpp"
+#include "jobs/standard_shells.hpp"
 #include "layout/tube_pattern.hpp"
 
 namespace perfo::cli {
@@ -41,26 +42,20 @@ bool Print(std::string_view command, const std::string& text) {
   return true;
 }
 
-std::string NumberText(double v) {
-  char buf[design::kMaxNumberText];
-  std::string s(buf, design::FormatNumberTo(buf, v, design::NumberKind::Double));
-  if (!s.empty() && s.front() == ' ') s.erase(0, 1);
-  return s;
-}
-
 // The outcome of a search as an exit code, with its message.
-int Refusal(std::string_view command, const std::string& path, jobs::SearchOutcome outcome,
+int Refusal(std::string_view command, const std::string& path, jobs::Outcome outcome,
             const std::string& message) {
   switch (outcome) {
-    case jobs::SearchOutcome::Done:
+    case jobs::Outcome::Done:
       return kExitDone;
-    case jobs::SearchOutcome::InsufficientData:
+    case jobs::Outcome::InsufficientData:
       PrintFailure(command, path,
                    "Insufficient Data To Complete Selected Option. Add Required Data Before "
                    "Selecting This Option Again.");
       return kExitRefused;
-    case jobs::SearchOutcome::Refused:
-    case jobs::SearchOutcome::Cancelled:
+    case jobs::Outcome::Refused:
+    case jobs::Outcome::Failed:  // the searches refuse what they cannot count
+    case jobs::Outcome::Cancelled:
       PrintFailure(command, path, message.empty() ? "cancelled" : message);
       return kExitRefused;
   }
@@ -106,7 +101,7 @@ int RunMaxCount(SizingOptions& options) {
   int code = kExitDone;
   if (!LoadForSizing("maxcount", options, data, false, code)) return code;
   const jobs::MaxCountResult r = jobs::MaximizeTubeCount(data, Settings(options));
-  if (r.outcome != jobs::SearchOutcome::Done)
+  if (r.outcome != jobs::Outcome::Done)
     return Refusal("maxcount", options.path, r.outcome, r.message);
   std::string text = "As entered: " + layout::TubeCountText(r.entered.tubeCount) + " (" +
                      jobs::ChoiceText(r.entered) + ")\n";
@@ -147,16 +142,15 @@ int RunSize(SizingOptions& options) {
   if (options.standard && !StandardSizes("size", standard)) return kExitFileError;
   const jobs::ShellSizeResult r =
       jobs::SmallestShell(data, options.tubes, standard, Settings(options));
-  if (r.outcome != jobs::SearchOutcome::Done)
-    return Refusal("size", options.path, r.outcome, r.message);
-  std::string text = "Smallest shell: " + NumberText(r.exactShell) + " in. holds " +
+  if (r.outcome != jobs::Outcome::Done) return Refusal("size", options.path, r.outcome, r.message);
+  std::string text = "Smallest shell: " + design::TrimmedNumberText(r.exactShell) + " in. holds " +
                      std::to_string(r.exactCount) + " tubes (" +
-                     NumberText(r.exactShell - jobs::kShellStep) + " in.: " +
-                     std::to_string(std::max(r.countBelow, 0)) + ")\n";
+                     design::TrimmedNumberText(r.exactShell - jobs::kShellStep) +
+                     " in.: " + std::to_string(std::max(r.countBelow, 0)) + ")\n";
   if (options.standard) {
     if (r.standardShell) {
-      text += "Smallest standard shell: " + NumberText(*r.standardShell) + " in. holds " +
-              std::to_string(r.standardCount) + " tubes\n";
+      text += "Smallest standard shell: " + design::TrimmedNumberText(*r.standardShell) +
+              " in. holds " + std::to_string(r.standardCount) + " tubes\n";
     } else {
       text += "Smallest standard shell: none of the list holds " + std::to_string(options.tubes) +
               " tubes\n";
@@ -207,9 +201,9 @@ int RunTable(SizingOptions& options) {
     return kExitFileError;
   }
   const jobs::TubeCountTable t = jobs::CountTable(data, shells, Settings(options));
-  if (t.outcome != jobs::SearchOutcome::Done)
-    return Refusal("table", options.path, t.outcome, t.message);
-  if (!Print("table", options.csv ? jobs::TableCsv(t) : jobs::TableText(t))) return kExitFileError;
+  if (t.outcome != jobs::Outcome::Done) return Refusal("table", options.path, t.outcome, t.message);
+  if (!Print("table", options.csv ? output::TableCsv(t) : output::TableText(t)))
+    return kExitFileError;
   return kExitDone;
 }
 

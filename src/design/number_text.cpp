@@ -347,6 +347,13 @@ bool ConvertPlainItem(std::string_view item, double* value) {
 
 }  // namespace
 
+std::string TrimmedNumberText(double value, NumberKind kind) {
+  char text[kMaxNumberText];
+  const std::size_t size = FormatNumberTo(text, value, kind);
+  const std::size_t skip = size > 0 && text[0] == ' ' ? 1 : 0;
+  return std::string(text + skip, size - skip);
+}
+
 double ReadBackValue(double value, NumberKind kind) {
   char text[kMaxNumberText];
   const std::size_t size = FormatNumberTo(text, value, kind);

@@ -64,6 +64,11 @@ double DoubleDigitsCeiling(double value, int unitsAbove = 0);
 // one calculated. A value that is not finite is returned unchanged.
 double ReadBackValue(double value, NumberKind kind);
 
+// The number text of a value without the blank sign position of a value
+// that is not negative (".5", "-.25", "12"), as the sizing results show
+// shells and offsets; empty for a value that is not finite.
+std::string TrimmedNumberText(double value, NumberKind kind = NumberKind::Double);
+
 // The number text of a value (sign position and digits, no trailing blank).
 // Fails with Overflow for a value that is not finite.
 sys::Result<std::string> FormatNumber(double value, NumberKind kind);

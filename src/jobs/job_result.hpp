@@ -23,6 +23,7 @@ enum class Outcome : std::uint8_t {
   InsufficientData,  // tubesheet, shell or tube diameter is 0
   Refused,           // the design cannot be laid out; `message` says why
   Failed,            // a step failed; `error`, `step` and `path` say which
+  Cancelled,         // the user stopped a long search
 };
 
 // What the front end tells the user besides the result: a work file beside

@@ -12,7 +12,6 @@
 // cores; a long search reports its progress and can be cancelled. Lengths
 // are inches.
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -20,31 +19,16 @@
 
 #include "design/design.hpp"
 #include "jobs/job_result.hpp"
+#include "jobs/trial_runs.hpp"
 #include "layout/tema_defaults.hpp"
-#include "platform/sys/result.hpp"
+#include "output/tube_count_table.hpp"
 
 namespace perfo::jobs {
-
-// Watches a search from the thread that started it.
-class SearchMonitor {
- public:
-  virtual ~SearchMonitor() = default;
-  // Trial layouts counted so far, of about `total` (0 when not known
-  // beforehand). Returning false cancels the search.
-  virtual bool Continue(std::int64_t done, std::int64_t total) = 0;
-};
 
 struct SearchSettings {
   bool yes = false;                  // the answer to a pitch question
   int threads = 0;                   // 0: one per core
   SearchMonitor* monitor = nullptr;  // may be null
-};
-
-enum class SearchOutcome : std::uint8_t {
-  Done,
-  InsufficientData,  // tubesheet, shell or tube diameter 0
-  Refused,           // the design (or the request) has no answer; `message` says why
-  Cancelled,
 };
 
 // One layout choice of Maximize Tube Count and its count.
@@ -61,9 +45,10 @@ struct LayoutChoice {
 // "Pass Partition Plate, offset X .1 Y 0", "1st Tube on C/L, no-tube window".
 std::string ChoiceText(const LayoutChoice& choice);
 
-struct MaxCountResult {
-  SearchOutcome outcome = SearchOutcome::Done;
-  std::string message;
+// The results of the searches are job results: Done, InsufficientData,
+// Refused (the design or the request has no answer; `message` says why) or
+// Cancelled by the monitor.
+struct MaxCountResult : JobResult {
   LayoutChoice entered;             // the design as entered
   std::vector<LayoutChoice> best;   // best first: the best of each kind of setting
   std::int64_t trials = 0;          // trial layouts counted
@@ -101,9 +86,7 @@ constexpr double kShellStep = 0.001;
 // The largest tube count a shell search takes.
 constexpr std::int32_t kMaxRequestedTubes = 1'000'000;
 
-struct ShellSizeResult {
-  SearchOutcome outcome = SearchOutcome::Done;
-  std::string message;
+struct ShellSizeResult : JobResult {
   double exactShell = 0;          // the smallest shell, a multiple of 0.001 in.
   std::int32_t exactCount = 0;    // its count (>= N)
   std::int32_t countBelow = 0;    // the count 0.001 in. smaller (< N)
@@ -122,47 +105,19 @@ ShellSizeResult SmallestShell(const design::Design& design, std::int32_t tubes,
                               const std::vector<double>& standardSizes,
                               const SearchSettings& settings);
 
-struct TubeCountTable {
-  SearchOutcome outcome = SearchOutcome::Done;
-  std::string message;
-  std::vector<double> shells;
-  // counts[i][t]: shell i, pattern type t + 1 (Triangular, Triangular
-  // Rotated, Square, Square Rotated); -1 where the layout was refused.
-  std::vector<std::array<std::int32_t, 4>> counts;
-};
+// The table (output/tube_count_table.hpp writes it as text and CSV).
+struct TubeCountTable : JobResult, output::TubeCounts {};
 
 // The tube count of each shell for each of the four pattern types, the
 // design's other values kept (AtShell).
 TubeCountTable CountTable(const design::Design& design, const std::vector<double>& shells,
                           const SearchSettings& settings);
-// The table as text (shell sizes down, pattern types across: two heading
-// lines, then a line per shell, the shell in 10 columns and each count in
-// 16), or as CSV (a heading line, then a line per shell).
-constexpr std::size_t kShellColumn = 10;
-constexpr std::size_t kCountColumn = 16;
-constexpr int kTableHeadingLines = 2;
-std::string TableText(const TubeCountTable& table);
-std::string TableCsv(const TubeCountTable& table);
 // Writes the table's text to a file (CR LF lines, the file replaced only
 // when complete).
-JobResult WriteTable(const std::string& path, const TubeCountTable& table);
+JobResult WriteTable(const std::string& path, const output::TubeCounts& table);
 
 // Whether any pattern type of the table asks a pitch question, and the first
 // such question.
 std::optional<layout::PitchQuestion> TablePitchQuestion(const design::DesignData& design);
-
-// The standard shell sizes file: "PFGSHELL.TXT", one inside diameter a line
-// (inches; "#" starts a comment).
-inline constexpr const char* kStandardShellsFileName = "PFGSHELL.TXT";
-struct StandardShells {
-  std::vector<double> sizes;  // ascending
-  std::string error;          // empty when the file was read: else what went wrong
-};
-// Reads the list; a line that holds no positive number is an error naming
-// the line, as is an unreadable file (its error text) or an empty list.
-StandardShells ReadStandardShells(const std::string& path);
-// The list file to use: PFGSHELL.TXT in the current directory, else in the
-// first of `directories` that has one; empty when none has it.
-std::string FindStandardShells(const std::vector<std::string>& directories);
 
 }  // namespace perfo::jobs

@@ -167,6 +167,7 @@ void CalculatePattern(Shell& shell) {
         OnError(shell, result.error, result.step, design::CommandKind::LayoutOrOutput);
         return;
       case jobs::Outcome::InsufficientData:
+      case jobs::Outcome::Cancelled:  // a calculation is not cancelled
         break;
     }
   }

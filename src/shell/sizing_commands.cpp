@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "jobs/sizing.hpp"
+#include "jobs/standard_shells.hpp"
 #include "layout/tube_pattern.hpp"
 #include "platform/kit/file_selector.hpp"
 #include "platform/kit/input.hpp"
@@ -41,12 +42,6 @@ void OpenWideWindow(kit::Kit& kit, int rows, int cols = kWideCols) {
 std::string Padded(std::string text, std::size_t width) {
   if (text.size() < width) text.append(width - text.size(), ' ');
   return text;
-}
-
-std::string NumberText(double v) {
-  std::string s = design::FormatNumber(v, design::NumberKind::Double).value_or("");
-  if (!s.empty() && s.front() == ' ') s.erase(0, 1);
-  return s;
 }
 
 // The progress of a search in window 4: the trial layouts counted so far;
@@ -85,15 +80,16 @@ jobs::SearchSettings AskSettings(Shell& shell, const std::optional<layout::Pitch
 }
 
 // Shows a search that did not end with a result; true when it did.
-bool SearchEnded(Shell& shell, jobs::SearchOutcome outcome, const std::string& message) {
+bool SearchEnded(Shell& shell, jobs::Outcome outcome, const std::string& message) {
   shell.kit.CloseWindow(kDialogWindow);
   switch (outcome) {
-    case jobs::SearchOutcome::Done:
+    case jobs::Outcome::Done:
       return true;
-    case jobs::SearchOutcome::Cancelled:
-    case jobs::SearchOutcome::InsufficientData:
+    case jobs::Outcome::Cancelled:
+    case jobs::Outcome::InsufficientData:
       return false;
-    case jobs::SearchOutcome::Refused:
+    case jobs::Outcome::Refused:
+    case jobs::Outcome::Failed:  // the searches refuse what they cannot count
       MessageBox(shell.kit, 11, {{3, message}}, 8);
       return false;
   }
@@ -238,14 +234,14 @@ void ShellForTubeCount(Shell& shell) {
   settings.monitor = &progress;
   const jobs::ShellSizeResult r = jobs::SmallestShell(whole, tubes, standard, settings);
   if (!SearchEnded(shell, r.outcome, r.message)) return;
-  std::vector<std::string> lines{
-      "Smallest shell: " + NumberText(r.exactShell) + " in. holds " +
-          std::to_string(r.exactCount) + " tubes (" + NumberText(r.exactShell - jobs::kShellStep) +
-          " in.: " + std::to_string(std::max(r.countBelow, 0)) + ")"};
+  std::vector<std::string> lines{"Smallest shell: " + design::TrimmedNumberText(r.exactShell) +
+                                 " in. holds " + std::to_string(r.exactCount) + " tubes (" +
+                                 design::TrimmedNumberText(r.exactShell - jobs::kShellStep) +
+                                 " in.: " + std::to_string(std::max(r.countBelow, 0)) + ")"};
   std::vector<ResultButton> buttons{{"Apply Smallest", U'A'}};
   if (r.standardShell) {
-    lines.push_back("Smallest standard shell: " + NumberText(*r.standardShell) + " in. holds " +
-                    std::to_string(r.standardCount) + " tubes");
+    lines.push_back("Smallest standard shell: " + design::TrimmedNumberText(*r.standardShell) +
+                    " in. holds " + std::to_string(r.standardCount) + " tubes");
     buttons.push_back({"Apply Standard", U'S'});
   } else {
     lines.push_back(problem.empty() ? "No standard shell of the list holds " +
@@ -284,7 +280,7 @@ void TubeCountTable(Shell& shell) {
   // apply (its shell and pattern type).
   const std::vector<std::string> text = [&] {
     std::vector<std::string> lines;
-    const std::string all = jobs::TableText(table);
+    const std::string all = output::TableText(table);
     for (std::size_t start = 0; start < all.size();) {
       const std::size_t end = all.find('\n', start);
       lines.push_back(all.substr(start, end - start));
@@ -304,16 +300,16 @@ void TubeCountTable(Shell& shell) {
     if (row >= top + kVisible) top = row - kVisible + 1;
     OpenWideWindow(kit, kRows, kCols);
     kit.WriteCentred(1, "Tube Count Table", kDialogAttr);
-    for (int i = 0; i < jobs::kTableHeadingLines; ++i)
+    for (int i = 0; i < output::kTableHeadingLines; ++i)
       kit.WriteText(2 + i, 1, text[static_cast<std::size_t>(i)], kDialogAttr);
     for (int i = 0; i < kVisible && top + i < count; ++i) {
       const std::string& line =
-          text[static_cast<std::size_t>(top + i + jobs::kTableHeadingLines)];
+          text[static_cast<std::size_t>(top + i + output::kTableHeadingLines)];
       kit.WriteText(5 + i, 1, line, kDialogAttr);
       if (top + i == row) {
         const std::size_t at =
-            jobs::kShellColumn + static_cast<std::size_t>(column) * jobs::kCountColumn;
-        kit.WriteText(5 + i, static_cast<int>(at) + 1, line.substr(at, jobs::kCountColumn),
+            output::kShellColumn + static_cast<std::size_t>(column) * output::kCountColumn;
+        kit.WriteText(5 + i, static_cast<int>(at) + 1, line.substr(at, output::kCountColumn),
                       kButtonAttr);
       }
     }

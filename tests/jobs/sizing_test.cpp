@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "jobs/standard_shells.hpp"
 #include "layout/tube_pattern.hpp"
 #include "support/designs.hpp"
 #include "support/temp_dir.hpp"
@@ -44,7 +45,7 @@ TEST(MaximizeTubeCount, AtLeastEveryCountOnAGridOfItsOwn) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const MaxCountResult r = MaximizeTubeCount(Whole(c.design), {});
-    ASSERT_EQ(r.outcome, SearchOutcome::Done) << r.message;
+    ASSERT_EQ(r.outcome, Outcome::Done) << r.message;
     ASSERT_FALSE(r.best.empty());
     EXPECT_EQ(r.entered.tubeCount, Count(c.design));
     const LayoutChoice& best = r.best.front();
@@ -85,7 +86,7 @@ TEST(MaximizeTubeCount, KeepsLanesOnTheCentreLinesAndTheWindowsOffset) {
   DesignData h = Design(20, 0.75f, 1, 3, 1);
   h.HorizontalLane = 0.5;
   const MaxCountResult rh = MaximizeTubeCount(Whole(h), {});
-  ASSERT_EQ(rh.outcome, SearchOutcome::Done);
+  ASSERT_EQ(rh.outcome, Outcome::Done);
   for (const LayoutChoice& c : rh.best) {
     EXPECT_EQ(c.start, design::PatternStart::PassPartitionLanes);
     EXPECT_EQ(c.offsetY, 0);
@@ -99,7 +100,7 @@ TEST(MaximizeTubeCount, KeepsLanesOnTheCentreLinesAndTheWindowsOffset) {
   w.OffsetMethod = 3;
   w.WindowSize = 3;
   const MaxCountResult rw = MaximizeTubeCount(Whole(w), {});
-  ASSERT_EQ(rw.outcome, SearchOutcome::Done);
+  ASSERT_EQ(rw.outcome, Outcome::Done);
   EXPECT_LE(rw.best.size(), 2u);
   for (const LayoutChoice& c : rw.best) {
     EXPECT_EQ(c.method, design::OffsetMethod::NoTubeWindow);
@@ -115,7 +116,7 @@ TEST(MaximizeTubeCount, TiesGoToTheSimplestSetting) {
   d.BaffleClearance = 0.125;
   d.TieRodCount = 2;
   const MaxCountResult r = MaximizeTubeCount(Whole(d), {});
-  ASSERT_EQ(r.outcome, SearchOutcome::Done);
+  ASSERT_EQ(r.outcome, Outcome::Done);
   const LayoutChoice& best = r.best.front();
   if (best.tubeCount == r.entered.tubeCount) {
     EXPECT_EQ(best.offsetX, 0);
@@ -175,7 +176,7 @@ TEST(SizingSearches, CountTheWholeDesign) {
     ASSERT_GT(entered, 0);
     ASSERT_NE(entered, Count(d.record)) << "the side data change nothing";
     const MaxCountResult r = MaximizeTubeCount(d, {});
-    ASSERT_EQ(r.outcome, SearchOutcome::Done) << r.message;
+    ASSERT_EQ(r.outcome, Outcome::Done) << r.message;
     EXPECT_EQ(r.entered.tubeCount, entered);
     ASSERT_FALSE(r.best.empty());
     EXPECT_GE(r.best.front().tubeCount, entered);
@@ -189,7 +190,7 @@ TEST(SizingSearches, CountTheWholeDesign) {
     }
     const std::int32_t wanted = entered + 25;
     const ShellSizeResult shell = SmallestShell(d, wanted, {}, {});
-    ASSERT_EQ(shell.outcome, SearchOutcome::Done) << shell.message;
+    ASSERT_EQ(shell.outcome, Outcome::Done) << shell.message;
     EXPECT_GE(shell.exactCount, wanted);
     EXPECT_EQ(layout::CountTubes(AtShell(d, shell.exactShell), no), shell.exactCount);
     EXPECT_LT(layout::CountTubes(AtShell(d, shell.exactShell - kShellStep), no), wanted);
@@ -210,10 +211,10 @@ TEST(MaximizeTubeCount, CancelledByTheMonitor) {
   CancelAtOnce monitor;
   SearchSettings s;
   s.monitor = &monitor;
-  EXPECT_EQ(MaximizeTubeCount(Whole(Design(20, 0.75f, 1, 1, 2)), s).outcome, SearchOutcome::Cancelled);
+  EXPECT_EQ(MaximizeTubeCount(Whole(Design(20, 0.75f, 1, 1, 2)), s).outcome, Outcome::Cancelled);
   EXPECT_EQ(SmallestShell(Whole(Design(20, 0.75f, 1, 1, 2)), 300, {}, s).outcome,
-            SearchOutcome::Cancelled);
-  EXPECT_EQ(CountTable(Whole(Design(20, 0.75f, 1, 1, 2)), {10, 20}, s).outcome, SearchOutcome::Cancelled);
+            Outcome::Cancelled);
+  EXPECT_EQ(CountTable(Whole(Design(20, 0.75f, 1, 1, 2)), {10, 20}, s).outcome, Outcome::Cancelled);
   EXPECT_EQ(monitor.calls, 3);
 }
 
@@ -251,7 +252,7 @@ TEST(SmallestShell, HoldsNAndOneStepSmallerDoesNot) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const ShellSizeResult r = SmallestShell(Whole(c.design), c.tubes, {}, {});
-    ASSERT_EQ(r.outcome, SearchOutcome::Done) << r.message;
+    ASSERT_EQ(r.outcome, Outcome::Done) << r.message;
     EXPECT_GE(r.exactCount, c.tubes);
     EXPECT_LT(r.countBelow, c.tubes);
     EXPECT_EQ(Count(AtShell(Whole(c.design), r.exactShell).record), r.exactCount);
@@ -270,7 +271,7 @@ TEST(SmallestShell, FindsTheFirstShellWhereTheCountIsNotMonotone) {
   const std::int32_t above = Count(AtShell(Whole(d), 17.001).record);
   ASSERT_GT(at17, above);
   const ShellSizeResult r = SmallestShell(Whole(d), at17, {}, {});
-  ASSERT_EQ(r.outcome, SearchOutcome::Done);
+  ASSERT_EQ(r.outcome, Outcome::Done);
   EXPECT_LE(r.exactShell, 17);
   for (double shell = r.exactShell - kShellStep; shell > r.exactShell - 0.5; shell -= kShellStep)
     ASSERT_LT(Count(AtShell(Whole(d), std::round(shell * 1000) / 1000).record), at17) << shell;
@@ -280,7 +281,7 @@ TEST(SmallestShell, StandardSizeIsTheFirstOfTheListThatHoldsN) {
   const DesignData d = Design(20, 0.75f, 0, 1, 2);
   const std::vector<double> sizes{8, 10, 12, 13.25, 15.25, 17.25, 19.25, 21.25, 23.25, 25};
   const ShellSizeResult r = SmallestShell(Whole(d), 300, sizes, {});
-  ASSERT_EQ(r.outcome, SearchOutcome::Done);
+  ASSERT_EQ(r.outcome, Outcome::Done);
   ASSERT_TRUE(r.standardShell.has_value());
   EXPECT_GE(*r.standardShell, r.exactShell);
   EXPECT_GE(r.standardCount, 300);
@@ -289,15 +290,15 @@ TEST(SmallestShell, StandardSizeIsTheFirstOfTheListThatHoldsN) {
     EXPECT_LT(Count(AtShell(Whole(d), s).record), 300) << s;
   }
   const ShellSizeResult none = SmallestShell(Whole(d), 1000, sizes, {});
-  ASSERT_EQ(none.outcome, SearchOutcome::Done);
+  ASSERT_EQ(none.outcome, Outcome::Done);
   EXPECT_GT(none.exactShell, 25);
   EXPECT_FALSE(none.standardShell.has_value());
 }
 
 TEST(SmallestShell, RefusesWhatHasNoAnswer) {
-  EXPECT_EQ(SmallestShell(Whole(Design(20, 0.75f, 1, 1, 2)), 0, {}, {}).outcome, SearchOutcome::Refused);
+  EXPECT_EQ(SmallestShell(Whole(Design(20, 0.75f, 1, 1, 2)), 0, {}, {}).outcome, Outcome::Refused);
   DesignData noTube = Design(20, 0, 1, 1, 2);
-  EXPECT_EQ(SmallestShell(Whole(noTube), 10, {}, {}).outcome, SearchOutcome::InsufficientData);
+  EXPECT_EQ(SmallestShell(Whole(noTube), 10, {}, {}).outcome, Outcome::InsufficientData);
 }
 
 TEST(AtShell, MovesTubesheetAndBoltCircleAndClearsTheLimit) {
@@ -315,7 +316,7 @@ TEST(CountTable, EachShellAndPatternTypeAsCounted) {
   DesignData d = Design(20, 0.75f, 1, 1, 2);
   const std::vector<double> shells{8, 12, 17.25};
   const TubeCountTable t = CountTable(Whole(d), shells, {});
-  ASSERT_EQ(t.outcome, SearchOutcome::Done);
+  ASSERT_EQ(t.outcome, Outcome::Done);
   ASSERT_EQ(t.counts.size(), 3u);
   for (std::size_t i = 0; i < shells.size(); ++i) {
     for (int type = 1; type <= 4; ++type) {
@@ -324,14 +325,14 @@ TEST(CountTable, EachShellAndPatternTypeAsCounted) {
       EXPECT_EQ(t.counts[i][static_cast<std::size_t>(type - 1)], Count(e));
     }
   }
-  const std::string text = TableText(t);
-  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), kTableHeadingLines + 3);
+  const std::string text = output::TableText(t);
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), output::kTableHeadingLines + 3);
   EXPECT_EQ(text.substr(0, text.find('\n')),
             "Shell I.D.      Triangular      Triangular          Square          Square");
   const std::string row = text.substr(text.find("\n         8 "), 75);
   EXPECT_EQ(row.substr(1, 10), "         8");
   EXPECT_EQ(std::stoi(row.substr(11, 16)), t.counts[0][0]);
-  const std::string csv = TableCsv(t);
+  const std::string csv = output::TableCsv(t);
   EXPECT_EQ(csv.substr(0, csv.find('\n')),
             "Shell I.D.,Triangular,Triangular Rotated,Square,Square Rotated");
   EXPECT_EQ(csv.substr(csv.find('\n') + 1, 2), "8,");

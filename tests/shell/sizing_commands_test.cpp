@@ -6,6 +6,7 @@
 #include <string>
 
 #include "jobs/sizing.hpp"
+#include "jobs/standard_shells.hpp"
 #include "shell/commands.hpp"
 #include "shell/dialogs.hpp"
 #include "shell_fixture.hpp"
@@ -94,7 +95,7 @@ TEST(ShellForTubeCount, AsksTheCountAndAppliesTheSmallestShell) {
   const DesignData d = Enter(f);
   WriteFile("PFGSHELL.TXT", "12\n13.25\n15.25\n17.25\n");
   const jobs::ShellSizeResult expected = jobs::SmallestShell({d, std::nullopt}, 150, {12, 13.25, 15.25, 17.25}, {});
-  ASSERT_EQ(expected.outcome, jobs::SearchOutcome::Done);
+  ASSERT_EQ(expected.outcome, jobs::Outcome::Done);
   f.terminal.Type("150").Press(kit::Key::Enter).Press(kit::Key::Enter);
   WhileSearching(f.terminal);
   std::string result;
@@ -146,7 +147,7 @@ TEST(TubeCountTable, ScrollsWritesAFileAndAppliesTheChosenCell) {
   f.Command(MenuCode::TubeCountTable);
   EXPECT_NE(shown.find("Tube Count Table"), std::string::npos) << shown;
   EXPECT_NE(shown.find("Shell I.D.      Triangular"), std::string::npos) << shown;
-  std::string file = jobs::TableText(expected);
+  std::string file = output::TableText(expected);
   std::string crlf;
   for (char c : file) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
   EXPECT_EQ(ReadFile("TABLE.TXT"), crlf);
