@@ -46,8 +46,36 @@ void Complain(const CalcOptions& options, const std::string& name, const std::st
 
 }  // namespace
 
+bool SaveLoadedDesign(std::string_view command, const std::string& path,
+                      const design::DesignData& data, const sys::FileIdentity& loaded,
+                      std::string_view notSaved) {
+  const std::string changed =
+      "changed since it was read (edited or replaced meanwhile); kept as it is " +
+      std::string(notSaved);
+  const sys::Result<sys::FileIdentity> now = sys::IdentityOf(path);
+  if (!now || *now != loaded) {
+    PrintFailure(command, path, changed);
+    return false;
+  }
+  if (sys::Status s = design::RewriteDataFile(path, data, loaded); !s) {
+    const sys::Result<sys::FileIdentity> after = sys::IdentityOf(path);
+    if (s.error() == sys::ErrorCode::PathFileAccessError && (!after || *after != loaded)) {
+      PrintFailure(command, path, changed);
+    } else {
+      PrintFailure(command, path, sys::ErrorText(s.error()) + " " + std::string(notSaved));
+    }
+    return false;
+  }
+  return true;
+}
+
 // Loads a design as every batch command does.
-int LoadDesignFiles(std::string_view command, const std::string& path, design::Design& design) {
+int LoadDesignFiles(std::string_view command, const std::string& path, design::Design& design,
+                    sys::FileIdentity* loaded) {
+  if (loaded != nullptr) {
+    // A file that cannot be seen is reported by the load itself.
+    if (const sys::Result<sys::FileIdentity> id = sys::IdentityOf(path)) *loaded = *id;
+  }
   const jobs::DesignLoad load = jobs::LoadDesign(path);
   const design::DataFileReadResult& read = load.read;
   if (read.openError != sys::ErrorCode::None) {
@@ -95,7 +123,9 @@ namespace {
 
 int RunCalc(const CalcOptions& options) {
   design::Design whole;
-  if (const int code = LoadDesignFiles(options.command, options.path, whole); code != kExitDone)
+  sys::FileIdentity loaded;
+  if (const int code = LoadDesignFiles(options.command, options.path, whole, &loaded);
+      code != kExitDone)
     return code;
   design::DesignData& data = whole.record;
   if (!design::HasSufficientData(data)) {
@@ -165,13 +195,9 @@ int RunCalc(const CalcOptions& options) {
   std::string changed;
   for (const layout::ChangedValue& v : result.changedValues) changed += v.text + "\n";
   std::fputs(changed.c_str(), stderr);
-  if (options.save) {
-    if (sys::Status s = design::WriteDataFile(options.path, data); !s) {
-      Complain(options, options.path,
-               sys::ErrorText(s.error()) + " (the design was not saved; the layout is written)");
-      return kExitFileError;
-    }
-  }
+  if (options.save && !SaveLoadedDesign(options.command, options.path, data, loaded,
+                                         "(the design was not saved; the layout is written)"))
+    return kExitFileError;
   return kExitDone;
 }
 

@@ -11,6 +11,7 @@
 #include "design/design_data.hpp"
 #include "design/side_file.hpp"
 #include "layout/tema_defaults.hpp"
+#include "platform/sys/files.hpp"
 
 namespace perfo::cli {
 
@@ -36,7 +37,18 @@ void AddSizingCommands(CLI::App& app, int& exitCode);
 // "perfograph COMMAND: PATH: REASON", each problem of a side file on a line
 // of its own) kExitFileError for a file that cannot be read, kExitRefused
 // for a side file that holds a bad value.
-int LoadDesignFiles(std::string_view command, const std::string& path, design::Design& design);
+// `loaded`, when given, receives the design file's identity, taken before
+// it is read (a change made while it is read counts as a change).
+int LoadDesignFiles(std::string_view command, const std::string& path, design::Design& design,
+                    sys::FileIdentity* loaded = nullptr);
+// Writes `data` into the design file only while it is the file loaded
+// (same device, inode, size and modification time): a file edited or
+// replaced meanwhile is kept, said on standard error, and nothing is
+// written. False (said why, with `notSaved` after the reason) when not
+// saved.
+bool SaveLoadedDesign(std::string_view command, const std::string& path,
+                      const design::DesignData& data, const sys::FileIdentity& loaded,
+                      std::string_view notSaved);
 // True when there is no pitch question or --yes or --no answers it; else
 // writes the question on standard error and returns false.
 bool PitchQuestionAnswered(std::string_view command, const std::string& path,

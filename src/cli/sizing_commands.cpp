@@ -27,6 +27,7 @@ struct SizingOptions {
   bool yes = false;
   bool no = false;
   bool save = false;
+  sys::FileIdentity loaded;  // the design file as it was read
   int threads = 0;
   std::int32_t tubes = 0;
   bool standard = false;
@@ -65,7 +66,7 @@ int Refusal(std::string_view command, const std::string& path, jobs::Outcome out
 // Loads the design and checks what calc checks before it calculates.
 bool LoadForSizing(std::string_view command, SizingOptions& options, design::Design& design,
                    bool anyPattern, int& exitCode) {
-  exitCode = LoadDesignFiles(command, options.path, design);
+  exitCode = LoadDesignFiles(command, options.path, design, &options.loaded);
   if (exitCode != kExitDone) return false;
   const design::DesignData& data = design.record;
   exitCode = kExitRefused;
@@ -81,12 +82,8 @@ bool LoadForSizing(std::string_view command, SizingOptions& options, design::Des
   return true;
 }
 
-bool Save(std::string_view command, const std::string& path, const design::DesignData& data) {
-  if (sys::Status s = design::WriteDataFile(path, data); !s) {
-    PrintFailure(command, path, sys::ErrorText(s.error()) + " (the design was not saved)");
-    return false;
-  }
-  return true;
+bool Save(std::string_view command, const SizingOptions& options, const design::DesignData& data) {
+  return SaveLoadedDesign(command, options.path, data, options.loaded, "(the design was not saved)");
 }
 
 jobs::SearchSettings Settings(const SizingOptions& options) {
@@ -113,7 +110,7 @@ int RunMaxCount(SizingOptions& options) {
   text += "Trial layouts: " + std::to_string(r.trials) + "\n";
   if (!Print("maxcount", text)) return kExitFileError;
   if (options.save && !r.best.empty() &&
-      !Save("maxcount", options.path, jobs::WithChoice(data, r.best.front()).record))
+      !Save("maxcount", options, jobs::WithChoice(data, r.best.front()).record))
     return kExitFileError;
   return kExitDone;
 }
@@ -164,7 +161,7 @@ int RunSize(SizingOptions& options) {
       return kExitRefused;
     }
     const double shell = options.standard ? *r.standardShell : r.exactShell;
-    if (!Save("size", options.path, jobs::AtShell(data, shell).record)) return kExitFileError;
+    if (!Save("size", options, jobs::AtShell(data, shell).record)) return kExitFileError;
   }
   return kExitDone;
 }

@@ -19,6 +19,14 @@ sys::Status WriteDataFile(const std::string& path, const DesignData& data) {
   return WriteDataFile(path, FieldValues(data));
 }
 
+sys::Status RewriteDataFile(const std::string& path, const DesignData& data,
+                            const sys::FileIdentity& loaded) {
+  auto out = sys::CreateForWriting(path, sys::WriteMode::Replace, true, &loaded);
+  if (!out) return sys::Unexpected(out.error());
+  WriteDataValues(**out, FieldValues(data));
+  return (*out)->Close();
+}
+
 sys::Status WriteDataFile(const std::string& path, const EditCopy& copy) {
   return WriteDataFile(path, FieldValues(copy));
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/sys/files.hpp"
 #include "platform/sys/result.hpp"
 #include "platform/sys/text_channel.hpp"
 #include "design/design_data.hpp"
@@ -19,6 +20,11 @@ void WriteDataValues(sys::OutputChannel& out, const std::array<FieldValue, kDesi
 // and flushed to disk. Returns the first failing step's error.
 sys::Status WriteDataFile(const std::string& path, const std::array<FieldValue, kDesignFieldCount>& values);
 sys::Status WriteDataFile(const std::string& path, const DesignData& data);
+// As WriteDataFile, put in place only while the file under the name still
+// has the identity `loaded` (the file the design was read from): a file
+// changed meanwhile stays and the write fails with PathFileAccessError.
+sys::Status RewriteDataFile(const std::string& path, const DesignData& data,
+                            const sys::FileIdentity& loaded);
 sys::Status WriteDataFile(const std::string& path, const EditCopy& copy);
 
 // What a read did. Failing steps are skipped: a field whose value could not

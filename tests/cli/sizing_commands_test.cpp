@@ -2,10 +2,18 @@
 // directory: what --save writes calculates to the count printed.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "design/data_file.hpp"
 #include "support/designs.hpp"
@@ -44,6 +52,92 @@ long NumberAfter(const std::string& text, const std::string& label) {
 void WriteDesign(double shell, float tube, double pitch, int type, int start) {
   const DesignData d = test::EightBoltShell(shell, tube, pitch, type, start);
   ASSERT_TRUE(design::WriteDataFile("JOB.PFG", d));
+}
+
+// Runs the program with its standard output a pipe filled to the brim, so
+// that it stops at its first write of the results, after its search and
+// before any save; `meanwhile` runs once it is held there. Standard error
+// goes to err.txt.
+Outcome HeldAtTheResults(const std::vector<std::string>& args, const std::function<void()>& meanwhile) {
+  int fds[2];
+  Outcome r;
+  if (::pipe2(fds, O_CLOEXEC) != 0) return r;
+  (void)::fcntl(fds[1], F_SETFL, O_NONBLOCK);
+  const std::string block(4096, 'x');
+  while (::write(fds[1], block.data(), block.size()) > 0) {
+  }
+  std::vector<std::string> all{PERFOGRAPH_BIN};
+  all.insert(all.end(), args.begin(), args.end());
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(fds[1], 1);
+    (void)::fcntl(1, F_SETFL, 0);  // a blocking write
+    if (std::freopen("err.txt", "w", stderr) == nullptr) ::_exit(126);
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  ::close(fds[1]);
+  // Held when the process waits in write(2) on standard output.
+  const std::string syscall = "/proc/" + std::to_string(pid) + "/syscall";
+  bool held = false;
+  for (int i = 0; i < 60000 && !held; ++i) {
+    std::ifstream in(syscall);
+    std::string number, fd;
+    in >> number >> fd;
+    held = number == "1" && fd == "0x1";
+    if (!held) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_TRUE(held) << "the command never reached its results";
+  meanwhile();
+  char buf[65536];
+  while (::read(fds[0], buf, sizeof buf) > 0) {
+  }
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.err = ReadFile("err.txt");
+  return r;
+}
+
+// An edit of the design made while a long search or a calculation ran is
+// not overwritten by its --save: the command says so and writes nothing.
+TEST(SizingCommands, SaveKeepsAnEditMadeMeanwhile) {
+  const std::vector<std::vector<std::string>> commands = {
+      {"maxcount", "JOB.PFG", "--save"},
+      {"size", "JOB.PFG", "--tubes", "100", "--save"},
+      {"calc", "JOB.PFG", "--save"}};
+  for (const std::vector<std::string>& args : commands) {
+    SCOPED_TRACE(args.front());
+    TempDir dir;
+    WriteDesign(16, 0.75f, 0.9375, 1, 2);
+    const DesignData edited = test::EightBoltShell(20, 0.75f, 1, 3, 1);
+    // An editor that saves aside and renames, or one that writes in place.
+    const bool inPlace = args.front() == "size";
+    const Outcome r = HeldAtTheResults(args, [&] {
+      ASSERT_TRUE(design::WriteDataFile("EDIT.PFG", edited));
+      if (inPlace) {
+        std::ofstream("JOB.PFG", std::ios::binary | std::ios::trunc) << ReadFile("EDIT.PFG");
+        std::filesystem::remove("EDIT.PFG");
+      } else {
+        ASSERT_EQ(::rename("EDIT.PFG", "JOB.PFG"), 0);
+      }
+    });
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_NE(r.err.find("JOB.PFG: changed since it was read"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("(the design was not saved"), std::string::npos) << r.err;
+    DesignData now;
+    ASSERT_TRUE(design::ReadDataFile("JOB.PFG", now).failures.empty());
+    EXPECT_EQ(now.ShellID, edited.ShellID);
+    EXPECT_EQ(now.PatternType, edited.PatternType);
+
+    // Left alone, the same command saves.
+    const Outcome again = HeldAtTheResults(args, [] {});
+    EXPECT_EQ(again.exitCode, 0) << again.err;
+  }
 }
 
 TEST(MaxCountCommand, SavedChoiceCalculatesToThePrintedCount) {
