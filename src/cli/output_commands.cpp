@@ -20,6 +20,7 @@
 #include "jobs/listing.hpp"
 #include "jobs/load_design.hpp"
 #include "jobs/report.hpp"
+#include "jobs/tubesheet.hpp"
 #include "layout/geometry_record.hpp"
 #include "platform/sys/descriptor.hpp"
 #include "platform/sys/files.hpp"
@@ -119,22 +120,56 @@ bool SameFile(const std::string& a, const std::string& b) {
          sa.st_ino == sb.st_ino;
 }
 
+// The tubesheet data page of `report --tubesheet`, and its pitch answer.
+struct TubesheetPageRequest {
+  bool wanted = false;
+  bool yes = false, no = false;
+};
+
 // `printer` is a printer port ("LPT1", "LPT2") or empty.
 int RunReport(const std::string& dataPath, const std::string& outPath, const std::string& printer,
-              bool noWait) {
-  design::DesignData data = design::ClearedDesignData();
-  const design::DataFileReadResult read = jobs::LoadBatchDesign(dataPath, data).read;
-  if (read.openError != sys::ErrorCode::None) {
-    return Fail("report", "cannot read " + dataPath, read.openError);
+              bool noWait, const TubesheetPageRequest& page = {}) {
+  design::Design whole;
+  whole.record = design::ClearedDesignData();
+  design::DesignData& data = whole.record;
+  if (page.wanted) {
+    // The page lays the design out with its side file too.
+    if (const int code = LoadDesignFiles("report", dataPath, whole); code != kExitDone) return code;
+    if (!PitchQuestionAnswered("report", dataPath, layout::PitchQuestionFor(data), page.yes,
+                               page.no))
+      return kExitRefused;
+  } else {
+    const design::DataFileReadResult read = jobs::LoadBatchDesign(dataPath, data).read;
+    if (read.openError != sys::ErrorCode::None) {
+      return Fail("report", "cannot read " + dataPath, read.openError);
+    }
+    if (!read.failures.empty()) return Fail("report", "cannot read " + dataPath, read.failures.front());
   }
-  if (!read.failures.empty()) return Fail("report", "cannot read " + dataPath, read.failures.front());
   const std::optional<jobs::WorkFiles> files = ClaimWorkFiles("report", noWait);
   if (!files) return kExitFileError;
   if (!LayoutFileHoldsLayout("report", *files)) return kExitFileError;
   const sys::Result<std::int32_t> tubes = jobs::TubeCountOfLastLayout(*files);
   if (!tubes) return Fail("report", std::string("cannot read ") + layout::kLayoutFileName, tubes.error());
-  const jobs::ReportSource source{
-      .data = data, .dataFileName = dataPath, .tubeCount = *tubes, .clock = output::LocalClockNow()};
+  std::vector<std::string> secondPage;
+  if (page.wanted) {
+    layout::FixedAnswer answers(page.yes);
+    const jobs::TubesheetResult tubesheet = jobs::TubesheetPage(whole, *tubes, answers);
+    if (!tubesheet) {
+      std::cerr << "perfograph report: " << sys::Printable(dataPath) << ": "
+                << (tubesheet.outcome == jobs::Outcome::InsufficientData
+                        ? std::string("Insufficient Data To Complete Selected Option.")
+                        : tubesheet.message.empty() ? sys::ErrorText(tubesheet.error)
+                                                    : tubesheet.message)
+                << "\n";
+      return kExitRefused;
+    }
+    secondPage = tubesheet.lines;
+  }
+  const jobs::ReportSource source{.data = data,
+                                  .dataFileName = dataPath,
+                                  .tubeCount = *tubes,
+                                  .clock = output::LocalClockNow(),
+                                  .secondPage = secondPage};
 
   if (!printer.empty()) {
     const jobs::JobResult r = jobs::ReportToPrinter(source, printer, MachinePrinters());
@@ -165,6 +200,7 @@ void AddOutputCommands(CLI::App& app, int& exitCode) {
     std::string dxfPath, listingPath, listingPrinter, dataPath, reportPath, reportPrinter;
     bool dxfForce = false, dxfPassLayers = false, dxfRemovedLayer = false, listingForce = false;
     bool dxfNoWait = false, listingNoWait = false, sortNoWait = false, reportNoWait = false;
+    TubesheetPageRequest tubesheetPage;
   };
   const auto o = std::make_shared<Options>();
 
@@ -217,8 +253,17 @@ void AddOutputCommands(CLI::App& app, int& exitCode) {
       ->check(CLI::IsMember({"LPT1", "LPT2"}))
       ->excludes(reportFile);
   report->add_flag("--no-wait", o->reportNoWait, kNoWaitHelp);
+  report->add_flag("--tubesheet", o->tubesheetPage.wanted,
+                   "Add a second page after a form feed: the tubesheet design data of the "
+                   "layout (as perfograph tubesheet prints them)");
+  CLI::Option* yes = report->add_flag("--yes", o->tubesheetPage.yes,
+                                      "With --tubesheet: answer YES to a TEMA pitch question");
+  CLI::Option* no = report->add_flag("--no", o->tubesheetPage.no,
+                                     "With --tubesheet: answer NO to a TEMA pitch question");
+  yes->excludes(no);
   report->callback([o, &exitCode] {
-    exitCode = RunReport(o->dataPath, o->reportPath, o->reportPrinter, o->reportNoWait);
+    exitCode = RunReport(o->dataPath, o->reportPath, o->reportPrinter, o->reportNoWait,
+                         o->tubesheetPage);
   });
 }
 

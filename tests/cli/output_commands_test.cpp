@@ -525,3 +525,35 @@ TEST(OutputCommands, CalculatedLayoutThroughListingDrawingAndSort) {
 
 }  // namespace
 }  // namespace perfo::cli
+
+namespace perfo::cli {
+namespace {
+
+// report --tubesheet: the report, a form feed, then the tubesheet data as
+// perfograph tubesheet prints them (with CR LF); without it, no second page.
+TEST(OutputCommands, ReportWithTheTubesheetDataPage) {
+  TempDir dir;
+  ASSERT_TRUE(design::WriteDataFile("JOB.PFG", test::ModestDesign()));
+  WriteFile("JOB.TOML", "[tubesheet]\ndesign_pressure = 150\nallowable_stress = 17500\n");
+  ASSERT_EQ(Perfograph("calc JOB.PFG").exitCode, 0);
+  const Outcome plain = Perfograph("report JOB.PFG");
+  ASSERT_EQ(plain.exitCode, 0) << plain.err;
+  EXPECT_EQ(plain.out.find('\f'), std::string::npos);
+  const Outcome data = Perfograph("tubesheet JOB.PFG");
+  ASSERT_EQ(data.exitCode, 0) << data.err;
+  const Outcome r = Perfograph("report JOB.PFG --tubesheet");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  std::string page;
+  for (char c : data.out) page += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  EXPECT_EQ(WithoutClock(r.out), WithoutClock(plain.out) + "\f" + page);
+  EXPECT_NE(page.find("  bending, T = F G / 3 sqrt(P / (eta S)): "), std::string::npos) << page;
+  // A bad tubesheet value is refused as every command refuses it.
+  WriteFile("JOB.TOML", "[tubesheet]\ntema_f = 0\n");
+  const Outcome bad = Perfograph("report JOB.PFG --tubesheet");
+  EXPECT_EQ(bad.exitCode, 2);
+  EXPECT_NE(bad.err.find("tubesheet.tema_f"), std::string::npos) << bad.err;
+  EXPECT_EQ(bad.out, "");
+}
+
+}  // namespace
+}  // namespace perfo::cli
