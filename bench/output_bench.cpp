@@ -222,10 +222,25 @@ void ShopOutputsBesideDxf(const char* scratch, long holes, int runs) {
     std::vector<double> times = {};
     long long peak = 0;
   };
-  const output::DrillSettings gcode = output::DefaultDrillSettings(output::LengthUnit::Inch);
+  output::DrillSettings gcode = output::DefaultDrillSettings(output::LengthUnit::Inch);
   output::DrillSettings excellon = output::DefaultDrillSettings(output::LengthUnit::Millimetre);
   excellon.format = output::DrillFormat::Excellon;
-  const layout::HoleSizeTable sizes = layout::ReadHoleSizeTable(PERFO_HOLE_SIZES).table;
+  // The shipped sizes and one for the benchmark's 0.1 in. tubes; a plate
+  // thick enough for the tie rods' tapped holes.
+  const layout::HoleSizeTable sizes = [] {
+    layout::HoleSizeTable table = layout::ReadHoleSizeTable(PERFO_HOLE_SIZES).table;
+    table.tubes.push_back({0.1, 0.104, 0.002, 0.103, 0.001, 0.001});
+    return table;
+  }();
+  gcode.thickness = 2;
+  excellon.thickness = 50;
+  {
+    const output::DrillResult check = output::EstimateDrillingOf(scratch, gcode, sizes);
+    if (!check.refusal.empty() || !check.status) {
+      std::fprintf(stderr, "the drilling estimate was refused: %s\n", check.refusal.c_str());
+      std::exit(1);
+    }
+  }
   const auto dxf = [&] { (void)output::MakeDxfFile(scratch, "SHOP.DXF"); };
   const auto drillGcode = [&] { (void)output::MakeDrillProgramFile(scratch, "SHOP.NGC", gcode, sizes); };
   const auto drillExcellon = [&] {

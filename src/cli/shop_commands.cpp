@@ -200,13 +200,16 @@ void AddShopCommands(CLI::App& app, int& exitCode) {
       "drill",
       "Write a drilling program for the holes of the last calculated layout (PERFOGRA.TMP) and "
       "print the drilling estimate. One tool per hole diameter of each kind: tube holes, tie "
-      "rods, bolt holes, in that order.");
+      "rods (tap drill, then tap), bolt holes, in that order. Tube holes are drilled to TEMA's "
+      "tube-hole sizes and tie rods tapped blind, by the sizes of PFGDRILL.TXT; a value out of "
+      "its range is refused before anything is written.");
   drill->footer(kOrderNote);
   drill->add_option("OUT", o->drillPath, "The program file, named exactly as given")->required();
   drill
       ->add_option("--format", o->format,
                    "gcode: G81 drilling cycles (G83 pecking when the depth exceeds three "
-                   "diameters); excellon: a drill file with its tool table")
+                   "diameters), G84 tapping, G43 H n after each tool change; excellon: a drill "
+                   "file with its tool table at the drilled diameters")
       ->check(CLI::IsMember({"gcode", "excellon"}))
       ->capture_default_str();
   AddMachining(drill, o->drill);
