@@ -80,6 +80,24 @@ bool LayoutFileHoldsLayout(std::string_view command, const jobs::WorkFiles& file
   return false;
 }
 
+namespace {
+
+// An empty value ("--feed ''") is no value: refused, rather than taken as
+// the option left out.
+void RefuseEmptyValues(CLI::App& app) {
+  static const CLI::Validator kNotEmpty(
+      [](const std::string& value) {
+        return value.empty() ? std::string("Value is empty: give one") : std::string();
+      },
+      "", "not empty");
+  for (CLI::Option* option : app.get_options()) {
+    if (option->get_type_size() != 0) option->check(kNotEmpty);
+  }
+  for (CLI::App* sub : app.get_subcommands([](CLI::App*) { return true; })) RefuseEmptyValues(*sub);
+}
+
+}  // namespace
+
 int RunBatch(int argc, char** argv) {
   CLI::App app{"Perfograph: tubesheet layout for shell-and-tube heat exchangers.\n"
                "Without a command, starts the interactive program.",
@@ -96,6 +114,7 @@ int RunBatch(int argc, char** argv) {
   AddTubesheetCommand(app, exitCode);
   AddShopCommands(app, exitCode);
   AddSizingCommands(app, exitCode);
+  RefuseEmptyValues(app);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

@@ -166,6 +166,11 @@ int RunSize(SizingOptions& options) {
   return kExitDone;
 }
 
+// The shell sizes --shells takes, in inches: the table prints each in its
+// column, so a size that would print as a power of ten is no size.
+constexpr double kSmallestShell = 1;
+constexpr double kLargestShell = 1000;
+
 // "8,10,12.5" as shell sizes.
 bool ParseShells(const std::string& list, std::vector<double>& shells) {
   std::size_t start = 0;
@@ -175,8 +180,8 @@ bool ParseShells(const std::string& list, std::vector<double>& shells) {
     const std::string item = list.substr(start, end - start);
     double v = 0;
     const auto [p, ec] = std::from_chars(item.data(), item.data() + item.size(), v);
-    if (item.empty() || ec != std::errc() || p != item.data() + item.size() || !(v > 0) ||
-        !std::isfinite(v))
+    if (item.empty() || ec != std::errc() || p != item.data() + item.size() ||
+        !(v >= kSmallestShell && v <= kLargestShell))
       return false;
     shells.push_back(v);
     start = end + 1;
@@ -191,7 +196,8 @@ int RunTable(SizingOptions& options) {
   std::vector<double> shells;
   if (!options.shells.empty()) {
     if (!ParseShells(options.shells, shells)) {
-      PrintFailure("table", options.shells, "--shells takes shell diameters such as 8,10,12.5");
+      PrintFailure("table", options.shells,
+                   "--shells takes shell inside diameters from 1 to 1000 in., such as 8,10,12.5");
       return kExitRefused;
     }
   } else if (!StandardSizes("table", shells)) {
@@ -260,7 +266,8 @@ void AddSizingCommands(CLI::App& app, int& exitCode) {
       "sizes down, pattern types across.");
   AddCommon(table, *tableOptions, false);
   table->add_option("--shells", tableOptions->shells,
-                    "shell inside diameters, comma-separated (for example 8,10,12)");
+                    "shell inside diameters, comma-separated (for example 8,10,12), each from "
+                    "1 to 1000 in.");
   table->add_flag("--csv", tableOptions->csv, "comma-separated values, for spreadsheets");
   table->callback([tableOptions, &exitCode] { exitCode = RunTable(*tableOptions); });
 }

@@ -151,6 +151,43 @@ TEST(ShopCommands, FilesAreReplacedOnlyWithForceAndBadValuesAreRefused) {
   }
 }
 
+// A number that would print as zero or as a power of ten is refused with
+// its range, and so is an empty value of any option, as if it were no
+// value at all.
+TEST(OutputCommands, EmptyAndUnprintableValuesAreRefused) {
+  TempDir dir;
+  WriteFile(layout::kLayoutFileName, Scratch(3));
+  ASSERT_TRUE(design::WriteDataFile("JOB.PFG", test::TwentyInchShell()));
+  struct Case {
+    const char* args;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"drill OUT --feed ''", "--feed: Value is empty"},
+      {"drill OUT --thickness ''", "--thickness: Value is empty"},
+      {"estimate --rapid ''", "--rapid: Value is empty"},
+      {"estimate --units ''", "--units"},
+      {"estimate --rapid 1e-100", "the rapid rate must be from"},
+      {"drill OUT --feed 1e-7", "the feed per revolution must be from"},
+      {"table JOB.PFG --no --shells ''", "--shells: Value is empty"},
+      {"table JOB.PFG --no --shells 1e-100", "from 1 to 1000 in."},
+      {"table JOB.PFG --no --shells 8,1e300", "from 1 to 1000 in."},
+      {"size JOB.PFG --no --tubes ''", "--tubes"},
+      {"maxcount JOB.PFG --no --threads ''", "--threads"},
+      {"view --png ''", "--png: Value is empty"},
+      {"dxf ''", "OUT: Value is empty"},
+      {"calc ''", "JOB: Value is empty"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    const Outcome r = Perfograph(c.args);
+    EXPECT_EQ(r.exitCode, 2) << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_FALSE(std::filesystem::exists("OUT"));
+  }
+}
+
 TEST(ShopCommands, DrillAndEstimatePrintTheEstimate) {
   TempDir dir;
   WriteFile(layout::kLayoutFileName, Scratch(4));
