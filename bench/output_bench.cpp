@@ -242,7 +242,9 @@ void ShopOutputsBesideDxf(const char* scratch, long holes, int runs) {
     }
   }
   const auto dxf = [&] { (void)output::MakeDxfFile(scratch, "SHOP.DXF"); };
-  const auto drillGcode = [&] { (void)output::MakeDrillProgramFile(scratch, "SHOP.NGC", gcode, sizes); };
+  const auto drillGcode = [&] {
+    (void)output::MakeDrillProgramFile(scratch, "SHOP.NGC", gcode, sizes);
+  };
   const auto drillExcellon = [&] {
     (void)output::MakeDrillProgramFile(scratch, "SHOP.DRL", excellon, sizes);
   };

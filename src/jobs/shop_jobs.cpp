@@ -43,7 +43,10 @@ DrillJobResult Finished(const output::DrillResult& done) {
     r.estimate = done.estimate;
     r.estimateLines = output::EstimateLines(r.estimate);
     r.tapProgram = done.tapProgram;
-    if (!r.tapProgram.empty()) r.estimateLines.push_back("Tapping program: " + r.tapProgram);
+    // The file's name: the lines stay within a result window's width.
+    if (!r.tapProgram.empty())
+      r.estimateLines.push_back("Tapping program: " +
+                                r.tapProgram.substr(r.tapProgram.find_last_of('/') + 1));
   }
   return r;
 }
