@@ -71,7 +71,7 @@ bool SaveLoadedDesign(std::string_view command, const std::string& path,
 
 // Loads a design as every batch command does.
 int LoadDesignFiles(std::string_view command, const std::string& path, design::Design& design,
-                    sys::FileIdentity* loaded) {
+                    sys::FileIdentity* loaded, int* warnings) {
   if (loaded != nullptr) {
     // A file that cannot be seen is reported by the load itself.
     if (const sys::Result<sys::FileIdentity> id = sys::IdentityOf(path)) *loaded = *id;
@@ -95,6 +95,11 @@ int LoadDesignFiles(std::string_view command, const std::string& path, design::D
     PrintFailure(command, path, sys::ErrorText(read.failures.front()) + where);
     return kExitFileError;
   }
+  std::string unclear;
+  for (const design::UnclearValue& u : read.unclear)
+    unclear += "warning: " + design::UnclearValueText(u) + "\n";
+  std::fputs(unclear.c_str(), stderr);
+  if (warnings) *warnings = static_cast<int>(read.unclear.size());
   if (load.side.openError != sys::ErrorCode::None) {
     PrintFailure(command, load.sidePath, sys::ErrorText(load.side.openError));
     return kExitFileError;
@@ -124,7 +129,8 @@ namespace {
 int RunCalc(const CalcOptions& options) {
   design::Design whole;
   sys::FileIdentity loaded;
-  if (const int code = LoadDesignFiles(options.command, options.path, whole, &loaded);
+  int letters = 0;
+  if (const int code = LoadDesignFiles(options.command, options.path, whole, &loaded, &letters);
       code != kExitDone)
     return code;
   design::DesignData& data = whole.record;
@@ -145,10 +151,11 @@ int RunCalc(const CalcOptions& options) {
   std::string warnings;
   for (const layout::DesignFinding& f : findings) warnings += "warning: " + layout::FindingText(f) + "\n";
   std::fputs(warnings.c_str(), stderr);
-  if (options.strict && !findings.empty()) {
+  const std::size_t warned = findings.size() + static_cast<std::size_t>(letters);
+  if (options.strict && warned > 0) {
     Complain(options, options.path,
-             "not laid out: the design has " + std::to_string(findings.size()) +
-                 (findings.size() == 1 ? " warning" : " warnings") + " (--strict)");
+             "not laid out: the design has " + std::to_string(warned) +
+                 (warned == 1 ? " warning" : " warnings") + " (--strict)");
     return kExitWarned;
   }
   if (!PitchQuestionAnswered("calc", options.path, layout::PitchQuestionFor(data), options.yes,

@@ -39,8 +39,12 @@ void AddSizingCommands(CLI::App& app, int& exitCode);
 // for a side file that holds a bad value.
 // `loaded`, when given, receives the design file's identity, taken before
 // it is read (a change made while it is read counts as a change).
+// A value of the data file with characters after its number, or none, is
+// named on standard error ("warning: design value 6 of 21, ShellID: '2O'
+// read as 2") and read as its leading number; `warnings` (when given)
+// counts those lines.
 int LoadDesignFiles(std::string_view command, const std::string& path, design::Design& design,
-                    sys::FileIdentity* loaded = nullptr);
+                    sys::FileIdentity* loaded = nullptr, int* warnings = nullptr);
 // Writes `data` into the design file only while it is the file loaded
 // (same device, inode, size and modification time): a file edited or
 // replaced meanwhile is kept, said on standard error, and nothing is

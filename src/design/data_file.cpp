@@ -1,6 +1,7 @@
 #include "design/data_file.hpp"
 
 #include "platform/sys/files.hpp"
+#include "platform/sys/printable.hpp"
 
 namespace perfo::design {
 
@@ -31,13 +32,23 @@ sys::Status WriteDataFile(const std::string& path, const EditCopy& copy) {
   return WriteDataFile(path, FieldValues(copy));
 }
 
+std::string UnclearValueText(const UnclearValue& u) {
+  std::string value = FormatNumber(u.value, FieldKind(u.field)).value_or("?");
+  if (!value.empty() && value.front() == ' ') value.erase(0, 1);
+  return "design value " + std::to_string(u.field + 1) + " of " +
+         std::to_string(kDesignFieldCount) + ", " + std::string(FieldName(u.field)) + ": '" +
+         sys::Printable(u.item) + "' read as " + value;
+}
+
 DataFileReadResult ReadDataValues(sys::InputChannel& in, DesignData& data) {
   DataFileReadResult result;
+  std::string item;
   for (int i = 0; i < kDesignFieldCount; ++i) {
-    sys::Result<double> v = ReadNumber(in, FieldKind(i));
+    sys::Result<double> v = ReadNumber(in, FieldKind(i), item);
     if (v) {
       SetField(data, i, *v);
       ++result.valuesStored;
+      if (!IsWholeNumber(item)) result.unclear.push_back({i, item, *v});
     } else {
       if (result.failures.empty()) result.firstFailedField = i;
       result.failures.push_back(v.error());

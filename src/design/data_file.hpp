@@ -27,6 +27,16 @@ sys::Status RewriteDataFile(const std::string& path, const DesignData& data,
                             const sys::FileIdentity& loaded);
 sys::Status WriteDataFile(const std::string& path, const EditCopy& copy);
 
+// A value read from an item that is not a number in full ("2O", "abc", an
+// empty item): read by its leading number, or as 0, and named for the user.
+struct UnclearValue {
+  int field = -1;    // 0-based
+  std::string item;  // the item as the file has it
+  double value = 0;  // what it was read as
+};
+// "design value 6 of 21, ShellID: '2O' read as 2" (the item shown safely).
+std::string UnclearValueText(const UnclearValue& unclear);
+
 // What a read did. Failing steps are skipped: a field whose value could not
 // be read or converted keeps the value it had.
 struct DataFileReadResult {
@@ -34,6 +44,7 @@ struct DataFileReadResult {
   int valuesStored = 0;                             // fields that took a value from the file
   std::vector<sys::ErrorCode> failures;             // each failed read or conversion, in order
   int firstFailedField = -1;  // the field (0-based) whose value failed first; -1 when none did
+  std::vector<UnclearValue> unclear;  // values read from items that are no number in full
   bool Complete() const { return openError == sys::ErrorCode::None && valuesStored == kDesignFieldCount; }
 };
 

@@ -1,5 +1,6 @@
 #include "design/number_text.hpp"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -452,13 +453,15 @@ sys::Status StartNumberItem(sys::InputChannel& in) {
   return {};
 }
 
-sys::Result<double> ReadNumberInRange(sys::InputChannel& in, NumberKind kind, double intLimit) {
+sys::Result<double> ReadNumberInRange(sys::InputChannel& in, NumberKind kind, double intLimit,
+                                      std::string* itemText = nullptr) {
   if (sys::Status started = StartNumberItem(in); !started)
     return sys::Unexpected(started.error());
   std::string scratch;
   bool tooLong = false;
   const std::string_view item = TakeNumberItem(in, scratch, tooLong);
   if (tooLong) return sys::Unexpected(sys::ErrorCode::LineBufferOverflow);
+  if (itemText) itemText->assign(item);
   bool overflow = false;
   double v = ConvertNumberItem(item, &overflow);
   SkipSeparator(in);
@@ -483,6 +486,54 @@ sys::Result<double> ReadNumberInRange(sys::InputChannel& in, NumberKind kind, do
 
 sys::Result<double> ReadNumber(sys::InputChannel& in, NumberKind kind) {
   return ReadNumberInRange(in, kind, 32768.0);
+}
+
+sys::Result<double> ReadNumber(sys::InputChannel& in, NumberKind kind, std::string& item) {
+  item.clear();
+  return ReadNumberInRange(in, kind, 32768.0, &item);
+}
+
+bool IsWholeNumber(std::string_view item) {
+  const auto digits = [&item](std::size_t from, int radix) {
+    std::size_t n = 0;
+    for (std::size_t i = from; i < item.size(); ++i, ++n) {
+      const char c = item[i];
+      const bool digit = radix == 16 ? std::isxdigit(static_cast<unsigned char>(c)) != 0
+                                     : c >= '0' && c <= '7';
+      if (!digit) return false;
+    }
+    return n > 0;
+  };
+  if (item.size() >= 2 && item[0] == '&') {
+    if (item[1] == 'H' || item[1] == 'h') return digits(2, 16);
+    if (item[1] == 'O' || item[1] == 'o') return digits(2, 8);
+    return digits(1, 8);
+  }
+  std::size_t i = 0;
+  if (i < item.size() && (item[i] == '+' || item[i] == '-')) ++i;
+  bool anyDigit = false;
+  bool seenPoint = false;
+  for (; i < item.size(); ++i) {
+    const char c = item[i];
+    if (c >= '0' && c <= '9') {
+      anyDigit = true;
+    } else if (c == '.' && !seenPoint) {
+      seenPoint = true;
+    } else {
+      break;
+    }
+  }
+  if (!anyDigit) return false;
+  if (i == item.size()) return true;
+  const char e = item[i];
+  if (e != 'E' && e != 'e' && e != 'D' && e != 'd') return false;
+  ++i;
+  if (i < item.size() && (item[i] == '+' || item[i] == '-')) ++i;
+  if (i == item.size()) return false;
+  for (; i < item.size(); ++i) {
+    if (item[i] < '0' || item[i] > '9') return false;
+  }
+  return true;
 }
 
 sys::Status SkipNumber(sys::InputChannel& in) {

@@ -184,6 +184,18 @@ constexpr std::size_t kMaxItemLength = 4096;
 // complement, as "&HFFFF" is -1; up to 32 bits a 32-bit one; more is Overflow).
 sys::Result<double> ReadNumber(sys::InputChannel& in, NumberKind kind);
 
+// As ReadNumber, keeping the item's text in `item` (line feeds inside it
+// left out), so that a caller can tell an item that is a number in full.
+sys::Result<double> ReadNumber(sys::InputChannel& in, NumberKind kind, std::string& item);
+
+// Whether an item is a number in full, as the program writes numbers and
+// ReadNumber takes them: an optional sign, digits with an optional point and
+// fraction (at least one digit), an optional exponent of E or D (either
+// case) with an optional sign and at least one digit; or "&H" with
+// hexadecimal digits, "&O" or "&" with octal ones. "12abc", "2O", "abc" and
+// the empty item are not: ReadNumber reads them as their leading number, or 0.
+bool IsWholeNumber(std::string_view item);
+
 // Reads past the next number item as ReadNumber does (the same item and
 // separator), without converting it. No more items: InputPastEnd.
 sys::Status SkipNumber(sys::InputChannel& in);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "platform/kit/file_selector.hpp"
 #include "platform/sys/files.hpp"
@@ -131,6 +132,19 @@ void IncompleteMessage(Shell& shell, int valuesStored) {
              8);
 }
 
+// The values of the file with characters after their number, or none,
+// each as it was read ("design value 6 of 21, ShellID: '2O' read as 2").
+void UnclearMessage(Shell& shell, const std::vector<design::UnclearValue>& unclear) {
+  constexpr std::size_t kShown = 14;
+  std::vector<DialogLine> lines{{2, "Values that are not numbers in full:"}};
+  int row = 4;
+  for (std::size_t i = 0; i < unclear.size() && i < kShown; ++i)
+    lines.push_back({row++, design::UnclearValueText(unclear[i])});
+  if (unclear.size() > kShown)
+    lines.push_back({row++, "and " + std::to_string(unclear.size() - kShown) + " more"});
+  MessageBox(shell.kit, row + 4, lines, row + 1);
+}
+
 }  // namespace
 
 void GetInputData(Shell& shell) {
@@ -170,6 +184,7 @@ void GetInputData(Shell& shell) {
   // The fields the file did not fill keep the previous job's values: say so
   // before a save writes the mixture over the file.
   if (!read.Complete()) IncompleteMessage(shell, read.valuesStored);
+  if (!read.unclear.empty()) UnclearMessage(shell, read.unclear);
   shell.kit.SetEnterKey(kit::EnterKey::NextControl);
 }
 

@@ -660,5 +660,27 @@ TEST(TubesheetCommand, PrintsTheDataAndOneJsonObjectWritingNothing) {
       << bad.err;
 }
 
+TEST(CalcCommand, LettersInNumbersAreNamedAndReadAsBefore) {
+  TempDir dir;
+  DesignData d = Triangular();
+  std::string text = test::DesignText(d);
+  const std::size_t shell = text.find(" 20 \r\n");
+  ASSERT_NE(shell, std::string::npos);
+  text.replace(shell, 6, " 2O \r\n");
+  test::WriteFile("JOB.PFG", text);
+  const ChildRun run = Perfograph({"calc", "JOB.PFG"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.err.rfind("warning: design value 6 of 21, ShellID: '2O' read as 2\n", 0), 0u)
+      << run.err;
+  d.ShellID = 2;
+  EXPECT_EQ(ReadFile(layout::kLayoutFileName), EngineLayout(d));
+  EXPECT_EQ(ReadFile("JOB.PFG"), text);
+
+  std::filesystem::remove(layout::kLayoutFileName);
+  const ChildRun strict = Perfograph({"calc", "JOB.PFG", "--strict"});
+  EXPECT_EQ(strict.exitCode, 3);
+  EXPECT_EQ(Names(), std::vector<std::string>{"JOB.PFG"});
+}
+
 }  // namespace
 }  // namespace perfo::cli

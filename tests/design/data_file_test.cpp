@@ -247,5 +247,58 @@ TEST(WriteDataFile, FullTmpfsLeavesOldFile) {
   ::umount(mnt.c_str());
 }
 
+// A data file of the sample design whose value 6 (the shell) is `item`.
+std::string WithShellItem(const std::string& item) {
+  sys::StringOutput out;
+  WriteDataValues(out, FieldValues(SampleDesign()));
+  std::string text = out.Text();
+  std::size_t at = 0;
+  for (int line = 1; line < 6; ++line) at = text.find("\r\n", at) + 2;
+  const std::size_t end = text.find("\r\n", at);
+  return text.substr(0, at) + item + text.substr(end);
+}
+
+TEST(ReadDataValues, NamesAValueThatIsNoNumberInFull) {
+  struct Case {
+    const char* item;
+    double read;
+    const char* named;  // nullptr: a number in full, nothing said
+  };
+  const Case cases[] = {
+      {" 20 ", 20, nullptr},
+      {"-12.5", -12.5, nullptr},
+      {".5", 0.5, nullptr},
+      {"5.", 5, nullptr},
+      {"+3", 3, nullptr},
+      {"1D+1", 10, nullptr},
+      {"2.5e-1", 0.25, nullptr},
+      {"&H1F", 31, nullptr},
+      {"&O17", 15, nullptr},
+      {"2O", 2, "design value 6 of 21, ShellID: '2O' read as 2"},
+      {"20in", 20, "design value 6 of 21, ShellID: '20in' read as 20"},
+      {"1.5E", 1.5, "design value 6 of 21, ShellID: '1.5E' read as 1.5"},
+      {"abc", 0, "design value 6 of 21, ShellID: 'abc' read as 0"},
+      {"-", 0, "design value 6 of 21, ShellID: '-' read as 0"},
+      {"&HZZ", 0, "design value 6 of 21, ShellID: '&HZZ' read as 0"},
+      {"2\x1b[0m", 2, "design value 6 of 21, ShellID: '2\\x1b[0m' read as 2"},
+      {"", 0, "design value 6 of 21, ShellID: '' read as 0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    sys::StringInput in(WithShellItem(c.item));
+    DesignData d;
+    const DataFileReadResult read = ReadDataValues(in, d);
+    EXPECT_EQ(read.valuesStored, kDesignFieldCount);
+    EXPECT_EQ(d.ShellID, c.read);
+    EXPECT_EQ(d.TubeOD, 0.75f);  // the values after it read as before
+    if (c.named == nullptr) {
+      EXPECT_TRUE(read.unclear.empty());
+    } else {
+      ASSERT_EQ(read.unclear.size(), 1u);
+      EXPECT_EQ(UnclearValueText(read.unclear[0]), c.named);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace perfo::design

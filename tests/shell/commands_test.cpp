@@ -255,6 +255,24 @@ TEST(GetInputData, LoadsShowsAndRoundsTheWindowArea) {
   EXPECT_EQ(f.terminal.pending(), 0u);  // a complete file: no message
 }
 
+TEST(GetInputData, LettersInNumbersAreNamed) {
+  ShellFixture f;
+  WriteFile(f.dir / "JOB.PFG",
+            " 1 \r\n 25 \r\n 23.5 \r\n 8 \r\n .75 \r\n 2O \r\n 0 \r\n 0 \r\n .75 \r\n 1 \r\n"
+            " 1 \r\n 0 \r\n 0 \r\n 1 \r\n 0 \r\n 0 \r\n 1 \r\n 0 \r\n 2 \r\n 0 \r\n 0 \r\n");
+  Choose(f.terminal, "JOB.PFG");
+  std::string message;
+  f.terminal.Check([&](const kit::Screen& s) { message = s.Text(1, 1, 25, 80); });
+  f.terminal.Press(kit::Key::Enter);
+  f.Command(MenuCode::GetInputData);
+  EXPECT_NE(message.find("Values that are not numbers in full:"), std::string::npos) << message;
+  EXPECT_NE(message.find("design value 6 of 21, ShellID: '2O' read as 2"), std::string::npos)
+      << message;
+  EXPECT_EQ(f.shell.state.design.record.ShellID, 2);
+  EXPECT_EQ(LabelName(f), "JOB.PFG");
+  EXPECT_EQ(f.shell.kit.TopWindow(), kPage1Window);
+}
+
 TEST(GetInputData, IncompleteFileIsReported) {
   struct Case {
     const char* name;
