@@ -375,3 +375,49 @@ TEST(WriteSideFile, TubesheetTableRoundTrips) {
 
 }  // namespace
 }  // namespace perfo::design
+
+namespace perfo::design {
+namespace {
+
+// Keys the program does not know, of any spelling TOML allows, are written
+// so that the file reads back to the same data: rewriting what was written
+// changes nothing, and the program's own values read back as set.
+TEST(RewriteSideFile, EveryQuotedKeyReadsBackAsItWas) {
+  struct Case {
+    const char* name;
+    std::string original;
+    const char* written;  // a part of the written text; nullptr: none asked for
+  };
+  const Case cases[] = {
+      {"an apostrophe", "[notes]\n\"it's\" = \"customer note\"\n", "\"it's\" = 'customer note'"},
+      {"a tab", "[notes]\n\"a\\tb\" = 1\n", "\"a\\u0009b\" = 1"},
+      {"a line break", "[notes]\n\"x\\ny\" = 1\n", "\"x\\u000Ay\" = 1"},
+      {"a quote and a backslash", "[notes]\n'q\"\\' = 2\n", nullptr},
+      {"an empty key", "[notes]\n\"\" = 3\n", nullptr},
+      {"a blank", "[notes]\n\"x y\" = 4\n", nullptr},
+      {"a table name with an apostrophe", "[\"bob's\"]\nk = 1\n", nullptr},
+      {"a nested table", "[a.\"it's\".b]\n\"c'd\" = [1, 2]\n", nullptr},
+      {"an inline table", "[notes]\nt = { \"it's\" = 1, plain = \"x\" }\n", nullptr},
+      {"an array of tables", "[[rows]]\n\"it's\" = 1\n[[rows]]\n\"tab\\t\" = 2\n", nullptr},
+      {"at the top", "\"it's\" = true\n[tube_passes]\npasses = 4\n", nullptr},
+  };
+  SideData data;
+  data.passes.Passes = 6;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const SideFileText first = RewriteSideFile(c.original, data);
+    ASSERT_EQ(first.problem, "");
+    if (c.written != nullptr) {
+      EXPECT_NE(first.text.find(c.written), std::string::npos) << first.text;
+    }
+    const SideFileRead read = ParseSideFile(first.text);
+    EXPECT_TRUE(read.problems.empty()) << first.text;
+    EXPECT_EQ(read.data.passes.Passes, 6);
+    const SideFileText second = RewriteSideFile(first.text, data);
+    EXPECT_EQ(second.problem, "");
+    EXPECT_EQ(second.text, first.text);
+  }
+}
+
+}  // namespace
+}  // namespace perfo::design
