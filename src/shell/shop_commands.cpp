@@ -175,7 +175,8 @@ void DrillingProgram(Shell& shell) {
         return static_cast<jobs::JobResult>(r);
       },
       tapping);
-  if (saved) LinesWindow(kit, estimate);
+  // Sixteen lines a window: an estimate of many tools goes on in a second.
+  if (saved) PagedLinesWindows(kit, estimate);
 }
 
 void CsvFile(Shell& shell) {

@@ -865,6 +865,36 @@ TEST(DrillingProgram, SeparateTappingGuardsTheTappingProgramToo) {
   EXPECT_EQ(ReadFile(f.dir / "PLATE.NGC").find("G84"), std::string::npos);
 }
 
+TEST(DrillingProgram, AnEstimateOfMoreThanAWindowGoesOnInASecond) {
+  ShellFixture f;
+  f.shell.helpDirectories = {std::string(PERFO_SOURCE_DIR) + "/data"};
+  {
+    auto out = sys::CreateForWriting(layout::kLayoutFileName, sys::WriteMode::Replace);
+    ASSERT_TRUE(out);
+    layout::WriteRecord(**out, layout::TubesheetRecord(20));
+    layout::WriteRecord(**out, layout::TubeHoleRecord(0, 0, 0.75f));
+    layout::WriteRecord(**out, layout::TieRodRecord(3, 3, 0.375f));
+    layout::WriteRecord(**out, layout::BoltHoleRecord(9, 0, 0.75f));
+    ASSERT_TRUE((*out)->Close());
+  }
+  // Four tools and a tapping program: seventeen lines.
+  f.terminal.Press(kit::Key::Enter);
+  f.terminal.Press(kit::Key::Tab).Press(kit::Key::Tab).Press(kit::Key::Right);
+  for (int i = 0; i < 12; ++i) f.terminal.Press(kit::Key::Tab);
+  f.terminal.Press(kit::Key::Enter);
+  Choose(f.terminal, "PLATE.NGC");
+  std::string first, second;
+  f.terminal.Check([&](const kit::Screen& s) { first = s.Text(1, 1, 25, 80); });
+  f.terminal.Press(kit::Key::Enter);
+  f.terminal.Check([&](const kit::Screen& s) { second = s.Text(1, 1, 25, 80); });
+  f.terminal.Press(kit::Key::Enter);
+  f.Command(MenuCode::DrillingProgram);
+  EXPECT_NE(first.find("T4 0.7500 in drill: 1 bolt hole"), std::string::npos) << first;
+  EXPECT_NE(first.find("Cycle time:"), std::string::npos) << first;
+  EXPECT_NE(second.find("Tapping program: PLATE-TAP.NGC"), std::string::npos) << second;
+  EXPECT_EQ(f.terminal.pending(), 0u);
+}
+
 TEST(DrillingProgram, ATubeSizeTheTableDoesNotHoldIsRefusedAndNothingWritten) {
   ShellFixture f;
   f.shell.helpDirectories = {std::string(PERFO_SOURCE_DIR) + "/data"};
