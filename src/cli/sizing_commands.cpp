@@ -2,6 +2,8 @@
 // file, answered with the layout engine's own counts. They write no layout
 // file; with --save the design file takes the choice found.
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -86,10 +88,43 @@ bool Save(std::string_view command, const SizingOptions& options, const design::
   return SaveLoadedDesign(command, options.path, data, options.loaded, "(the design was not saved)");
 }
 
-jobs::SearchSettings Settings(const SizingOptions& options) {
+// The progress of a long search on standard error when it is a terminal
+// ("Trial layouts: N of M", one line rewritten in place and cleared at the
+// end, as the interactive search shows it); nothing otherwise, so that
+// scripts and logs see only the results.
+class TerminalProgress final : public jobs::SearchMonitor {
+ public:
+  TerminalProgress() : shown_(::isatty(STDERR_FILENO) == 1) {}
+  ~TerminalProgress() override { End(); }
+  bool Continue(std::int64_t done, std::int64_t total) override {
+    if (!shown_) return true;
+    std::string text = "Trial layouts: " + std::to_string(done);
+    if (total > 0) text += " of " + std::to_string(total);
+    if (text != last_) {
+      last_ = text;
+      std::fputs(("\r" + text + "\x1b[K").c_str(), stderr);
+      std::fflush(stderr);
+    }
+    return true;
+  }
+  // Clears the line before the results.
+  void End() {
+    if (last_.empty()) return;
+    std::fputs("\r\x1b[K", stderr);
+    std::fflush(stderr);
+    last_.clear();
+  }
+
+ private:
+  bool shown_;
+  std::string last_;
+};
+
+jobs::SearchSettings Settings(const SizingOptions& options, TerminalProgress& progress) {
   jobs::SearchSettings s;
   s.yes = options.yes;
   s.threads = options.threads;
+  s.monitor = &progress;
   return s;
 }
 
@@ -97,7 +132,9 @@ int RunMaxCount(SizingOptions& options) {
   design::Design data;
   int code = kExitDone;
   if (!LoadForSizing("maxcount", options, data, false, code)) return code;
-  const jobs::MaxCountResult r = jobs::MaximizeTubeCount(data, Settings(options));
+  TerminalProgress progress;
+  const jobs::MaxCountResult r = jobs::MaximizeTubeCount(data, Settings(options, progress));
+  progress.End();
   if (r.outcome != jobs::Outcome::Done)
     return Refusal("maxcount", options.path, r.outcome, r.message);
   std::string text = "As entered: " + layout::TubeCountText(r.entered.tubeCount) + " (" +
@@ -137,8 +174,10 @@ int RunSize(SizingOptions& options) {
   if (!LoadForSizing("size", options, data, false, code)) return code;
   std::vector<double> standard;
   if (options.standard && !StandardSizes("size", standard)) return kExitFileError;
+  TerminalProgress progress;
   const jobs::ShellSizeResult r =
-      jobs::SmallestShell(data, options.tubes, standard, Settings(options));
+      jobs::SmallestShell(data, options.tubes, standard, Settings(options, progress));
+  progress.End();
   if (r.outcome != jobs::Outcome::Done) return Refusal("size", options.path, r.outcome, r.message);
   std::string text = "Smallest shell: " + design::TrimmedNumberText(r.exactShell) + " in. holds " +
                      std::to_string(r.exactCount) + " tubes (" +
@@ -203,7 +242,9 @@ int RunTable(SizingOptions& options) {
   } else if (!StandardSizes("table", shells)) {
     return kExitFileError;
   }
-  const jobs::TubeCountTable t = jobs::CountTable(data, shells, Settings(options));
+  TerminalProgress progress;
+  const jobs::TubeCountTable t = jobs::CountTable(data, shells, Settings(options, progress));
+  progress.End();
   if (t.outcome != jobs::Outcome::Done) return Refusal("table", options.path, t.outcome, t.message);
   if (!Print("table", options.csv ? output::TableCsv(t) : output::TableText(t)))
     return kExitFileError;

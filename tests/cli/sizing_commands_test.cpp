@@ -140,6 +140,35 @@ TEST(SizingCommands, SaveKeepsAnEditMadeMeanwhile) {
   }
 }
 
+// The searches show their progress on standard error when it is a terminal
+// (script(1) gives them one), as the interactive search does, and clear it
+// before the results; redirected, standard error stays quiet.
+TEST(SizingCommands, ProgressOnATerminalOnly) {
+  if (std::system("command -v script >/dev/null 2>&1") != 0) GTEST_SKIP() << "no script(1)";
+  for (const char* args : {"maxcount JOB.PFG", "size JOB.PFG --tubes 100", "table JOB.PFG --shells 8,10"}) {
+    SCOPED_TRACE(args);
+    TempDir dir;
+    WriteDesign(16, 0.75f, 0.9375, 1, 2);
+    const Outcome quiet = Perfograph(args);
+    ASSERT_EQ(quiet.exitCode, 0) << quiet.err;
+    EXPECT_EQ(quiet.err, "");
+    const std::string line = std::string("script -qec '") + PERFOGRAPH_BIN + " " + args +
+                             "' /dev/null >tty.txt 2>&1 </dev/null";
+    ASSERT_EQ(std::system(line.c_str()), 0);
+    const std::string tty = ReadFile("tty.txt");
+    const std::size_t progress = tty.find("\rTrial layouts: ");
+    EXPECT_NE(progress, std::string::npos) << tty;
+    // Cleared before the results, which follow as they are printed.
+    const std::size_t cleared = tty.rfind("\r\x1b[K");
+    EXPECT_NE(cleared, std::string::npos);
+    EXPECT_LT(progress, cleared);
+    std::string results = quiet.out;
+    for (std::size_t at = results.find('\n'); at != std::string::npos; at = results.find('\n', at + 2))
+      results.replace(at, 1, "\r\n");
+    EXPECT_EQ(tty.substr(cleared + 4), results);
+  }
+}
+
 TEST(MaxCountCommand, SavedChoiceCalculatesToThePrintedCount) {
   struct Case {
     double shell;
