@@ -96,6 +96,53 @@ void RefuseEmptyValues(CLI::App& app) {
   for (CLI::App* sub : app.get_subcommands([](CLI::App*) { return true; })) RefuseEmptyValues(*sub);
 }
 
+// The registering function of each command file and the commands it adds,
+// in the order of the help's list of commands. A new command file adds its
+// line here.
+struct CommandFile {
+  std::string_view names;  // blank-separated
+  void (*add)(CLI::App& app, int& exitCode);
+};
+constexpr CommandFile kCommandFiles[] = {
+    {"calc", AddCalcCommand},
+    {"dxf xy sort report", AddOutputCommands},
+    {"view", AddViewCommand},
+    {"passes", AddPassesCommand},
+    {"bundle", AddBundleCommand},
+    {"tubesheet", AddTubesheetCommand},
+    {"drill estimate csv svg", AddShopCommands},
+    {"maxcount size table", AddSizingCommands},
+};
+
+bool Names(std::string_view names, std::string_view command) {
+  for (std::size_t at = 0; at <= names.size();) {
+    std::size_t end = names.find(' ', at);
+    if (end == std::string_view::npos) end = names.size();
+    if (names.substr(at, end - at) == command) return true;
+    at = end + 1;
+  }
+  return false;
+}
+
+// Registers the commands a line needs: with a command first on the line,
+// only its file's (start-up builds no other command's options; the words
+// after it are its arguments to the parser either way); with the version
+// flag alone, none; otherwise (the help, a name no file adds) every one.
+void AddCommands(CLI::App& app, int& exitCode, int argc, char** argv) {
+  const std::string_view first = argc > 1 ? argv[1] : "";
+  if (argc == 2 && first == "--version") return;
+  for (const CommandFile& file : kCommandFiles) {
+    if (first.empty() || !Names(file.names, first)) continue;
+    file.add(app, exitCode);
+    for (const CLI::App* command : app.get_subcommands({}))
+      if (command->get_name() == first) return;
+    // The file does not add the command the list says: every command then.
+    for (CLI::App* command : app.get_subcommands({})) app.remove_subcommand(command);
+    break;
+  }
+  for (const CommandFile& file : kCommandFiles) file.add(app, exitCode);
+}
+
 }  // namespace
 
 int RunBatch(int argc, char** argv) {
@@ -106,14 +153,7 @@ int RunBatch(int argc, char** argv) {
   app.set_version_flag("--version", "perfograph " PERFO_VERSION,
                        "Print the program's name and version and exit");
   int exitCode = kExitDone;
-  AddCalcCommand(app, exitCode);
-  AddOutputCommands(app, exitCode);
-  AddViewCommand(app, exitCode);
-  AddPassesCommand(app, exitCode);
-  AddBundleCommand(app, exitCode);
-  AddTubesheetCommand(app, exitCode);
-  AddShopCommands(app, exitCode);
-  AddSizingCommands(app, exitCode);
+  AddCommands(app, exitCode, argc, argv);
   RefuseEmptyValues(app);
   try {
     app.parse(argc, argv);
