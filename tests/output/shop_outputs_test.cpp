@@ -257,6 +257,8 @@ TEST(GcodeProgram, RunsInLinuxCncAndDrillsEveryHoleOnceWithItsToolToItsDepth) {
       for (const bool peck : {false, true}) {
         for (const TappingMode tapping : {TappingMode::InProgram, TappingMode::Separate}) {
           const bool separate = tapping == TappingMode::Separate;
+          // Pecking does not touch the taps: the tapping program once a layout and unit.
+          if (separate && peck) continue;
           SCOPED_TRACE(layout.name + (units == LengthUnit::Inch ? ", in" : ", mm") +
                        (peck ? ", pecking" : "") + (separate ? ", tapping apart" : ""));
           DrillSettings settings = DefaultDrillSettings(units);
