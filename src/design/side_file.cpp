@@ -238,9 +238,83 @@ void TakeTubesheetValues(const toml::table& root, SideFileRead& read) {
   read.data.tubesheet = s;
 }
 
+constexpr const char* kHolesTable = "holes";
+constexpr const char* kHoleLists[] = {"plugged", "removed", "tie_rods"};
+
+std::vector<std::string> HoleEdits::* ListOf(std::size_t i) {
+  switch (i) {
+    case 0:
+      return &HoleEdits::Plugged;
+    case 1:
+      return &HoleEdits::Removed;
+    default:
+      return &HoleEdits::TieRods;
+  }
+}
+
+void Problem(SideFileRead& read, const toml::node& node, std::string_view key,
+             std::string_view reason) {
+  read.problems.push_back("line " + std::to_string(node.source().begin.line) + ": " +
+                          kHolesTable + "." + std::string(key) + ": " + std::string(reason));
+}
+
+void TakeHoleEdits(const toml::table& root, SideFileRead& read) {
+  Checker check(read, kHolesTable);
+  const toml::table* t = check.Table(root);
+  if (!t) return;
+  HoleEdits edits;
+  std::vector<std::string> seen;
+  for (std::size_t i = 0; i < std::size(kHoleLists); ++i) {
+    const char* key = kHoleLists[i];
+    const toml::node* n = t->get(key);
+    if (!n) continue;
+    const toml::array* a = n->as_array();
+    if (!a) {
+      Problem(read, *n, key, "must be a list of tube ids such as [\"12-7\"]");
+      continue;
+    }
+    for (const toml::node& item : *a) {
+      const std::optional<std::string_view> id = item.value<std::string_view>();
+      if (!id || !IsTubeIdText(*id)) {
+        Problem(read, item, key, "must be a list of tube ids such as [\"12-7\"]");
+        continue;
+      }
+      if (std::find(seen.begin(), seen.end(), *id) != seen.end()) {
+        Problem(read, item, key, "tube " + std::string(*id) + " is edited twice");
+        continue;
+      }
+      seen.emplace_back(*id);
+      (edits.*ListOf(i)).emplace_back(*id);
+    }
+  }
+  if (const toml::node* n = t->get("added")) {
+    const toml::array* a = n->as_array();
+    if (!a) Problem(read, *n, "added", "must be [[holes.added]] tables with x and y");
+    for (std::size_t i = 0; a && i < a->size(); ++i) {
+      const toml::table* hole = (*a)[i].as_table();
+      std::optional<double> x, y;
+      if (hole) {
+        if (const toml::node* v = hole->get("x")) x = v->value<double>();
+        if (const toml::node* v = hole->get("y")) y = v->value<double>();
+      }
+      auto fine = [](const std::optional<double>& v) {
+        return v && std::isfinite(*v) && std::fabs(*v) <= 10000;
+      };
+      if (!fine(x) || !fine(y)) {
+        Problem(read, (*a)[i], "added",
+                "each added hole needs x and y in inches, -10000 to 10000");
+        continue;
+      }
+      edits.Added.push_back({*x, *y});
+    }
+  }
+  read.data.holes = std::move(edits);
+}
+
 void TakeValues(const toml::table& root, SideFileRead& read) {
   TakeBundleValues(root, read);
   TakeTubesheetValues(root, read);
+  TakeHoleEdits(root, read);
   Checker check(read, kPassTable);
   const toml::table* t = check.Table(root);
   if (!t) return;
@@ -369,6 +443,33 @@ void SetTubesheetTable(toml::table& root, const SideData& data) {
   for (const TubesheetKey& k : kTubesheetKeys) SetOptional(t, k.key, (*data.tubesheet).*k.value);
 }
 
+// The [holes] table as `data` holds it: left out when the data hold none;
+// an empty list is taken out of the table.
+void SetHolesTable(toml::table& root, const SideData& data) {
+  if (!data.holes) {
+    root.erase(kHolesTable);
+    return;
+  }
+  toml::table& t = TableOf(root, kHolesTable);
+  for (std::size_t i = 0; i < std::size(kHoleLists); ++i) {
+    const std::vector<std::string>& ids = (*data.holes).*ListOf(i);
+    if (ids.empty()) {
+      t.erase(kHoleLists[i]);
+      continue;
+    }
+    toml::array a;
+    for (const std::string& id : ids) a.push_back(id);
+    t.insert_or_assign(kHoleLists[i], std::move(a));
+  }
+  if (data.holes->Added.empty()) {
+    t.erase("added");
+  } else {
+    toml::array a;
+    for (const AddedHole& h : data.holes->Added) a.push_back(toml::table{{"x", h.X}, {"y", h.Y}});
+    t.insert_or_assign("added", std::move(a));
+  }
+}
+
 }  // namespace
 
 std::optional<double> TubesheetThickness(const SideData& side) {
@@ -378,6 +479,16 @@ std::optional<double> TubesheetThickness(const SideData& side) {
 
 const char* RearHeadLetter(RearHead head) {
   return WordOf(kHeads, static_cast<std::int16_t>(head));
+}
+
+bool IsTubeIdText(std::string_view text) {
+  const std::size_t dash = text.find('-');
+  if (dash == std::string_view::npos) return false;
+  auto number = [](std::string_view s) {
+    return !s.empty() && s.size() <= 9 && s[0] != '0' &&
+           std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  return number(text.substr(0, dash)) && number(text.substr(dash + 1));
 }
 
 bool IsPassCount(int passes) {
@@ -559,6 +670,7 @@ SideFileText RewriteSideFile(std::string_view original, const SideData& data) {
   SetPassTable(root, data.passes);
   SetBundleTables(root, data);
   SetTubesheetTable(root, data);
+  SetHolesTable(root, data);
   std::ostringstream text;
   text << root << '\n';
   out.text = text.str();

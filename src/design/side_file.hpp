@@ -109,6 +109,30 @@ struct TubesheetSettings {
   friend bool operator==(const TubesheetSettings&, const TubesheetSettings&) = default;
 };
 
+// Edits of single holes, kept with the design and applied after the
+// layout, naming positions by their tube id "ROW-POS": rows counted from 1
+// at the top (largest y) down, positions from 1 at the left (smallest x) of
+// each row, over every position the layout places before any edit (tube
+// holes and tie rods).
+struct AddedHole {
+  double X = 0, Y = 0;  // in., from the tubesheet centre
+  friend bool operator==(const AddedHole&, const AddedHole&) = default;
+};
+struct HoleEdits {
+  std::vector<std::string> Plugged;  // drilled, and marked plugged
+  std::vector<std::string> Removed;  // not drilled, not counted
+  std::vector<std::string> TieRods;  // a tie rod of the design's diameter in place of the tube
+  std::vector<AddedHole> Added;      // tube holes off the lattice
+  bool Empty() const {
+    return Plugged.empty() && Removed.empty() && TieRods.empty() && Added.empty();
+  }
+  friend bool operator==(const HoleEdits&, const HoleEdits&) = default;
+};
+
+// Whether `text` has the form of a tube id: two whole numbers from 1 joined
+// by a hyphen ("12-7").
+bool IsTubeIdText(std::string_view text);
+
 // Everything the side file holds that the program uses. The bundle and
 // tubesheet tables are there only when the file has them.
 struct SideData {
@@ -117,6 +141,7 @@ struct SideData {
   std::optional<ShellInlet> inlet;
   std::optional<BaffleCut> baffles;
   std::optional<TubesheetSettings> tubesheet;
+  std::optional<HoleEdits> holes;
   friend bool operator==(const SideData&, const SideData&) = default;
 };
 

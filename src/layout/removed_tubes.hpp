@@ -21,7 +21,11 @@
 //   Removed, x, y      one line per tube taken out, in generation order:
 //                      "Removed" under the shell inlet, "Unpaired" a U-tube
 //                      hole without its other leg, "PassBalance" a tube
-//                      taken out to hold the pass tolerance
+//                      taken out to hold the pass tolerance,
+//                      "RemovedByHand" a hole edit's removal; and the
+//                      hole edits' marks on tube holes the layout file
+//                      holds: "Plugged" a plugged hole, "Added" a hole
+//                      added off the lattice
 //   TubeCount, n       the tube holes of the layout it belongs to
 //   Layout, size , digest   the layouts it belongs to (last)
 // Lengths are inches, from the tubesheet centre.
@@ -42,7 +46,7 @@ namespace perfo::layout {
 inline constexpr const char* kRemovedTubesFileName = "PERFOGRA.INL";
 
 // Why a tube position of the field is no hole.
-enum class RemovedReason : std::uint8_t { UnderInlet, Unpaired, PassBalance };
+enum class RemovedReason : std::uint8_t { UnderInlet, Unpaired, PassBalance, ByHand };
 
 struct RemovedTubes {
   float tubeOD = 0;

@@ -14,6 +14,7 @@
 #include "layout/pass_plan.hpp"
 #include "layout/prepared_pattern.hpp"
 #include "layout/removed_tubes.hpp"
+#include "layout/tube_ids.hpp"
 #include "layout/tie_rods.hpp"
 #include "platform/sys/files.hpp"
 
@@ -180,6 +181,16 @@ class FieldGenerator {
   std::int32_t TakenOutFor(RemovedReason reason) const {
     return takenOutCounts_[static_cast<std::size_t>(reason)];
   }
+  // Tube positions that a hole edit makes tie rods.
+  void SetRodEdits(const TakenOutSet& set) { rodEdits_ = &set; }
+  // Tube holes off the lattice, after the field: counted in their passes,
+  // bounding nothing.
+  void AddHoles(const std::vector<Point>& holes) {
+    for (const Point& h : holes) {
+      if (Stop()) return;
+      CountedHole(h.x, h.y);
+    }
+  }
 
   // The plan with each lane that took lines out drawn midway between the
   // outermost lines it took.
@@ -279,13 +290,20 @@ class FieldGenerator {
       }
       return;
     }
+    if (rodEdits_ && !rodEdits_->empty() && rodEdits_->count(KeyOf(x, y))) {
+      RunRod(x, y, distance);
+      return;
+    }
+    CountedHole(x, y);
+    Reached(distance);
+  }
+  void CountedHole(double x, double y) {
     if (!passTubes_.empty()) {
       // Without a lane between passes every tube is in the first.
       const int pass = lanesSplit_ ? PassOf(plan_, x, y) : 1;
       ++passTubes_[static_cast<std::size_t>(pass - 1)];
     }
     sink_.TubeHole(x, y);
-    Reached(distance);
     ++n_;
     if (n_ >= kHoleCountLimit) overLimit_ = true;
     progress_.TubeCount(n_);
@@ -446,7 +464,8 @@ class FieldGenerator {
   std::optional<InletZone> inlet_;
   std::int32_t inletRemoved_ = 0;
   const TakenOutSet* takenOut_ = nullptr;
-  std::int32_t takenOutCounts_[3] = {0, 0, 0};
+  const TakenOutSet* rodEdits_ = nullptr;
+  std::int32_t takenOutCounts_[4] = {0, 0, 0, 0};
   std::vector<std::int32_t> passTubes_;
   // Per lane (the strips, then the split): the lowest and highest line taken.
   struct Span {
@@ -634,20 +653,25 @@ class CountingOutput final : public PatternOutput {
 class HoleList final : public FieldSink {
  public:
   void TubeHole(double x, double y) override { holes.push_back({x, y}); }
-  void TieRod(double, double) override {}
-  std::vector<Point> holes;
+  void TieRod(double x, double y) override { rods.push_back({x, y}); }
+  std::vector<Point> holes, rods;
 };
 
 // The tube holes of the prepared design laid out with `plan`'s lanes (and
-// the shell inlet), writing nothing.
-sys::Result<std::vector<Point>> TrialHoles(const PreparedPattern& p, const PassPlan& plan) {
+// the shell inlet, and the positions `takenOut` leaves out), writing
+// nothing; its tie rods go to `rods` when asked for.
+sys::Result<std::vector<Point>> TrialHoles(const PreparedPattern& p, const PassPlan& plan,
+                                           const FieldGenerator::TakenOutSet* takenOut = nullptr,
+                                           std::vector<Point>* rods = nullptr) {
   HoleList list;
   StoredOrdinates ordinates(p.record.TieRodCount, p.record.OuterTubeLimit);
   NoProgress progress;
   FieldGenerator field(list, ordinates, p.record, p.lattice, progress, plan);
   if (p.inlet) field.SetInletZone(*p.inlet);
+  if (takenOut) field.SetTakenOut(*takenOut);
   field.SetLimits(p.extent.right, p.extent.left, p.extent.top, p.extent.bottom);
   if (sys::Status s = field.Generate(); !s) return sys::Unexpected(s.error());
+  if (rods) *rods = std::move(list.rods);
   return std::move(list.holes);
 }
 
@@ -657,6 +681,13 @@ sys::Result<std::vector<Point>> TrialHoles(const PreparedPattern& p, const PassP
 struct SettledPasses {
   PassPlan plan;
   FieldGenerator::TakenOutSet takenOut;
+  // The hole edits placed on this layout: tube holes made tie rods, holes
+  // added off the lattice, plugged holes, and the edits that name no place
+  // of it (or a place they cannot apply to).
+  FieldGenerator::TakenOutSet rodEdits;
+  std::vector<Point> added;
+  std::vector<Point> plugged;
+  std::vector<std::string> staleEdits;
   std::optional<std::string> refusal;
   sys::ErrorCode error = sys::ErrorCode::None;
 };
@@ -770,6 +801,49 @@ SettledPasses SettlePasses(const design::Design& design, const PreparedPattern& 
   return s;
 }
 
+// The hole edits of the side data placed on the layout the settled passes
+// give: each id found among that layout's positions (before any edit).
+void PlaceHoleEdits(const design::HoleEdits& edits, const PreparedPattern& p, SettledPasses& s) {
+  std::vector<Point> rods;
+  sys::Result<std::vector<Point>> holes = TrialHoles(p, s.plan, &s.takenOut, &rods);
+  if (!holes) {
+    s.error = holes.error();
+    return;
+  }
+  std::vector<Point> all = *holes;
+  all.insert(all.end(), rods.begin(), rods.end());
+  const TubeNumbering numbering(all);
+  FieldGenerator::TakenOutSet holeAt;
+  for (const Point& h : *holes) holeAt.emplace(FieldGenerator::KeyOf(h.x, h.y), RemovedReason::ByHand);
+  // A removal, a tie rod or a plug applies to a tube hole; a tie rod named
+  // a tie rod again changes nothing.
+  auto place = [&](const std::string& text, bool rodIsFine) -> std::optional<Point> {
+    const std::optional<TubeId> id = ParseTubeId(text);
+    const std::optional<Point> at = id ? numbering.PositionOf(*id) : std::nullopt;
+    if (!at) {
+      s.staleEdits.push_back(text);
+      return std::nullopt;
+    }
+    if (!holeAt.count(FieldGenerator::KeyOf(at->x, at->y))) {
+      if (!rodIsFine) s.staleEdits.push_back(text);
+      return std::nullopt;
+    }
+    return at;
+  };
+  for (const std::string& id : edits.Removed) {
+    if (const std::optional<Point> at = place(id, false))
+      s.takenOut.emplace(FieldGenerator::KeyOf(at->x, at->y), RemovedReason::ByHand);
+  }
+  for (const std::string& id : edits.TieRods) {
+    if (const std::optional<Point> at = place(id, true))
+      s.rodEdits.emplace(FieldGenerator::KeyOf(at->x, at->y), RemovedReason::ByHand);
+  }
+  for (const std::string& id : edits.Plugged) {
+    if (const std::optional<Point> at = place(id, false)) s.plugged.push_back(*at);
+  }
+  for (const design::AddedHole& h : edits.Added) s.added.push_back({h.X, h.Y});
+}
+
 PatternResult Fail(sys::ErrorCode code, PatternStep step, design::FailedStep io) {
   PatternResult r;
   r.outcome = PatternOutcome::Failed;
@@ -827,7 +901,10 @@ PatternResult RunPattern(design::Design& design, PatternQuestions& questions,
     case PatternOutcome::Failed:
       return Fail(prepared.error, PatternStep::Calculation, design::FailedStep::Read);
   }
-  const SettledPasses settled = SettlePasses(design, prepared);
+  SettledPasses settled = SettlePasses(design, prepared);
+  if (settled.error == sys::ErrorCode::None && !settled.refusal && design.side &&
+      design.side->holes && !design.side->holes->Empty())
+    PlaceHoleEdits(*design.side->holes, prepared, settled);
   if (settled.error != sys::ErrorCode::None)
     return Fail(settled.error, PatternStep::Calculation, design::FailedStep::Read);
   if (settled.refusal) return Refuse(*settled.refusal);
@@ -845,10 +922,12 @@ PatternResult RunPattern(design::Design& design, PatternQuestions& questions,
   FieldGenerator field(output.Field(d), output.Ordinates(), d, prepared.lattice, progress, plan);
   if (prepared.inlet) field.SetInletZone(*prepared.inlet);
   field.SetTakenOut(settled.takenOut);
+  field.SetRodEdits(settled.rodEdits);
   field.SetLimits(prepared.extent.right, prepared.extent.left, prepared.extent.top,
                   prepared.extent.bottom);
   if (sys::Status s = field.Generate(); !s)
     return Fail(s.error(), PatternStep::TieRodFile, design::FailedStep::Read);
+  field.AddHoles(settled.added);
 
   d.OuterTubeLimit = field.StoredLimit();
   PatternResult result;
@@ -872,6 +951,11 @@ PatternResult RunPattern(design::Design& design, PatternQuestions& questions,
   result.inletRemoved = field.InletRemoved();
   result.unpairedRemoved = field.TakenOutFor(RemovedReason::Unpaired);
   result.balanceRemoved = field.TakenOutFor(RemovedReason::PassBalance);
+  result.handRemoved = field.TakenOutFor(RemovedReason::ByHand);
+  result.handTieRods = static_cast<std::int32_t>(settled.rodEdits.size());
+  result.added = static_cast<std::int32_t>(settled.added.size());
+  result.plugged = settled.plugged;
+  result.staleEdits = settled.staleEdits;
   return result;
 }
 

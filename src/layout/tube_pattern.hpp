@@ -100,6 +100,15 @@ struct PatternResult {
   std::int32_t inletRemoved = 0;
   std::int32_t unpairedRemoved = 0;
   std::int32_t balanceRemoved = 0;
+  // Done, with hole edits: the tube holes removed by hand, made tie rods
+  // and added; the plugged holes (tube holes of the layout file); and the
+  // edits that name no place of this layout (not applied, kept in the side
+  // file).
+  std::int32_t handRemoved = 0;
+  std::int32_t handTieRods = 0;
+  std::int32_t added = 0;
+  std::vector<Point> plugged;
+  std::vector<std::string> staleEdits;
 };
 
 // Runs the whole calculation of `design` in the current directory: writes

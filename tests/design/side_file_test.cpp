@@ -419,5 +419,43 @@ TEST(RewriteSideFile, EveryQuotedKeyReadsBackAsItWas) {
   }
 }
 
+TEST(ParseSideFile, HoleEditsReadRoundTripAndRefuseWhatIsNoEdit) {
+  const std::string text =
+      "[holes]\nplugged = [\"12-7\", \"12-8\"]\nremoved = [\"1-3\"]\ntie_rods = [\"5-1\"]\n"
+      "note = \"nozzle N2\"\n[[holes.added]]\nx = 1.25\ny = -3.5\n";
+  const SideFileRead read = ParseSideFile(text);
+  ASSERT_TRUE(read.Ok()) << read.problems.front();
+  ASSERT_TRUE(read.data.holes);
+  EXPECT_EQ(read.data.holes->Plugged, (std::vector<std::string>{"12-7", "12-8"}));
+  EXPECT_EQ(read.data.holes->Removed, std::vector<std::string>{"1-3"});
+  EXPECT_EQ(read.data.holes->TieRods, std::vector<std::string>{"5-1"});
+  EXPECT_EQ(read.data.holes->Added, (std::vector<AddedHole>{{1.25, -3.5}}));
+  const SideFileText again = RewriteSideFile(text, read.data);
+  ASSERT_TRUE(again.problem.empty());
+  EXPECT_EQ(ParseSideFile(again.text).data, read.data);
+  EXPECT_NE(again.text.find("note = 'nozzle N2'"), std::string::npos) << again.text;
+
+  struct Case {
+    const char* text;
+    const char* problem;
+  };
+  const Case cases[] = {
+      {"[holes]\nplugged = \"12-7\"\n",
+       "line 2: holes.plugged: must be a list of tube ids such as [\"12-7\"]"},
+      {"[holes]\nremoved = [\"12-0\"]\n",
+       "line 2: holes.removed: must be a list of tube ids such as [\"12-7\"]"},
+      {"[holes]\nplugged = [\"3-4\"]\ntie_rods = [\"3-4\"]\n",
+       "line 3: holes.tie_rods: tube 3-4 is edited twice"},
+      {"[holes]\n[[holes.added]]\nx = 1\n",
+       "line 2: holes.added: each added hole needs x and y in inches, -10000 to 10000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const SideFileRead bad = ParseSideFile(c.text);
+    ASSERT_EQ(bad.problems.size(), 1u);
+    EXPECT_EQ(bad.problems.front(), c.problem);
+  }
+}
+
 }  // namespace
 }  // namespace perfo::design
