@@ -193,6 +193,8 @@ int RunCalc(const CalcOptions& options) {
   std::string text = layout::TubeCountText(result.tubeCount) + "\n";
   for (const std::string& row : result.resultRows) text += row + "\n";
   for (const std::string& line : result.PassLines()) text += line + "\n";
+  if (const std::optional<std::string> stale = result.StaleEditsText())
+    Complain(options, design::SideFilePath(options.path), *stale + " (not applied, kept)");
   if (std::fputs(text.c_str(), stdout) == EOF || std::fflush(stdout) != 0) {
     Complain(options, "standard output", std::strerror(errno));
     return kExitFileError;

@@ -108,6 +108,7 @@ constexpr CommandFile kCommandFiles[] = {
     {"dxf xy sort report", AddOutputCommands},
     {"view", AddViewCommand},
     {"passes", AddPassesCommand},
+    {"holes", AddHolesCommand},
     {"bundle", AddBundleCommand},
     {"tubesheet", AddTubesheetCommand},
     {"drill estimate csv svg", AddShopCommands},

@@ -23,6 +23,8 @@ void AddOutputCommands(CLI::App& app, int& exitCode);
 void AddViewCommand(CLI::App& app, int& exitCode);
 // perfograph passes
 void AddPassesCommand(CLI::App& app, int& exitCode);
+// perfograph holes
+void AddHolesCommand(CLI::App& app, int& exitCode);
 // perfograph bundle
 void AddBundleCommand(CLI::App& app, int& exitCode);
 // perfograph tubesheet

@@ -34,7 +34,29 @@ std::vector<std::string> CalculationResult::PassLines() const {
   if (balanceRemoved > 0)
     lines.push_back("Tubes taken out to hold the pass tolerance: " +
                     std::to_string(balanceRemoved));
+  if (handRemoved > 0 || handTieRods > 0 || added > 0 || !plugged.empty()) {
+    lines.push_back("Hole edits: " + std::to_string(plugged.size()) + " plugged, " +
+                    std::to_string(handRemoved) + " removed, " + std::to_string(handTieRods) +
+                    " made tie rods, " + std::to_string(added) + " added");
+    if (passTable && passTable->tubes.size() > 1 && !plugged.empty()) {
+      std::vector<int> per(passTable->tubes.size(), 0);
+      for (const layout::Point& p : plugged) ++per[static_cast<std::size_t>(layout::PassOf(passPlan, p.x, p.y) - 1)];
+      std::string line = "Plugged per pass:";
+      for (std::size_t i = 0; i < per.size(); ++i)
+        line += (i ? ", " : " ") + std::to_string(per[i]);
+      lines.push_back(line);
+    }
+  }
   return lines;
+}
+
+std::optional<std::string> CalculationResult::StaleEditsText() const {
+  if (staleEdits.empty()) return std::nullopt;
+  std::string text = std::to_string(staleEdits.size()) +
+                     (staleEdits.size() == 1 ? " edit names" : " edits name") +
+                     " no place of this layout:";
+  for (std::size_t i = 0; i < staleEdits.size(); ++i) text += (i ? ", " : " ") + staleEdits[i];
+  return text;
 }
 
 namespace {
@@ -50,6 +72,11 @@ CalculationResult FromPattern(const layout::PatternResult& pattern) {
       result.inletRemoved = pattern.inletRemoved;
       result.unpairedRemoved = pattern.unpairedRemoved;
       result.balanceRemoved = pattern.balanceRemoved;
+      result.handRemoved = pattern.handRemoved;
+      result.handTieRods = pattern.handTieRods;
+      result.added = pattern.added;
+      result.plugged = pattern.plugged;
+      result.staleEdits = pattern.staleEdits;
       break;
     case layout::PatternOutcome::InsufficientData:
       result.outcome = Outcome::InsufficientData;

@@ -39,6 +39,15 @@ struct CalculationResult : JobResult {
   std::int32_t inletRemoved = 0;
   std::int32_t unpairedRemoved = 0;
   std::int32_t balanceRemoved = 0;
+  // The hole edits applied (tube holes removed, made tie rods, added, and
+  // the plugged holes), and those that name no place of this layout.
+  std::int32_t handRemoved = 0;
+  std::int32_t handTieRods = 0;
+  std::int32_t added = 0;
+  std::vector<layout::Point> plugged;
+  std::vector<std::string> staleEdits;
+  // "2 edits name no place of this layout: 40-1, 40-2", or nothing.
+  std::optional<std::string> StaleEditsText() const;
   // The lines the results show after the tube count: the pass table with
   // its lanes, and the tubes left out for the passes and the U-bends.
   std::vector<std::string> PassLines() const;

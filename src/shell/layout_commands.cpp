@@ -157,6 +157,8 @@ void CalculatePattern(Shell& shell) {
         }
         if (const std::vector<std::string> lines = result.PassLines(); !lines.empty())
           LinesWindow(kit, lines);
+        if (const std::optional<std::string> stale = result.StaleEditsText())
+          MessageBox(shell.kit, 11, {{3, *stale}}, 8);
         break;
       }
       case jobs::Outcome::Refused:
