@@ -8,11 +8,15 @@
 // the file's order (the drilling order after a pattern sort). Lengths are
 // plain decimals to 0.0001 in. or 0.001 mm. Lines end with CR LF. The file
 // is written in one pass over the scratch file; memory does not grow with
-// the hole count. For a layout with tube passes a last column "pass" holds
-// each tube hole's pass (empty for tie rods and bolt holes).
+// the hole count. For a layout with tube passes a column "pass" holds each
+// tube hole's pass (empty for tie rods and bolt holes). With the holes'
+// states, two last columns "id" and "state" hold each tube hole's and tie
+// rod's tube id and its state (tube, plugged, tie_rod, added), both empty
+// for bolt holes and an added hole's id empty.
 
 #include <string>
 
+#include "layout/hole_states.hpp"
 #include "layout/pass_plan.hpp"
 #include "output/output_status.hpp"
 #include "output/shop_units.hpp"
@@ -23,11 +27,13 @@ namespace perfo::output {
 // Writes the table of the scratch file's holes to `out` (not closed). A
 // failed read or channel is returned with its step.
 OutputStatus WriteHoleTable(sys::InputChannel& scratch, sys::OutputChannel& out, LengthUnit units,
-                            const layout::PassPlan* passes = nullptr);
+                            const layout::PassPlan* passes = nullptr,
+                            const layout::HoleStates* states = nullptr);
 
 // Writes the table of the scratch file `scratchPath` to `tablePath`; the
 // file is replaced only when complete.
 OutputStatus MakeHoleTableFile(const std::string& scratchPath, const std::string& tablePath,
-                               LengthUnit units, const layout::PassPlan* passes = nullptr);
+                               LengthUnit units, const layout::PassPlan* passes = nullptr,
+                               const layout::HoleStates* states = nullptr);
 
 }  // namespace perfo::output
