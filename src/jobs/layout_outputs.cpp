@@ -39,7 +39,21 @@ RemovedTubesResult LastLayoutRemovedTubes(const WorkFiles&, RemovedTubesDrawn sh
   }
   if (!read.ignored.empty())
     result.notices.push_back(IgnoredWorkFile(layout::kRemovedTubesFileName, read.ignored));
-  result.removed = std::move(read.tubes);
+  // The marks of the hole edits are holes of the layout, not removed tubes.
+  if (read.tubes) {
+    layout::RemovedTubes& t = *read.tubes;
+    layout::RemovedTubes out = t;
+    out.centres.clear();
+    out.reasons.clear();
+    for (std::size_t i = 0; i < t.centres.size(); ++i) {
+      const layout::RemovedReason reason =
+          i < t.reasons.size() ? t.reasons[i] : layout::RemovedReason::UnderInlet;
+      if (!layout::TakesOut(reason)) continue;
+      out.centres.push_back(t.centres[i]);
+      out.reasons.push_back(reason);
+    }
+    if (!out.centres.empty()) result.removed = std::move(out);
+  }
   if (shown == RemovedTubesDrawn::Required && !result.removed) {
     result.outcome = Outcome::Refused;
     result.message = std::string("the last layout has no removed tubes (") +
@@ -47,6 +61,55 @@ RemovedTubesResult LastLayoutRemovedTubes(const WorkFiles&, RemovedTubesDrawn sh
                      "): it took no tube out under a shell inlet; calculate it with a "
                      "[shell_inlet] in its side file that takes tubes out";
   }
+  return result;
+}
+
+HoleMarksResult LastLayoutHoleMarks(const WorkFiles&) {
+  HoleMarksResult result;
+  layout::LayoutReadFailure failure;
+  const layout::RemovedTubesRead read = layout::ReadLayoutRemovedTubes(failure);
+  if (failure.error != sys::ErrorCode::None) {
+    static_cast<JobResult&>(result) =
+        JobResult::Failure(failure.error, design::FailedStep::Read, failure.path);
+    return result;
+  }
+  if (!read.ignored.empty())
+    result.notices.push_back(IgnoredWorkFile(layout::kRemovedTubesFileName, read.ignored));
+  if (!read.tubes) return result;
+  const layout::RemovedTubes& t = *read.tubes;
+  for (std::size_t i = 0; i < t.centres.size() && i < t.reasons.size(); ++i) {
+    switch (t.reasons[i]) {
+      case layout::RemovedReason::Plugged:
+        result.marks.plugged.push_back(t.centres[i]);
+        break;
+      case layout::RemovedReason::Added:
+        result.marks.added.push_back(t.centres[i]);
+        break;
+      case layout::RemovedReason::ByHand:
+        result.marks.removed.push_back(t.centres[i]);
+        break;
+      default:
+        break;
+    }
+  }
+  return result;
+}
+
+HoleStatesResult LastLayoutHoleStates(const WorkFiles& files) {
+  HoleStatesResult result;
+  const HoleMarksResult marks = LastLayoutHoleMarks(files);
+  if (!marks) {
+    static_cast<JobResult&>(result) = marks;
+    return result;
+  }
+  const sys::Result<layout::LayoutPositions> positions = layout::ReadLayoutPositions();
+  if (!positions) {
+    static_cast<JobResult&>(result) =
+        JobResult::Failure(positions.error(), design::FailedStep::Read, layout::kLayoutFileName);
+    return result;
+  }
+  result.states = layout::HoleStates(positions->holes, positions->rods, marks.marks);
+  result.notices = marks.notices;
   return result;
 }
 
@@ -63,6 +126,9 @@ JobResult MakeDxf(const WorkFiles& files, const std::string& path, bool passLaye
   const RemovedTubesResult removedResult = LastLayoutRemovedTubes(files, shown);
   if (!removedResult) return removedResult;
   const layout::RemovedTubes* removed = removedResult.removed ? &*removedResult.removed : nullptr;
+  const HoleMarksResult marks = LastLayoutHoleMarks(files);
+  if (!marks) return marks;
+  const std::vector<layout::Point>* plugged = &marks.marks.plugged;
   if (passLayers && !last.passes) {
     JobResult refused;
     refused.outcome = Outcome::Refused;
@@ -72,11 +138,13 @@ JobResult MakeDxf(const WorkFiles& files, const std::string& path, bool passLaye
   }
   if (last.passes && (passLayers || last.passes->plan.DrawsPartitionLines())) {
     const output::DxfPasses passes{last.passes->plan, passLayers};
-    return JobResult::From(output::MakeDxfFile(layout::kLayoutFileName, path, &passes, removed))
+    return JobResult::From(
+               output::MakeDxfFile(layout::kLayoutFileName, path, &passes, removed, plugged))
         .After(removedResult)
         .After(last);
   }
-  return JobResult::From(output::MakeDxfFile(layout::kLayoutFileName, path, nullptr, removed))
+  return JobResult::From(
+             output::MakeDxfFile(layout::kLayoutFileName, path, nullptr, removed, plugged))
       .After(removedResult)
       .After(last);
 }

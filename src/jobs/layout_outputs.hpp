@@ -13,6 +13,7 @@
 #include "design/side_file.hpp"
 #include "jobs/job_result.hpp"
 #include "jobs/work_files.hpp"
+#include "layout/hole_states.hpp"
 #include "layout/pass_plan.hpp"
 #include "layout/removed_tubes.hpp"
 #include "layout/tema_defaults.hpp"
@@ -34,6 +35,18 @@ struct RemovedTubesResult : JobResult {
   std::optional<layout::RemovedTubes> removed;
 };
 RemovedTubesResult LastLayoutRemovedTubes(const WorkFiles& files, RemovedTubesDrawn shown);
+
+// The hole edits' marks on the last layout (the holes plugged and added, the
+// positions removed by hand), kept beside it in the removed-tubes file.
+struct HoleMarksResult : JobResult {
+  layout::HoleMarks marks;
+};
+HoleMarksResult LastLayoutHoleMarks(const WorkFiles& files);
+// The states and tube ids of the last layout's holes.
+struct HoleStatesResult : JobResult {
+  layout::HoleStates states;
+};
+HoleStatesResult LastLayoutHoleStates(const WorkFiles& files);
 
 // The drawings' choice for a design's side data: WhenKept when its shell
 // inlet puts the removed tubes on a layer of their own, else Hidden.

@@ -76,7 +76,11 @@ JobResult MakeHoleTable(const WorkFiles& files, const std::string& path, output:
   const LayoutPassesResult last = LastLayoutPasses(files);
   if (!last) return last;
   const layout::PassPlan* passes = last.passes ? &last.passes->plan : nullptr;
-  return JobResult::From(output::MakeHoleTableFile(layout::kLayoutFileName, path, units, passes))
+  const HoleStatesResult states = LastLayoutHoleStates(files);
+  if (!states) return states;
+  return JobResult::From(output::MakeHoleTableFile(layout::kLayoutFileName, path, units, passes,
+                                                   &states.states))
+      .After(states)
       .After(last);
 }
 

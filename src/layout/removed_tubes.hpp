@@ -45,8 +45,13 @@ namespace perfo::layout {
 
 inline constexpr const char* kRemovedTubesFileName = "PERFOGRA.INL";
 
-// Why a tube position of the field is no hole.
-enum class RemovedReason : std::uint8_t { UnderInlet, Unpaired, PassBalance, ByHand };
+// Why a tube position of the field is no hole; or, for Plugged and Added,
+// the mark a hole edit left on a tube hole the layout file holds.
+enum class RemovedReason : std::uint8_t { UnderInlet, Unpaired, PassBalance, ByHand, Plugged, Added };
+// Whether the reason takes the tube out (it is no hole of the layout file).
+constexpr bool TakesOut(RemovedReason r) {
+  return r != RemovedReason::Plugged && r != RemovedReason::Added;
+}
 
 struct RemovedTubes {
   float tubeOD = 0;

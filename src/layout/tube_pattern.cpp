@@ -189,7 +189,12 @@ class FieldGenerator {
     for (const Point& h : holes) {
       if (Stop()) return;
       CountedHole(h.x, h.y);
+      sink_.Marked(h.x, h.y, RemovedReason::Added);
     }
+  }
+  // Marks tube holes already written as plugged.
+  void MarkPlugged(const std::vector<Point>& holes) {
+    for (const Point& h : holes) sink_.Marked(h.x, h.y, RemovedReason::Plugged);
   }
 
   // The plan with each lane that took lines out drawn midway between the
@@ -527,6 +532,9 @@ class FieldLines final : public FieldSink {
   void TubeHole(double x, double y) override { lines_.TubeHole(x, y); }
   void TieRod(double x, double y) override { lines_.TieRod(x, y); }
   void TakenOut(double x, double y, RemovedReason reason) override {
+    removed_.Add(x, y, tubeOD_, reason);
+  }
+  void Marked(double x, double y, RemovedReason reason) override {
     removed_.Add(x, y, tubeOD_, reason);
   }
   bool Failed() const override { return out_.Failed() || removed_.Failed(); }
@@ -928,6 +936,7 @@ PatternResult RunPattern(design::Design& design, PatternQuestions& questions,
   if (sys::Status s = field.Generate(); !s)
     return Fail(s.error(), PatternStep::TieRodFile, design::FailedStep::Read);
   field.AddHoles(settled.added);
+  field.MarkPlugged(settled.plugged);
 
   d.OuterTubeLimit = field.StoredLimit();
   PatternResult result;

@@ -59,6 +59,8 @@ class FieldSink {
   // the shell inlet, a U-tube hole without its other leg, or a tube taken
   // out to hold the pass tolerance.
   virtual void TakenOut(double, double, RemovedReason) {}
+  // A tube hole already written that a hole edit marks plugged or added.
+  virtual void Marked(double, double, RemovedReason) {}
   // True once the sink takes nothing more: the runs stop.
   virtual bool Failed() const { return false; }
 };

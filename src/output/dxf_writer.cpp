@@ -1,5 +1,7 @@
 #include "output/dxf_writer.hpp"
 
+#include <cmath>
+#include <utility>
 #include <algorithm>
 #include <array>
 #include <string>
@@ -153,11 +155,17 @@ std::string PassLayer(int pass) { return "PASS_" + std::to_string(pass); }
 // Removed tubes: grey, apart from every colour the drawing's own layers and
 // the first pass layers take.
 constexpr int kRemovedTubesColour = 8;
+// Plugged holes: magenta.
+constexpr int kPluggedColour = 6;
+
+std::pair<long long, long long> PointKey(double x, double y) {
+  return {std::llround(x * 1e6), std::llround(y * 1e6)};
+}
 
 // The header with layers added to the layer table: the table's count
 // raised, the layers after the last one of the drawing's own: the pass
 // lanes and pass layers, then the removed tubes' layer.
-std::string ExtendedHeader(const DxfPasses* passes, bool removedLayer) {
+std::string ExtendedHeader(const DxfPasses* passes, bool removedLayer, bool pluggedLayer) {
   const auto* begin = kHeaderLines.data();
   const auto* end = begin + kHeaderLines.size();
   const std::string_view table[] = {"2", "LAYER", "70"};
@@ -165,7 +173,7 @@ std::string ExtendedHeader(const DxfPasses* passes, bool removedLayer) {
   const auto* endTab = std::find(count, end, std::string_view("  0"));
   while (endTab + 1 < end && endTab[1] != "ENDTAB") endTab = std::find(endTab + 1, end, "  0");
   const int passLayers = passes && passes->holeLayers ? passes->plan.passes : 0;
-  const int added = (passes ? 1 + passLayers : 0) + (removedLayer ? 1 : 0);
+  const int added = (passes ? 1 + passLayers : 0) + (removedLayer ? 1 : 0) + (pluggedLayer ? 1 : 0);
   std::string text = JoinLines(begin, static_cast<std::size_t>(count - begin));
   text += std::to_string(std::stoi(std::string(*count)) + added) + "\r\n";
   text += JoinLines(count + 1, static_cast<std::size_t>(endTab - count - 1));
@@ -180,6 +188,7 @@ std::string ExtendedHeader(const DxfPasses* passes, bool removedLayer) {
     for (int p = 1; p <= passLayers; ++p) layer(PassLayer(p), 1 + (p - 1) % 6);
   }
   if (removedLayer) layer(kRemovedTubesLayer, kRemovedTubesColour);
+  if (pluggedLayer) layer(kPluggedLayer, kPluggedColour);
   text += JoinLines(endTab, static_cast<std::size_t>(end - endTab));
   return text;
 }
@@ -194,9 +203,15 @@ std::string_view DxfHeader() {
 std::string_view DxfTrailer() { return "0\r\nENDSEC\r\n  0\r\nEOF\r\n"; }
 
 OutputStatus WriteDxf(sys::InputChannel& scratch, sys::OutputChannel& dxf, const DxfPasses* passes,
-                      const layout::RemovedTubes* removed) {
-  if (passes || removed) {
-    dxf.Put(ExtendedHeader(passes, removed != nullptr));
+                      const layout::RemovedTubes* removed,
+                      const std::vector<layout::Point>* plugged) {
+  std::vector<std::pair<long long, long long>> pluggedAt;
+  if (plugged) {
+    for (const layout::Point& p : *plugged) pluggedAt.push_back(PointKey(p.x, p.y));
+    std::sort(pluggedAt.begin(), pluggedAt.end());
+  }
+  if (passes || removed || !pluggedAt.empty()) {
+    dxf.Put(ExtendedHeader(passes, removed != nullptr, !pluggedAt.empty()));
   } else {
     dxf.Put(DxfHeader());
   }
@@ -213,7 +228,10 @@ OutputStatus WriteDxf(sys::InputChannel& scratch, sys::OutputChannel& dxf, const
     if (!next) return OutputStatus::ReadFailure(next.error());
     if (!*next) break;
     if (record.kind == RecordKind::OTL) otl = record.diameter;
-    if (!passLayers.empty() && record.kind == RecordKind::TubeHole) {
+    if (!pluggedAt.empty() && record.kind == RecordKind::TubeHole &&
+        std::binary_search(pluggedAt.begin(), pluggedAt.end(), PointKey(record.x, record.y))) {
+      WriteEntity(dxf, record, numbers, kPluggedLayer);
+    } else if (!passLayers.empty() && record.kind == RecordKind::TubeHole) {
       const int pass = layout::PassOf(passes->plan, record.x, record.y);
       WriteEntity(dxf, record, numbers, passLayers[static_cast<std::size_t>(pass - 1)]);
     } else {
@@ -247,11 +265,13 @@ OutputStatus WriteDxf(sys::InputChannel& scratch, sys::OutputChannel& dxf, const
 }
 
 OutputStatus MakeDxfFile(const std::string& scratchPath, const std::string& dxfPath,
-                         const DxfPasses* passes, const layout::RemovedTubes* removed) {
-  return WriteFileFromScratch(
-      scratchPath, dxfPath, [passes, removed](sys::InputChannel& scratch, sys::OutputChannel& dxf) {
-        return WriteDxf(scratch, dxf, passes, removed);
-      });
+                         const DxfPasses* passes, const layout::RemovedTubes* removed,
+                         const std::vector<layout::Point>* plugged) {
+  return WriteFileFromScratch(scratchPath, dxfPath,
+                              [passes, removed, plugged](sys::InputChannel& scratch,
+                                                         sys::OutputChannel& dxf) {
+                                return WriteDxf(scratch, dxf, passes, removed, plugged);
+                              });
 }
 
 }  // namespace perfo::output

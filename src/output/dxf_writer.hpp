@@ -39,6 +39,9 @@ struct DxfPasses {
 // of the tube diameter after the layout's own entities, the layer listed in
 // the header's layer table after the drawing's own (and the pass layers).
 inline constexpr std::string_view kRemovedTubesLayer = "REMOVED";
+// The layer of the tube holes a hole edit plugged (drilled, marked
+// plugged), added after the other layers when there are any.
+inline constexpr std::string_view kPluggedLayer = "PLUGGED";
 
 // Writes the whole drawing from the scratch file's records to `dxf` (not
 // closed), with the tube passes and the removed tubes when given. A failed
@@ -46,12 +49,14 @@ inline constexpr std::string_view kRemovedTubesLayer = "REMOVED";
 // failure.
 OutputStatus WriteDxf(sys::InputChannel& scratch, sys::OutputChannel& dxf,
                       const DxfPasses* passes = nullptr,
-                      const layout::RemovedTubes* removed = nullptr);
+                      const layout::RemovedTubes* removed = nullptr,
+                      const std::vector<layout::Point>* plugged = nullptr);
 
 // Writes the drawing of the scratch file `scratchPath` to `dxfPath`: the
 // file is replaced only when complete (the name is used exactly as given).
 OutputStatus MakeDxfFile(const std::string& scratchPath, const std::string& dxfPath,
                          const DxfPasses* passes = nullptr,
-                         const layout::RemovedTubes* removed = nullptr);
+                         const layout::RemovedTubes* removed = nullptr,
+                         const std::vector<layout::Point>* plugged = nullptr);
 
 }  // namespace perfo::output

@@ -125,7 +125,7 @@ TEST(ShopCommands, FilesAreReplacedOnlyWithForceAndBadValuesAreRefused) {
   };
   for (const Case c : {Case{"drill", "%\n(Perfograph drilling program, in)\n"},
                        Case{"drill --format excellon --units mm", "M48\n"},
-                       Case{"csv --units mm", "kind,x_mm,y_mm,diameter_mm,order\r\n"},
+                       Case{"csv --units mm", "kind,x_mm,y_mm,diameter_mm,order,id,state\r\n"},
                        Case{"svg", "<?xml version=\"1.0\""}}) {
     SCOPED_TRACE(c.command);
     TempDir dir;

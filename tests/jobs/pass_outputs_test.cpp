@@ -127,17 +127,26 @@ TEST(MakeHoleTable, PassColumnForALayoutWithPasses) {
   TempDir dir;
   (void)Calculate(std::nullopt);
   ASSERT_TRUE(MakeHoleTable(Claim(), "TODAY.CSV", output::LengthUnit::Inch));
-  EXPECT_EQ(ReadFile("TODAY.CSV").rfind("kind,x_in,y_in,diameter_in,order\r\n", 0), 0u);
+  EXPECT_EQ(ReadFile("TODAY.CSV").rfind("kind,x_in,y_in,diameter_in,order,id,state\r\n", 0), 0u);
 
   const CalculationResult six = Calculate(Passes(6));
   ASSERT_TRUE(MakeHoleTable(Claim(), "SIX.CSV", output::LengthUnit::Inch));
   const std::vector<std::string> rows = test::Lines(ReadFile("SIX.CSV"));
   ASSERT_FALSE(rows.empty());
-  EXPECT_EQ(rows[0], "kind,x_in,y_in,diameter_in,order,pass");
+  EXPECT_EQ(rows[0], "kind,x_in,y_in,diameter_in,order,pass,id,state");
   std::vector<std::int32_t> perPass(6, 0);
   for (std::size_t i = 1; i < rows.size(); ++i) {
     const std::string& row = rows[i];
-    const std::string last = row.substr(row.rfind(',') + 1);
+    // The pass column, before the id and the state.
+    std::vector<std::string> fields;
+    for (std::size_t at = 0;;) {
+      const std::size_t comma = row.find(',', at);
+      fields.push_back(row.substr(at, comma == std::string::npos ? std::string::npos : comma - at));
+      if (comma == std::string::npos) break;
+      at = comma + 1;
+    }
+    ASSERT_EQ(fields.size(), 8u) << row;
+    const std::string last = fields[5];
     if (row.rfind("TubeHole,", 0) == 0) {
       const int pass = std::stoi(last);
       ASSERT_TRUE(pass >= 1 && pass <= 6) << row;

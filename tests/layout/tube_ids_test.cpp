@@ -168,11 +168,22 @@ TEST(HoleEdits, AppliedAfterTheLayoutAndStaleOnesNamed) {
   EXPECT_TRUE(has(holesAfter, r.plugged[0]));
   EXPECT_TRUE(has({plugged}, r.plugged[0]));
   LayoutReadFailure failure;
-  const std::optional<RemovedTubes> file = ReadLayoutRemovedTubes(failure);
+  const std::optional<RemovedTubes> file = ReadLayoutRemovedTubes(failure).tubes;
   ASSERT_TRUE(file);
-  ASSERT_EQ(file->centres.size(), 1u);
-  EXPECT_EQ(file->reasons[0], RemovedReason::ByHand);
-  EXPECT_TRUE(has(file->centres, removed));
+  // The removed hole, and the marks on the plugged and the added hole.
+  std::vector<Point> byHand, pluggedMarks, addedMarks;
+  for (std::size_t i = 0; i < file->centres.size(); ++i) {
+    if (file->reasons[i] == RemovedReason::ByHand) byHand.push_back(file->centres[i]);
+    if (file->reasons[i] == RemovedReason::Plugged) pluggedMarks.push_back(file->centres[i]);
+    if (file->reasons[i] == RemovedReason::Added) addedMarks.push_back(file->centres[i]);
+  }
+  EXPECT_EQ(file->centres.size(), 3u);
+  ASSERT_EQ(byHand.size(), 1u);
+  EXPECT_TRUE(has(byHand, removed));
+  ASSERT_EQ(pluggedMarks.size(), 1u);
+  EXPECT_TRUE(has(pluggedMarks, plugged));
+  ASSERT_EQ(addedMarks.size(), 1u);
+  EXPECT_TRUE(has(addedMarks, Point{0.123, -0.456}));
 
   // Ids name the positions before any edit: the edited layout numbered
   // with its removed hole and without its added one gives every id again.

@@ -921,7 +921,7 @@ TEST(ToolsMenu, CsvAndSvgFilesInTheChosenUnits) {
   f.terminal.Type("m");
   Choose(f.terminal, "HOLES.CSV");
   f.Command(MenuCode::CsvFile);
-  EXPECT_EQ(ReadFile(f.dir / "HOLES.CSV").rfind("kind,x_mm,y_mm,diameter_mm,order\r\nTubeHole,0.000,", 0),
+  EXPECT_EQ(ReadFile(f.dir / "HOLES.CSV").rfind("kind,x_mm,y_mm,diameter_mm,order,id,state\r\nTubeHole,0.000,", 0),
             0u);
   f.terminal.Type("i");
   Choose(f.terminal, "PLATE.SVG");

@@ -1,0 +1,151 @@
+// perfograph holes and the hole edits through calc, csv, sort and dxf, run as
+// the built program in a fresh current directory.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.hpp"
+
+namespace perfo::cli {
+namespace {
+
+using perfo::test::ReadFile;
+using perfo::test::TempDir;
+
+struct Outcome {
+  int exitCode;
+  std::string out;
+  std::string err;
+};
+
+Outcome Perfograph(const std::string& args) {
+  static int counter = 0;
+  const std::string base = std::filesystem::temp_directory_path().string() + "/perfo-holes-" +
+                           std::to_string(::getpid()) + "-" + std::to_string(++counter);
+  const std::string command = std::string("'") + PERFO_PROGRAM + "' " + args + " >'" + base +
+                              ".out' 2>'" + base + ".err' </dev/null";
+  const int status = std::system(command.c_str());
+  Outcome r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(base + ".out"),
+            ReadFile(base + ".err")};
+  std::filesystem::remove(base + ".out");
+  std::filesystem::remove(base + ".err");
+  return r;
+}
+
+long TubeCount(const std::string& out) {
+  const std::size_t at = out.find("Tube Count: ");
+  return at == std::string::npos ? -1 : std::stol(out.substr(at + 12));
+}
+
+struct Row {
+  std::string kind, x, y, id, state;
+};
+// The CSV rows of the holes, by position text.
+std::map<std::string, Row> CsvRows(const std::string& text) {
+  std::map<std::string, Row> rows;
+  std::size_t at = text.find("\r\n") + 2;
+  while (at < text.size()) {
+    const std::size_t end = text.find("\r\n", at);
+    std::vector<std::string> f;
+    for (std::size_t p = at;;) {
+      const std::size_t comma = text.find(',', p);
+      if (comma == std::string::npos || comma > end) {
+        f.push_back(text.substr(p, end - p));
+        break;
+      }
+      f.push_back(text.substr(p, comma - p));
+      p = comma + 1;
+    }
+    if (f.size() >= 7) rows[f[1] + "," + f[2]] = {f[0], f[1], f[2], f[f.size() - 2], f.back()};
+    at = end + 2;
+  }
+  return rows;
+}
+
+TEST(HolesCommand, EditsLiveWithTheDesignAndEveryOutputHonoursThem) {
+  TempDir dir;
+  std::filesystem::copy_file(std::string(PERFO_SOURCE_DIR) + "/examples/TRIANGLE.PFG", "JOB.PFG");
+  Outcome r = Perfograph("calc JOB.PFG --yes");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const long plain = TubeCount(r.out);
+  ASSERT_EQ(Perfograph("csv PLAIN.CSV").exitCode, 0);
+  const std::map<std::string, Row> before = CsvRows(ReadFile("PLAIN.CSV"));
+  // Every tube hole and tie rod has an id, no two the same.
+  std::set<std::string> ids;
+  for (const auto& [at, row] : before) {
+    if (row.kind == "BoltHole") {
+      EXPECT_EQ(row.id, "");
+      continue;
+    }
+    EXPECT_TRUE(ids.insert(row.id).second) << row.id;
+    EXPECT_EQ(row.state, row.kind == "TieRod" ? "tie_rod" : "tube");
+  }
+
+  r = Perfograph(
+      "holes JOB.PFG --plug 12-7 12-8 --remove 1-3 --tie-rod 5-1 --add 1.25,-3.5 --yes");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("Plugged: 12-7, 12-8"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Tube count with the edits: " + std::to_string(plain - 1)),
+            std::string::npos)
+      << r.out;
+  r = Perfograph("calc JOB.PFG --yes");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(TubeCount(r.out), plain - 1 - 1 + 1);
+  EXPECT_NE(r.out.find("Hole edits: 2 plugged, 1 removed, 1 made tie rods, 1 added"),
+            std::string::npos)
+      << r.out;
+
+  for (const char* step : {"as calculated", "after the sort"}) {
+    SCOPED_TRACE(step);
+    ASSERT_EQ(Perfograph("csv --force EDITED.CSV").exitCode, 0);
+    const std::map<std::string, Row> after = CsvRows(ReadFile("EDITED.CSV"));
+    std::map<std::string, std::string> stateOf;
+    for (const auto& [at, row] : after) {
+      if (row.kind == "BoltHole") continue;
+      stateOf[row.id.empty() ? "added " + at : row.id] = row.state;
+      // A hole that was there keeps its id.
+      if (!row.id.empty() && before.count(at)) {
+        EXPECT_EQ(row.id, before.at(at).id) << at;
+      }
+    }
+    EXPECT_EQ(stateOf["12-7"], "plugged");
+    EXPECT_EQ(stateOf["12-8"], "plugged");
+    EXPECT_EQ(stateOf["5-1"], "tie_rod");
+    EXPECT_FALSE(stateOf.count("1-3"));
+    EXPECT_EQ(stateOf["added 1.2500,-3.5000"], "added");
+    ASSERT_EQ(Perfograph("sort").exitCode, 0);
+  }
+
+  ASSERT_EQ(Perfograph("dxf EDITED.DXF").exitCode, 0);
+  const std::string check =
+      "/usr/bin/python3 -c \"import ezdxf; d = ezdxf.readfile('EDITED.DXF'); "
+      "a = d.audit(); m = d.modelspace(); "
+      "print(len(a.errors), len(m.query('CIRCLE[layer==\\\"PLUGGED\\\"]')))\" > ezdxf.out";
+  ASSERT_EQ(std::system(check.c_str()), 0);
+  EXPECT_EQ(ReadFile("ezdxf.out"), "0 2\n");
+
+  // An id the layout does not have is named, kept, and not applied.
+  r = Perfograph("holes JOB.PFG --remove 400-1 --yes");
+  EXPECT_NE(r.err.find("1 edit names no place of this layout: 400-1"), std::string::npos) << r.err;
+  r = Perfograph("calc JOB.PFG --yes");
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(TubeCount(r.out), plain - 1);
+  EXPECT_NE(r.err.find("400-1"), std::string::npos) << r.err;
+  EXPECT_NE(ReadFile("JOB.TOML").find("400-1"), std::string::npos);
+  // Restored, the design lays out as it did without edits.
+  r = Perfograph("holes JOB.PFG --restore 12-7 12-8 1-3 5-1 400-1 1.25,-3.5");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(TubeCount(Perfograph("calc JOB.PFG --yes").out), plain);
+  EXPECT_EQ(Perfograph("holes JOB.PFG --plug 12-x").exitCode, 2);
+}
+
+}  // namespace
+}  // namespace perfo::cli
