@@ -191,7 +191,9 @@ void AddShopCommands(CLI::App& app, int& exitCode) {
   struct Options {
     std::string drillPath, format = "gcode", csvPath, csvUnits = "in", svgPath, svgUnits = "in";
     MachiningOptions drill, estimate;
-    bool drillForce = false, csvForce = false, svgForce = false;
+    bool drillForce = false, csvForce = false, svgForce = false, mapForce = false;
+    std::string mapPath, mapNumbers;
+    bool mapNoWait = false;
     bool drillNoWait = false, estimateNoWait = false, csvNoWait = false, svgNoWait = false;
   };
   const auto o = std::make_shared<Options>();
@@ -260,6 +262,23 @@ void AddShopCommands(CLI::App& app, int& exitCode) {
     exitCode = RunFileOutput("svg", o->svgPath, o->svgForce, o->svgNoWait,
                              [&](const jobs::WorkFiles& files) {
                                return jobs::MakeSvgDrawing(files, o->svgPath, units.Units());
+                             });
+  });
+
+  CLI::App* map = app.add_subcommand(
+      "map",
+      "Write the tube map of the last calculated layout (PERFOGRA.TMP) as an SVG drawing to "
+      "scale: every tube hole and tie rod with its tube id ROW-POS where the scale allows, the "
+      "edited holes marked, the tubes and the plugged share of each pass.");
+  map->add_option("OUT", o->mapPath, "The drawing (*.SVG), named exactly as given")->required();
+  map->add_option("--numbers", o->mapNumbers, "all: the tube ids whatever the scale")
+      ->check(CLI::IsMember({"all"}));
+  map->add_flag("--force", o->mapForce, "Replace the file if it exists");
+  map->add_flag("--no-wait", o->mapNoWait, kNoWaitHelp);
+  map->callback([o, &exitCode] {
+    exitCode = RunFileOutput("map", o->mapPath, o->mapForce, o->mapNoWait,
+                             [&](const jobs::WorkFiles& files) {
+                               return jobs::MakeTubeMap(files, o->mapPath, o->mapNumbers == "all");
                              });
   });
 }

@@ -8,6 +8,7 @@
 #include "layout/hole_sizes.hpp"
 #include "output/hole_table.hpp"
 #include "output/svg_drawing.hpp"
+#include "output/tube_map.hpp"
 
 namespace perfo::jobs {
 namespace {
@@ -80,6 +81,23 @@ JobResult MakeHoleTable(const WorkFiles& files, const std::string& path, output:
   if (!states) return states;
   return JobResult::From(output::MakeHoleTableFile(layout::kLayoutFileName, path, units, passes,
                                                    &states.states))
+      .After(states)
+      .After(last);
+}
+
+JobResult MakeTubeMap(const WorkFiles& files, const std::string& path, bool allNumbers) {
+  const LayoutPassesResult last = LastLayoutPasses(files);
+  if (!last) return last;
+  const HoleStatesResult states = LastLayoutHoleStates(files);
+  if (!states) return states;
+  const HoleMarksResult marks = LastLayoutHoleMarks(files);
+  if (!marks) return marks;
+  output::TubeMapInputs inputs;
+  inputs.states = &states.states;
+  inputs.removed = marks.marks.removed;
+  inputs.passes = last.passes ? &last.passes->plan : nullptr;
+  inputs.allNumbers = allNumbers;
+  return JobResult::From(output::MakeTubeMapFile(layout::kLayoutFileName, path, inputs))
       .After(states)
       .After(last);
 }

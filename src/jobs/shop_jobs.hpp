@@ -44,5 +44,8 @@ DrillJobResult EstimateDrilling(const WorkFiles& files, const output::DrillSetti
 // lines in the drawing.
 JobResult MakeHoleTable(const WorkFiles& files, const std::string& path, output::LengthUnit units);
 JobResult MakeSvgDrawing(const WorkFiles& files, const std::string& path, output::LengthUnit units);
+// The tube map of the last layout (output/tube_map.hpp), with every id when
+// `allNumbers`, else where the scale allows.
+JobResult MakeTubeMap(const WorkFiles& files, const std::string& path, bool allNumbers);
 
 }  // namespace perfo::jobs

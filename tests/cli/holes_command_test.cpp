@@ -124,6 +124,20 @@ TEST(HolesCommand, EditsLiveWithTheDesignAndEveryOutputHonoursThem) {
     ASSERT_EQ(Perfograph("sort").exitCode, 0);
   }
 
+  // The tube map names every tube hole and tie rod and the removed hole by
+  // its id, and a real SVG reader renders it.
+  ASSERT_EQ(Perfograph("map MAP.SVG").exitCode, 0);
+  const std::string map = ReadFile("MAP.SVG");
+  for (const char* id : {">12-7<", ">5-1<", ">1-3<", ">1-1<"})
+    EXPECT_NE(map.find(id), std::string::npos) << id;
+  std::size_t texts = 0;
+  for (std::size_t at = map.find("<text"); at != std::string::npos; at = map.find("<text", at + 1))
+    ++texts;
+  // Every id of the layout before the edits, and the legend's lines.
+  EXPECT_EQ(texts, ids.size() + 2);
+  EXPECT_NE(map.find("plugged 2 ("), std::string::npos);
+  EXPECT_EQ(std::system("rsvg-convert MAP.SVG -o MAP.PNG"), 0);
+
   ASSERT_EQ(Perfograph("dxf EDITED.DXF").exitCode, 0);
   const std::string check =
       "/usr/bin/python3 -c \"import ezdxf; d = ezdxf.readfile('EDITED.DXF'); "
