@@ -111,7 +111,7 @@ constexpr CommandFile kCommandFiles[] = {
     {"holes", AddHolesCommand},
     {"bundle", AddBundleCommand},
     {"tubesheet", AddTubesheetCommand},
-    {"drill estimate csv svg", AddShopCommands},
+    {"drill estimate csv svg map", AddShopCommands},
     {"maxcount size table", AddSizingCommands},
 };
 
