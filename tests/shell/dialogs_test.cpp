@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "shell_fixture.hpp"
 
 namespace perfo::shell::test {
@@ -141,6 +143,45 @@ TEST(QuestionBox, AnswersByHotLetterArrowsAndClick) {
     });
     c.keys(f.terminal);
     EXPECT_EQ(QuestionBox(f.shell.kit, q), c.answer);
+    EXPECT_EQ(f.terminal.pending(), 0u);
+  }
+}
+
+// In a number field a plain letter is typing, the Cancel button's hot
+// letter too; a button's hot letter needs Alt there, and works plain once
+// a button has the focus.
+TEST(RunOkCancel, ALetterInAFieldIsTypingAndAltPicksTheButton) {
+  struct Case {
+    const char* name;
+    std::function<void(kit::ScriptedTerminal&)> keys;
+    bool ok;
+    double value;
+  };
+  const Case cases[] = {
+      {"1c then Ok", [](kit::ScriptedTerminal& t) {
+         t.Type("1c").Press(kit::Key::Tab).Press(kit::Key::Enter);
+       }, true, 1},
+      {"a letter alone", [](kit::ScriptedTerminal& t) {
+         t.Type("2o").Press(kit::Key::Tab).Press(kit::Key::Enter);
+       }, true, 2},
+      {"Alt+C cancels", [](kit::ScriptedTerminal& t) { t.Type("3").Alt(U'c'); }, false, 0},
+      {"Alt+O takes the value", [](kit::ScriptedTerminal& t) { t.Type("4").Alt(U'o'); }, true, 4},
+      {"plain C on a button cancels",
+       [](kit::ScriptedTerminal& t) { t.Type("5").Press(kit::Key::Tab).Type("c"); }, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ShellFixture f;
+    OpenDialogWindow(f.shell.kit, kDialogWindow, 10);
+    f.shell.kit.CreateField(1, {.row = 4, .col = 20, .width = 8, .decimals = 2,
+                                .type = kit::FieldType::Double});
+    double value = 0;
+    c.keys(f.terminal);
+    const bool ok = RunOkCancel(f.shell.kit, kDialogWindow, 1, 7, {&value});
+    EXPECT_EQ(ok, c.ok);
+    if (ok) {
+      EXPECT_EQ(value, c.value);
+    }
     EXPECT_EQ(f.terminal.pending(), 0u);
   }
 }

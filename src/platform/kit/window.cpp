@@ -495,6 +495,9 @@ ControlResult Window::HandleKey(const InputEvent& event, EnterKey enterKey) {
         DrawControl(c);
         return {Kind::Handled, 0};
       }
+      // Inside a field a plain character is typing, refused or not: it
+      // never picks a button by its hot letter (that needs Alt here).
+      if (event.key == Key::Char && !event.alt) return {Kind::Handled, 0};
       return {};
     }
     case ControlKind::Radio: {
