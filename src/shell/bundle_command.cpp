@@ -12,6 +12,9 @@
 #include "shell/error_trap.hpp"
 
 namespace perfo::shell {
+// The help file's topic of the bundle report.
+constexpr int kBundleReportHelpTopic = 27;
+
 void BundleReportCommand(Shell& shell) {
   ShellState& s = shell.state;
   kit::Kit& kit = shell.kit;
@@ -33,7 +36,7 @@ void BundleReportCommand(Shell& shell) {
     MessageBox(kit, 11, {{3, report.message.empty() ? "The design has no layout" : report.message}},
                8);
   } else {
-    PagedLinesWindows(kit, report.lines);
+    PagedLinesWindows(kit, report.lines, HelpIn(shell), kBundleReportHelpTopic);
   }
   kit.SetEnterKey(kit::EnterKey::NextControl);
 }

@@ -40,12 +40,16 @@ bool RunOkCancel(kit::Kit& kit, int window, int controls, int row,
   kit.BindControls(values);
   kit.DrawControls();
   kit.SetFocus(1);
+  // The buttons have no topic of their own: on them F1 shows the first
+  // control's.
+  const int dialogTopic = kit.HelpTopic();
   // The kit leaves F1 to the main loop; inside the dialog it asks for the
   // focused control's help here.
-  const kit::KeyFilter helpKey = [&kit,
-                                  &help](const kit::InputEvent& in) -> std::optional<kit::Event> {
+  const kit::KeyFilter helpKey = [&kit, &help,
+                                  dialogTopic](const kit::InputEvent& in) -> std::optional<kit::Event> {
     if (!help || in.key != kit::Key::F1) return std::nullopt;
-    return kit::Event{.kind = kit::EventKind::Help, .detail = kit.HelpTopic()};
+    const int topic = kit.HelpTopic();
+    return kit::Event{.kind = kit::EventKind::Help, .detail = topic != 0 ? topic : dialogTopic};
   };
   int answer = -1;
   while (answer != 0 && answer != ok && answer != cancel) {
@@ -56,6 +60,19 @@ bool RunOkCancel(kit::Kit& kit, int window, int controls, int row,
   }
   kit.CloseWindow(window);
   return answer == ok;
+}
+
+int WaitForButtonOrHelp(kit::Kit& kit, bool escapeCancels, const DialogHelp& help, int topic) {
+  const kit::KeyFilter helpKey = [&help, topic](const kit::InputEvent& in) -> std::optional<kit::Event> {
+    if (!help || in.key != kit::Key::F1) return std::nullopt;
+    return kit::Event{.kind = kit::EventKind::Help, .detail = topic};
+  };
+  for (;;) {
+    const kit::Event event = kit.WaitForEvent(kit::EventScope::Dialog, helpKey);
+    if (event.kind == kit::EventKind::Button) return event.detail;
+    if (event.kind == kit::EventKind::Escape && escapeCancels) return 0;
+    if (event.kind == kit::EventKind::Help) help(event.detail);
+  }
 }
 
 void OpenDialogWindow(kit::Kit& kit, int number, int rows) {
@@ -148,7 +165,8 @@ int QuestionBox(kit::Kit& kit, const Question& question) {
   kit.DrawControls();
   kit.SetFocus(question.focusSecond ? 2 : 1);
   int answer = 0;
-  while (answer != 1 && answer != 2) answer = kit.WaitForButton(false);
+  while (answer != 1 && answer != 2)
+    answer = WaitForButtonOrHelp(kit, false, question.help, question.helpTopic);
   kit.CloseWindow(kDialogWindow);
   return answer;
 }
@@ -171,7 +189,7 @@ namespace {
 
 // The chooser with the first `offered` destinations (2, 3 or 4).
 Destination ChooseDestination(kit::Kit& kit, std::string_view line2, std::string_view line3,
-                              int offered) {
+                              int offered, const DialogHelp& help = {}, int topic = 0) {
   OpenDialogWindow(kit, kDialogWindow, kDialogRows);
   WriteDialogLines(kit, {{2, std::string(line2)}, {3, std::string(line3)}});
   // The destinations are one group: one tab stop.
@@ -196,7 +214,7 @@ Destination ChooseDestination(kit::Kit& kit, std::string_view line2, std::string
   kit.BindControls({});
   kit.DrawControls();
   int answer = -1;
-  while (answer < 0 || answer > offered) answer = kit.WaitForButton(true);
+  while (answer < 0 || answer > offered) answer = WaitForButtonOrHelp(kit, true, help, topic);
   kit.CloseWindow(kDialogWindow);
   return static_cast<Destination>(answer);
 }
@@ -208,8 +226,9 @@ Destination DestinationChooser(kit::Kit& kit, std::string_view line2, std::strin
   return ChooseDestination(kit, line2, line3, fourWay ? 4 : 2);
 }
 
-Destination PrinterOrFileChooser(kit::Kit& kit, std::string_view line2, std::string_view line3) {
-  return ChooseDestination(kit, line2, line3, 3);
+Destination PrinterOrFileChooser(kit::Kit& kit, std::string_view line2, std::string_view line3,
+                                 const DialogHelp& help, int topic) {
+  return ChooseDestination(kit, line2, line3, 3, help, topic);
 }
 
 ProgressWindow::ProgressWindow(kit::Kit& kit, const std::vector<DialogLine>& lines) : kit_(kit) {
@@ -239,7 +258,8 @@ std::string DestinationDevice(Destination destination) {
   }
 }
 
-void LinesWindow(kit::Kit& kit, const std::vector<std::string>& lines) {
+void LinesWindow(kit::Kit& kit, const std::vector<std::string>& lines, const DialogHelp& help,
+                 int topic) {
   constexpr int kCols = 64;
   constexpr int kMaxLines = 16;
   const int shown = std::min(static_cast<int>(lines.size()), kMaxLines);
@@ -261,11 +281,12 @@ void LinesWindow(kit::Kit& kit, const std::vector<std::string>& lines) {
                        .label = "Ok"});
   kit.BindControls({});
   kit.DrawControls();
-  kit.WaitForButton(false);
+  (void)WaitForButtonOrHelp(kit, false, help, topic);
   kit.CloseWindow(kDialogWindow);
 }
 
-void PagedLinesWindows(kit::Kit& kit, const std::vector<std::string>& lines) {
+void PagedLinesWindows(kit::Kit& kit, const std::vector<std::string>& lines,
+                       const DialogHelp& help, int topic) {
   constexpr std::size_t kLinesAWindow = 16;
   constexpr std::size_t kWidth = 60;
   std::vector<std::string> wrapped;
@@ -280,8 +301,10 @@ void PagedLinesWindows(kit::Kit& kit, const std::vector<std::string>& lines) {
   }
   for (std::size_t at = 0; at < wrapped.size(); at += kLinesAWindow) {
     const std::size_t end = std::min(wrapped.size(), at + kLinesAWindow);
-    LinesWindow(kit, std::vector<std::string>(wrapped.begin() + static_cast<std::ptrdiff_t>(at),
-                                              wrapped.begin() + static_cast<std::ptrdiff_t>(end)));
+    LinesWindow(kit,
+                std::vector<std::string>(wrapped.begin() + static_cast<std::ptrdiff_t>(at),
+                                         wrapped.begin() + static_cast<std::ptrdiff_t>(end)),
+                help, topic);
   }
 }
 

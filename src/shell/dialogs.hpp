@@ -61,6 +61,11 @@ using DialogHelp = std::function<void(int topic)>;
 bool RunOkCancel(kit::Kit& kit, int window, int controls, int row,
                  const std::vector<kit::Slot>& values, const DialogHelp& help = {});
 
+// Waits for a push button of the top window and returns its number (0 for
+// Esc when `escapeCancels`, else Esc is ignored). F1 opens `help` (when
+// given) on `topic`, and the window comes back as it was.
+int WaitForButtonOrHelp(kit::Kit& kit, bool escapeCancels, const DialogHelp& help, int topic);
+
 // Shows the lines and one "Ok" button (no hot letter) at (okRow, 22), waits
 // for it and closes the window. Lines longer than the window's 48 columns
 // widen it, centred, to what the longest needs (a blank each side) up to the
@@ -78,15 +83,20 @@ struct Question {
   std::string second;
   char32_t secondHot = 0;
   bool focusSecond = false;
+  DialogHelp help = {};  // F1 opens it on `helpTopic`, when given
+  int helpTopic = 0;
 };
 int QuestionBox(kit::Kit& kit, const Question& question);
 
-// Lines of text (up to 16 shown) in a window of their own, until "Ok".
-void LinesWindow(kit::Kit& kit, const std::vector<std::string>& lines);
+// Lines of text (up to 16 shown) in a window of their own, until "Ok"; F1
+// opens `help` on `topic`, when given.
+void LinesWindow(kit::Kit& kit, const std::vector<std::string>& lines, const DialogHelp& help = {},
+                 int topic = 0);
 // Lines of any length and number: broken at blanks to the lines window's
 // 60 columns (the rest of a line indented), 16 to a window, one window after
-// the other, each until its "Ok" (Enter).
-void PagedLinesWindows(kit::Kit& kit, const std::vector<std::string>& lines);
+// the other, each until its "Ok" (Enter); F1 opens `help` on `topic`.
+void PagedLinesWindows(kit::Kit& kit, const std::vector<std::string>& lines,
+                       const DialogHelp& help = {}, int topic = 0);
 
 // The overwrite warning for an existing file (focus on "Abort"): true for
 // "Overwrite".
@@ -101,7 +111,9 @@ Destination DestinationChooser(kit::Kit& kit, std::string_view line2, std::strin
                                bool fourWay);
 // The three-way form: "LPT1" and "LPT2" on row 6, "FILE" on row 9, "Press
 // ESC To Cancel" on row 12. Esc cancels.
-Destination PrinterOrFileChooser(kit::Kit& kit, std::string_view line2, std::string_view line3);
+// F1 opens `help` on `topic`, when given.
+Destination PrinterOrFileChooser(kit::Kit& kit, std::string_view line2, std::string_view line3,
+                                 const DialogHelp& help = {}, int topic = 0);
 
 // The progress window: opened with its lines (rows 2, 3 and the destination
 // on row 4, as given) and "Please Wait..." on row 6; Done() writes "Done..."

@@ -149,12 +149,13 @@ namespace {
 
 // The design-data report as Print / Input Data prints it, with a second
 // page from `secondPage` (none when it gives no lines), to LPT1, LPT2 or a
-// file.
+// file. F1 in the chooser shows `helpTopic` (none when 0).
 template <typename Page>
-void ReportWithPage(Shell& shell, const char* title, const Page& secondPage) {
+void ReportWithPage(Shell& shell, const char* title, int helpTopic, const Page& secondPage) {
   kit::Kit& kit = shell.kit;
   const Destination choice =
-      PrinterOrFileChooser(kit, title, "Can Be Sent To One Of The Following:");
+      PrinterOrFileChooser(kit, title, "Can Be Sent To One Of The Following:",
+                           helpTopic != 0 ? HelpIn(shell) : DialogHelp{}, helpTopic);
   std::string destination;
   switch (choice) {
     case Destination::Lpt1:
@@ -209,14 +210,15 @@ void ReportWithPage(Shell& shell, const char* title, const Page& secondPage) {
 }  // namespace
 
 void ReportWithBundle(Shell& shell) {
-  ReportWithPage(shell, "TubeSheet Design Data With Bundle",
+  constexpr int kReportWithBundleHelpTopic = 28;
+  ReportWithPage(shell, "TubeSheet Design Data With Bundle", kReportWithBundleHelpTopic,
                  [](const ShellState& s, layout::PatternQuestions& questions) {
                    return jobs::BundlePage(s.design, s.TubeCount, questions);
                  });
 }
 
 void ReportWithTubesheetData(Shell& shell) {
-  ReportWithPage(shell, "TubeSheet Design Data With Tubesheet Data",
+  ReportWithPage(shell, "TubeSheet Design Data With Tubesheet Data", 0,
                  [](const ShellState& s, layout::PatternQuestions& questions) {
                    return jobs::TubesheetPage(s.design, s.TubeCount, questions);
                  });

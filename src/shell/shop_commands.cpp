@@ -21,14 +21,22 @@ using output::DrillFormat;
 using output::DrillSettings;
 using output::LengthUnit;
 
-LengthUnit AskUnits(kit::Kit& kit, std::string_view what) {
+// The help file's topics: the drilling program's dialog (its values and
+// ranges), the CSV table and the SVG drawing.
+constexpr int kDrillingHelpTopic = 21;
+constexpr int kCsvHelpTopic = 22;
+constexpr int kSvgHelpTopic = 23;
+
+LengthUnit AskUnits(Shell& shell, std::string_view what, int helpTopic) {
   Question q;
   q.lines = {{3, std::string(what)}, {5, "Lengths in inches, or metric in millimetres?"}};
   q.first = "Inches";
   q.firstHot = U'I';
   q.second = "Metric";
   q.secondHot = U'M';
-  return QuestionBox(kit, q) == 2 ? LengthUnit::Millimetre : LengthUnit::Inch;
+  q.help = HelpIn(shell);
+  q.helpTopic = helpTopic;
+  return QuestionBox(shell.kit, q) == 2 ? LengthUnit::Millimetre : LengthUnit::Inch;
 }
 
 // Chooses the file, guards an existing one (and the file `beside` names
@@ -69,8 +77,6 @@ bool SaveThroughSelector(
 // The dialog of the drilling program's format, fits and machining values;
 // false for Cancel or Esc. A value out of its range is refused with the
 // range, and the dialog comes back with the values as they were typed.
-// The help topic of the drilling program's dialog: its values and ranges.
-constexpr int kDrillingHelpTopic = 21;
 
 bool AskDrillSettings(kit::Kit& kit, DrillSettings& s, const DialogHelp& help) {
   constexpr int kRows = 17;
@@ -157,7 +163,8 @@ bool AskDrillSettings(kit::Kit& kit, DrillSettings& s, const DialogHelp& help) {
 
 void DrillingProgram(Shell& shell) {
   kit::Kit& kit = shell.kit;
-  DrillSettings settings = output::DefaultDrillSettings(AskUnits(kit, "Drilling Program for CNC"));
+  DrillSettings settings = output::DefaultDrillSettings(
+      AskUnits(shell, "Drilling Program for CNC", kDrillingHelpTopic));
   if (!AskDrillSettings(kit, settings, HelpIn(shell))) return;
   const bool excellon = settings.format == DrillFormat::Excellon;
   std::vector<std::string> estimate;
@@ -176,11 +183,11 @@ void DrillingProgram(Shell& shell) {
       },
       tapping);
   // Sixteen lines a window: an estimate of many tools goes on in a second.
-  if (saved) PagedLinesWindows(kit, estimate);
+  if (saved) PagedLinesWindows(kit, estimate, HelpIn(shell), kDrillingHelpTopic);
 }
 
 void CsvFile(Shell& shell) {
-  const LengthUnit units = AskUnits(shell.kit, "Hole Table (CSV File)");
+  const LengthUnit units = AskUnits(shell, "Hole Table (CSV File)", kCsvHelpTopic);
   (void)SaveThroughSelector(shell, " Save CSV File ", "*.CSV", "Writing CSV file, Please Wait...",
                             [units](const jobs::WorkFiles& files, const std::string& path) {
                               return jobs::MakeHoleTable(files, path, units);
@@ -188,7 +195,7 @@ void CsvFile(Shell& shell) {
 }
 
 void SvgDrawing(Shell& shell) {
-  const LengthUnit units = AskUnits(shell.kit, "SVG Drawing To Scale");
+  const LengthUnit units = AskUnits(shell, "SVG Drawing To Scale", kSvgHelpTopic);
   (void)SaveThroughSelector(shell, " Save SVG Drawing ", "*.SVG",
                             "Writing SVG drawing, Please Wait...",
                             [units](const jobs::WorkFiles& files, const std::string& path) {

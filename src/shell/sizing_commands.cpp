@@ -26,6 +26,11 @@ using design::DesignData;
 
 constexpr int kWideCols = 76;
 
+// The help file's topics of the three commands.
+constexpr int kMaximizeHelpTopic = 24;
+constexpr int kShellForCountHelpTopic = 25;
+constexpr int kTableHelpTopic = 26;
+
 // A dialog window wider than the usual 50 columns, centred on the screen.
 void OpenWideWindow(kit::Kit& kit, int rows, int cols = kWideCols) {
   kit.CloseWindow(kDialogWindow);
@@ -97,15 +102,30 @@ bool SearchEnded(Shell& shell, jobs::Outcome outcome, const std::string& message
 }
 
 // A result window: the lines, then push buttons on the last row but one;
-// returns the number of the button chosen (0 for Esc).
+// returns the number of the button chosen (0 for Esc); F1 shows the
+// command's help topic. As a message window: as wide as the longest line
+// needs with two blanks each side, up to the screen, and a line longer
+// still goes on at a blank on the rows below it.
 struct ResultButton {
   std::string label;
   char32_t hot;
 };
-int ShowResult(kit::Kit& kit, const std::string& title, const std::vector<std::string>& lines,
-               const std::vector<ResultButton>& buttons) {
+int ShowResult(Shell& shell, const std::string& title, const std::vector<std::string>& given,
+               const std::vector<ResultButton>& buttons, int helpTopic) {
+  kit::Kit& kit = shell.kit;
+  std::size_t longest = 0;
+  for (const std::string& line : given) longest = std::max(longest, kit::DecodeUtf8(line).size());
+  const int cols = std::clamp(static_cast<int>(longest) + 4, kWideCols, kit::kScreenColumns);
+  std::vector<std::string> lines;
+  for (const std::string& line : given) {
+    for (const std::u32string& piece : kit::WrapAtBlanks(kit::DecodeUtf8(line), cols - 4)) {
+      std::string text;
+      for (char32_t c : piece) kit::AppendUtf8(text, c);
+      lines.push_back(std::move(text));
+    }
+  }
   const int rows = static_cast<int>(lines.size()) + 8;
-  OpenWideWindow(kit, rows);
+  OpenWideWindow(kit, rows, cols);
   kit.WriteCentred(1, title, kDialogAttr);
   for (std::size_t i = 0; i < lines.size(); ++i)
     kit.WriteText(3 + static_cast<int>(i), 3, lines[i], kDialogAttr);
@@ -122,7 +142,7 @@ int ShowResult(kit::Kit& kit, const std::string& title, const std::vector<std::s
   }
   kit.BindControls({});
   kit.DrawControls();
-  const int chosen = kit.WaitForButton(true);
+  const int chosen = WaitForButtonOrHelp(kit, true, HelpIn(shell), helpTopic);
   kit.CloseWindow(kDialogWindow);
   return chosen;
 }
@@ -146,31 +166,39 @@ std::vector<double> StandardSizes(const Shell& shell, std::string& problem) {
   return read.sizes;
 }
 
-// The tube count to size a shell for, asked in a dialog; 0 for Cancel.
-std::int32_t AskTubeCount(kit::Kit& kit) {
-  OpenDialogWindow(kit, kDialogWindow, 11);
-  kit.WriteCentred(2, "Shell for Tube Count", kDialogAttr);
-  kit.WriteText(4, 5, "Number of Tubes:", kDialogAttr);
+// The tube count to size a shell for, asked in a dialog; 0 for Cancel. A
+// count out of its range is refused with the range, and the dialog comes
+// back with it as typed.
+std::int32_t AskTubeCount(Shell& shell) {
+  kit::Kit& kit = shell.kit;
   double tubes = 0;
-  kit.CreateField(1, {.row = 4, .col = 23, .width = 8, .decimals = 0, .type = kit::FieldType::Double});
-  kit.CreateButton(2, {.row = 7, .col = 12, .attr = kButtonAttr, .hotAttr = kButtonHotAttr,
-                       .label = "Ok", .hotLetter = U'O', .group = 1});
-  kit.CreateButton(3, {.row = 7, .col = 28, .attr = kButtonAttr, .hotAttr = kButtonHotAttr,
-                       .label = "Cancel", .hotLetter = U'C', .group = 1});
-  kit.BindControls({&tubes});
-  kit.DrawControls();
-  const int chosen = kit.WaitForButton(true);
-  if (kit::Window* w = kit.FindWindow(kDialogWindow)) w->CommitField();
-  kit.CloseWindow(kDialogWindow);
-  if (chosen != 2) return 0;
-  if (!(tubes >= 1 && tubes <= jobs::kMaxRequestedTubes) || tubes != std::floor(tubes)) {
+  for (;;) {
+    OpenDialogWindow(kit, kDialogWindow, 11);
+    kit.WriteCentred(2, "Shell for Tube Count", kDialogAttr);
+    kit.WriteText(4, 5, "Number of Tubes:", kDialogAttr);
+    kit.CreateField(1, {.row = 4,
+                        .col = 23,
+                        .width = 8,
+                        .decimals = 0,
+                        .helpTopic = kShellForCountHelpTopic,
+                        .type = kit::FieldType::Double});
+    kit.CreateButton(2, {.row = 7, .col = 12, .attr = kButtonAttr, .hotAttr = kButtonHotAttr,
+                         .label = "Ok", .hotLetter = U'O', .group = 1});
+    kit.CreateButton(3, {.row = 7, .col = 28, .attr = kButtonAttr, .hotAttr = kButtonHotAttr,
+                         .label = "Cancel", .hotLetter = U'C', .group = 1});
+    kit.BindControls({&tubes});
+    kit.DrawControls();
+    const int chosen = WaitForButtonOrHelp(kit, true, HelpIn(shell), kShellForCountHelpTopic);
+    if (kit::Window* w = kit.FindWindow(kDialogWindow)) w->CommitField();
+    kit.CloseWindow(kDialogWindow);
+    if (chosen != 2) return 0;
+    if (tubes >= 1 && tubes <= jobs::kMaxRequestedTubes && tubes == std::floor(tubes))
+      return static_cast<std::int32_t>(tubes);
     MessageBox(kit, 11,
                {{3, "Number of Tubes must be a whole number"},
                 {4, "from 1 to " + std::to_string(jobs::kMaxRequestedTubes) + "."}},
                8);
-    return 0;
   }
-  return static_cast<std::int32_t>(tubes);
 }
 
 // Writes the table to a file chosen in the file selector (an existing one
@@ -215,7 +243,8 @@ void MaximizeTubeCount(Shell& shell) {
   lines.push_back("");
   lines.push_back("Searched " + r.how + ",");
   lines.push_back(std::to_string(r.trials) + " trial layouts.");
-  if (ShowResult(kit, "Maximize Tube Count", lines, {{"Apply Best", U'A'}, {"Close", U'C'}}) == 1)
+  if (ShowResult(shell, "Maximize Tube Count", lines, {{"Apply Best", U'A'}, {"Close", U'C'}},
+                 kMaximizeHelpTopic) == 1)
     ApplyDesign(shell, jobs::WithChoice(whole, r.best.front()).record);
 }
 
@@ -225,7 +254,7 @@ void ShellForTubeCount(Shell& shell) {
   const design::Design whole = shell.state.design;
   const DesignData& design = whole.record;
   if (RefusesPatternChoices(kit, design)) return;
-  const std::int32_t tubes = AskTubeCount(kit);
+  const std::int32_t tubes = AskTubeCount(shell);
   if (tubes == 0) return;
   std::string problem;
   const std::vector<double> standard = StandardSizes(shell, problem);
@@ -253,7 +282,8 @@ void ShellForTubeCount(Shell& shell) {
   lines.push_back("The tubesheet and bolt circle move with the shell; the outer tube limit");
   lines.push_back("becomes 0 (taken from the shell). " + std::to_string(r.trials) +
                   " trial layouts.");
-  const int chosen = ShowResult(kit, "Shell for Tube Count", lines, buttons);
+  const int chosen =
+      ShowResult(shell, "Shell for Tube Count", lines, buttons, kShellForCountHelpTopic);
   if (chosen == 1) ApplyDesign(shell, jobs::AtShell(whole, r.exactShell).record);
   if (chosen == 2 && r.standardShell)
     ApplyDesign(shell, jobs::AtShell(whole, *r.standardShell).record);
@@ -318,6 +348,8 @@ void TubeCountTable(Shell& shell) {
     const kit::InputEvent in = kit.WaitForKey();
     const bool character = in.key == kit::Key::Char;
     if (in.key == kit::Key::Escape) break;
+    // The help over the table; the table is drawn again as it was.
+    if (in.key == kit::Key::F1) OpenHelp(shell, kTableHelpTopic);
     if (in.key == kit::Key::Up) row = std::max(0, row - 1);
     if (in.key == kit::Key::Down) row = std::min(count - 1, row + 1);
     if (in.key == kit::Key::PageUp) row = std::max(0, row - kVisible);

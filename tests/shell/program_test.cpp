@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "platform/kit/help_viewer.hpp"
 #include "shell/commands.hpp"
@@ -313,7 +314,7 @@ TEST(Help, LooksInTheCurrentDirectoryThenTheDataDirectories) {
 
 TEST(Help, EveryTopicOfTheShippedHelpFileHasText) {
   const std::string path = std::string(PERFO_SOURCE_DIR) + "/data/PFG.HLP";
-  for (int topic = 0; topic <= 20; ++topic) {
+  for (int topic = 0; topic <= 28; ++topic) {
     SCOPED_TRACE(topic);
     kit::HelpTopic text;
     sys::LocalFiles files;
@@ -375,6 +376,85 @@ TEST(Help, F1InAToolsDialogShowsItsTopicAndTheDialogGoesOn) {
     EXPECT_EQ(back, dialog);
     EXPECT_FALSE(f.shell.kit.IsOpen(kDialogWindow));
     EXPECT_EQ(f.terminal.pending(), 0u);
+  }
+}
+
+// Every other Tools window: F1 shows its topic over it, Esc brings it back
+// as it was, and the keys after go to the window, not to the input pages.
+TEST(Help, F1InEveryToolsWindowShowsItsTopicAndTheWindowComesBack) {
+  using Keys = std::function<void(kit::ScriptedTerminal&)>;
+  const Keys none = [](kit::ScriptedTerminal&) {};
+  const Keys search = [](kit::ScriptedTerminal& t) {
+    for (int i = 0; i < 400; ++i) t.Idle();
+  };
+  const Keys escape = [](kit::ScriptedTerminal& t) { t.Press(kit::Key::Escape); };
+  struct Case {
+    const char* name;
+    MenuCode command;
+    Keys before;  // to reach the window
+    const char* window;
+    const char* topic;
+    Keys after;  // to leave the command
+  };
+  const Case cases[] = {
+      {"drilling program units", MenuCode::DrillingProgram, none, "Drilling Program for CNC",
+       " Drilling Program ",
+       [](kit::ScriptedTerminal& t) { t.Type("i").Press(kit::Key::Escape); }},
+      {"drilling program dialog", MenuCode::DrillingProgram,
+       [](kit::ScriptedTerminal& t) { t.Type("i"); }, "Drilling Program (inches)",
+       " Drilling Program ", escape},
+      {"CSV file", MenuCode::CsvFile, none, "Hole Table (CSV File)", " CSV File ",
+       [](kit::ScriptedTerminal& t) { t.Type("i").Press(kit::Key::Escape); }},
+      {"SVG drawing", MenuCode::SvgDrawing, none, "SVG Drawing To Scale", " SVG Drawing ",
+       [](kit::ScriptedTerminal& t) { t.Type("i").Press(kit::Key::Escape); }},
+      {"maximize tube count", MenuCode::MaximizeTubeCount, search, "Searched",
+       " Maximize Tube Count ", escape},
+      {"shell for tube count dialog", MenuCode::ShellForTubeCount, none, "Number of Tubes:",
+       " Shell for Tube Count ", escape},
+      {"shell for tube count result", MenuCode::ShellForTubeCount,
+       [search](kit::ScriptedTerminal& t) {
+         t.Type("100").Press(kit::Key::Enter).Press(kit::Key::Enter);
+         search(t);
+       },
+       "Smallest shell:", " Shell for Tube Count ", escape},
+      {"tube count table", MenuCode::TubeCountTable, search, "Shell I.D.",
+       " Tube Count Table ", escape},
+      {"bundle report", MenuCode::BundleReport, none, "Bundle report", " Bundle Report ",
+       [](kit::ScriptedTerminal& t) { t.Press(kit::Key::Enter); }},
+      {"report with bundle", MenuCode::ReportWithBundle, none,
+       "TubeSheet Design Data With Bundle", " Report With Bundle ", escape},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ShellFixture f;
+    f.shell.helpDirectories = {std::string(PERFO_SOURCE_DIR) + "/data"};
+    perfo::test::WriteFile("PFGSHELL.TXT", "12\n13.25\n15.25\n");
+    design::DesignData d = design::ClearedDesignData();
+    d.TubesheetOD = 20;
+    d.BoltCircleDia = 18;
+    d.ShellID = 14;
+    d.TubeOD = 0.75f;
+    d.TubePitch = 0.9375;
+    f.shell.state.design.record = d;
+    f.shell.state.design.side.emplace();
+    f.shell.state.design.side->baffles = design::BaffleCut{};
+    RefreshEditCopy(f.shell);
+    const design::EditCopy pages = f.shell.state.edit;
+    kit::Screen window, help, back;
+    c.before(f.terminal);
+    f.terminal.Check([&](const kit::Screen& s) { window = s; })
+        .Press(kit::Key::F1)
+        .Check([&](const kit::Screen& s) { help = s; })
+        .Press(kit::Key::Escape)
+        .Check([&](const kit::Screen& s) { back = s; });
+    c.after(f.terminal);
+    f.Command(c.command);
+    EXPECT_NE(window.Text(1, 1, 25, 80).find(c.window), std::string::npos)
+        << window.Text(1, 1, 25, 80);
+    EXPECT_NE(help.Text(1, 1, 25, 80).find(c.topic), std::string::npos) << help.Text(1, 1, 25, 80);
+    EXPECT_EQ(back, window) << back.Text(1, 1, 25, 80);
+    EXPECT_EQ(f.terminal.pending(), 0u);
+    EXPECT_EQ(f.shell.state.edit, pages);
   }
 }
 

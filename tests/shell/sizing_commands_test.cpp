@@ -62,7 +62,11 @@ TEST(MaximizeTubeCount, ShowsTheBestAndAppliesItToThePages) {
   });
   WhileSearching(f.terminal);
   std::string result;
-  f.terminal.Check([&](const kit::Screen& s) { result = ScreenText(s); }).Type("a");
+  kit::Screen resultScreen;
+  f.terminal.Check([&](const kit::Screen& s) {
+    result = ScreenText(s);
+    resultScreen = s;
+  }).Type("a");
   f.Command(MenuCode::MaximizeTubeCount);
   EXPECT_TRUE(progress);
   EXPECT_NE(result.find("As entered: Tube Count: " + std::to_string(expected.entered.tubeCount)),
@@ -72,6 +76,26 @@ TEST(MaximizeTubeCount, ShowsTheBestAndAppliesItToThePages) {
                         "  " + jobs::ChoiceText(expected.best[0])),
             std::string::npos)
       << result;
+  // The window is as wide as its lines: each word of the search's line is
+  // shown, in order, inside the frame.
+  const std::string searched = "Searched " + expected.how + ",";
+  std::string inside;
+  for (int row = 1; row <= kit::kScreenRows; ++row) {
+    const std::u32string line = kit::DecodeUtf8(resultScreen.RowText(row));
+    const std::size_t left = line.find(U'\u2551'), right = line.rfind(U'\u2551');
+    if (left == std::u32string::npos || right == left) continue;
+    for (std::size_t i = left + 1; i < right; ++i) kit::AppendUtf8(inside, line[i]);
+    inside += ' ';
+  }
+  std::size_t at = 0;
+  for (std::size_t start = 0; start < searched.size();) {
+    std::size_t end = searched.find(' ', start);
+    if (end == std::string::npos) end = searched.size();
+    const std::string word = searched.substr(start, end - start);
+    at = inside.find(word, at);
+    ASSERT_NE(at, std::string::npos) << word << " of " << searched << " in\n" << result;
+    start = end + 1;
+  }
   const DesignData applied = jobs::WithChoice({d, std::nullopt}, expected.best[0]).record;
   EXPECT_EQ(f.shell.state.design.record, applied);
   // On the pages as if typed: the next commit leaves the record as it is.
@@ -123,11 +147,17 @@ TEST(ShellForTubeCount, CancelAndABadCountChangeNothing) {
   const DesignData d = Enter(f);
   f.terminal.Press(kit::Key::Escape);
   f.Command(MenuCode::ShellForTubeCount);
-  f.terminal.Type("0").Press(kit::Key::Enter).Press(kit::Key::Enter);
-  std::string message;
+  f.terminal.Type("2.5").Press(kit::Key::Enter).Press(kit::Key::Enter);
+  std::string message, again;
   f.terminal.Check([&](const kit::Screen& s) { message = ScreenText(s); }).Press(kit::Key::Enter);
+  // Refused with its range, the dialog comes back with the count as typed;
+  // Esc then leaves it.
+  f.terminal.Check([&](const kit::Screen& s) { again = DialogRow(s, 4); }).Press(kit::Key::Escape);
   f.Command(MenuCode::ShellForTubeCount);
+  EXPECT_EQ(f.terminal.pending(), 0u);
   EXPECT_NE(message.find("Number of Tubes must be a whole number"), std::string::npos) << message;
+  EXPECT_NE(again.find("Number of Tubes:"), std::string::npos) << again;
+  EXPECT_NE(again.find("2"), std::string::npos) << again;
   EXPECT_EQ(f.shell.state.design.record, d);
 }
 
