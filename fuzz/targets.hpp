@@ -28,6 +28,13 @@ void PatternSort(const std::uint8_t* data, std::size_t size);
 // scratch file (the first byte picks the graphics mode).
 void Outputs(const std::uint8_t* data, std::size_t size);
 
+// The side file: parsed, rewritten with what it gave, parsed again.
+void SideFile(const std::uint8_t* data, std::size_t size);
+// The pass file: parsed, every pass index checked, written and parsed again.
+void PassFile(const std::uint8_t* data, std::size_t size);
+// The removed-tubes file: parsed, written and parsed again.
+void RemovedTubesFile(const std::uint8_t* data, std::size_t size);
+
 struct Target {
   std::string_view name;  // also the folder name under fuzz/corpus and fuzz/regressions
   Entry entry;
@@ -37,6 +44,7 @@ struct Target {
 inline constexpr Target kTargets[] = {
     {"item_readers", ItemReaders}, {"data_file", DataFile}, {"geometry_reader", GeometryReader},
     {"pattern_sort", PatternSort}, {"outputs", Outputs},
+    {"side_file", SideFile}, {"pass_file", PassFile}, {"removed_tubes", RemovedTubesFile},
 };
 
 // Whether a value read back from its printed form is the value printed, to

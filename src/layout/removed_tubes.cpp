@@ -31,7 +31,27 @@ std::optional<RemovedReason> ReasonOf(const std::string& key) {
   return std::nullopt;
 }
 
+void WriteHead(sys::OutputChannel& out, float tubeOD) {
+  design::PrintText(out, "TubeOD,", Separator::Semicolon);
+  design::PrintNumber(out, tubeOD, NumberKind::Single);
+}
+
+void WriteTail(sys::OutputChannel& out, std::int32_t tubeCount,
+               const std::vector<LayoutDigest>& layouts) {
+  design::PrintText(out, "TubeCount,", Separator::Semicolon);
+  design::PrintNumber(out, tubeCount, NumberKind::Integer);
+  WriteLayoutLines(out, layouts);
+}
+
 }  // namespace
+
+void WriteRemovedTubesLines(sys::OutputChannel& out, const RemovedTubes& tubes) {
+  WriteHead(out, tubes.tubeOD);
+  for (std::size_t i = 0; i < tubes.centres.size(); ++i)
+    WriteCentre(out, tubes.centres[i].x, tubes.centres[i].y,
+                i < tubes.reasons.size() ? tubes.reasons[i] : RemovedReason::UnderInlet);
+  WriteTail(out, tubes.tubeCount, tubes.layouts);
+}
 
 RemovedTubesWriter::RemovedTubesWriter() = default;
 RemovedTubesWriter::~RemovedTubesWriter() = default;
@@ -46,8 +66,7 @@ void RemovedTubesWriter::Add(double x, double y, float tubeOD, RemovedReason rea
       return;
     }
     out_ = std::move(*opened);
-    design::PrintText(*out_, "TubeOD,", Separator::Semicolon);
-    design::PrintNumber(*out_, tubeOD, NumberKind::Single);
+    WriteHead(*out_, tubeOD);
   }
   if (out_) WriteCentre(*out_, x, y, reason);
 }
@@ -60,9 +79,7 @@ sys::Status RemovedTubesWriter::Seal(std::int32_t tubeCount,
                                      const std::vector<LayoutDigest>& layouts) {
   if (!opened_) return {};
   if (openError_ != sys::ErrorCode::None) return sys::Unexpected(openError_);
-  design::PrintText(*out_, "TubeCount,", Separator::Semicolon);
-  design::PrintNumber(*out_, tubeCount, NumberKind::Integer);
-  WriteLayoutLines(*out_, layouts);
+  WriteTail(*out_, tubeCount, layouts);
   return out_->Sync();
 }
 

@@ -93,6 +93,9 @@ class RemovedTubesWriter {
 
 // Writes a whole file (replaced only when complete).
 sys::Status WriteRemovedTubesFile(const RemovedTubes& tubes);
+// The file's lines for `tubes` (its tube diameter line even without a
+// tube), as the writer writes them.
+void WriteRemovedTubesLines(sys::OutputChannel& out, const RemovedTubes& tubes);
 
 // What reading the file gave: the tubes when the file belongs to the
 // layout, nothing when there is none or it belongs to another layout; a

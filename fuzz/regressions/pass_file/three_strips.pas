@@ -1,0 +1,6 @@
+Passes, 2 
+Arrangement, Ribbon
+TubeCount, 364 
+Strip, Vertical, x , .625 , 0 
+Strip, Vertical, x , .625 , 0 
+Strip, Vertical, x , .625 , 0 
