@@ -136,18 +136,15 @@ void CheckPitch(const DesignData& entered, const DesignData& d, Findings& out) {
                               : d.Tema() == TemaClass::B ? "B-2.5"
                                                          : "R-2.5";
   const double least = factor * tube;
-  // In the rotated square the pitch is the distance along a row; the
-  // nearest neighbours lie on the diagonals, pitch / sqrt 2 away.
-  const bool rotated = d.Pattern() == PatternType::SquareRotated;
-  const double nearest = rotated ? pitch / std::numbers::sqrt2 : pitch;
+  // On every lattice, the rotated square too (its rows sqrt 2 pitches
+  // apart, the neighbours on the diagonals), the nearest centres lie a
+  // pitch apart.
+  const double nearest = pitch;
   if (!Below(nearest, least)) return;
   std::string rule = "TEMA " + section + ": tube centres at least " + Text(factor) +
                      " tube diameters apart, " + Single(least);
   if (small) rule += ", for expanded joints of tubes up to 5/8 in.";
-  if (rotated) rule += "; in a rotated square a pitch of at least " + Single(least * std::numbers::sqrt2);
-  const std::string apart = rotated ? "the diagonal neighbours of a rotated square lie " +
-                                          Single(nearest) + " apart"
-                                    : "neighbouring centres lie " + Single(nearest) + " apart";
+  const std::string apart = "neighbouring centres lie " + Single(nearest) + " apart";
   if (nearest < tube) {
     out.Add(kLabels[kTubePitch], value,
             "the holes overlap: " + apart + " with tubes of " + Single(tube), rule);

@@ -52,16 +52,14 @@ TEST(CheckDesign, NamesEveryImplausibleValueWithItsRule) {
       {"thin ligament", Twenty([](DesignData& d) { d.TubePitch = 0.875; }), std::nullopt,
        "Tube Pitch .875: a ligament of .125 between the holes: neighbouring centres lie .875 "
        "apart (TEMA R-2.5: tube centres at least 1.25 tube diameters apart, .9375)"},
-      {"rotated square at the default pitch",
+      {"rotated square with overlapping holes",
        Twenty([](DesignData& d) {
-         d.TubePitch = 0;
+         d.TubePitch = 0.7;
          d.SetPattern(design::PatternType::SquareRotated);
        }),
        std::nullopt,
-       "Tube Pitch .9375 (set by the TEMA rules): the holes overlap: the diagonal neighbours of "
-       "a rotated square lie .6629126 apart with tubes of .75 (TEMA R-2.5: tube "
-       "centres at least 1.25 tube diameters apart, .9375; in a rotated square a pitch of at "
-       "least 1.325825)"},
+       "Tube Pitch .7: the holes overlap: neighbouring centres lie .7 apart with tubes of .75 "
+       "(TEMA R-2.5: tube centres at least 1.25 tube diameters apart, .9375)"},
       {"negative shell", Twenty([](DesignData& d) { d.ShellID = -20; }), std::nullopt,
        "Shell Inside Diameter -20: not above 0 (a shell has an inside diameter above 0)"},
       {"shell larger than the tubesheet", Twenty([](DesignData& d) {
@@ -188,7 +186,6 @@ TEST(CheckDesign, PlausibleDesignsHaveNoFinding) {
   for (std::int16_t type = 1; type <= 4; ++type) {
     DesignData d = test::TwentyInchShell();
     d.PatternType = type;
-    if (type == 4) d.TubePitch = 1.5;  // along the row: 1.06 on the diagonals
     const std::string name = "type " + std::to_string(type);
     cases.push_back({name + " on the centre lines", d, std::nullopt});
     DesignData off = d;
