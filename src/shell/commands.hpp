@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "design/side_file.hpp"
+#include "jobs/job_result.hpp"
 #include "jobs/work_files.hpp"
 #include "layout/pass_plan.hpp"
 #include "shell/dialogs.hpp"
@@ -19,6 +20,10 @@ namespace perfo::shell {
 // waiting; the command then ends having done nothing. Nothing is shown
 // when the files are free.
 std::optional<jobs::WorkFiles> ClaimWorkFiles(Shell& shell);
+
+// Shows what a command's result tells besides (a work file beside the
+// layout that was ignored, and why), a message window each, with Ok.
+void ShowNotices(Shell& shell, const jobs::JobResult& result);
 
 // Files.
 void GetInputData(Shell& shell);

@@ -102,6 +102,10 @@ class WaitWindow final : public sys::LockWaiter {
 
 }  // namespace
 
+void ShowNotices(Shell& shell, const jobs::JobResult& result) {
+  for (const jobs::Notice& n : result.notices) MessageBox(shell.kit, 10, {{3, n.path + " " + n.text}}, 6);
+}
+
 std::optional<jobs::WorkFiles> ClaimWorkFiles(Shell& shell) {
   WaitWindow window(shell.kit);
   jobs::WorkFilesClaim claim = jobs::ClaimWorkFiles(&window);
@@ -219,6 +223,7 @@ void ViewPattern(Shell& shell) {
   if (!view) {
     // The window screen first, so that the error window can be read.
     RebuildWindowScreen(shell);
+    ShowNotices(shell, view);
     // Sizes beyond what the screen's numbers can hold (a tubesheet of
     // 1D+300) leave nothing to draw; the error trap would end the command
     // without a word.
@@ -236,6 +241,7 @@ void ViewPattern(Shell& shell) {
   }
   if (shell.endPicture) shell.endPicture();
   RebuildWindowScreen(shell);
+  ShowNotices(shell, view);
 }
 
 void SortPattern(Shell& shell) {
@@ -263,6 +269,7 @@ void MakeDxf(Shell& shell) {
   const jobs::JobResult made =
       jobs::MakeDxf(*files, path, false, jobs::RemovedTubesChoice(shell.state.design.side));
   kit.CloseWindow(kFileErrorWindow);
+  ShowNotices(shell, made);
   if (!made) OnError(shell, made.error, made.step, design::CommandKind::LayoutOrOutput);
   EndOutputCommand(shell);
 }

@@ -63,6 +63,7 @@ bool SaveThroughSelector(
   kit.Update();
   const jobs::JobResult made = write(*files, path);
   kit.CloseWindow(kFileErrorWindow);
+  ShowNotices(shell, made);
   if (made.outcome == jobs::Outcome::Refused) {
     MessageBox(kit, 10, {{3, made.message}}, 6);
     return false;

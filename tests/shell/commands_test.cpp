@@ -774,6 +774,26 @@ TEST(MakeDxf, MissingLayoutIsFileNotFound) {
   EXPECT_FALSE(sys::NameExists(f.dir / "PLATE.DXF"));
 }
 
+// A pass file planted beside the layout that does not hold together is
+// ignored with a message window; the drawing is made as of one pass.
+TEST(MakeDxf, APlantedPassFileIsIgnoredWithAMessage) {
+  ShellFixture f;
+  WriteLayout(3);
+  WriteFile(f.dir / "PERFOGRA.PAS",
+            "Passes, 2 \r\nArrangement, Ribbon\r\nTubeCount, 3 \r\n"
+            "Strip, Vertical, 1 , .625 , 0 \r\nStrip, Vertical, 2 , .625 , 0 \r\n");
+  Choose(f.terminal, "PLATE.DXF");
+  bool shown = false;
+  f.terminal.Check([&](const kit::Screen& s) {
+    const std::string text = s.Text(1, 1, kit::kScreenRows, kit::kScreenColumns);
+    shown = text.find("PERFOGRA.PAS does not hold together") != std::string::npos;
+  });
+  f.terminal.Press(kit::Key::Enter);
+  f.Command(MenuCode::MakeDxf);
+  EXPECT_TRUE(shown);
+  EXPECT_TRUE(sys::RegularFileExists(f.dir / "PLATE.DXF"));
+}
+
 TEST(DrillingProgram, DialogFileSelectorAndEstimateWindow) {
   ShellFixture f;
   f.shell.helpDirectories = {std::string(PERFO_SOURCE_DIR) + "/data"};
