@@ -1,6 +1,6 @@
-// Tools / Rear Head, U-Tubes; Shell Inlet; Baffle Cut: the bundle inputs of
-// the design edited in dialogs and kept in the design's side file (saved with
-// Save Input Data). Each dialog turns its table on or off; a table that is
+// Tools / Rear Head, U-Tubes; Shell Inlet; Baffle Cut; Tubesheet Inputs: the
+// bundle and tubesheet inputs of the design edited in dialogs and kept in the
+// design's side file (saved with Save Input Data). Each dialog turns its table on or off; a table that is
 // off is not written. An entry outside what the side file takes is refused
 // with a message naming the range, and the dialog comes back with the values
 // as entered.
@@ -20,6 +20,7 @@ namespace {
 constexpr int kRearHeadHelp = 18;
 constexpr int kShellInletHelp = 19;
 constexpr int kBaffleCutHelp = 20;
+constexpr int kTubesheetInputsHelp = 29;
 
 constexpr int kFieldCol = 37;
 constexpr int kFieldWidth = 10;
@@ -271,6 +272,68 @@ bool AskBaffleCut(kit::Kit& kit, std::optional<design::BaffleCut>& baffles,
   return true;
 }
 
+bool AskTubesheetInputs(kit::Kit& kit, std::optional<design::TubesheetSettings>& tubesheet,
+                        const DialogHelp& help) {
+  const design::TubesheetSettings was = tubesheet.value_or(design::TubesheetSettings{});
+  std::int16_t on = tubesheet ? 2 : 1;
+  // The fields in dialog order; 0 is "not entered".
+  struct Entry {
+    const char* prompt;
+    std::optional<double> design::TubesheetSettings::*value;
+    const char* name;
+    double high;
+    int decimals;
+  };
+  static constexpr Entry kEntries[] = {
+      {"Tube wall thickness:", &design::TubesheetSettings::TubeWallThickness, "Tube wall", 10, 4},
+      {"Expansion depth ltx:", &design::TubesheetSettings::ExpansionDepth, "Expansion depth", 100,
+       4},
+      {"Tubesheet thickness:", &design::TubesheetSettings::Thickness, "Tubesheet thickness", 100,
+       4},
+      {"Design pressure [psi]:", &design::TubesheetSettings::DesignPressure, "Design pressure",
+       1e6, 1},
+      {"Allowable stress [psi]:", &design::TubesheetSettings::AllowableStress, "Allowable stress",
+       1e7, 0},
+      {"TEMA F [0=1]:", &design::TubesheetSettings::TemaF, "TEMA F", 10, 4},
+      {"TEMA G [0=shell inside dia.]:", &design::TubesheetSettings::TemaG, "TEMA G", 1000, 4},
+      {"Tube E / tubesheet E [0=1]:", &design::TubesheetSettings::TubeModulusRatio, "E ratio", 10,
+       4},
+      {"Tube S / tubesheet S [0=1]:", &design::TubesheetSettings::TubeStressRatio, "S ratio", 10,
+       4},
+  };
+  constexpr std::size_t kCount = std::size(kEntries);
+  double values[kCount];
+  for (std::size_t i = 0; i < kCount; ++i) values[i] = (was.*kEntries[i].value).value_or(0);
+  for (;;) {
+    OpenDialogWindow(kit, kDialogWindow, 18);
+    kit.WriteCentred(2, "Tubesheet Inputs", kDialogAttr);
+    DialogBuilder d(kit, kTubesheetInputsHelp);
+    kit.WriteText(4, 3, "Tubesheet inputs:", kDialogAttr);
+    d.Radio(4, 25, 1, "Off");
+    d.Radio(4, 35, 1, "On");
+    for (std::size_t i = 0; i < kCount; ++i)
+      d.Field(5 + static_cast<int>(i), kEntries[i].prompt, kEntries[i].decimals);
+    if (!RunOkCancel(kit, kDialogWindow, d.controls(), 15,
+                     {&on, &values[0], &values[1], &values[2], &values[3], &values[4], &values[5],
+                      &values[6], &values[7], &values[8]},
+                     help))
+      return false;
+    if (on != 2) break;
+    std::vector<Range> ranges;
+    for (std::size_t i = 0; i < kCount; ++i)
+      ranges.push_back({kEntries[i].name, values[i], 0, kEntries[i].high});
+    if (!Refused(kit, ranges)) break;
+  }
+  if (on != 2) {
+    tubesheet.reset();
+    return true;
+  }
+  design::TubesheetSettings t;
+  for (std::size_t i = 0; i < kCount; ++i) t.*kEntries[i].value = ZeroIsDefault(values[i]);
+  tubesheet = t;
+  return true;
+}
+
 void RearHeadCommand(Shell& shell) {
   const float tubeOD = shell.state.edit.page1.TubeOD;
   EditTable(shell, &design::SideData::bundle,
@@ -279,5 +342,8 @@ void RearHeadCommand(Shell& shell) {
 }
 void ShellInletCommand(Shell& shell) { EditTable(shell, &design::SideData::inlet, AskShellInlet); }
 void BaffleCutCommand(Shell& shell) { EditTable(shell, &design::SideData::baffles, AskBaffleCut); }
+void TubesheetInputsCommand(Shell& shell) {
+  EditTable(shell, &design::SideData::tubesheet, AskTubesheetInputs);
+}
 
 }  // namespace perfo::shell

@@ -80,6 +80,12 @@ bool AskBaffleCut(kit::Kit& kit, std::optional<design::BaffleCut>& baffles,
 void RearHeadCommand(Shell& shell);
 void ShellInletCommand(Shell& shell);
 void BaffleCutCommand(Shell& shell);
+// Tools: the [tubesheet] inputs (tube wall, expansion depth, thickness,
+// pressure, stress, TEMA's F and G, the tube-to-tubesheet ratios), 0 for a
+// value not entered.
+bool AskTubesheetInputs(kit::Kit& kit, std::optional<design::TubesheetSettings>& tubesheet,
+                        const DialogHelp& help = {});
+void TubesheetInputsCommand(Shell& shell);
 // Tools: the design-data report as Print / Input Data prints it, with the
 // bundle report on a second page when the side data has bundle inputs; to
 // LPT1, LPT2 or a file.

@@ -102,6 +102,7 @@ constexpr MenuItem kMenu[] = {
     {MenuCode::ShellInlet, U'I', "Shell Inlet", ShellInletCommand},
     {MenuCode::BaffleCut, U'a', "Baffle Cut", BaffleCutCommand},
     {MenuCode::ReportWithBundle, U'W', "Report With Bundle", ReportWithBundle},
+    {MenuCode::TubesheetInputs, U'n', "Tubesheet Inputs", TubesheetInputsCommand},
     {MenuCode::TubesheetData, U'u', "Tubesheet Data", TubesheetDataCommand},
     {MenuCode::ReportWithTubesheetData, U'o', "Report With Tubesheet Data",
      ReportWithTubesheetData},

@@ -133,6 +133,7 @@ enum class MenuCode : int {
   ReportWithBundle = 612,
   TubesheetData = 613,
   ReportWithTubesheetData = 614,
+  TubesheetInputs = 615,
   ResetComputedValues = 615,
 };
 

@@ -531,3 +531,62 @@ TEST(ReportWithTubesheetData, TheReportThenAFormFeedAndTheTubesheetData) {
 
 }  // namespace
 }  // namespace perfo::shell::test
+
+namespace perfo::shell::test {
+namespace {
+
+constexpr int kTubesheetInputsStops = 10;
+
+TEST(TubesheetInputs, DialogSavedIntoTheSideFileRefusesAValueOutOfRangeAndTurnsOff) {
+  ShellFixture f;
+  EnterDesign(f);
+  std::string dialog, message;
+  f.terminal.Check([&](const kit::Screen& s) { dialog = ScreenText(s); });
+  f.terminal.Press(kit::Key::Right).Press(kit::Key::Tab);  // on
+  for (const char* value : {"0.065", "1.5", "1.75", "150", "17500", "11", "0", "0", "1.2"})
+    Field(f.terminal, value);
+  f.terminal.Press(kit::Key::Enter);
+  // F of 11 is refused; the dialog comes back as entered, F goes to 0.
+  f.terminal.Check([&](const kit::Screen& s) { message = ScreenText(s); });
+  f.terminal.Press(kit::Key::Enter);
+  Tabs(f.terminal, 6);
+  Field(f.terminal, "0");
+  Tabs(f.terminal, 3);
+  f.terminal.Press(kit::Key::Enter);
+  f.Command(MenuCode::TubesheetInputs);
+  EXPECT_EQ(f.terminal.pending(), 0u);
+  for (const char* text : {"Tubesheet Inputs", "Tube wall thickness:", "TEMA G [0=shell inside"})
+    EXPECT_NE(dialog.find(text), std::string::npos) << text << " in\n" << dialog;
+  EXPECT_NE(message.find("TEMA F must be"), std::string::npos) << message;
+  design::TubesheetSettings expected;
+  expected.TubeWallThickness = 0.065;
+  expected.ExpansionDepth = 1.5;
+  expected.Thickness = 1.75;
+  expected.DesignPressure = 150;
+  expected.AllowableStress = 17500;
+  expected.TubeStressRatio = 1.2;
+  ASSERT_TRUE(f.shell.state.design.side && f.shell.state.design.side->tubesheet);
+  EXPECT_EQ(*f.shell.state.design.side->tubesheet, expected);
+
+  SaveAs(f, "JOB.PFG");
+  const design::SideFileRead saved = design::ReadSideFile(f.dir / "JOB.TOML");
+  ASSERT_TRUE(saved.present && saved.Ok());
+  ASSERT_TRUE(saved.data.tubesheet);
+  EXPECT_EQ(*saved.data.tubesheet, expected);
+  EXPECT_EQ(design::TubesheetThickness(saved.data), 1.75);
+
+  // Cancel and Esc after a change: the inputs stay; Off takes the table out.
+  f.terminal.Press(kit::Key::Tab).Type("0.083");
+  CancelBoth(f, MenuCode::TubesheetInputs, kTubesheetInputsStops);
+  EXPECT_EQ(*f.shell.state.design.side->tubesheet, expected);
+  f.terminal.Press(kit::Key::Left);
+  Tabs(f.terminal, kTubesheetInputsStops);
+  f.terminal.Press(kit::Key::Enter);
+  f.Command(MenuCode::TubesheetInputs);
+  EXPECT_FALSE(f.shell.state.design.side->tubesheet);
+  f.Command(MenuCode::SaveInputData);
+  EXPECT_EQ(ReadFile(f.dir / "JOB.TOML").find("[tubesheet]"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace perfo::shell::test
