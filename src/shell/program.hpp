@@ -133,8 +133,8 @@ enum class MenuCode : int {
   ReportWithBundle = 612,
   TubesheetData = 613,
   ReportWithTubesheetData = 614,
-  TubesheetInputs = 615,
   ResetComputedValues = 615,
+  TubesheetInputs = 616,
 };
 
 // The one step of the loop for an event (exposed for tests).
