@@ -14,6 +14,8 @@
 namespace perfo::shell {
 // The help file's topic of the bundle report.
 constexpr int kBundleReportHelpTopic = 27;
+// The help file's topic of the tubesheet inputs and data.
+constexpr int kTubesheetDataHelpTopic = 29;
 
 void BundleReportCommand(Shell& shell) {
   ShellState& s = shell.state;
@@ -53,7 +55,7 @@ void TubesheetDataCommand(Shell& shell) {
     MessageBox(kit, 11, {{3, report.message.empty() ? "The design has no layout" : report.message}},
                8);
   } else {
-    PagedLinesWindows(kit, report.lines);
+    PagedLinesWindows(kit, report.lines, HelpIn(shell), kTubesheetDataHelpTopic);
   }
   kit.SetEnterKey(kit::EnterKey::NextControl);
 }

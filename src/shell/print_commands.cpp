@@ -218,7 +218,8 @@ void ReportWithBundle(Shell& shell) {
 }
 
 void ReportWithTubesheetData(Shell& shell) {
-  ReportWithPage(shell, "TubeSheet Design Data With Tubesheet Data", 0,
+  constexpr int kTubesheetDataHelpTopic = 29;
+  ReportWithPage(shell, "TubeSheet Design Data With Tubesheet Data", kTubesheetDataHelpTopic,
                  [](const ShellState& s, layout::PatternQuestions& questions) {
                    return jobs::TubesheetPage(s.design, s.TubeCount, questions);
                  });
