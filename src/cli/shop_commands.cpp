@@ -224,7 +224,8 @@ void AddShopCommands(CLI::App& app, int& exitCode) {
   CLI::App* estimate = app.add_subcommand(
       "estimate",
       "Print the drilling estimate of the last calculated layout: holes per tool, rapid travel "
-      "in the file's order and in the generation order, its lower bound, and the cycle time.");
+      "in the file's order and in the generation order, its lower bound, the moves at "
+      "clearance height, the tool changes and the cycle time.");
   estimate->footer(kOrderNote);
   AddMachining(estimate, o->estimate);
   estimate->add_flag("--no-wait", o->estimateNoWait, kNoWaitHelp);
