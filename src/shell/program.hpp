@@ -131,10 +131,11 @@ enum class MenuCode : int {
   ShellInlet = 610,
   BaffleCut = 611,
   ReportWithBundle = 612,
-  TubesheetData = 613,
-  ReportWithTubesheetData = 614,
-  ResetComputedValues = 615,
-  TubesheetInputs = 616,
+  // The tubesheet entries in menu order: the inputs, then what they give.
+  TubesheetInputs = 613,
+  TubesheetData = 614,
+  ReportWithTubesheetData = 615,
+  ResetComputedValues = 616,
 };
 
 // The one step of the loop for an event (exposed for tests).
