@@ -851,6 +851,16 @@ TEST(DrillingProgram, DialogFileSelectorAndEstimateWindow) {
   EXPECT_EQ(ReadFile(f.dir / "PLATE.NGC"), program);
 }
 
+// Types the Drilling Program's answers: inches, Tapping: Separate, the
+// other values as they are, Ok, and the file PLATE.NGC.
+void ChooseSeparateTapping(kit::ScriptedTerminal& terminal) {
+  terminal.Press(kit::Key::Enter);
+  terminal.Press(kit::Key::Tab).Press(kit::Key::Tab).Press(kit::Key::Right);
+  for (int i = 0; i < 12; ++i) terminal.Press(kit::Key::Tab);
+  terminal.Press(kit::Key::Enter);
+  Choose(terminal, "PLATE.NGC");
+}
+
 TEST(DrillingProgram, SeparateTappingGuardsTheTappingProgramToo) {
   ShellFixture f;
   f.shell.helpDirectories = {std::string(PERFO_SOURCE_DIR) + "/data"};
@@ -858,14 +868,7 @@ TEST(DrillingProgram, SeparateTappingGuardsTheTappingProgramToo) {
   WriteFile(f.dir / "PLATE-TAP.NGC", "keep");
   // Inches; Tapping: Separate; Ok; the overwrite warning of the tapping
   // program first aborted, then answered Overwrite.
-  const auto dialog = [&] {
-    f.terminal.Press(kit::Key::Enter);
-    f.terminal.Press(kit::Key::Tab).Press(kit::Key::Tab).Press(kit::Key::Right);
-    for (int i = 0; i < 12; ++i) f.terminal.Press(kit::Key::Tab);
-    f.terminal.Press(kit::Key::Enter);
-    Choose(f.terminal, "PLATE.NGC");
-  };
-  dialog();
+  ChooseSeparateTapping(f.terminal);
   bool warned = false;
   f.terminal.Check([&](const kit::Screen& s) {
     warned = Trim(DialogRow(s, 2)) == "*** OVERWRITE WARNING ***" &&
@@ -876,7 +879,7 @@ TEST(DrillingProgram, SeparateTappingGuardsTheTappingProgramToo) {
   EXPECT_TRUE(warned);
   EXPECT_EQ(ReadFile(f.dir / "PLATE-TAP.NGC"), "keep");
   EXPECT_FALSE(sys::NameExists(f.dir / "PLATE.NGC"));
-  dialog();
+  ChooseSeparateTapping(f.terminal);
   f.terminal.Type("o");
   f.terminal.Press(kit::Key::Enter);  // the estimate window
   f.Command(MenuCode::DrillingProgram);
@@ -898,11 +901,7 @@ TEST(DrillingProgram, AnEstimateOfMoreThanAWindowGoesOnInASecond) {
     ASSERT_TRUE((*out)->Close());
   }
   // Four tools and a tapping program: seventeen lines.
-  f.terminal.Press(kit::Key::Enter);
-  f.terminal.Press(kit::Key::Tab).Press(kit::Key::Tab).Press(kit::Key::Right);
-  for (int i = 0; i < 12; ++i) f.terminal.Press(kit::Key::Tab);
-  f.terminal.Press(kit::Key::Enter);
-  Choose(f.terminal, "PLATE.NGC");
+  ChooseSeparateTapping(f.terminal);
   std::string first, second;
   f.terminal.Check([&](const kit::Screen& s) { first = s.Text(1, 1, 25, 80); });
   f.terminal.Press(kit::Key::Enter);
