@@ -159,7 +159,10 @@ class LineText {
 
  private:
   int decimals_;
-  char buffer_[4 * kMaxFixedText + 160];
+  // The longest line, a tool's first hole: the move over it (two numbers),
+  // the tool length (a number and the clearance), and the cycle's first hole
+  // with its tail (six numbers), every number at most kMaxFixedText.
+  char buffer_[10 * kMaxFixedText + 160];
   char* end_ = buffer_;
 };
 
