@@ -34,6 +34,17 @@ CellLook LookOf(std::uint8_t attr, ColourDepth depth) {
       look.bg = static_cast<short>(CursesColour(bg));
       break;
     case ColourDepth::Eight:
+      if (bg == 7 && (fg == 15 || fg == 14)) {
+        // The hot letters of the menu bar and the pull-downs, bright white
+        // or yellow on light grey, have no colour of their own among eight:
+        // made bright by bold they are white or yellow on light grey (1.26:1
+        // in xterm). Red, not bold, reads at 3.3:1 on the grey of the text
+        // palette and 4.7:1 on xterm's.
+        look.key = bg * 16 + 4;
+        look.fg = static_cast<short>(CursesColour(4));
+        look.bg = static_cast<short>(CursesColour(bg));
+        break;
+      }
       look.key = bg * 16 + (fg & 7);
       look.fg = static_cast<short>(CursesColour(fg & 7));
       look.bg = static_cast<short>(CursesColour(bg));

@@ -35,10 +35,11 @@ struct CellLook {
 
 // The look of a text-mode attribute. The blink bit (128) is not shown: the
 // background is attr / 16 modulo 8. With eight colours a bright text on the
-// dark form of its own colour (white on grey, as the menu bar's hot letters;
-// dark grey on black) would be drawn in its background's colour, made
-// readable only by a bold that many terminals do not brighten: it is
-// underlined as well.
+// dark form of its own colour (dark grey on black) would be drawn in its
+// background's colour, made readable only by a bold that many terminals do
+// not brighten: it is underlined as well. The hot letters on light grey
+// (bright white and bright yellow, the menu bar's and the pull-downs') are
+// red there instead, at least 3:1 against the grey.
 CellLook LookOf(std::uint8_t attr, ColourDepth depth);
 
 // The exact DOS palette on curses' 0..1000 scale, by curses colour number.

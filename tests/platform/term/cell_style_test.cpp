@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
 #include <set>
 
 #include "platform/kit/help_viewer.hpp"
@@ -37,6 +39,10 @@ TEST(LookOf, EveryAttributeShowsItsColoursUnderItsOwnKey) {
       if (depth == ColourDepth::Sixteen) {
         EXPECT_EQ(look.fg, CursesColour(fg)) << attr;
         EXPECT_FALSE(look.bold);
+      } else if (bg == 7 && fg >= 14) {
+        // The hot letters on light grey: red.
+        EXPECT_EQ(look.fg, CursesColour(4)) << attr;
+        EXPECT_FALSE(look.bold || look.underline) << attr;
       } else {
         EXPECT_EQ(look.fg, CursesColour(fg & 7)) << attr;
         EXPECT_EQ(look.bold, fg >= 8) << attr;
@@ -62,12 +68,55 @@ TEST(LookOf, EightColoursUnderlineABrightTextOnItsOwnDarkColour) {
     const int bg = attr >> 4;
     SCOPED_TRACE(attr);
     EXPECT_EQ(LookOf(static_cast<std::uint8_t>(attr), ColourDepth::Eight).underline,
-              fg >= 8 && (fg & 7) == bg);
+              fg >= 8 && (fg & 7) == bg && attr != 127);
     EXPECT_FALSE(LookOf(static_cast<std::uint8_t>(attr), ColourDepth::Sixteen).underline);
   }
-  EXPECT_TRUE(LookOf(127, ColourDepth::Eight).underline);   // the menu bar's hot letters
+  EXPECT_FALSE(LookOf(127, ColourDepth::Eight).underline);  // the menu bar's hot letters: red
   EXPECT_FALSE(LookOf(112, ColourDepth::Eight).underline);  // the menu bar
   EXPECT_FALSE(LookOf(126, ColourDepth::Eight).underline);  // an entry's hot letter
+}
+
+// The contrast ratio of two colours of 0..255 (WCAG: relative luminance of
+// the sRGB values, (L1 + 0.05) / (L2 + 0.05)).
+double Contrast(const std::array<int, 3>& a, const std::array<int, 3>& b) {
+  const auto luminance = [](const std::array<int, 3>& c) {
+    const auto channel = [](int v) {
+      const double s = v / 255.0;
+      return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c[0]) + 0.7152 * channel(c[1]) + 0.0722 * channel(c[2]);
+  };
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// Every text that must be read on the bars and in the dialogs reads at 3:1
+// or more in an eight-colour terminal (its own palette: xterm's here),
+// whether bold brightens the colour or not.
+TEST(LookOf, EightColourTextsReadAtThreeToOneOrMore) {
+  // xterm's sixteen colours, by curses number.
+  const std::array<int, 3> xterm[16] = {
+      {0, 0, 0},       {205, 0, 0},     {0, 205, 0},     {205, 205, 0},
+      {0, 0, 238},     {205, 0, 205},   {0, 205, 205},   {229, 229, 229},
+      {127, 127, 127}, {255, 0, 0},     {0, 255, 0},     {255, 255, 0},
+      {92, 92, 255},   {255, 0, 255},   {0, 255, 255},   {255, 255, 255}};
+  struct Case {
+    const char* name;
+    std::uint8_t attr;
+  };
+  const Case cases[] = {
+      {"the menu bar's hot letters", 127}, {"a pull-down's hot letters", 126},
+      {"the menu bar and a dialog's text", 112},
+      {"a button's hot letter", 30},        {"a button", 31},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CellLook look = LookOf(c.attr, ColourDepth::Eight);
+    for (const bool brightened : {false, true}) {
+      const int fg = look.fg + (brightened && look.bold ? 8 : 0);
+      EXPECT_GE(Contrast(xterm[fg], xterm[look.bg]), 3.0) << "bold brightens: " << brightened;
+    }
+  }
 }
 
 TEST(LookOf, BlinkBitIsNotABrightBackground) {
