@@ -41,7 +41,9 @@ int RunInteractive() {
         caps->unicode = terminal->Utf8();
         (void)term::ShowPicture(console, screen, *caps, panel);
       };
-      s.endPicture = [&] { term::EndPicture(console); };
+      s.endPicture = [&] {
+        term::EndPicture(console, caps.value_or(term::TerminalCapabilities{}));
+      };
     });
   } catch (const std::exception& e) {
     terminal.reset();  // the terminal first, so that the message can be read

@@ -127,9 +127,11 @@ TEST(PictureText, BrailleKeepsThePanelAsText) {
   EXPECT_NE(text->find("\x1b[24;65HPress Any Key"), std::string::npos);
   EXPECT_NE(text->find("\xe2\xa0"), std::string::npos);  // braille symbols
   EXPECT_EQ(text->find("\x1bP"), std::string::npos);
-  // Rows 1 to 24 of the drawing; nothing on the last row.
-  EXPECT_NE(text->find("\x1b[24;1H"), std::string::npos);
-  EXPECT_EQ(text->find("\x1b[25;1H"), std::string::npos);
+  // Rows 1 to 24 of the drawing, after the blank screen; nothing on the
+  // last row.
+  const std::string drawing = text->substr(text->rfind("\x1b[H"));
+  EXPECT_NE(drawing.find("\x1b[24;1H"), std::string::npos);
+  EXPECT_EQ(drawing.find("\x1b[25;1H"), std::string::npos);
 }
 
 TEST(ShowPicture, WritesToTheTerminal) {
@@ -139,7 +141,7 @@ TEST(ShowPicture, WritesToTheTerminal) {
   fb.SetMode(gfx::GraphicsMode::Cga320x200);
   fb.Text(1, 1, "x");
   ASSERT_TRUE(ShowPicture(fds[1], fb, Caps(false, true, 80, 25, 8, 16), kPanel));
-  ASSERT_TRUE(EndPicture(fds[1]));
+  ASSERT_TRUE(EndPicture(fds[1], Caps(false, true, 80, 25, 8, 16)));
   ::close(fds[1]);
   std::string written;
   char buffer[4096];
@@ -147,8 +149,65 @@ TEST(ShowPicture, WritesToTheTerminal) {
     written.append(buffer, static_cast<std::size_t>(n));
   ::close(fds[0]);
   EXPECT_NE(written.find("\x1b_Ga=T,f=100,"), std::string::npos);
-  EXPECT_EQ(written.substr(written.size() - EndPictureText().size()), EndPictureText());
+  const std::string end = EndPictureText(Caps(false, true, 80, 25, 8, 16));
+  EXPECT_EQ(written.substr(written.size() - end.size()), end);
   EXPECT_FALSE(ShowPicture(-1, fb, Caps(false, false, 80, 25, 8, 16), kPanel));
+}
+
+// The kitty delete goes only to a terminal that answered the kitty query:
+// any other shows it as text (tmux as the pane's title).
+TEST(EndPictureText, DeletesKittyPicturesOnlyWhereKittyWasFound) {
+  struct Case {
+    const char* name;
+    bool sixel, kitty;
+  };
+  for (const Case& c : {Case{"kitty", false, true}, Case{"sixel", true, false},
+                        Case{"neither", false, false}}) {
+    SCOPED_TRACE(c.name);
+    const std::string end = EndPictureText(Caps(c.sixel, c.kitty, 80, 25, 8, 16));
+    EXPECT_EQ(end.find("\x1b_G") != std::string::npos, c.kitty) << end;
+    EXPECT_NE(end.find("\x1b[0m\x1b[2J"), std::string::npos);
+  }
+}
+
+// Every cell of the window is written blank in black before the picture,
+// and the panel's lines carry the colours: no cell is left to the
+// terminal's own background.
+TEST(PictureText, WritesEveryCellOnBlack) {
+  const gfx::Framebuffer fb = test::TestScreen(gfx::GraphicsMode::Vga640x480);
+  struct Case {
+    const char* name;
+    PictureForm form;
+    TerminalCapabilities caps;
+  };
+  const Case cases[] = {
+      {"braille", PictureForm::Braille, Caps(false, false, 80, 25, 0, 0)},
+      {"blocks", PictureForm::Blocks, Caps(false, false, 100, 30, 8, 16)},
+      {"sixel", PictureForm::Sixel, Caps(true, false, 100, 32, 8, 16)},
+      {"kitty", PictureForm::Kitty, Caps(false, true, 100, 32, 8, 16)},
+      {"a window too small", PictureForm::Braille, Caps(false, false, 60, 20, 0, 0)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const sys::Result<std::string> text = PictureText(fb, c.form, c.caps, kPanel);
+    ASSERT_TRUE(text);
+    ASSERT_EQ(text->rfind(kGraphicsColours, 0), 0u);
+    const std::string blanks(static_cast<std::size_t>(c.caps.columns), ' ');
+    std::size_t at = 0;
+    for (int row = 1; row <= c.caps.rows; ++row) {
+      SCOPED_TRACE(row);
+      at = text->find("\x1b[" + std::to_string(row) + ";1H" + blanks, at);
+      ASSERT_NE(at, std::string::npos);
+    }
+    // Nothing else sets colours before the blank rows are written.
+    EXPECT_EQ(text->find("\x1b[", 1), text->find("\x1b[2J"));
+    // The text pictures write the panel as text, in the picture's colours.
+    const bool asText = c.form == PictureForm::Braille || c.form == PictureForm::Blocks;
+    if (asText && c.caps.columns >= 80) {
+      EXPECT_NE(text->find(std::string(kGraphicsColours) + "\x1b[1;65HPerfograph"),
+                std::string::npos);
+    }
+  }
 }
 
 class RecordingTerminal final : public kit::Console {
@@ -180,8 +239,8 @@ TEST(ShowPicture, ThroughTheKitTerminal) {
   EXPECT_EQ(terminal.written, *PictureText(fb, PictureForm::Sixel, caps, kPanel));
   EXPECT_EQ(terminal.written.find('\n'), std::string::npos);
   terminal.written.clear();
-  EndPicture(terminal);
-  EXPECT_EQ(terminal.written, EndPictureText());
+  EndPicture(terminal, caps);
+  EXPECT_EQ(terminal.written, EndPictureText(caps));
 }
 
 TEST(ShowPictureUntilKey, AsksShowsWaitsAndEnds) {
@@ -195,7 +254,8 @@ TEST(ShowPictureUntilKey, AsksShowsWaitsAndEnds) {
   EXPECT_EQ(terminal.written.rfind(kDeviceAttributesQuery, shownAt) + kDeviceAttributesQuery.size(),
             shownAt);
   EXPECT_EQ(terminal.waitedAfter, shownAt + picture.size());
-  EXPECT_EQ(terminal.written.substr(terminal.waitedAfter), EndPictureText());
+  EXPECT_EQ(terminal.written.substr(terminal.waitedAfter),
+            EndPictureText(Caps(true, false, 80, 31, 8, 16)));
 }
 
 }  // namespace

@@ -20,7 +20,8 @@ int BackgroundCode(int colour) { return (colour & 8 ? 100 : 40) + kAnsi[colour &
 
 // The picture scaled to `across` x `down` dots a cell.
 gfx::IndexedImage CellDots(gfx::ImageView image, gfx::PixelRect area, double pixelAspect,
-                           int columns, int rows, CellShape cell, int across, int down) {
+                           int columns, int rows, CellShape cell, int across, int down,
+                           gfx::ReducedColour pick) {
   if (columns < 1 || rows < 1 || area.width < 1 || area.height < 1 || cell.width < 1 ||
       cell.height < 1)
     return {};
@@ -36,19 +37,23 @@ gfx::IndexedImage CellDots(gfx::ImageView image, gfx::PixelRect area, double pix
       std::clamp(static_cast<int>(std::floor(pictureW * scale)), 1, across * columns);
   const int dotsH =
       std::clamp(static_cast<int>(std::floor(pictureH * scale / dotAspect)), 1, down * rows);
-  return gfx::ScaleImage(image, area, dotsW, dotsH);
+  return gfx::ScaleImage(image, area, dotsW, dotsH, pick);
 }
 
 }  // namespace
 
 gfx::IndexedImage BrailleDots(gfx::ImageView image, gfx::PixelRect area, double pixelAspect,
                               int columns, int rows, CellShape cell) {
-  return CellDots(image, area, pixelAspect, columns, rows, cell, 2, 4);
+  return CellDots(image, area, pixelAspect, columns, rows, cell, 2, 4,
+                  gfx::ReducedColour::MostFrequent);
 }
 
 gfx::IndexedImage BlockCells(gfx::ImageView image, gfx::PixelRect area, double pixelAspect,
                              int columns, int rows, CellShape cell) {
-  return CellDots(image, area, pixelAspect, columns, rows, cell, 1, 1);
+  // A cell is one colour: a line through it (a pass lane, a centre line)
+  // goes before the tube holes' circles around it.
+  return CellDots(image, area, pixelAspect, columns, rows, cell, 1, 1,
+                  gfx::ReducedColour::LinesFirst);
 }
 
 std::string EncodeBlocks(gfx::ImageView cells, int row, int column) {

@@ -19,7 +19,8 @@ std::string MoveTo(int row, int column) {
 }
 
 void AppendPanel(std::string& out, std::span<const gfx::TextLine> panel) {
-  for (const gfx::TextLine& line : panel) out += MoveTo(line.row, line.column) + line.text;
+  for (const gfx::TextLine& line : panel)
+    out += kGraphicsColours + MoveTo(line.row, line.column) + line.text;
 }
 
 }  // namespace
@@ -38,8 +39,13 @@ std::array<std::string, 3> LargerWindowRequest(int columns, int rows) {
 sys::Result<std::string> PictureText(const gfx::Framebuffer& screen, PictureForm form,
                                      const TerminalCapabilities& caps,
                                      std::span<const gfx::TextLine> panel, int panelColumn) {
-  // The graphics screen is black, also in a terminal with a light background.
+  // The graphics screen is black, also in a terminal with a light
+  // background: every cell is written blank in black, not only erased (GNU
+  // screen erases in the terminal's own default background).
   std::string out = std::string(kGraphicsColours) + "\x1b[2J\x1b[H\x1b[?25l";
+  const std::string blankRow(static_cast<std::size_t>(std::max(0, caps.columns)), ' ');
+  for (int row = 1; row <= caps.rows; ++row) out += MoveTo(row, 1) + blankRow;
+  out += "\x1b[H";
   if (caps.columns < kit::kScreenColumns || caps.rows < kit::kScreenRows) {
     const std::array<std::string, 3> request = LargerWindowRequest(caps.columns, caps.rows);
     const int top = std::max(1, caps.rows / 2);
@@ -138,7 +144,9 @@ sys::Status ShowPicture(kit::Console& console, const gfx::Framebuffer& screen,
   return {};
 }
 
-void EndPicture(kit::Console& console) { console.WriteRaw(EndPictureText()); }
+void EndPicture(kit::Console& console, const TerminalCapabilities& caps) {
+  console.WriteRaw(EndPictureText(caps));
+}
 
 sys::Status ShowPictureUntilKey(kit::Console& console, int sizeFd, const gfx::Framebuffer& screen,
                                 std::span<const gfx::TextLine> panel, int panelColumn) {
@@ -150,14 +158,18 @@ sys::Status ShowPictureUntilKey(kit::Console& console, int sizeFd, const gfx::Fr
     MeasureWindow(console, sizeFd, caps);
     shown = ShowPicture(console, screen, caps, panel, panelColumn);
   }
-  EndPicture(console);
+  EndPicture(console, caps);
   return shown;
 }
 
-std::string EndPictureText() {
-  return std::string(kKittyDeleteAll) + "\x1b[0m\x1b[2J\x1b[H\x1b[?25h";
+std::string EndPictureText(const TerminalCapabilities& caps) {
+  // Only a terminal that answered the kitty graphics query gets the kitty
+  // delete: any other shows it as text, or a multiplexer as its title.
+  return std::string(caps.kitty ? kKittyDeleteAll : "") + "\x1b[0m\x1b[2J\x1b[H\x1b[?25h";
 }
 
-sys::Status EndPicture(int ttyFd) { return WriteToTerminal(ttyFd, EndPictureText()); }
+sys::Status EndPicture(int ttyFd, const TerminalCapabilities& caps) {
+  return WriteToTerminal(ttyFd, EndPictureText(caps));
+}
 
 }  // namespace perfo::term

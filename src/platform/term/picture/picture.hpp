@@ -62,12 +62,13 @@ sys::Status ShowPicture(kit::Console& console, const gfx::Framebuffer& screen,
 sys::Status ShowPictureUntilKey(kit::Console& console, int sizeFd, const gfx::Framebuffer& screen,
                                 std::span<const gfx::TextLine> panel, int panelColumn = 65);
 
-// The bytes that take a picture off the terminal: kitty pictures deleted,
-// colours reset, the screen cleared, the cursor home and shown again (the
-// caller's screen sets its own cursor state when it redraws).
-std::string EndPictureText();
-sys::Status EndPicture(int ttyFd);
-void EndPicture(kit::Console& console);
+// The bytes that take a picture off the terminal: kitty pictures deleted
+// (only where `caps` found kitty graphics), colours reset, the screen
+// cleared, the cursor home and shown again (the caller's screen sets its own
+// cursor state when it redraws).
+std::string EndPictureText(const TerminalCapabilities& caps);
+sys::Status EndPicture(int ttyFd, const TerminalCapabilities& caps);
+void EndPicture(kit::Console& console, const TerminalCapabilities& caps);
 
 // The three lines that ask for a larger window when it has fewer than 80 x 25
 // cells (`columns` x `rows`).
