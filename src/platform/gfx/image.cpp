@@ -7,7 +7,8 @@
 
 namespace perfo::gfx {
 
-IndexedImage ScaleImage(ImageView image, PixelRect from, int width, int height) {
+IndexedImage ScaleImage(ImageView image, PixelRect from, int width, int height,
+                        ReducedColour pick) {
   IndexedImage out;
   const int x0 = std::clamp(from.x, 0, image.width);
   const int y0 = std::clamp(from.y, 0, image.height);
@@ -37,6 +38,28 @@ IndexedImage ScaleImage(ImageView image, PixelRect from, int width, int height) 
       int best = 0;
       for (int c = 1; c < kColourCount; ++c)
         if (counts[c] > 0 && (best == 0 || counts[c] > counts[best])) best = c;
+      if (pick == ReducedColour::LinesFirst && best != 0) {
+        // The colours that fill a whole row or a whole column of the
+        // rectangle: lines crossing it.
+        std::array<bool, kColourCount> crossing{};
+        for (int y = rs; y < re; ++y) {
+          const int c = image.At(colStart[i], y) & 15;
+          bool full = c != 0;
+          for (int x = colStart[i] + 1; full && x < colEnd[i]; ++x)
+            full = (image.At(x, y) & 15) == c;
+          if (full) crossing[c] = true;
+        }
+        for (int x = colStart[i]; x < colEnd[i]; ++x) {
+          const int c = image.At(x, rs) & 15;
+          bool full = c != 0;
+          for (int y = rs + 1; full && y < re; ++y) full = (image.At(x, y) & 15) == c;
+          if (full) crossing[c] = true;
+        }
+        int line = 0;
+        for (int c = 1; c < kColourCount; ++c)
+          if (crossing[c] && (line == 0 || counts[c] > counts[line])) line = c;
+        if (line != 0) best = line;
+      }
       out.pixels[static_cast<std::size_t>(j) * width + i] = static_cast<std::uint8_t>(best);
     }
   }

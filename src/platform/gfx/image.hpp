@@ -36,6 +36,13 @@ struct PixelRect {
 // and takes the colour drawn most often in it, colour 0 counting as not
 // drawn; so a one-pixel line or a small circle survives any reduction, and
 // an enlargement repeats pixels. A size below 1 gives an empty image.
-IndexedImage ScaleImage(ImageView image, PixelRect from, int width, int height);
+// How a new pixel of a reduction picks its colour: the colour drawn most
+// often in its rectangle, or first a colour that crosses the rectangle from
+// edge to edge (a whole row of it across, or a whole column down): a
+// one-pixel line through a rectangle full of circles' pixels keeps its
+// colour where each new pixel is a text cell of the coloured-block picture.
+enum class ReducedColour : std::uint8_t { MostFrequent, LinesFirst };
+IndexedImage ScaleImage(ImageView image, PixelRect from, int width, int height,
+                        ReducedColour pick = ReducedColour::MostFrequent);
 
 }  // namespace perfo::gfx

@@ -44,6 +44,34 @@ TEST(ScaleImage, OnePixelLinesSurviveAReduction) {
   EXPECT_EQ(drawn, 107 + 100 - 1);
 }
 
+// A cell of the coloured-block picture shows a line crossing it before the
+// circles' pixels around it, however many more those are.
+TEST(ScaleImage, LinesFirstKeepsALineThroughADenseField) {
+  IndexedImage img = Blank(640, 480);
+  for (int y = 0; y < 480; ++y)
+    for (int x = (y & 1); x < 640; x += 2) Set(img, x, y, 5);  // half the pixels: tube holes
+  for (int x = 0; x < 640; ++x) Set(img, x, 333, 14);           // a pass lane
+  for (int y = 0; y < 480; ++y) Set(img, 77, y, 10);            // a centre line
+  struct Case {
+    const char* name;
+    ReducedColour pick;
+    bool laneShown;
+  };
+  for (const Case& c : {Case{"lines first", ReducedColour::LinesFirst, true},
+                        Case{"most frequent", ReducedColour::MostFrequent, false}}) {
+    SCOPED_TRACE(c.name);
+    const IndexedImage cells = ScaleImage(img.View(), {0, 0, 640, 480}, 64, 24, c.pick);
+    const int laneRow = 333 * 24 / 480, lineColumn = 77 * 64 / 640;
+    int lane = 0, line = 0;
+    for (int x = 0; x < 64; ++x) lane += cells.View().At(x, laneRow) == 14;
+    for (int y = 0; y < 24; ++y) line += cells.View().At(lineColumn, y) == 10;
+    EXPECT_EQ(lane >= 63, c.laneShown) << lane;
+    EXPECT_EQ(line >= 23, c.laneShown) << line;
+    // Elsewhere the field's colour.
+    EXPECT_EQ(cells.View().At(30, 3), 5);
+  }
+}
+
 TEST(ScaleImage, TakesTheMostFrequentDrawnColour) {
   IndexedImage img = Blank(4, 4);
   Set(img, 0, 0, 5);
