@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <regex>
 #include <set>
@@ -249,6 +251,42 @@ TEST(BashCompletion, OffersFilesOfTheRightKindAndTheChoicesOfAnOption) {
   }
 }
 
+// The README's quick start builds with scripts/run; `cmake --install
+// build/release` then needs nothing more. In a build tree configured as
+// scripts/run configures it, the targets it builds (the program copied from
+// this build, to spare compiling it again) are all that the install takes.
+TEST(ScriptsRun, BuildsWhatTheInstallTakes) {
+  std::ifstream script(kSource + "/scripts/run");
+  const std::string text((std::istreambuf_iterator<char>(script)),
+                         std::istreambuf_iterator<char>());
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(text, m, std::regex("--target ([a-z_ ]+) >>"))) << text;
+  std::vector<std::string> targets;
+  std::istringstream names(m[1].str());
+  for (std::string t; names >> t;) targets.push_back(t);
+  ASSERT_NE(std::find(targets.begin(), targets.end(), "perfograph"), targets.end());
+  TempDir dir;
+  const std::string build = dir.path() + "build";
+  const ChildResult configured =
+      RunTool({"cmake", "-S", kSource, "-B", build, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=Release",
+               "-DPERFO_BUILD_TESTS=OFF", "-DPERFO_BUILD_BENCH=OFF"});
+  ASSERT_EQ(configured.exitCode, 0) << configured.Describe();
+  for (const std::string& t : targets) {
+    if (t == "perfograph") continue;
+    const ChildResult built = RunTool({"cmake", "--build", build, "--target", t});
+    ASSERT_EQ(built.exitCode, 0) << built.Describe();
+  }
+  fs::create_directories(build + "/src");
+  fs::copy_file(PERFO_PROGRAM, build + "/src/perfograph");
+  const std::string prefix = dir.path() + "prefix";
+  const ChildResult installed = RunTool({"cmake", "--install", build, "--prefix", prefix});
+  ASSERT_EQ(installed.exitCode, 0) << installed.Describe();
+  for (const char* file :
+       {"bin/perfograph", "share/perfograph/PFG.HLP", "share/man/man1/perfograph.1.gz",
+        "share/bash-completion/completions/perfograph"})
+    EXPECT_TRUE(fs::exists(prefix + "/" + file)) << file;
+}
+
 // The package, built from this build tree by CPack into a directory of the
 // test's own.
 class DebianPackage : public ::testing::Test {
@@ -285,6 +323,9 @@ TEST_F(DebianPackage, NamesItselfAndItsDependencies) {
   EXPECT_EQ(Field("Version"), PERFO_VERSION);
   const ChildResult arch = RunTool({"dpkg", "--print-architecture"});
   EXPECT_EQ(Field("Architecture") + "\n", arch.out);
+  // Its bash completion is read by bash-completion, which nothing else
+  // pulls in.
+  EXPECT_EQ(Field("Recommends"), "bash-completion");
   const std::string depends = Field("Depends");
   for (const char* library : {"libc6", "libncursesw6", "libpng16-16", "libstdc++6"})
     EXPECT_NE(depends.find(library), std::string::npos) << library << " in " << depends;
