@@ -27,6 +27,8 @@ constexpr Choice kHeads[] = {{"L", 1}, {"M", 2}, {"N", 3}, {"U", 4},
                              {"P", 5}, {"S", 6}, {"T", 7}, {"W", 8}};
 constexpr Choice kSides[] = {{"top", 0}, {"bottom", 1}};
 constexpr Choice kRemovedTubes[] = {{"hidden", 0}, {"layer", 1}};
+constexpr Choice kCutOrientations[] = {{"horizontal", 1}, {"vertical", 2}};
+constexpr Choice kSpanMaterials[] = {{"steel", 1}, {"nonferrous", 2}};
 
 class Checker {
  public:
@@ -116,6 +118,19 @@ class Checker {
     }
   }
 
+  // A whole number from `low` to `high`.
+  void Whole(const toml::table& t, const char* key, std::int64_t low, std::int64_t high,
+             const char* what, std::optional<std::int32_t>& out) {
+    const toml::node* n = t.get(key);
+    if (!n) return;
+    const std::optional<std::int64_t> v = n->value_exact<std::int64_t>();
+    if (!v || *v < low || *v > high) {
+      Problem(*n, key, std::string("must be ") + what);
+      return;
+    }
+    out = static_cast<std::int32_t>(*v);
+  }
+
   void Flag(const toml::table& t, const char* key, bool& out) {
     const toml::node* n = t.get(key);
     if (!n) return;
@@ -190,6 +205,20 @@ void TakeBundleValues(const toml::table& root, SideFileRead& read) {
       design::BaffleCut c;
       check.Number(*t, "cut_percent", 1, 49, "a baffle cut of 1 to 49 per cent", c.CutPercent);
       check.Number(*t, "sealing_strip_ratio", 0, 1, "a ratio of 0 to 1", c.SealingStripRatio);
+      constexpr const char* kSpacing = "a baffle spacing in inches, above 0 up to 1000";
+      check.Positive(*t, "spacing", 1000, kSpacing, c.Spacing);
+      check.Positive(*t, "inlet_spacing", 1000, kSpacing, c.InletSpacing);
+      check.Positive(*t, "outlet_spacing", 1000, kSpacing, c.OutletSpacing);
+      check.Whole(*t, "count", 1, 1000, "a number of baffles, 1 to 1000", c.Count);
+      check.Positive(*t, "tube_length", 100000,
+                     "a tube length in inches, above 0 up to 100000", c.TubeLength);
+      if (c.Count && c.TubeLength)
+        check.Problem(*t->get("tube_length"), "tube_length",
+                      "give count or tube_length, not both");
+      check.Word(*t, "cut_orientation", kCutOrientations, c.Orientation);
+      check.Word(*t, "material", kSpanMaterials, c.Material);
+      check.Positive(*t, "sealing_strip_width", 100,
+                     "a strip width in inches, above 0 up to 100", c.SealingStripWidth);
       read.data.baffles = c;
     }
   }
@@ -430,6 +459,25 @@ void SetBundleTables(toml::table& root, const SideData& data) {
     toml::table& t = TableOf(root, kBaffleTable);
     t.insert_or_assign("cut_percent", data.baffles->CutPercent);
     t.insert_or_assign("sealing_strip_ratio", data.baffles->SealingStripRatio);
+    const BaffleCut& c = *data.baffles;
+    SetOptional(t, "spacing", c.Spacing);
+    SetOptional(t, "inlet_spacing", c.InletSpacing);
+    SetOptional(t, "outlet_spacing", c.OutletSpacing);
+    if (c.Count) {
+      t.insert_or_assign("count", static_cast<std::int64_t>(*c.Count));
+    } else {
+      t.erase("count");
+    }
+    SetOptional(t, "tube_length", c.TubeLength);
+    // The default choices are written only where chosen or where the file
+    // named them, so an older side file rewrites as it was.
+    if (c.Orientation != CutOrientation::Horizontal || t.contains("cut_orientation"))
+      t.insert_or_assign("cut_orientation",
+                         WordOf(kCutOrientations, static_cast<std::int16_t>(c.Orientation)));
+    if (c.Material != SpanMaterial::Steel || t.contains("material"))
+      t.insert_or_assign("material",
+                         WordOf(kSpanMaterials, static_cast<std::int16_t>(c.Material)));
+    SetOptional(t, "sealing_strip_width", c.SealingStripWidth);
   }
 }
 

@@ -83,9 +83,36 @@ struct ShellInlet {
   friend bool operator==(const ShellInlet&, const ShellInlet&) = default;
 };
 
+// Which way the cut edges of the segmental baffles run: horizontal cuts
+// (windows at the top and the bottom) or vertical (windows left and right).
+// Baffle 1, the one nearest the front tubesheet, has its window at the top
+// (on the right for vertical cuts); the cuts alternate from there.
+enum class CutOrientation : std::int16_t { Horizontal = 1, Vertical = 2 };
+
+// The tube material group of TEMA's span table: carbon and high alloy
+// steel, low alloy steel, nickel-copper, nickel and nickel-chromium-iron;
+// or aluminium, copper and titanium and their alloys.
+enum class SpanMaterial : std::int16_t { Steel = 1, Nonferrous = 2 };
+
+// The segmental baffles and their stack. Baffle positions are measured from
+// the inner face of the front tubesheet to each baffle's middle plane: the
+// first at the inlet spacing, then the central spacing, the outlet spacing
+// from the last baffle to the rear tubesheet. The baffles are `Count`, or
+// as many as the straight tube length between the tubesheets' inner faces
+// takes (`TubeLength`); only one of the two is given.
 struct BaffleCut {
   double CutPercent = 25;          // of the shell inside diameter
   double SealingStripRatio = 0.2;  // sealing-strip pairs per row crossed
+  std::optional<double> Spacing;        // central baffle spacing, in.
+  std::optional<double> InletSpacing;   // default: the central spacing
+  std::optional<double> OutletSpacing;  // default: the central spacing
+  std::optional<std::int32_t> Count;
+  std::optional<double> TubeLength;
+  CutOrientation Orientation = CutOrientation::Horizontal;
+  SpanMaterial Material = SpanMaterial::Steel;
+  // Sealing strips, each this wide, in notches of the baffles' edge;
+  // nothing: no sealing strips.
+  std::optional<double> SealingStripWidth;
   friend bool operator==(const BaffleCut&, const BaffleCut&) = default;
 };
 

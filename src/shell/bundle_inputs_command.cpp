@@ -267,7 +267,11 @@ bool AskBaffleCut(kit::Kit& kit, std::optional<design::BaffleCut>& baffles,
   if (on != 2) {
     baffles.reset();
   } else {
-    baffles = design::BaffleCut{.CutPercent = cut, .SealingStripRatio = ratio};
+    // The stack's keys (spacing, count, ...) stay as the side file has them.
+    design::BaffleCut kept = was;
+    kept.CutPercent = cut;
+    kept.SealingStripRatio = ratio;
+    baffles = kept;
   }
   return true;
 }

@@ -202,11 +202,107 @@ TEST(WriteSideFile, BundleTablesRoundTrip) {
   data.bundle = BundleSettings{RearHead::T, 3.5, std::nullopt, 120};
   data.inlet = ShellInlet{};
   data.inlet->NozzleDiameter = 4;
-  data.baffles = BaffleCut{30, 0.25};
+  data.baffles = BaffleCut{};
+  data.baffles->CutPercent = 30;
+  data.baffles->SealingStripRatio = 0.25;
   ASSERT_TRUE(WriteSideFile(dir / "JOB.TOML", data).Ok());
   const SideFileRead read = ReadSideFile(dir / "JOB.TOML");
   ASSERT_TRUE(read.Ok());
   EXPECT_EQ(read.data, data);
+}
+
+TEST(ParseSideFile, ReadsTheBaffleStack) {
+  const SideFileRead read = ParseSideFile(
+      "[baffles]\ncut_percent = 25\nspacing = 12\ninlet_spacing = 15.5\noutlet_spacing = 14\n"
+      "count = 9\ncut_orientation = \"vertical\"\nmaterial = \"nonferrous\"\n"
+      "sealing_strip_width = 1.5\n");
+  ASSERT_TRUE(read.Ok()) << read.problems.front();
+  const BaffleCut& b = *read.data.baffles;
+  EXPECT_EQ(b.Spacing, 12);
+  EXPECT_EQ(b.InletSpacing, 15.5);
+  EXPECT_EQ(b.OutletSpacing, 14);
+  EXPECT_EQ(b.Count, 9);
+  EXPECT_FALSE(b.TubeLength);
+  EXPECT_EQ(b.Orientation, CutOrientation::Vertical);
+  EXPECT_EQ(b.Material, SpanMaterial::Nonferrous);
+  EXPECT_EQ(b.SealingStripWidth, 1.5);
+  // Without the stack's keys: horizontal cuts, steel, no strips.
+  const BaffleCut plain = *ParseSideFile("[baffles]\n").data.baffles;
+  EXPECT_EQ(plain, BaffleCut{});
+  EXPECT_EQ(plain.Orientation, CutOrientation::Horizontal);
+  EXPECT_EQ(plain.Material, SpanMaterial::Steel);
+}
+
+TEST(ParseSideFile, BadBaffleStackValuesNameTheirKeyAndLine) {
+  struct Case {
+    const char* text;
+    const char* problem;
+  };
+  const Case cases[] = {
+      {"[baffles]\nspacing = 0\n",
+       "line 2: baffles.spacing: must be a baffle spacing in inches, above 0 up to 1000"},
+      {"[baffles]\n\ninlet_spacing = -3\n",
+       "line 3: baffles.inlet_spacing: must be a baffle spacing in inches, above 0 up to 1000"},
+      {"[baffles]\noutlet_spacing = \"wide\"\n",
+       "line 2: baffles.outlet_spacing: must be a baffle spacing in inches, above 0 up to 1000"},
+      {"[baffles]\ncount = 2.5\n", "line 2: baffles.count: must be a number of baffles, 1 to 1000"},
+      {"[baffles]\ncount = 0\n", "line 2: baffles.count: must be a number of baffles, 1 to 1000"},
+      {"[baffles]\ncount = 1001\n",
+       "line 2: baffles.count: must be a number of baffles, 1 to 1000"},
+      {"[baffles]\ntube_length = 0\n",
+       "line 2: baffles.tube_length: must be a tube length in inches, above 0 up to 100000"},
+      {"[baffles]\ncount = 4\ntube_length = 96\n",
+       "line 3: baffles.tube_length: give count or tube_length, not both"},
+      {"[baffles]\ncut_orientation = \"diagonal\"\n",
+       "line 2: baffles.cut_orientation: must be \"horizontal\" or \"vertical\""},
+      {"[baffles]\nmaterial = \"brass\"\n",
+       "line 2: baffles.material: must be \"steel\" or \"nonferrous\""},
+      {"[baffles]\nsealing_strip_width = 0\n",
+       "line 2: baffles.sealing_strip_width: must be a strip width in inches, above 0 up to 100"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const SideFileRead read = ParseSideFile(c.text);
+    ASSERT_EQ(read.problems.size(), 1u);
+    EXPECT_EQ(read.problems.front(), c.problem);
+  }
+}
+
+TEST(WriteSideFile, BaffleStackRoundTrips) {
+  test::TempDir dir;
+  struct Case {
+    const char* name;
+    BaffleCut baffles;
+  };
+  BaffleCut full;
+  full.CutPercent = 20;
+  full.SealingStripRatio = 0.3;
+  full.Spacing = 11.75;
+  full.InletSpacing = 17;
+  full.OutletSpacing = 16.25;
+  full.TubeLength = 192;
+  full.Orientation = CutOrientation::Vertical;
+  full.Material = SpanMaterial::Nonferrous;
+  full.SealingStripWidth = 1.25;
+  BaffleCut counted;
+  counted.Spacing = 10;
+  counted.Count = 7;
+  const Case cases[] = {{"every key", full}, {"a count", counted}, {"the cut alone", BaffleCut{}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SideData data;
+    data.baffles = c.baffles;
+    ASSERT_TRUE(WriteSideFile(dir / "JOB.TOML", data).Ok());
+    const SideFileRead read = ReadSideFile(dir / "JOB.TOML");
+    ASSERT_TRUE(read.Ok()) << read.problems.front();
+    EXPECT_EQ(read.data, data);
+  }
+  // The default choices are not written into a file that did not name them.
+  SideData plain;
+  plain.baffles = BaffleCut{};
+  const SideFileText text = RewriteSideFile("[baffles]\ncut_percent = 25\n", plain);
+  EXPECT_EQ(text.text.find("cut_orientation"), std::string::npos) << text.text;
+  EXPECT_EQ(text.text.find("material"), std::string::npos) << text.text;
 }
 
 // A bundle table the data no longer holds (turned off) leaves the file; the

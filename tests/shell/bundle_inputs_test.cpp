@@ -227,7 +227,9 @@ TEST(BaffleCut, DialogSavedRefusesACutOutOfRangeAndTurnsOff) {
   EXPECT_NE(dialog.find("Cut [% of shell inside diameter]:"), std::string::npos) << dialog;
   EXPECT_NE(message.find("Baffle cut must be"), std::string::npos) << message;
   EXPECT_NE(message.find("1 to 49"), std::string::npos) << message;
-  const design::BaffleCut expected{.CutPercent = 20, .SealingStripRatio = 0.3};
+  design::BaffleCut expected;
+  expected.CutPercent = 20;
+  expected.SealingStripRatio = 0.3;
   ASSERT_TRUE(f.shell.state.design.side && f.shell.state.design.side->baffles);
   EXPECT_EQ(*f.shell.state.design.side->baffles, expected);
 
