@@ -142,4 +142,44 @@ BaffleWindows CountBaffleWindows(const std::vector<Point>& holes, double shellID
   return w;
 }
 
+BundleFigures AnalyseBundle(const std::vector<Point>& holes, const design::DesignData& d,
+                            const design::SideData& side, std::int32_t tubeCount,
+                            std::int32_t inletRemoved) {
+  BundleFigures f;
+  f.tubeCount = tubeCount;
+  f.outerTubeLimit = d.OuterTubeLimit;
+  const double tube = static_cast<double>(d.TubeOD);
+  if (side.bundle && side.bundle->Head) {
+    BundleFigures::Head& h = f.head.emplace();
+    h.head = *side.bundle->Head;
+    h.clearance = ShellClearance(h.head, d.ShellID, d.BaffleClearance, side.bundle->ShellClearance);
+    h.shellLessLimit = d.ShellID - d.OuterTubeLimit;
+    h.straightLength = side.bundle->StraightLength;
+    if (h.head == design::RearHead::U)
+      h.uTubes = ScheduleUBends(holes, d.OffsetY, side.bundle->StraightLength);
+  }
+  if (side.inlet && side.inlet->NozzleDiameter > 0) {
+    BundleFigures::Inlet& in = f.inlet.emplace();
+    in.inlet = *side.inlet;
+    in.freeHeight = InletZoneOf(in.inlet, d.ShellID).freeHeight;
+    in.removed = inletRemoved;
+    in.entranceArea = EntranceArea(in.inlet.NozzleDiameter, in.freeHeight, in.inlet.Plate,
+                                   d.TubePitch, tube, d.PatternType);
+    in.plateNeededAbove = in.inlet.BoilingOrCorrosive ? kPlateNeededAboveBoiling : kPlateNeededAbove;
+    const double nozzleArea = kPi / 4 * in.inlet.NozzleDiameter * in.inlet.NozzleDiameter;
+    const double as = in.entranceArea;
+    in.entranceRhoV2 = as > 0 ? in.inlet.RhoV2 * (nozzleArea / as) * (nozzleArea / as) : 0;
+  }
+  if (side.baffles) {
+    BundleFigures::Baffles& b = f.baffles.emplace();
+    b.cut = *side.baffles;
+    b.windows = CountBaffleWindows(holes, d.ShellID, b.cut.CutPercent / 100, d.OuterTubeLimit, tube,
+                                   b.cut.SealingStripRatio);
+    const double all = tubeCount > 0 ? tubeCount : 1;
+    b.windowFraction = (b.windows.top + b.windows.bottom) / (2 * all);
+    b.tipDistance = d.ShellID / 2 - b.cut.CutPercent / 100 * d.ShellID;
+  }
+  return f;
+}
+
 }  // namespace perfo::layout

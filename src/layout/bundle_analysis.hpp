@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "design/design_data.hpp"
 #include "design/side_file.hpp"
 
 namespace perfo::layout {
@@ -88,5 +89,43 @@ struct BaffleWindows {
 };
 BaffleWindows CountBaffleWindows(const std::vector<Point>& holes, double shellID,
                                  double cutFraction, double otl, double tube, double sealingRatio);
+
+// The figures of the bundle report for a laid-out design: the layout's
+// tube holes and the record as the calculation leaves it (`laidOut`, with
+// the outer tube limit it reached), `tubeCount` and the `inletRemoved`
+// positions it took out. Only the parts whose inputs the side data sets are
+// there.
+struct BundleFigures {
+  std::int32_t tubeCount = 0;
+  double outerTubeLimit = 0;  // reached
+  struct Head {
+    design::RearHead head = design::RearHead::L;
+    // The shell-to-limit clearance for a limit left to the program.
+    std::optional<double> clearance;
+    double shellLessLimit = 0;  // shell inside diameter less the limit reached
+    std::optional<UTubeSchedule> uTubes;  // a U-tube bundle
+    double straightLength = 0;
+  };
+  std::optional<Head> head;
+  struct Inlet {
+    design::ShellInlet inlet;
+    double freeHeight = 0;
+    std::int32_t removed = 0;
+    double entranceArea = 0;       // As, in^2
+    double plateNeededAbove = 0;   // the rho v^2 limit of the nozzle
+    double entranceRhoV2 = 0;      // at the shell entrance
+  };
+  std::optional<Inlet> inlet;
+  struct Baffles {
+    design::BaffleCut cut;
+    double tipDistance = 0;  // of the baffle tips from the centre
+    BaffleWindows windows;
+    double windowFraction = 0;  // counted: (top + bottom) / (2 tubes)
+  };
+  std::optional<Baffles> baffles;
+};
+BundleFigures AnalyseBundle(const std::vector<Point>& holes, const design::DesignData& laidOut,
+                            const design::SideData& side, std::int32_t tubeCount,
+                            std::int32_t inletRemoved);
 
 }  // namespace perfo::layout
