@@ -374,3 +374,30 @@ TEST(AnalyseTubesheet, TemaThicknessesOnlyWithPressureAndStress) {
 
 }  // namespace
 }  // namespace perfo::layout
+
+namespace perfo::layout {
+namespace {
+
+// A tie rod in a tube place at the field's corner is part of the field; one
+// off the lattice (a lane-end rod) is not.
+TEST(AnalyseTubesheet, TieRodsInTubePlacesJoinTheOutline) {
+  design::DesignData d = test::EightBoltShell(12, 0.75f, 1.0, 3, 2);
+  d.TubePitch = 1;
+  std::vector<Point> tubes;
+  for (int i = 0; i <= 4; ++i)
+    for (int j = 0; j <= 4; ++j)
+      if (i != 4 || j != 4) tubes.push_back({1.0 * i, 1.0 * j});
+  TubesheetInputs in{tubes, {{4, 4}, {2.5, 6.3}}, {}, d, {}};
+  const TubesheetData with = AnalyseTubesheet(in);
+  EXPECT_DOUBLE_EQ(with.C, 16);
+  EXPECT_DOUBLE_EQ(with.A, 16);
+  EXPECT_DOUBLE_EQ(with.DL, 4);
+  EXPECT_EQ(with.tubes, 24);  // NT counts tubes only
+  in.tieRods.clear();
+  const TubesheetData without = AnalyseTubesheet(in);
+  EXPECT_DOUBLE_EQ(without.C, 16);  // round the notch: as long, one cell less
+  EXPECT_DOUBLE_EQ(without.A, 15);
+}
+
+}  // namespace
+}  // namespace perfo::layout
