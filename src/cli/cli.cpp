@@ -111,7 +111,7 @@ constexpr CommandFile kCommandFiles[] = {
     {"holes", AddHolesCommand},
     {"bundle", AddBundleCommand},
     {"tubesheet", AddTubesheetCommand},
-    {"drill estimate csv svg map", AddShopCommands},
+    {"drill estimate csv svg map drawing", AddShopCommands},
     {"maxcount size table", AddSizingCommands},
 };
 

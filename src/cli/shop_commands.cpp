@@ -193,6 +193,8 @@ void AddShopCommands(CLI::App& app, int& exitCode) {
     MachiningOptions drill, estimate;
     bool drillForce = false, csvForce = false, svgForce = false, mapForce = false;
     std::string mapPath, mapNumbers;
+    std::string drawingPath, drawingDesign, drawingSheet = "A3";
+    bool drawingNumbers = false, drawingForce = false, drawingNoWait = false;
     bool mapNoWait = false;
     bool drillNoWait = false, estimateNoWait = false, csvNoWait = false, svgNoWait = false;
   };
@@ -280,6 +282,41 @@ void AddShopCommands(CLI::App& app, int& exitCode) {
     exitCode = RunFileOutput("map", o->mapPath, o->mapForce, o->mapNoWait,
                              [&](const jobs::WorkFiles& files) {
                                return jobs::MakeTubeMap(files, o->mapPath, o->mapNumbers == "all");
+                             });
+  });
+
+  CLI::App* drawing = app.add_subcommand(
+      "drawing",
+      "Write the tube-layout drawing of the last calculated layout (PERFOGRA.TMP) for review: "
+      "one landscape sheet to the largest standard scale that fits, with the holes, pass "
+      "lanes, removed and plugged tubes, dimensions, a title block, the hole table with the "
+      "drilled diameters, the tubes per pass and, with the design file, its data. A PDF for "
+      "OUT.pdf, a DXF with real dimensions for OUT.dxf.");
+  drawing->add_option("OUT", o->drawingPath, "The drawing (*.PDF or *.DXF), named exactly as given")
+      ->required();
+  drawing->add_option("JOB", o->drawingDesign, "The design file of the layout (*.PFG)");
+  drawing->add_option("--sheet", o->drawingSheet, "The sheet: A3 (the default), A2, A1, B, C or D")
+      ->check(CLI::IsMember({"A3", "A2", "A1", "B", "C", "D"}));
+  drawing->add_flag("--numbers", o->drawingNumbers, "The tube ids where the scale allows");
+  drawing->add_flag("--force", o->drawingForce, "Replace the file if it exists");
+  drawing->add_flag("--no-wait", o->drawingNoWait, kNoWaitHelp);
+  drawing->callback([o, &exitCode] {
+    jobs::DrawingRequest request;
+    request.sheet = *output::SheetNamed(o->drawingSheet);
+    request.numbers = o->drawingNumbers;
+    if (!o->drawingDesign.empty()) {
+      design::Design d;
+      if (const int code = LoadDesignFiles("drawing", o->drawingDesign, d); code != kExitDone) {
+        exitCode = code;
+        return;
+      }
+      request.design = d;
+      request.designPath = o->drawingDesign;
+    }
+    exitCode = RunFileOutput("drawing", o->drawingPath, o->drawingForce, o->drawingNoWait,
+                             [&](const jobs::WorkFiles& files) {
+                               return jobs::MakeDrawing(files, o->drawingPath, request,
+                                                        jobs::ProgramDataDirectories());
                              });
   });
 }

@@ -9,6 +9,12 @@
 #include "output/hole_table.hpp"
 #include "output/svg_drawing.hpp"
 #include "output/tube_map.hpp"
+#include "output/design_report.hpp"
+#include "output/drawing_dxf.hpp"
+#include "output/drawing_pdf.hpp"
+#include "output/output_files.hpp"
+#include "platform/sys/files.hpp"
+#include <cctype>
 
 namespace perfo::jobs {
 namespace {
@@ -98,6 +104,59 @@ JobResult MakeTubeMap(const WorkFiles& files, const std::string& path, bool allN
   inputs.passes = last.passes ? &last.passes->plan : nullptr;
   inputs.allNumbers = allNumbers;
   return JobResult::From(output::MakeTubeMapFile(layout::kLayoutFileName, path, inputs))
+      .After(states)
+      .After(last);
+}
+
+JobResult MakeDrawing(const WorkFiles& files, const std::string& path,
+                      const DrawingRequest& request,
+                      const std::vector<std::string>& dataDirectories) {
+  std::string extension = sys::SplitPath(path).extension;
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (extension != ".pdf" && extension != ".dxf") {
+    JobResult refused;
+    refused.outcome = Outcome::Refused;
+    refused.message = path + ": the drawing is a PDF (*.pdf) or a DXF (*.dxf) file";
+    return refused;
+  }
+  const LayoutPassesResult last = LastLayoutPasses(files);
+  if (!last) return last;
+  const HoleStatesResult states = LastLayoutHoleStates(files);
+  if (!states) return states;
+  const RemovedTubesResult removed = LastLayoutRemovedTubes(files, RemovedTubesDrawn::WhenKept);
+  if (!removed) return removed;
+  layout::HoleSizeTable table;
+  const bool sized = !ReadTable(dataDirectories, table).has_value();
+
+  output::DrawingInputs in;
+  in.passes = last.passes ? &*last.passes : nullptr;
+  in.states = &states.states;
+  if (removed.removed) in.removed = removed.removed->centres;
+  in.sizes = sized ? &table : nullptr;
+  if (request.design) in.design = request.design->record;
+  const std::string source = request.designPath.empty() ? layout::kLayoutFileName : request.designPath;
+  in.fileName = sys::FileNamePart(source);
+  in.jobName = sys::SplitPath(source).name;
+  in.date = output::ReportDate(output::RoundToSecond(output::LocalClockNow()));
+  in.sheet = request.sheet;
+  in.numbers = request.numbers;
+  const bool pdf = extension == ".pdf";
+  return JobResult::From(output::WriteFileFromScratch(
+                             layout::kLayoutFileName, path,
+                             [&](sys::InputChannel& scratch, sys::OutputChannel& out) {
+                               layout::GeometryReader reader(scratch);
+                               layout::GeometryRecord r;
+                               for (;;) {
+                                 const sys::Result<bool> next = reader.Next(r);
+                                 if (!next) return output::OutputStatus::ReadFailure(next.error());
+                                 if (!*next) break;
+                                 in.records.push_back(r);
+                               }
+                               const output::DrawingSheet sheet = output::ComposeDrawing(in);
+                               return pdf ? output::WriteDrawingPdf(sheet, out)
+                                          : output::WriteDrawingDxf(sheet, out);
+                             }))
+      .After(removed)
       .After(states)
       .After(last);
 }

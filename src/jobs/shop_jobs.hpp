@@ -11,7 +11,10 @@
 #include "jobs/job_result.hpp"
 #include "jobs/work_files.hpp"
 #include "output/drill_program.hpp"
+#include "output/drawing_sheet.hpp"
 #include "output/shop_units.hpp"
+#include "design/design.hpp"
+#include <optional>
 
 namespace perfo::jobs {
 
@@ -47,5 +50,20 @@ JobResult MakeSvgDrawing(const WorkFiles& files, const std::string& path, output
 // The tube map of the last layout (output/tube_map.hpp), with every id when
 // `allNumbers`, else where the scale allows.
 JobResult MakeTubeMap(const WorkFiles& files, const std::string& path, bool allNumbers);
+
+// The tube-layout drawing of the last layout (output/drawing_sheet.hpp): a
+// PDF for a path ending ".pdf", a DXF for ".dxf" (any case); another name is
+// refused. With the design (its data file at `designPath`) the drawing has
+// the shell, the offsets and the design data; the drilled diameters come
+// from the hole-size table in `dataDirectories` when it can be read.
+struct DrawingRequest {
+  std::optional<design::Design> design;
+  std::string designPath;
+  output::SheetSize sheet;
+  bool numbers = false;
+};
+JobResult MakeDrawing(const WorkFiles& files, const std::string& path,
+                      const DrawingRequest& request,
+                      const std::vector<std::string>& dataDirectories);
 
 }  // namespace perfo::jobs
