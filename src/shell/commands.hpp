@@ -54,6 +54,10 @@ void PrintDesignData(Shell& shell);
 void DrillingProgram(Shell& shell);
 void CsvFile(Shell& shell);
 void SvgDrawing(Shell& shell);
+// Print / Drawing: the tube-layout drawing of the last layout and the
+// current design, as a PDF (or a DXF for a name ending in .DXF), to a file
+// chosen with the file selector.
+void PrintDrawing(Shell& shell);
 // F1 inside a dialog of the Tools menu: the help of the focused control.
 DialogHelp HelpIn(Shell& shell);
 

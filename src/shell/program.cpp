@@ -87,6 +87,7 @@ constexpr MenuItem kMenu[] = {
     {MenuCode::PrintMenu, U'P', " Print ", nullptr},
     {MenuCode::ListCoordinates, U'C', "X,Y Coordinates", ListCoordinates},
     {MenuCode::PrintInputData, U'D', "Input Data", PrintDesignData},
+    {MenuCode::PrintDrawing, U'w', "Drawing", PrintDrawing},
     {MenuCode::About, U'A', " About PFG v1.5 ", AboutCommand},
     {MenuCode::Help, U'H', " Help ", HelpCommand},
     {MenuCode::ToolsMenu, U'T', " Tools ", nullptr},

@@ -116,6 +116,7 @@ enum class MenuCode : int {
   PrintMenu = 300,
   ListCoordinates = 301,
   PrintInputData = 302,
+  PrintDrawing = 303,
   About = 400,
   Help = 500,
   ToolsMenu = 600,

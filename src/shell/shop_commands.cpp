@@ -195,6 +195,19 @@ void CsvFile(Shell& shell) {
                             });
 }
 
+void PrintDrawing(Shell& shell) {
+  jobs::DrawingRequest request;
+  request.design = shell.state.design;
+  const std::string& name = shell.state.DataFileName;
+  if (!name.empty() && name != "*.PFG") request.designPath = name;
+  request.sheet = *output::SheetNamed("A3");
+  (void)SaveThroughSelector(shell, " Save Drawing ", "*.PDF", "Writing drawing, Please Wait...",
+                            [&](const jobs::WorkFiles& files, const std::string& path) {
+                              return jobs::MakeDrawing(files, path, request,
+                                                       shell.helpDirectories);
+                            });
+}
+
 void SvgDrawing(Shell& shell) {
   const LengthUnit units = AskUnits(shell, "SVG Drawing To Scale", kSvgHelpTopic);
   (void)SaveThroughSelector(shell, " Save SVG Drawing ", "*.SVG",

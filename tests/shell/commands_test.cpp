@@ -961,6 +961,17 @@ TEST(ToolsMenu, CsvAndSvgFilesInTheChosenUnits) {
   EXPECT_FALSE(sys::NameExists(f.dir / "NONE.SVG"));
 }
 
+TEST(PrintMenu, DrawingToAChosenFile) {
+  ShellFixture f;
+  WriteLayout(3);
+  Choose(f.terminal, "SHEET.PDF");
+  f.Command(MenuCode::PrintDrawing);
+  EXPECT_EQ(ReadFile(f.dir / "SHEET.PDF").rfind("%PDF-", 0), 0u);
+  Choose(f.terminal, "SHEET.DXF");
+  f.Command(MenuCode::PrintDrawing);
+  EXPECT_NE(ReadFile(f.dir / "SHEET.DXF").find("DIMENSION"), std::string::npos);
+}
+
 TEST(ListCoordinates, ScreenPausesEvery23LinesAndWaitsAfterTheLast) {
   struct Case {
     int holes;

@@ -190,7 +190,7 @@ TEST(EventLoop, PageKeysSwitchPagesAndCloseMessageWindows) {
 TEST(EventLoop, MenuCodesOutsideTheTableDoNothing) {
   ShellFixture f;
   const kit::Screen before = f.Screen();
-  for (int code : {100, 107, 200, 205, 300, 303, 401, 600, 0}) {
+  for (int code : {100, 107, 200, 205, 300, 304, 401, 600, 0}) {
     SCOPED_TRACE(code);
     HandleEvent(f.shell, {kit::EventKind::Menu, code});
     EXPECT_EQ(f.Screen(), before);
