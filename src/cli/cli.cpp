@@ -111,7 +111,7 @@ constexpr CommandFile kCommandFiles[] = {
     {"holes", AddHolesCommand},
     {"bundle", AddBundleCommand},
     {"tubesheet", AddTubesheetCommand},
-    {"drill estimate csv svg map drawing", AddShopCommands},
+    {"drill estimate csv svg map drawing step", AddShopCommands},
     {"maxcount size table", AddSizingCommands},
 };
 

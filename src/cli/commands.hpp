@@ -29,7 +29,7 @@ void AddHolesCommand(CLI::App& app, int& exitCode);
 void AddBundleCommand(CLI::App& app, int& exitCode);
 // perfograph tubesheet
 void AddTubesheetCommand(CLI::App& app, int& exitCode);
-// perfograph drill, estimate, csv, svg
+// perfograph drill, estimate, csv, svg, step
 void AddShopCommands(CLI::App& app, int& exitCode);
 // perfograph maxcount, size, table
 void AddSizingCommands(CLI::App& app, int& exitCode);

@@ -1,8 +1,11 @@
-// perfograph drill, estimate, csv and svg: the shop outputs of the last
+// perfograph drill, estimate, csv, svg and step: the shop outputs of the last
 // calculated layout ("PERFOGRA.TMP" in the current directory). Each file is
 // replaced only when complete, and an existing one only with --force.
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -185,6 +188,62 @@ int RunFileOutput(const char* command, const std::string& path, bool force, bool
   return ReportResult(command, make(*files));
 }
 
+struct StepOptions {
+  std::string path, job, units = "in";
+  std::optional<double> thickness;
+  bool force = false, noWait = false;
+};
+
+// The job a STEP file names: the design file's name without its extension,
+// else the STEP file's.
+std::string JobName(const StepOptions& o) {
+  return std::filesystem::path(o.job.empty() ? o.path : o.job).stem().string();
+}
+
+int RunStep(const StepOptions& o) {
+  const LengthUnit units = o.units == "mm" ? LengthUnit::Millimetre : LengthUnit::Inch;
+  // The thickness given, else the design's side file's (inches).
+  std::optional<double> thickness;
+  if (o.thickness) thickness = *o.thickness / output::PerInch(units);
+  if (!o.job.empty()) {
+    design::Design job;
+    if (const int code = LoadDesignFiles("step", o.job, job); code != kExitDone) return code;
+    if (!thickness && job.side) thickness = design::TubesheetThickness(*job.side);
+  }
+  if (!thickness)
+    return Refused("step",
+                   "no tubesheet thickness: give --thickness T (in the --units), or a design "
+                   "whose side file's [tubesheet] table has a thickness");
+  if (!(*thickness > 0)) return Refused("step", "the thickness must be more than 0");
+  if (!MayReplace("step", o.path, o.force)) return kExitRefused;
+  const std::optional<jobs::WorkFiles> files = ClaimWorkFiles("step", o.noWait);
+  if (!files) return kExitFileError;
+  if (!LayoutFileHoldsLayout("step", *files)) return kExitFileError;
+  output::SolidSettings settings;
+  settings.thickness = *thickness;
+  settings.units = units;
+  settings.job = JobName(o);
+  // The share done on a terminal's standard error, for large layouts.
+  const bool shown = isatty(STDERR_FILENO) == 1;
+  int lastShown = -1;
+  const output::SolidProgress progress = [&](double done) {
+    const int percent = static_cast<int>(done * 100);
+    if (shown && percent != lastShown) {
+      lastShown = percent;
+      std::fprintf(stderr, "\rperfograph step: %3d %%", percent);
+    }
+    return true;
+  };
+  const jobs::StepJobResult made = jobs::MakeStepFile(*files, o.path, settings,
+                                                        jobs::ProgramDataDirectories(), progress);
+  if (lastShown >= 0) std::fputs("\r                      \r", stderr);
+  if (made.outcome == jobs::Outcome::Refused) {
+    PrintFailure("step", o.path, made.message);
+    return kExitRefused;
+  }
+  return ReportResult("step", made);
+}
+
 }  // namespace
 
 void AddShopCommands(CLI::App& app, int& exitCode) {
@@ -199,6 +258,7 @@ void AddShopCommands(CLI::App& app, int& exitCode) {
     bool drillNoWait = false, estimateNoWait = false, csvNoWait = false, svgNoWait = false;
   };
   const auto o = std::make_shared<Options>();
+  const auto step = std::make_shared<StepOptions>();
 
   CLI::App* drill = app.add_subcommand(
       "drill",
@@ -319,6 +379,23 @@ void AddShopCommands(CLI::App& app, int& exitCode) {
                                                         jobs::ProgramDataDirectories());
                              });
   });
+
+  CLI::App* stepCommand = app.add_subcommand(
+      "step",
+      "Write the tubesheet of the last calculated layout as a solid in a STEP file (AP214) for "
+      "CAD: the disc of the tubesheet's diameter and the thickness, with the tube holes and "
+      "bolt holes through it and the tie-rod holes blind, tapped from the shell side.");
+  stepCommand->add_option("OUT", step->path, "The STEP file, named exactly as given")->required();
+  stepCommand->add_option("JOB", step->job,
+                          "The design file: the STEP file names its job (default: the STEP "
+                          "file's name)");
+  stepCommand->add_option("--thickness", step->thickness,
+                          "The tubesheet thickness, in the --units (default: the thickness of "
+                          "the JOB's side file, [tubesheet] thickness)");
+  AddUnits(stepCommand, step->units);
+  stepCommand->add_flag("--force", step->force, "Replace the file if it exists");
+  stepCommand->add_flag("--no-wait", step->noWait, kNoWaitHelp);
+  stepCommand->callback([step, &exitCode] { exitCode = RunStep(*step); });
 }
 
 }  // namespace perfo::cli

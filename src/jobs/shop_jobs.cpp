@@ -7,6 +7,7 @@
 #include "layout/geometry_record.hpp"
 #include "layout/hole_sizes.hpp"
 #include "output/hole_table.hpp"
+#include "output/step_export.hpp"
 #include "output/svg_drawing.hpp"
 #include "output/tube_map.hpp"
 #include "output/design_report.hpp"
@@ -168,6 +169,30 @@ JobResult MakeSvgDrawing(const WorkFiles& files, const std::string& path,
   const layout::PassPlan* passes = last.passes ? &last.passes->plan : nullptr;
   return JobResult::From(output::MakeSvgFile(layout::kLayoutFileName, path, units, passes))
       .After(last);
+}
+
+StepJobResult MakeStepFile(const WorkFiles&, const std::string& path,
+                           output::SolidSettings settings,
+                           const std::vector<std::string>& dataDirectories,
+                           const output::SolidProgress& progress, int maxHolesPerFace) {
+  layout::HoleSizeTable table;
+  if (std::optional<DrillJobResult> failed = ReadTable(dataDirectories, table)) {
+    StepJobResult r;
+    static_cast<JobResult&>(r) = *failed;
+    return r;
+  }
+  settings.holeSizes = &table;
+  const output::StepExport made =
+      output::MakeStepFile(layout::kLayoutFileName, path, settings, progress, maxHolesPerFace);
+  StepJobResult r;
+  static_cast<JobResult&>(r) = JobResult::From(made.status);
+  r.holes = made.holes;
+  if (r && (made.stopped || !made.refusal.empty())) {
+    r.outcome = Outcome::Refused;
+    r.stopped = made.stopped;
+    r.message = made.stopped ? "stopped; no STEP file was written" : made.refusal;
+  }
+  return r;
 }
 
 }  // namespace perfo::jobs

@@ -1,7 +1,8 @@
 #pragma once
 // The shop outputs of the last calculated layout ("PERFOGRA.TMP" in the
 // current directory): the drilling program with its estimate, the estimate
-// alone, the hole table (CSV) and the vector drawing (SVG). Each file is
+// alone, the hole table (CSV), the vector drawing (SVG) and the solid for
+// CAD (STEP). Each file is
 // written through the replace-on-success path, so a failure leaves an
 // existing file as it was.
 
@@ -15,6 +16,8 @@
 #include "output/shop_units.hpp"
 #include "design/design.hpp"
 #include <optional>
+
+#include "output/tubesheet_solid.hpp"
 
 namespace perfo::jobs {
 
@@ -65,5 +68,19 @@ struct DrawingRequest {
 JobResult MakeDrawing(const WorkFiles& files, const std::string& path,
                       const DrawingRequest& request,
                       const std::vector<std::string>& dataDirectories);
+
+struct StepJobResult : JobResult {
+  bool stopped = false;   // the progress said stop (Refused, no file written)
+  std::size_t holes = 0;  // the holes of the solid
+};
+// The tubesheet solid of the layout as a STEP file at `path` (see
+// output/step_export.hpp), its holes at the sizes of the hole-size table
+// (found as for the drilling program). A model that makes no sound solid,
+// a hole the table has no size for, or a STEP module that cannot be loaded
+// is refused with the reason.
+StepJobResult MakeStepFile(const WorkFiles& files, const std::string& path,
+                           output::SolidSettings settings,
+                           const std::vector<std::string>& dataDirectories,
+                           const output::SolidProgress& progress = {}, int maxHolesPerFace = 0);
 
 }  // namespace perfo::jobs

@@ -58,6 +58,8 @@ void SvgDrawing(Shell& shell);
 // current design, as a PDF (or a DXF for a name ending in .DXF), to a file
 // chosen with the file selector.
 void PrintDrawing(Shell& shell);
+
+void StepFile(Shell& shell);
 // F1 inside a dialog of the Tools menu: the help of the focused control.
 DialogHelp HelpIn(Shell& shell);
 

@@ -108,6 +108,7 @@ constexpr MenuItem kMenu[] = {
     {MenuCode::ReportWithTubesheetData, U'o', "Report With Tubesheet Data",
      ReportWithTubesheetData},
     {MenuCode::ResetComputedValues, U'V', "Reset Computed Values", ResetComputedValues},
+    {MenuCode::StepFile, U'E', "STEP File", StepFile},
 };
 
 }  // namespace

@@ -137,6 +137,7 @@ enum class MenuCode : int {
   TubesheetData = 614,
   ReportWithTubesheetData = 615,
   ResetComputedValues = 616,
+  StepFile = 617,
 };
 
 // The one step of the loop for an event (exposed for tests).

@@ -1,8 +1,12 @@
 // The Tools menu's shop outputs: the drilling program (format, units and
 // machining values in a dialog, the file through the file selector, the
-// estimate in a result window), the CSV hole table and the SVG drawing.
+// estimate in a result window), the CSV hole table, the SVG drawing and the
+// tubesheet solid as a STEP file (the thickness in a dialog, the share done
+// in the please-wait window, Esc to stop).
 // Each file is written by the use-cases of jobs/shop_jobs.hpp.
 
+#include <chrono>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -22,10 +26,11 @@ using output::DrillSettings;
 using output::LengthUnit;
 
 // The help file's topics: the drilling program's dialog (its values and
-// ranges), the CSV table and the SVG drawing.
+// ranges), the CSV table, the SVG drawing and the STEP file.
 constexpr int kDrillingHelpTopic = 21;
 constexpr int kCsvHelpTopic = 22;
 constexpr int kSvgHelpTopic = 23;
+constexpr int kStepHelpTopic = 30;
 
 LengthUnit AskUnits(Shell& shell, std::string_view what, int helpTopic) {
   Question q;
@@ -215,6 +220,78 @@ void SvgDrawing(Shell& shell) {
                             [units](const jobs::WorkFiles& files, const std::string& path) {
                               return jobs::MakeSvgDrawing(files, path, units);
                             });
+}
+
+namespace {
+
+// The thickness dialog of the STEP file, in the units; false for Cancel or
+// Esc, or a thickness that is not more than 0 (said in a message).
+bool AskThickness(kit::Kit& kit, LengthUnit units, double& thickness, const DialogHelp& help) {
+  OpenDialogWindow(kit, kDialogWindow, 9);
+  kit.WriteCentred(2, units == LengthUnit::Inch ? "STEP File (inches)" : "STEP File (millimetres)",
+                   kDialogAttr);
+  kit.WriteText(4, 3, "Tubesheet thickness", kDialogAttr);
+  kit.CreateField(1, {.row = 4,
+                      .col = 34,
+                      .width = 12,
+                      .decimals = 3,
+                      .attr = kCaptionAttr,
+                      .focusAttr = kFocusAttr,
+                      .helpTopic = kStepHelpTopic,
+                      .type = kit::FieldType::Double});
+  if (!RunOkCancel(kit, kDialogWindow, 1, 6, {&thickness}, help)) return false;
+  if (thickness > 0) return true;
+  MessageBox(kit, 8, {{3, "The thickness must be more than 0."}}, 5);
+  return false;
+}
+
+// The share done in the please-wait window; Esc stops the work. The keys
+// are looked at on the first report and then twice a second, since each
+// look waits a clock tick.
+class StepProgress {
+ public:
+  explicit StepProgress(Shell& shell) : kit_(shell.kit), now_(shell.now) {}
+  bool operator()(double done) {
+    const auto now = now_();
+    if (looked_ && now - last_ < std::chrono::milliseconds(500)) return true;
+    looked_ = true;
+    last_ = now;
+    kit_.WriteCentred(6, std::to_string(static_cast<int>(done * 100)) + " % done", kDialogAttr);
+    kit_.WriteCentred(8, "Press ESC To Cancel", kDialogAttr);
+    const kit::InputEvent in = kit_.ReadInput();
+    return !(in.kind == kit::InputEvent::Kind::Key && in.key == kit::Key::Escape);
+  }
+
+ private:
+  kit::Kit& kit_;
+  const std::function<std::chrono::steady_clock::time_point()>& now_;
+  bool looked_ = false;
+  std::chrono::steady_clock::time_point last_;
+};
+
+}  // namespace
+
+void StepFile(Shell& shell) {
+  kit::Kit& kit = shell.kit;
+  const LengthUnit units = AskUnits(shell, "Tubesheet Solid (STEP File)", kStepHelpTopic);
+  const double perInch = output::PerInch(units);
+  double thickness = 0;
+  if (shell.state.design.side)
+    thickness = design::TubesheetThickness(*shell.state.design.side).value_or(0) * perInch;
+  if (!AskThickness(kit, units, thickness, HelpIn(shell))) return;
+  output::SolidSettings settings;
+  settings.thickness = thickness / perInch;
+  settings.units = units;
+  (void)SaveThroughSelector(
+      shell, " Save STEP File ", "*.STEP", "Writing STEP file, Please Wait...",
+      [&](const jobs::WorkFiles& files, const std::string& path) {
+        const std::string& data = shell.state.DataFileName;
+        const bool named = !data.empty() && data != kDataFileMask;
+        settings.job = std::filesystem::path(named ? data : path).stem().string();
+        StepProgress progress(shell);
+        return static_cast<jobs::JobResult>(jobs::MakeStepFile(
+            files, path, settings, shell.helpDirectories, std::ref(progress)));
+      });
 }
 
 }  // namespace perfo::shell

@@ -228,7 +228,8 @@ TEST(BashCompletion, OffersTheCommandsAndTheOptionsOfEach) {
 
 TEST(BashCompletion, OffersFilesOfTheRightKindAndTheChoicesOfAnOption) {
   TempDir dir;
-  for (const char* name : {"A.PFG", "b.pfg", "C.DXF", "D.TXT", "E.PNG"}) WriteFile(name, "");
+  for (const char* name : {"A.PFG", "b.pfg", "C.DXF", "D.TXT", "E.PNG", "F.STEP"})
+    WriteFile(name, "");
   fs::create_directory("SUB");
   struct Case {
     const char* name;
@@ -240,10 +241,13 @@ TEST(BashCompletion, OffersFilesOfTheRightKindAndTheChoicesOfAnOption) {
       {"a design file begun", {"perfograph", "report", "A"}, {"A.PFG"}},
       {"a drawing", {"perfograph", "dxf", ""}, {"C.DXF", "SUB"}},
       {"a report file: any", {"perfograph", "report", "A.PFG", "-o", ""},
-       {"A.PFG", "C.DXF", "D.TXT", "E.PNG", "SUB", "b.pfg"}},
+       {"A.PFG", "C.DXF", "D.TXT", "E.PNG", "F.STEP", "SUB", "b.pfg"}},
       {"the printer ports", {"perfograph", "report", "A.PFG", "--printer", ""}, {"LPT1", "LPT2"}},
       {"a picture", {"perfograph", "view", "--png", ""}, {"E.PNG", "SUB"}},
       {"the graphics modes", {"perfograph", "view", "--mode", "e"}, {"ega"}},
+      {"a STEP file", {"perfograph", "step", ""}, {"F.STEP", "SUB"}},
+      {"the STEP file's design", {"perfograph", "step", "--thickness", "2", "F.STEP", ""},
+       {"A.PFG", "SUB", "b.pfg"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -345,6 +349,7 @@ TEST_F(DebianPackage, HoldsTheProgramItsDataManualAndCompletionAndNothingElse) {
   }
   const std::set<std::string> expected = {
       "./usr/bin/perfograph",
+      "./usr/lib/perfograph/perfograph-step.so",
       "./usr/share/perfograph/PFG.HLP",
       "./usr/share/perfograph/PFGSHELL.TXT",
       "./usr/share/perfograph/PFGDRILL.TXT",

@@ -970,6 +970,41 @@ TEST(PrintMenu, DrawingToAChosenFile) {
   Choose(f.terminal, "SHEET.DXF");
   f.Command(MenuCode::PrintDrawing);
   EXPECT_NE(ReadFile(f.dir / "SHEET.DXF").find("DIMENSION"), std::string::npos);
+
+TEST(ToolsMenu, StepFileOfTheThicknessGivenAndEscStopsIt) {
+  ShellFixture f;
+  f.shell.helpDirectories = {std::string(PERFO_SOURCE_DIR) + "/data"};
+  ::setenv("PERFOGRAPH_STEP_MODULE", PERFO_STEP_MODULE, 1);
+  // A clock that stands still: the keys are looked at once, at the first
+  // report of the share done.
+  f.shell.now = [] { return std::chrono::steady_clock::time_point{}; };
+  WriteLayout(6);
+  f.terminal.Type("i");
+  bool dialog = false;
+  f.terminal.Check([&](const kit::Screen& s) {
+    dialog = s.Text(1, 1, 25, 80).find("Tubesheet thickness") != std::string::npos;
+  });
+  f.terminal.Type("1.5").Press(kit::Key::Tab).Press(kit::Key::Enter);
+  Choose(f.terminal, "PLATE.STEP");
+  f.terminal.Idle();
+  f.Command(MenuCode::StepFile);
+  EXPECT_TRUE(dialog);
+  const std::string step = ReadFile(f.dir / "PLATE.STEP");
+  EXPECT_EQ(step.rfind("ISO-10303-21;", 0), 0u) << step.substr(0, 200);
+  EXPECT_NE(step.find("PRODUCT('PLATE','PLATE'"), std::string::npos);
+  EXPECT_NE(step.find("CONVERSION_BASED_UNIT('INCH'"), std::string::npos);
+
+  // Esc at the first look at the keys: no file, and a message that says so.
+  f.terminal.Type("m").Type("38").Press(kit::Key::Tab).Press(kit::Key::Enter);
+  Choose(f.terminal, "STOP.STEP");
+  f.terminal.Press(kit::Key::Escape);
+  std::string message;
+  f.terminal.Check([&](const kit::Screen& s) { message = s.Text(1, 1, 25, 80); });
+  f.terminal.Press(kit::Key::Enter);
+  f.Command(MenuCode::StepFile);
+  EXPECT_NE(message.find("stopped; no STEP file was written"), std::string::npos) << message;
+  EXPECT_FALSE(sys::NameExists(f.dir / "STOP.STEP"));
+  ::unsetenv("PERFOGRAPH_STEP_MODULE");
 }
 
 TEST(ListCoordinates, ScreenPausesEvery23LinesAndWaitsAfterTheLast) {
