@@ -970,6 +970,7 @@ TEST(PrintMenu, DrawingToAChosenFile) {
   Choose(f.terminal, "SHEET.DXF");
   f.Command(MenuCode::PrintDrawing);
   EXPECT_NE(ReadFile(f.dir / "SHEET.DXF").find("DIMENSION"), std::string::npos);
+}
 
 TEST(ToolsMenu, StepFileOfTheThicknessGivenAndEscStopsIt) {
   ShellFixture f;
