@@ -127,6 +127,12 @@ class Window {
   void Enter(int control);
   void Choose(Control& radio);
   ControlResult ChooseButton(Control& button);
+  // The keys of the focused control, by its kind (HandleKey).
+  ControlResult FieldKey(Control& field, const InputEvent& event, EnterKey enterKey);
+  ControlResult RadioKey(Control& radio, const InputEvent& event, EnterKey enterKey);
+  ControlResult ButtonKey(Control& button, const InputEvent& event);
+  ControlResult TextKey(Control& text, const InputEvent& event, EnterKey enterKey);
+  ControlResult ListKey(Control& list, const InputEvent& event);
   void DrawControl(const Control& control);
   void MoveHighlight(Control& list, int line);
   std::int16_t GroupChoice(const Control& radio) const;
