@@ -171,10 +171,16 @@ ViewResult DrawView(const WorkFiles& files, const design::DesignData& data, std:
     static_cast<JobResult&>(result) = removedResult;
     return result;
   }
+  const HoleMarksResult marks = LastLayoutHoleMarks(files);
+  if (!marks) {
+    static_cast<JobResult&>(result) = marks;
+    return result;
+  }
   const layout::RemovedTubes* removed = removedResult.removed ? &*removedResult.removed : nullptr;
   const layout::PassPlan* passes = last.passes ? &last.passes->plan : nullptr;
-  if (const sys::Status drawn = output::DrawPatternFile(layout::kLayoutFileName, data, tubeCount,
-                                                        mode, screen, passes, removed);
+  if (const sys::Status drawn =
+          output::DrawPatternFile(layout::kLayoutFileName, data, tubeCount, mode, screen, passes,
+                                  removed, &marks.marks.plugged);
       !drawn) {
     static_cast<JobResult&>(result) =
         JobResult::Failure(drawn.error(), design::FailedStep::Read, layout::kLayoutFileName);
@@ -182,6 +188,8 @@ ViewResult DrawView(const WorkFiles& files, const design::DesignData& data, std:
   }
   if (auto panel = output::DesignPanel(data, tubeCount)) result.panel = std::move(*panel);
   result.After(removedResult).After(last);
+  // The removed tubes' reading already named a file it passed over.
+  if (shown == RemovedTubesDrawn::Hidden) result.After(marks);
   return result;
 }
 
@@ -191,14 +199,14 @@ namespace {
 JobResult DrawLayoutPicture(const design::DesignData* job, layout::PatternQuestions& questions,
                             gfx::GraphicsMode mode, const std::string& pngPath,
                             const LayoutPassesResult& last,
-                            const RemovedTubesResult& removedResult) {
+                            const RemovedTubesResult& removedResult, const HoleMarksResult& marks) {
   const layout::RemovedTubes* removed = removedResult.removed ? &*removedResult.removed : nullptr;
   const layout::PassPlan* passes = last.passes ? &last.passes->plan : nullptr;
   sys::Result<std::unique_ptr<sys::InputChannel>> in = sys::OpenForReading(layout::kLayoutFileName);
   if (!in) return JobResult::Failure(in.error(), design::FailedStep::Read, layout::kLayoutFileName);
   gfx::Framebuffer screen;
   const sys::Result<output::LayoutSeen> seen =
-      output::DrawPatternRecords(**in, mode, screen, passes, removed);
+      output::DrawPatternRecords(**in, mode, screen, passes, removed, &marks.marks.plugged);
   const sys::Status closed = (*in)->Close();
   if (!seen || !closed)
     return JobResult::Failure(seen ? closed.error() : seen.error(), design::FailedStep::Read,
@@ -231,8 +239,13 @@ JobResult WriteLayoutPicture(const WorkFiles& files, const design::DesignData* j
   if (!last) return last;
   const RemovedTubesResult removedResult = LastLayoutRemovedTubes(files, shown);
   if (!removedResult) return JobResult(removedResult).After(last);
-  JobResult drawn = DrawLayoutPicture(job, questions, mode, pngPath, last, removedResult);
-  return drawn.After(removedResult).After(last);
+  const HoleMarksResult marks = LastLayoutHoleMarks(files);
+  if (!marks) return JobResult(marks).After(removedResult).After(last);
+  JobResult drawn = DrawLayoutPicture(job, questions, mode, pngPath, last, removedResult, marks);
+  drawn.After(removedResult).After(last);
+  // The removed tubes' reading already named a file it passed over.
+  if (shown == RemovedTubesDrawn::Hidden) drawn.After(marks);
+  return drawn;
 }
 
 JobResult WriteViewPicture(const WorkFiles& files, const design::DesignData& data,

@@ -80,7 +80,8 @@ struct ViewResult : JobResult {
   std::vector<gfx::TextLine> panel;  // the design-data panel's rows; empty when a value has no text
 };
 // Draws the layout with the design-data panel into `screen` in `mode`, with
-// the removed tubes in a colour of their own as `removed` asks.
+// the removed tubes in a colour of their own as `removed` asks and the holes
+// the layout's hole edits plugged filled in theirs (output::kPluggedColour).
 ViewResult DrawView(const WorkFiles& files, const design::DesignData& data, std::int32_t tubeCount,
                     gfx::GraphicsMode mode, gfx::Framebuffer& screen,
                     RemovedTubesDrawn removed = RemovedTubesDrawn::Hidden);
@@ -90,7 +91,9 @@ ViewResult DrawView(const WorkFiles& files, const design::DesignData& data, std:
 // (layout::Prepare: the TEMA defaults, the normalised choices and lane
 // widths, the no-tube window's offset; a pitch question answered by
 // `questions`) with the outer tube limit of the file's OTL record. A design
-// the calculation would not take shows its values as loaded. Written as a PNG picture at `pngPath`.
+// the calculation would not take shows its values as loaded. The plugged
+// holes are drawn as DrawView draws them. Written as a PNG picture at
+// `pngPath`.
 JobResult WriteLayoutPicture(const WorkFiles& files, const design::DesignData* job,
                              layout::PatternQuestions& questions, gfx::GraphicsMode mode,
                              const std::string& pngPath,

@@ -167,7 +167,11 @@ JobResult MakeSvgDrawing(const WorkFiles& files, const std::string& path,
   const LayoutPassesResult last = LastLayoutPasses(files);
   if (!last) return last;
   const layout::PassPlan* passes = last.passes ? &last.passes->plan : nullptr;
-  return JobResult::From(output::MakeSvgFile(layout::kLayoutFileName, path, units, passes))
+  const HoleMarksResult marks = LastLayoutHoleMarks(files);
+  if (!marks) return JobResult(marks).After(last);
+  return JobResult::From(output::MakeSvgFile(layout::kLayoutFileName, path, units, passes,
+                                             &marks.marks.plugged))
+      .After(marks)
       .After(last);
 }
 

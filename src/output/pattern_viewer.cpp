@@ -1,6 +1,9 @@
 #include "output/pattern_viewer.hpp"
 
+#include <algorithm>
 #include <climits>
+#include <cmath>
+#include <utility>
 
 #include "layout/geometry_record.hpp"
 #include "platform/sys/files.hpp"
@@ -19,6 +22,11 @@ constexpr float kWorldMargin = 1.005f;
 constexpr const char* kRule = "________________";
 // Partition lines of tube passes: yellow, apart from the centre lines.
 constexpr int kPartitionColour = 14;
+
+// A centre on the grid of a millionth of an inch the tube ids match on.
+std::pair<long long, long long> CentreKey(double x, double y) {
+  return {std::llround(x * 1e6), std::llround(y * 1e6)};
+}
 
 }  // namespace
 
@@ -103,8 +111,14 @@ sys::Result<std::vector<gfx::TextLine>> DesignPanel(const design::DesignData& d,
 
 sys::Result<LayoutSeen> DrawPatternRecords(sys::InputChannel& scratch, GraphicsMode mode,
                                            gfx::Framebuffer& screen, const layout::PassPlan* passes,
-                                           const layout::RemovedTubes* removed) {
+                                           const layout::RemovedTubes* removed,
+                                           const std::vector<layout::Point>* plugged) {
   const ViewerMode view = ViewerModeOf(mode);
+  std::vector<std::pair<long long, long long>> pluggedAt;
+  if (plugged) {
+    for (const layout::Point& p : *plugged) pluggedAt.push_back(CentreKey(p.x, p.y));
+    std::sort(pluggedAt.begin(), pluggedAt.end());
+  }
   layout::GeometryReader reader(scratch);
   layout::GeometryRecord record;
   LayoutSeen seen;
@@ -139,7 +153,11 @@ sys::Result<LayoutSeen> DrawPatternRecords(sys::InputChannel& scratch, GraphicsM
         setUp = true;
         setUpFor = h;
       }
-      screen.Circle(record.x, record.y, record.diameter / 2, record.colour, view.aspect);
+      if (!pluggedAt.empty() && record.kind == layout::RecordKind::TubeHole &&
+          std::binary_search(pluggedAt.begin(), pluggedAt.end(), CentreKey(record.x, record.y)))
+        screen.Disc(record.x, record.y, record.diameter / 2, kPluggedColour, view.aspect);
+      else
+        screen.Circle(record.x, record.y, record.diameter / 2, record.colour, view.aspect);
     } else {
       screen.Line(record.x, record.y, record.x2, record.y2, record.colour, gfx::kDotPatternA0A0);
     }
@@ -174,18 +192,22 @@ sys::Status DrawDesignPanel(const design::DesignData& data, std::int32_t tubeCou
 
 sys::Status DrawPatternView(sys::InputChannel& scratch, const design::DesignData& data,
                             std::int32_t tubeCount, GraphicsMode mode, gfx::Framebuffer& screen,
-                            const layout::PassPlan* passes, const layout::RemovedTubes* removed) {
-  const sys::Result<LayoutSeen> drawn = DrawPatternRecords(scratch, mode, screen, passes, removed);
+                            const layout::PassPlan* passes, const layout::RemovedTubes* removed,
+                            const std::vector<layout::Point>* plugged) {
+  const sys::Result<LayoutSeen> drawn =
+      DrawPatternRecords(scratch, mode, screen, passes, removed, plugged);
   if (!drawn) return sys::Unexpected(drawn.error());
   return DrawDesignPanel(data, tubeCount, mode, screen);
 }
 
 sys::Status DrawPatternFile(const std::string& path, const design::DesignData& data,
                             std::int32_t tubeCount, GraphicsMode mode, gfx::Framebuffer& screen,
-                            const layout::PassPlan* passes, const layout::RemovedTubes* removed) {
+                            const layout::PassPlan* passes, const layout::RemovedTubes* removed,
+                            const std::vector<layout::Point>* plugged) {
   sys::Result<std::unique_ptr<sys::InputChannel>> in = sys::OpenForReading(path);
   if (!in) return sys::Unexpected(in.error());
-  const sys::Status drawn = DrawPatternView(**in, data, tubeCount, mode, screen, passes, removed);
+  const sys::Status drawn =
+      DrawPatternView(**in, data, tubeCount, mode, screen, passes, removed, plugged);
   const sys::Status closed = (*in)->Close();
   if (!drawn) return drawn;
   return closed;

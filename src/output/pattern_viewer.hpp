@@ -71,13 +71,19 @@ sys::Result<std::vector<gfx::TextLine>> DesignPanel(const design::DesignData& da
 // lines in colour 14. With `removed`, the tubes taken out under the shell
 // inlet are drawn after the records as circles in colour 11 (light cyan;
 // the four-colour mode shows it so too, apart from the tubes and tie rods).
+// The tube holes at the centres of `plugged` (a hole edit plugged them) are
+// drawn filled, in colour 7 (light grey; white in the four-colour mode,
+// apart from the tubes, tie rods and removed tubes).
 sys::Status DrawPatternView(sys::InputChannel& scratch, const design::DesignData& data,
                             std::int32_t tubeCount, gfx::GraphicsMode mode,
                             gfx::Framebuffer& screen, const layout::PassPlan* passes = nullptr,
-                            const layout::RemovedTubes* removed = nullptr);
+                            const layout::RemovedTubes* removed = nullptr,
+                            const std::vector<layout::Point>* plugged = nullptr);
 
 // The colour of the removed tubes in the view.
 inline constexpr int kRemovedTubesColour = 11;
+// The colour of the plugged tube holes in the view.
+inline constexpr int kPluggedColour = 7;
 
 // What a drawing read in the records: the TubeHole records counted and the
 // diameter of the last OTL record (the reached outer tube limit, as read
@@ -93,7 +99,8 @@ struct LayoutSeen {
 sys::Result<LayoutSeen> DrawPatternRecords(sys::InputChannel& scratch, gfx::GraphicsMode mode,
                                            gfx::Framebuffer& screen,
                                            const layout::PassPlan* passes = nullptr,
-                                           const layout::RemovedTubes* removed = nullptr);
+                                           const layout::RemovedTubes* removed = nullptr,
+                                           const std::vector<layout::Point>* plugged = nullptr);
 sys::Status DrawDesignPanel(const design::DesignData& data, std::int32_t tubeCount,
                             gfx::GraphicsMode mode, gfx::Framebuffer& screen);
 
@@ -102,6 +109,7 @@ sys::Status DrawDesignPanel(const design::DesignData& data, std::int32_t tubeCou
 sys::Status DrawPatternFile(const std::string& path, const design::DesignData& data,
                             std::int32_t tubeCount, gfx::GraphicsMode mode,
                             gfx::Framebuffer& screen, const layout::PassPlan* passes = nullptr,
-                            const layout::RemovedTubes* removed = nullptr);
+                            const layout::RemovedTubes* removed = nullptr,
+                            const std::vector<layout::Point>* plugged = nullptr);
 
 }  // namespace perfo::output

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "output/output_files.hpp"
+#include "output/pattern_viewer.hpp"
 #include "platform/gfx/palette.hpp"
 #include "platform/sys/files.hpp"
 
@@ -159,12 +160,35 @@ bool DrawnBeforeTubeHoles(RecordKind kind) {
   return false;
 }
 
+// The centres of the plugged holes, on the grid of a millionth of an inch
+// the tube ids match on.
+class PluggedCentres {
+ public:
+  explicit PluggedCentres(const std::vector<layout::Point>* plugged) {
+    if (!plugged) return;
+    for (const layout::Point& p : *plugged) keys_.push_back(Key(p.x, p.y));
+    std::sort(keys_.begin(), keys_.end());
+  }
+  bool Has(const GeometryRecord& r) const {
+    return !keys_.empty() && std::binary_search(keys_.begin(), keys_.end(), Key(r.x, r.y));
+  }
+
+ private:
+  static std::pair<long long, long long> Key(double x, double y) {
+    return {std::llround(x * 1e6), std::llround(y * 1e6)};
+  }
+  std::vector<std::pair<long long, long long>> keys_;
+};
+
 // Writes the drawing of `plan`; `tubeHoles(write)` hands each tube hole of
 // the group to `write` (false once the output failed) and returns how the
 // reading went.
 template <class TubeHoles>
 OutputStatus WriteDrawing(const SvgPlan& plan, TubeHoles&& tubeHoles, sys::OutputChannel& out,
-                          LengthUnit units, const layout::PassPlan* passes) {
+                          LengthUnit units, const layout::PassPlan* passes,
+                          const std::vector<layout::Point>* plugged) {
+  const PluggedCentres pluggedCentres(plugged);
+  std::vector<GeometryRecord> pluggedHoles;
   const double k = PerInch(units);
   const int decimals = Decimals(units);
   const std::string unit(UnitName(units));
@@ -200,6 +224,10 @@ OutputStatus WriteDrawing(const SvgPlan& plan, TubeHoles&& tubeHoles, sys::Outpu
     out.Put(">\n");
     if (g.kind == RecordKind::TubeHole) {
       const OutputStatus read = tubeHoles([&](const GeometryRecord& r) {
+        if (pluggedCentres.Has(r)) {
+          pluggedHoles.push_back(r);
+          return true;
+        }
         WriteElement(out, element, r, k, g.colour);
         return !out.Failed();
       });
@@ -212,6 +240,15 @@ OutputStatus WriteDrawing(const SvgPlan& plan, TubeHoles&& tubeHoles, sys::Outpu
       }
     }
     out.Put("</g>\n");
+    if (g.kind == RecordKind::TubeHole && !pluggedHoles.empty()) {
+      const std::string colour = ColourText(kPluggedColour);
+      out.Put("<g id=\"plugged-holes\" stroke=\"" + colour + "\" fill=\"" + colour + "\">\n");
+      for (GeometryRecord r : pluggedHoles) {
+        r.colour = kPluggedColour;
+        WriteElement(out, element, r, k, kPluggedColour);
+      }
+      out.Put("</g>\n");
+    }
     if (out.Failed()) return OutputStatus::WriteFailure(out.error());
   }
   if (passes && passes->DrawsPartitionLines()) {
@@ -257,7 +294,8 @@ sys::Result<SvgPlan> PlanSvgDrawing(sys::InputChannel& scratch) {
 
 OutputStatus WriteSvgDrawing(const SvgPlan& plan, sys::InputChannel& scratchAgain,
                              sys::OutputChannel& out, LengthUnit units,
-                             const layout::PassPlan* passes) {
+                             const layout::PassPlan* passes,
+                             const std::vector<layout::Point>* plugged) {
   const auto tubeHoles = [&scratchAgain](const auto& write) -> OutputStatus {
     layout::GeometryReader reader(scratchAgain);
     GeometryRecord r;
@@ -268,12 +306,13 @@ OutputStatus WriteSvgDrawing(const SvgPlan& plan, sys::InputChannel& scratchAgai
       if (r.kind == RecordKind::TubeHole && !write(r)) return {};
     }
   };
-  return WriteDrawing(plan, tubeHoles, out, units, passes);
+  return WriteDrawing(plan, tubeHoles, out, units, passes, plugged);
 }
 
 OutputStatus WriteSvgDrawingInOneRead(sys::InputChannel& scratch, sys::OutputChannel& out,
                                       LengthUnit units, const layout::PassPlan* passes,
-                                      bool& oneRead) {
+                                      bool& oneRead,
+                                      const std::vector<layout::Point>* plugged) {
   oneRead = true;
   SvgPlan plan;
   PlanBuilder builder(plan);
@@ -293,7 +332,8 @@ OutputStatus WriteSvgDrawingInOneRead(sys::InputChannel& scratch, sys::OutputCha
   }
   if (!tubeHole) {
     builder.Finish();
-    return WriteDrawing(plan, [](const auto&) { return OutputStatus{}; }, out, units, passes);
+    return WriteDrawing(
+        plan, [](const auto&) { return OutputStatus{}; }, out, units, passes, plugged);
   }
   if (!builder.HaveTubesheet()) {
     oneRead = false;
@@ -319,15 +359,16 @@ OutputStatus WriteSvgDrawingInOneRead(sys::InputChannel& scratch, sys::OutputCha
       }
     }
   };
-  return WriteDrawing(plan, tubeHoles, out, units, passes);
+  return WriteDrawing(plan, tubeHoles, out, units, passes, plugged);
 }
 
 OutputStatus MakeSvgFile(const std::string& scratchPath, const std::string& drawingPath,
-                         LengthUnit units, const layout::PassPlan* passes) {
+                         LengthUnit units, const layout::PassPlan* passes,
+                         const std::vector<layout::Point>* plugged) {
   bool oneRead = true;
   OutputStatus once = WriteFileFromScratch(
       scratchPath, drawingPath, [&](sys::InputChannel& scratch, sys::OutputChannel& out) {
-        return WriteSvgDrawingInOneRead(scratch, out, units, passes, oneRead);
+        return WriteSvgDrawingInOneRead(scratch, out, units, passes, oneRead, plugged);
       });
   if (oneRead) return once;
   sys::Result<std::unique_ptr<sys::InputChannel>> in = sys::OpenForReading(scratchPath);
@@ -338,7 +379,8 @@ OutputStatus MakeSvgFile(const std::string& scratchPath, const std::string& draw
   if (!closed) return OutputStatus::ReadFailure(closed.error(), scratchPath);
   return WriteFileFromScratch(scratchPath, drawingPath,
                               [&](sys::InputChannel& scratch, sys::OutputChannel& out) {
-                                return WriteSvgDrawing(*plan, scratch, out, units, passes);
+                                return WriteSvgDrawing(*plan, scratch, out, units, passes,
+                                                       plugged);
                               });
 }
 

@@ -9,7 +9,10 @@
 // tubesheet, bolt-circle, bolt-holes, centre-lines, tube-holes, tie-rods,
 // outer-tube-limit, and for a layout whose pass-partition lanes took lattice
 // lines out a last group pass-lanes with the partition lines, solid, in the
-// viewer's colour 14. Browsers and Inkscape read it.
+// viewer's colour 14. The tube holes a hole edit plugged (`plugged`, their
+// centres) leave the tube-holes group for a group plugged-holes right after
+// it, filled in the viewer's plugged colour; without them the drawing is as
+// it always was. Browsers and Inkscape read it.
 //
 // One pass over the scratch file where its records come as the program
 // writes them (the tubesheet, and every record of the groups before the
@@ -21,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "layout/bundle_analysis.hpp"
 #include "layout/geometry_record.hpp"
 #include "layout/pass_plan.hpp"
 #include "output/output_status.hpp"
@@ -45,7 +49,8 @@ sys::Result<SvgPlan> PlanSvgDrawing(sys::InputChannel& scratch);
 // `scratchAgain` (the same file from its start).
 OutputStatus WriteSvgDrawing(const SvgPlan& plan, sys::InputChannel& scratchAgain,
                              sys::OutputChannel& out, LengthUnit units,
-                             const layout::PassPlan* passes = nullptr);
+                             const layout::PassPlan* passes = nullptr,
+                             const std::vector<layout::Point>* plugged = nullptr);
 
 // Writes the drawing to `out` (not closed) in one pass over `scratch`. When
 // the records do not come in the order that allows it, sets `oneRead`
@@ -53,11 +58,13 @@ OutputStatus WriteSvgDrawing(const SvgPlan& plan, sys::InputChannel& scratchAgai
 // drawing made with the two passes above.
 OutputStatus WriteSvgDrawingInOneRead(sys::InputChannel& scratch, sys::OutputChannel& out,
                                       LengthUnit units, const layout::PassPlan* passes,
-                                      bool& oneRead);
+                                      bool& oneRead,
+                                      const std::vector<layout::Point>* plugged = nullptr);
 
 // Writes the drawing of the scratch file `scratchPath` to `drawingPath`; the
 // file is replaced only when complete.
 OutputStatus MakeSvgFile(const std::string& scratchPath, const std::string& drawingPath,
-                         LengthUnit units, const layout::PassPlan* passes = nullptr);
+                         LengthUnit units, const layout::PassPlan* passes = nullptr,
+                         const std::vector<layout::Point>* plugged = nullptr);
 
 }  // namespace perfo::output

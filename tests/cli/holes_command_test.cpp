@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -12,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gfx/png_read.hpp"
 #include "support/temp_dir.hpp"
 
 namespace perfo::cli {
@@ -159,6 +162,71 @@ TEST(HolesCommand, EditsLiveWithTheDesignAndEveryOutputHonoursThem) {
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(TubeCount(Perfograph("calc JOB.PFG --yes").out), plain);
   EXPECT_EQ(Perfograph("holes JOB.PFG --plug 12-x").exitCode, 2);
+}
+
+// The pixel of a layout point in the VGA view of a tubesheet `diameter`
+// across: the world window is the tubesheet enlarged by half a percent on
+// the viewport of pixels 0 to 500 by 0 to 479.
+std::pair<int, int> ViewPixel(double diameter, double x, double y) {
+  const double h = static_cast<float>(diameter * 1.005f / 2);
+  return {static_cast<int>(std::lround((x + h) * 500 / (2 * h))),
+          static_cast<int>(std::lround(479 - (y + h) * 479 / (2 * h)))};
+}
+
+TEST(HolesCommand, PluggedHolesInTheViewAndTheSvgInAColourOfTheirOwn) {
+  TempDir dir;
+  std::filesystem::copy_file(std::string(PERFO_SOURCE_DIR) + "/examples/TRIANGLE.PFG", "JOB.PFG");
+  ASSERT_EQ(Perfograph("calc JOB.PFG --yes").exitCode, 0);
+  ASSERT_EQ(Perfograph("view --png PLAIN.PNG JOB.PFG --yes").exitCode, 0);
+  ASSERT_EQ(Perfograph("svg PLAIN.SVG").exitCode, 0);
+  const std::string layout = ReadFile("PERFOGRA.TMP");
+  const double tubesheet = std::stod(layout.substr(layout.find(", 0, 0,") + 7));
+  constexpr std::uint8_t kGrey = 7;
+  const test::DecodedPng plain = test::DecodePng(ReadFile("PLAIN.PNG"));
+  ASSERT_TRUE(plain.ok);
+  for (std::uint8_t p : plain.image.pixels) ASSERT_NE(p, kGrey);
+
+  ASSERT_EQ(Perfograph("holes JOB.PFG --plug 12-7 12-8 --remove 1-3 --yes").exitCode, 0);
+  ASSERT_EQ(Perfograph("calc JOB.PFG --yes").exitCode, 0);
+  ASSERT_EQ(Perfograph("csv EDITED.CSV").exitCode, 0);
+  std::vector<Row> plugged, tubes;
+  for (const auto& [at, row] : CsvRows(ReadFile("EDITED.CSV"))) {
+    if (row.state == "plugged") plugged.push_back(row);
+    if (row.state == "tube") tubes.push_back(row);
+  }
+  ASSERT_EQ(plugged.size(), 2u);
+  ASSERT_FALSE(tubes.empty());
+
+  ASSERT_EQ(Perfograph("view --png EDITED.PNG JOB.PFG --yes").exitCode, 0);
+  const test::DecodedPng edited = test::DecodePng(ReadFile("EDITED.PNG"));
+  ASSERT_TRUE(edited.ok);
+  const auto at = [&](const Row& row) {
+    const auto [px, py] = ViewPixel(tubesheet, std::stod(row.x), std::stod(row.y));
+    return edited.image.pixels[static_cast<std::size_t>(py * edited.image.width + px)];
+  };
+  for (const Row& row : plugged) EXPECT_EQ(at(row), kGrey) << row.id;
+  for (const Row& row : tubes) EXPECT_NE(at(row), kGrey) << row.id;
+
+  ASSERT_EQ(Perfograph("svg EDITED.SVG").exitCode, 0);
+  const std::string svg = ReadFile("EDITED.SVG");
+  const std::size_t group = svg.find("<g id=\"plugged-holes\" stroke=\"#AAAAAA\" fill=\"#AAAAAA\">");
+  ASSERT_NE(group, std::string::npos);
+  const std::string inGroup = svg.substr(group, svg.find("</g>", group) - group);
+  for (const Row& row : plugged) {
+    const std::string circle = "<circle cx=\"" + row.x + "\" cy=\"" + row.y + "\"";
+    EXPECT_NE(inGroup.find(circle), std::string::npos) << circle;
+    EXPECT_EQ(svg.find(circle), group + inGroup.find(circle)) << "drawn once, plugged";
+  }
+  EXPECT_EQ(std::system("rsvg-convert EDITED.SVG -o EDITED-SVG.PNG"), 0);
+
+  // Without plugged holes, both as they were.
+  ASSERT_EQ(Perfograph("holes JOB.PFG --restore 12-7 12-8").exitCode, 0);
+  ASSERT_EQ(Perfograph("calc JOB.PFG --yes").exitCode, 0);
+  ASSERT_EQ(Perfograph("view --png AGAIN.PNG JOB.PFG --yes").exitCode, 0);
+  ASSERT_EQ(Perfograph("svg AGAIN.SVG").exitCode, 0);
+  EXPECT_EQ(ReadFile("AGAIN.SVG").find("plugged-holes"), std::string::npos);
+  const test::DecodedPng again = test::DecodePng(ReadFile("AGAIN.PNG"));
+  for (std::uint8_t p : again.image.pixels) ASSERT_NE(p, kGrey);
 }
 
 }  // namespace

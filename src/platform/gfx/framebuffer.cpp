@@ -144,6 +144,15 @@ void Framebuffer::Fill(long long y, long long x1, long long x2, std::uint8_t col
 }
 
 void Framebuffer::Circle(double x, double y, double radius, int colour, float aspect) {
+  Round(x, y, radius, colour, aspect, false);
+}
+
+void Framebuffer::Disc(double x, double y, double radius, int colour, float aspect) {
+  Round(x, y, radius, colour, aspect, true);
+}
+
+void Framebuffer::Round(double x, double y, double radius, int colour, float aspect,
+                        bool filled) {
   if (pixels_.empty()) return;
   double pcx, pcy;
   if (!ToPixel(x, y, pcx, pcy)) return;
@@ -164,7 +173,7 @@ void Framebuffer::Circle(double x, double y, double radius, int colour, float as
             static_cast<std::size_t>(cx)] = ShownColour(colour);
     return;
   }
-  Ellipse(cx, cy, colour);
+  Ellipse(cx, cy, colour, filled);
 }
 
 void Framebuffer::SetCircleSize(double radius, float aspect) {
@@ -182,7 +191,7 @@ void Framebuffer::SetCircleSize(double radius, float aspect) {
   }
 }
 
-void Framebuffer::Ellipse(long long cx, long long cy, int colour) {
+void Framebuffer::Ellipse(long long cx, long long cy, int colour, bool filled) {
   const double rx = circle_.rx;
   const double ry = circle_.ry;
   const long long rows = circle_.rows;
@@ -221,7 +230,7 @@ void Framebuffer::Ellipse(long long cx, long long cy, int colour) {
     const long long below = halfWidth(dy + 1);
     if (w >= 0) {
       const long long inner = std::min(above, below);
-      const long long lo = std::clamp(inner + 1, 0LL, w);
+      const long long lo = filled ? 0 : std::clamp(inner + 1, 0LL, w);
       Fill(py, cx + lo, cx + w, c);
       Fill(py, cx - w, cx - lo, c);
     }

@@ -101,6 +101,8 @@ class Framebuffer {
   // along the horizontal axis, converted with the horizontal scale, and the
   // vertical radius in pixels is `aspect` times the horizontal one.
   void Circle(double x, double y, double radius, int colour, float aspect);
+  // The same circle filled: every pixel inside its outline too.
+  void Disc(double x, double y, double radius, int colour, float aspect);
   // A line between two world points with a 16-bit dot pattern.
   void Line(double x1, double y1, double x2, double y2, int colour, std::uint16_t pattern);
   // Writes a text at a character cell (1-based) of the mode's text grid, or
@@ -123,8 +125,10 @@ class Framebuffer {
   void UpdateScales();
   // Takes the pixel radii of a circle of this size.
   void SetCircleSize(double radius, float aspect);
+  // Circle and Disc.
+  void Round(double x, double y, double radius, int colour, float aspect, bool filled);
   // The circle of the current size at pixel (cx, cy), other than a dot.
-  void Ellipse(long long cx, long long cy, int colour);
+  void Ellipse(long long cx, long long cy, int colour, bool filled);
   std::uint8_t ShownColour(int colour) const;
   void Fill(long long y, long long x1, long long x2, std::uint8_t colour);
 

@@ -432,3 +432,37 @@ TEST(Framebuffer, FourColourModeShowsBlackAndCgaPaletteOne) {
 
 }  // namespace
 }  // namespace perfo::gfx
+
+namespace perfo::gfx {
+namespace {
+
+// A disc covers its circle's outline and every pixel inside it, and nothing
+// beyond: each row of it runs without a gap between the outline's two ends.
+TEST(Framebuffer, DiscFillsItsCircle) {
+  for (const double radius : {0.0, 0.4, 3.0, 11.5, 40.0}) {
+    SCOPED_TRACE(radius);
+    Framebuffer ring, disc;
+    for (Framebuffer* fb : {&ring, &disc}) {
+      fb->SetMode(GraphicsMode::Vga640x480);
+      fb->SetViewport(0, 0, 500, 479, 1);
+    }
+    ring.Circle(250, 240, radius, 5, 0.96f);
+    disc.Disc(250, 240, radius, 7, 0.96f);
+    EXPECT_EQ(disc.PixelAt(250, 240), 7);
+    for (int y = 0; y < 480; ++y) {
+      int first = -1, last = -1;
+      for (int x = 0; x < 640; ++x) {
+        if (ring.PixelAt(x, y) != 5) continue;
+        if (first < 0) first = x;
+        last = x;
+      }
+      for (int x = 0; x < 640; ++x) {
+        const bool inside = first >= 0 && x >= first && x <= last;
+        ASSERT_EQ(disc.PixelAt(x, y), inside ? 7 : ring.PixelAt(x, y)) << x << ", " << y;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace perfo::gfx
