@@ -25,5 +25,8 @@ function(perfo_test name)
   add_executable(${name} ${arg_UNPARSED_ARGUMENTS})
   perfo_warnings(${name})
   target_link_libraries(${name} PRIVATE perfo_test_support GTest::gtest_main GTest::gmock)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 300 PROPERTIES TIMEOUT ${arg_TIMEOUT})
+  # The sanitizer build's leak checker leaves fontconfig's process-long
+  # caches alone.
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 300 PROPERTIES TIMEOUT ${arg_TIMEOUT}
+    ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/leak_suppressions.txt")
 endfunction()
