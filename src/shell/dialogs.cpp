@@ -5,7 +5,6 @@
 namespace perfo::shell {
 namespace {
 
-constexpr int kDialogFlags = 576;
 constexpr int kDialogTop = 5;
 constexpr int kDialogLeft = 15;
 constexpr int kOkCol = 22;
@@ -81,9 +80,7 @@ void OpenDialogWindow(kit::Kit& kit, int number, int rows) {
                             .cols = kDialogCols,
                             .attr = kDialogAttr,
                             .border = 2,
-                            .shadow = 2,
-                            .effect = 1,
-                            .flags = kDialogFlags});
+                            .shadow = 2});
   // The visible size asked for is the whole screen; the kit cuts it to the
   // window's own.
   kit.ShowWindow(number, kDialogTop, kDialogLeft, 23, 80);
@@ -132,9 +129,7 @@ void MessageBox(kit::Kit& kit, int rows, const std::vector<DialogLine>& lines, i
                                      .cols = cols,
                                      .attr = kDialogAttr,
                                      .border = 2,
-                                     .shadow = 2,
-                                     .effect = 1,
-                                     .flags = kDialogFlags});
+                                     .shadow = 2});
     kit.ShowWindow(kDialogWindow, kDialogTop, 0, 23, 80);
     WriteDialogLines(kit, placed);
     // "Ok" stays in the middle of the wider window.
@@ -269,8 +264,7 @@ void LinesWindow(kit::Kit& kit, const std::vector<std::string>& lines, const Dia
                                    .cols = kCols,
                                    .attr = kDialogAttr,
                                    .border = 2,
-                                   .shadow = 2,
-                                   .effect = 1});
+                                   .shadow = 2});
   kit.ShowWindow(kDialogWindow, (25 - rows) / 2 + 1, (80 - kCols) / 2 + 1, 23, 80);
   for (int i = 0; i < shown; ++i)
     kit.WriteText(i + 2, 3, lines[static_cast<std::size_t>(i)], kDialogAttr);

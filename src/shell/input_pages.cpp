@@ -113,7 +113,7 @@ void WriteTexts(kit::Kit& kit, std::initializer_list<Text> texts) {
 }
 
 void CreatePage(kit::Kit& kit, int window) {
-  kit.CreateWindow(window, {.rows = 23, .cols = 80, .attr = kPageAttr, .border = 2, .flags = 576});
+  kit.CreateWindow(window, {.rows = 23, .cols = 80, .attr = kPageAttr, .border = 2});
 }
 
 void BuildPage1(kit::Kit& kit, design::EditPage1& page) {

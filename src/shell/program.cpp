@@ -124,7 +124,7 @@ void StartUp(Shell& shell) {
   kit.ClearScreen(kBlueScreen);
   shell.state.CurrentDrive = sys::SplitPath(sys::CurrentDirectory()).drive;
 
-  kit.CreateWindow(kBackdropWindow, {.rows = 23, .cols = 80, .attr = kPageAttr, .flags = 576});
+  kit.CreateWindow(kBackdropWindow, {.rows = 23, .cols = 80, .attr = kPageAttr});
   for (const MenuItem& item : kMenu)
     kit.AddMenuEntry(item.menu(), item.entry(), true, item.hot, item.label);
   kit::MenuColours colours;

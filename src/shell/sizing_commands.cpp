@@ -38,9 +38,7 @@ void OpenWideWindow(kit::Kit& kit, int rows, int cols = kWideCols) {
                                    .cols = cols,
                                    .attr = kDialogAttr,
                                    .border = 2,
-                                   .shadow = 2,
-                                   .effect = 1,
-                                   .flags = 576});
+                                   .shadow = 2});
   kit.ShowWindow(kDialogWindow, 0, 0, rows, cols);
 }
 

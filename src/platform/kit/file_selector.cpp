@@ -282,9 +282,7 @@ std::string FileSelector::Run() {
                                           .cols = kCols,
                                           .attr = kAttr,
                                           .border = 2,
-                                          .shadow = 2,
-                                          .effect = 1,
-                                          .flags = 576});
+                                          .shadow = 2});
   kit_.WriteCentred(1, title_, kAttr);
   kit_.WriteText(kNameRow, 3, "Name:", kAttr);
   kit_.CreateTextField(kName, {.row = kNameRow,

@@ -52,17 +52,12 @@ void Kit::ClearScreen(std::uint8_t attr) {
   Touched(true);
 }
 
-void Kit::CreateWindow(int number, int rows, int cols, std::uint8_t attr, int border, int shadow,
-                       int effect, int flags) {
+void Kit::CreateWindow(int number, const WindowOptions& o) {
   if (!ValidWindow(number)) return;
   CloseWindow(number);
   windows_[static_cast<std::size_t>(number)] =
-      std::make_unique<Window>(rows, cols, attr, border, shadow, effect, flags);
+      std::make_unique<Window>(o.rows, o.cols, o.attr, o.border, o.shadow);
   current_ = number;
-}
-
-void Kit::CreateWindow(int number, const WindowOptions& o) {
-  CreateWindow(number, o.rows, o.cols, o.attr, o.border, o.shadow, o.effect, o.flags);
 }
 
 void Kit::ShowWindow(int number, int row, int col, int rows, int cols) {
@@ -151,54 +146,51 @@ void Kit::WriteCentred(int row, std::string_view utf8, std::uint8_t attr) {
   WriteText(row, w->cols() / 2 - length / 2, utf8, attr);
 }
 
-void Kit::CreateField(int number, int row, int col, int width, int decimals, std::uint8_t attr,
-                      std::uint8_t focusAttr, int helpTopic, FieldType type) {
+void Kit::CreateField(int number, const FieldOptions& o) {
   Window* w = Current();
   if (w == nullptr || !ValidControl(number)) return;
   Control c;
   c.kind = ControlKind::Field;
   c.number = number;
-  c.row = row;
-  c.col = col;
-  c.width = std::max(width, 1);
-  c.decimals = std::max(decimals, 0);
-  c.attr = attr;
-  c.focusAttr = focusAttr;
-  c.helpTopic = helpTopic;
-  c.type = type;
+  c.row = o.row;
+  c.col = o.col;
+  c.width = std::max(o.width, 1);
+  c.decimals = std::max(o.decimals, 0);
+  c.attr = o.attr;
+  c.focusAttr = o.focusAttr;
+  c.helpTopic = o.helpTopic;
+  c.type = o.type;
   w->AddControl(std::move(c));
 }
 
-void Kit::CreateRadio(int number, int row, int col, std::uint8_t hotAttr, int helpTopic,
-                      int group) {
+void Kit::CreateRadio(int number, const RadioOptions& o) {
   Window* w = Current();
   if (w == nullptr || !ValidControl(number)) return;
   Control c;
   c.kind = ControlKind::Radio;
   c.number = number;
-  c.row = row;
-  c.col = col;
-  c.focusAttr = hotAttr;
-  c.helpTopic = helpTopic;
-  c.group = group;
+  c.row = o.row;
+  c.col = o.col;
+  c.focusAttr = o.hotAttr;
+  c.helpTopic = o.helpTopic;
+  c.group = o.group;
   w->AddControl(std::move(c));
 }
 
-void Kit::CreateButton(int number, int row, int col, std::uint8_t attr, std::uint8_t hotAttr,
-                       std::string_view label, char32_t hotLetter, int helpTopic, int group) {
+void Kit::CreateButton(int number, const ButtonOptions& o) {
   Window* w = Current();
   if (w == nullptr || !ValidControl(number)) return;
   Control c;
   c.kind = ControlKind::Button;
   c.number = number;
-  c.row = row;
-  c.col = col;
-  c.attr = attr;
-  c.focusAttr = hotAttr;
-  c.label = std::string(label);
-  c.hotLetter = hotLetter;
-  c.helpTopic = helpTopic;
-  c.group = group;
+  c.row = o.row;
+  c.col = o.col;
+  c.attr = o.attr;
+  c.focusAttr = o.hotAttr;
+  c.label = std::string(o.label);
+  c.hotLetter = o.hotLetter;
+  c.helpTopic = o.helpTopic;
+  c.group = o.group;
   w->AddControl(std::move(c));
 }
 
@@ -234,18 +226,6 @@ void Kit::CreateList(int number, const ListOptions& o) {
   c.focusAttr = o.focusAttr;
   c.helpTopic = o.helpTopic;
   w->AddControl(std::move(c));
-}
-
-void Kit::CreateField(int number, const FieldOptions& o) {
-  CreateField(number, o.row, o.col, o.width, o.decimals, o.attr, o.focusAttr, o.helpTopic, o.type);
-}
-
-void Kit::CreateRadio(int number, const RadioOptions& o) {
-  CreateRadio(number, o.row, o.col, o.hotAttr, o.helpTopic, o.group);
-}
-
-void Kit::CreateButton(int number, const ButtonOptions& o) {
-  CreateButton(number, o.row, o.col, o.attr, o.hotAttr, o.label, o.hotLetter, o.helpTopic, o.group);
 }
 
 void Kit::BindControls(const std::vector<Slot>& slots) {
@@ -481,7 +461,7 @@ int Kit::NextEvent(EventScope scope, const KeyFilter& filter) {
 
 int Kit::WaitForButton(bool escapeCancels) {
   for (;;) {
-    const int event = NextEvent(EventScope::Dialog);
+    const int event = NextEvent(EventScope::Dialog, {});
     if (event == kEventButton) return detail_;
     if (event == kEventEscape && escapeCancels) return 0;
   }

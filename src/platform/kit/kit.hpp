@@ -10,8 +10,8 @@
 // Texts, controls, binding and drawing of controls act on the current window:
 // the one last created, shown, brought to front or selected.
 //
-// Event numbers returned by NextEvent, with the detail that EventDetail()
-// then gives:
+// The events WaitForEvent returns (their kinds keep these numbers), with
+// their detail:
 //   12  a push or radio button was chosen, or a list line opened (Enter, or
 //       a second click on the highlighted line)   detail: its control number
 //   14  a menu entry was picked                detail: menu x 100 + entry
@@ -74,15 +74,13 @@ struct Event {
 
 // How a window is created: its size (including the frame), colour, frame
 // (0 none, 1 single line, 2 double line) and shadow (0 none, else below
-// right). `effect` and `flags` are kept with the window and not drawn.
+// right).
 struct WindowOptions {
   int rows = 0;
   int cols = 0;
   std::uint8_t attr = 7;
   int border = 0;
   int shadow = 0;
-  int effect = 0;
-  int flags = 0;
 };
 
 // A numeric field at (row, col) inside the frame: `width` characters with
@@ -183,8 +181,6 @@ class Kit {
   // Create: a blank buffer (rows and columns include the frame) that becomes
   // the current window; an open window of that number is closed first. The
   // screen does not change.
-  void CreateWindow(int number, int rows, int cols, std::uint8_t attr, int border, int shadow,
-                    int effect, int flags);
   void CreateWindow(int number, const WindowOptions& options);
   // Puts the window on top at (row, col), cut to its own size; a row or
   // column below 1 centres it. Showing a shown window does nothing (it only
@@ -216,17 +212,13 @@ class Kit {
   void WriteCentred(int row, std::string_view utf8, std::uint8_t attr);
 
   // Controls of the current window (numbers 0 to 40; the number is the focus
-  // order). `width` and `decimals` place the point at width - decimals.
-  void CreateField(int number, int row, int col, int width, int decimals, std::uint8_t attr,
-                   std::uint8_t focusAttr, int helpTopic, FieldType type);
+  // order). A field's `width` and `decimals` place the point at width -
+  // decimals.
   void CreateField(int number, const FieldOptions& options);
   // Shown as "( )" in the window's colour, the chosen one with a bullet.
-  void CreateRadio(int number, int row, int col, std::uint8_t hotAttr, int helpTopic, int group);
   void CreateRadio(int number, const RadioOptions& options);
   // Drawn as the label with a blank on each side and a shadow; `hotLetter`
   // 0 for none. Buttons of one group above 0 share a tab stop.
-  void CreateButton(int number, int row, int col, std::uint8_t attr, std::uint8_t hotAttr,
-                    std::string_view label, char32_t hotLetter, int helpTopic, int group);
   void CreateButton(int number, const ButtonOptions& options);
   // A line of text edited in place: typing, Backspace, Delete, Home, End,
   // Left and Right; Enter as in a numeric field; Up and Down move the focus.
@@ -260,13 +252,10 @@ class Kit {
   // entry is highlighted (and after an F1 pressed in the open menu).
   int HelpTopic() const;
 
-  // Waits for the next event and returns its number (see the top of this
-  // header). A field whose text changed is stored before PgUp, PgDn, a menu
-  // pick and a reported Enter are returned. `filter`, when given, sees every
-  // key first.
-  int NextEvent(EventScope scope = EventScope::MainLoop, const KeyFilter& filter = {});
-  int EventDetail() const { return detail_; }
-  // NextEvent and its detail as one value.
+  // Waits for the next event and returns it with its detail (see the top of
+  // this header). A field whose text changed is stored before PgUp, PgDn, a
+  // menu pick and a reported Enter are returned. `filter`, when given, sees
+  // every key first.
   Event WaitForEvent(EventScope scope = EventScope::MainLoop, const KeyFilter& filter = {});
   // A dialog's wait: returns the control number of the chosen push or radio
   // button, or 0 for Esc when `escapeCancels` (Esc is ignored otherwise).
@@ -290,6 +279,8 @@ class Kit {
   std::string& fileSelectorDirectory() { return selectorDirectory_; }
 
  private:
+  // The event's number; its detail in detail_.
+  int NextEvent(EventScope scope, const KeyFilter& filter);
   Window* Current();
   void Raise(int number);
   void Unlink(int number);

@@ -30,14 +30,12 @@ int FirstShown(const Control& text) { return std::max(0, text.editor.caret() - (
 
 }  // namespace
 
-Window::Window(int rows, int cols, std::uint8_t attr, int border, int shadow, int effect, int flags)
+Window::Window(int rows, int cols, std::uint8_t attr, int border, int shadow)
     : rows_(std::clamp(rows, 1, kScreenRows)),
       cols_(std::clamp(cols, 1, kScreenColumns)),
       attr_(attr),
       border_(border),
-      shadow_(shadow),
-      effect_(effect),
-      flags_(flags) {
+      shadow_(shadow) {
   if (border_ != 0) {
     rows_ = std::max(rows_, 2);
     cols_ = std::max(cols_, 2);

@@ -40,15 +40,13 @@ struct ControlResult {
 class Window {
  public:
   // `rows` and `cols` include the frame when `border` is not 0.
-  Window(int rows, int cols, std::uint8_t attr, int border, int shadow, int effect, int flags);
+  Window(int rows, int cols, std::uint8_t attr, int border, int shadow);
 
   int rows() const { return rows_; }
   int cols() const { return cols_; }
   std::uint8_t attr() const { return attr_; }
   int border() const { return border_; }
   int shadow() const { return shadow_; }
-  int effect() const { return effect_; }
-  int flags() const { return flags_; }
   // The frame's thickness: 1 with a border, 0 without.
   int frame() const { return border_ != 0 ? 1 : 0; }
   int innerRows() const { return rows_ - 2 * frame(); }
@@ -143,7 +141,7 @@ class Window {
 
   int rows_, cols_;
   std::uint8_t attr_;
-  int border_, shadow_, effect_, flags_;
+  int border_, shadow_;
   std::vector<Cell> cells_;
   bool shown_ = false;
   bool hasPlace_ = false;

@@ -66,15 +66,15 @@ TEST(ReadFieldText, RoundsIntegersAndNarrowsSingles) {
 class KitControls : public ::testing::Test {
  protected:
   void SetUp() override {
-    kit.CreateWindow(2, 23, 80, 25, 2, 0, 0, 576);
-    kit.CreateRadio(1, 5, 14, 28, 1, 1);
-    kit.CreateRadio(2, 5, 23, 28, 1, 1);
-    kit.CreateRadio(3, 5, 32, 28, 1, 1);
-    kit.CreateField(4, 7, 29, 9, 4, 28, 120, 2, FieldType::Double);
-    kit.CreateField(5, 11, 35, 3, 0, 28, 120, 4, FieldType::Integer);
-    kit.CreateField(6, 13, 30, 8, 4, 28, 120, 5, FieldType::Single);
-    kit.CreateRadio(7, 17, 24, 28, 11, 2);
-    kit.CreateRadio(8, 17, 42, 28, 11, 2);
+    kit.CreateWindow(2, {.rows = 23, .cols = 80, .attr = 25, .border = 2, .shadow = 0});
+    kit.CreateRadio(1, {.row = 5, .col = 14, .hotAttr = 28, .helpTopic = 1, .group = 1});
+    kit.CreateRadio(2, {.row = 5, .col = 23, .hotAttr = 28, .helpTopic = 1, .group = 1});
+    kit.CreateRadio(3, {.row = 5, .col = 32, .hotAttr = 28, .helpTopic = 1, .group = 1});
+    kit.CreateField(4, {.row = 7, .col = 29, .width = 9, .decimals = 4, .attr = 28, .focusAttr = 120, .helpTopic = 2, .type = FieldType::Double});
+    kit.CreateField(5, {.row = 11, .col = 35, .width = 3, .decimals = 0, .attr = 28, .focusAttr = 120, .helpTopic = 4, .type = FieldType::Integer});
+    kit.CreateField(6, {.row = 13, .col = 30, .width = 8, .decimals = 4, .attr = 28, .focusAttr = 120, .helpTopic = 5, .type = FieldType::Single});
+    kit.CreateRadio(7, {.row = 17, .col = 24, .hotAttr = 28, .helpTopic = 11, .group = 2});
+    kit.CreateRadio(8, {.row = 17, .col = 42, .hotAttr = 28, .helpTopic = 11, .group = 2});
     kit.BindControls({&tema, &diameter, &count, &holeDia, &pattern});
     kit.DrawControls();
     kit.ShowWindow(2, 2, 1, 23, 80);
@@ -82,7 +82,7 @@ class KitControls : public ::testing::Test {
   // Runs the queued keys up to an idle tick.
   void Run() {
     term.Idle();
-    ASSERT_EQ(kit.NextEvent(), kEventIdle);
+    ASSERT_EQ(kit.WaitForEvent().kind, EventKind::Idle);
   }
   int Focus() { return kit.FindWindow(2)->focus(); }
   std::string FieldText(int row, int col, int width) {
@@ -129,18 +129,15 @@ TEST_F(KitControls, RadioGroupHoldingZeroShowsAndStoresTheFirst) {
 
 TEST_F(KitControls, ArrowsMoveTheChoiceAndReportIt) {
   term.Press(Key::Down);
-  EXPECT_EQ(kit.NextEvent(), kEventButton);
-  EXPECT_EQ(kit.EventDetail(), 2);
+  EXPECT_EQ(kit.WaitForEvent(), (Event{EventKind::Button, 2}));
   EXPECT_EQ(tema, 2);
   EXPECT_EQ(kit.screen().RowText(5 + 2, 23 + 1, 3), "(•)");
   term.Press(Key::Up).Press(Key::Up);
-  EXPECT_EQ(kit.NextEvent(), kEventButton);
-  EXPECT_EQ(kit.NextEvent(), kEventButton);
-  EXPECT_EQ(kit.EventDetail(), 3);  // wrapped round within the group
+  EXPECT_EQ(kit.WaitForEvent().kind, EventKind::Button);
+  EXPECT_EQ(kit.WaitForEvent(), (Event{EventKind::Button, 3}));  // wrapped round within the group
   EXPECT_EQ(tema, 3);
   term.Click(17 + 2, 24 + 2);
-  EXPECT_EQ(kit.NextEvent(), kEventButton);
-  EXPECT_EQ(kit.EventDetail(), 7);
+  EXPECT_EQ(kit.WaitForEvent(), (Event{EventKind::Button, 7}));
   EXPECT_EQ(pattern, 1);
 }
 
@@ -265,16 +262,16 @@ TEST_F(KitControls, EnterReportedStoresTheFieldAndKeepsTheFocus) {
   kit.SetEnterKey(EnterKey::Report);
   kit.SetFocus(5);
   term.Type("42").Press(Key::Enter);
-  EXPECT_EQ(kit.NextEvent(), kEventEnter);
+  EXPECT_EQ(kit.WaitForEvent().kind, EventKind::Enter);
   EXPECT_EQ(count, 42);
   EXPECT_EQ(Focus(), 5);
 }
 
 TEST_F(KitControls, EachWindowKeepsItsOwnFocus) {
-  kit.CreateWindow(3, 23, 80, 25, 2, 0, 0, 576);
+  kit.CreateWindow(3, {.rows = 23, .cols = 80, .attr = 25, .border = 2, .shadow = 0});
   double x = 0, y = 0;
-  kit.CreateField(1, 4, 36, 9, 4, 28, 120, 12, FieldType::Double);
-  kit.CreateField(2, 4, 70, 9, 4, 28, 120, 12, FieldType::Double);
+  kit.CreateField(1, {.row = 4, .col = 36, .width = 9, .decimals = 4, .attr = 28, .focusAttr = 120, .helpTopic = 12, .type = FieldType::Double});
+  kit.CreateField(2, {.row = 4, .col = 70, .width = 9, .decimals = 4, .attr = 28, .focusAttr = 120, .helpTopic = 12, .type = FieldType::Double});
   kit.BindControls({&x, &y});
   kit.DrawControls();
   kit.SelectWindow(2);
@@ -293,8 +290,8 @@ TEST_F(KitControls, EachWindowKeepsItsOwnFocus) {
 TEST(KitBindControls, SlotOfTheWrongTypeIsRefused) {
   ScriptedTerminal term;
   Kit kit{term};
-  kit.CreateWindow(2, 10, 40, 25, 2, 0, 0, 576);
-  kit.CreateField(1, 1, 1, 9, 4, 28, 120, 0, FieldType::Single);
+  kit.CreateWindow(2, {.rows = 10, .cols = 40, .attr = 25, .border = 2, .shadow = 0});
+  kit.CreateField(1, {.row = 1, .col = 1, .width = 9, .decimals = 4, .attr = 28, .focusAttr = 120, .helpTopic = 0, .type = FieldType::Single});
   double wrong = 0;
   EXPECT_THROW(kit.BindControls({&wrong}), std::invalid_argument);
 }
@@ -303,11 +300,11 @@ TEST(KitBindControls, SlotOfTheWrongTypeIsRefused) {
 class KitDialog : public ::testing::Test {
  protected:
   void SetUp() override {
-    kit.CreateWindow(4, 14, 50, 112, 2, 2, 1, 576);
+    kit.CreateWindow(4, {.rows = 14, .cols = 50, .attr = 112, .border = 2, .shadow = 2});
     kit.ShowWindow(4, 5, 15, 23, 80);
     kit.WriteCentred(2, "*** OVERWRITE WARNING ***", 112);
-    kit.CreateButton(1, 10, 9, 31, 30, "Overwrite", U'O', 0, 1);
-    kit.CreateButton(2, 10, 36, 31, 30, "Abort", U'A', 0, 1);
+    kit.CreateButton(1, {.row = 10, .col = 9, .attr = 31, .hotAttr = 30, .label = "Overwrite", .hotLetter = U'O', .helpTopic = 0, .group = 1});
+    kit.CreateButton(2, {.row = 10, .col = 36, .attr = 31, .hotAttr = 30, .label = "Abort", .hotLetter = U'A', .helpTopic = 0, .group = 1});
     kit.DrawControls();
   }
   ScriptedTerminal term;
@@ -365,18 +362,20 @@ TEST_F(KitDialog, EscCancelsWhereTheDialogAllowsIt) {
   EXPECT_EQ(kit.WaitForButton(true), 0);
 }
 
-// The option structs build the same window and controls as the positional
-// arguments, and the event value carries NextEvent's number and detail.
-TEST(KitOptions, SameWindowAndControlsAsPositionalArguments) {
-  ScriptedTerminal positionalTerm, optionsTerm;
-  Kit positional{positionalTerm}, options{optionsTerm};
+// The option structs' defaults are the program's colours: a window and
+// controls built with every value written out look and answer the same as
+// those built from the defaults, and the event value carries the event's
+// number and detail.
+TEST(KitOptions, DefaultsAreTheValuesWrittenOut) {
+  ScriptedTerminal explicitTerm, optionsTerm;
+  Kit positional{explicitTerm}, options{optionsTerm};
   double x = 2.5;
   std::int16_t choice = 2;
-  positional.CreateWindow(4, 14, 50, 112, 2, 1, 0, 0);
-  positional.CreateField(1, 3, 5, 9, 4, 28, 120, 7, FieldType::Double);
-  positional.CreateRadio(2, 5, 5, 28, 8, 1);
-  positional.CreateRadio(3, 6, 5, 28, 8, 1);
-  positional.CreateButton(4, 11, 22, 31, 30, "Ok", U'O', 9, 0);
+  positional.CreateWindow(4, {.rows = 14, .cols = 50, .attr = 112, .border = 2, .shadow = 1});
+  positional.CreateField(1, {.row = 3, .col = 5, .width = 9, .decimals = 4, .attr = 28, .focusAttr = 120, .helpTopic = 7, .type = FieldType::Double});
+  positional.CreateRadio(2, {.row = 5, .col = 5, .hotAttr = 28, .helpTopic = 8, .group = 1});
+  positional.CreateRadio(3, {.row = 6, .col = 5, .hotAttr = 28, .helpTopic = 8, .group = 1});
+  positional.CreateButton(4, {.row = 11, .col = 22, .attr = 31, .hotAttr = 30, .label = "Ok", .hotLetter = U'O', .helpTopic = 9, .group = 0});
   positional.BindControls({&x, &choice});
   positional.DrawControls();
   positional.ShowWindow(4, 5, 15, 14, 50);

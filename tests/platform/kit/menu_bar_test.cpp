@@ -43,8 +43,8 @@ class KitMenu : public ::testing::Test {
     kit.SetMenuColours(MenuColours{});
     kit.SetMenuBehaviour(MenuBehaviour{true, false});
     kit.DrawMenuBar();
-    kit.CreateWindow(2, 23, 80, 25, 2, 0, 0, 576);
-    kit.CreateField(1, 5, 71, 8, 4, 28, 120, 7, FieldType::Double);
+    kit.CreateWindow(2, {.rows = 23, .cols = 80, .attr = 25, .border = 2, .shadow = 0});
+    kit.CreateField(1, {.row = 5, .col = 71, .width = 8, .decimals = 4, .attr = 28, .focusAttr = 120, .helpTopic = 7, .type = FieldType::Double});
     kit.BindControls({&clearance});
     kit.DrawControls();
     kit.ShowWindow(2, 2, 1, 23, 80);
@@ -90,8 +90,7 @@ TEST_F(KitMenu, PicksReportMenuTimesHundredPlusEntry) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     for (const InputEvent& k : c.keys) term.Push(k);
-    EXPECT_EQ(kit.NextEvent(), c.event);
-    EXPECT_EQ(kit.EventDetail(), c.detail);
+    EXPECT_EQ(kit.WaitForEvent(), (Event{static_cast<EventKind>(c.event), c.detail}));
     EXPECT_EQ(term.pending(), 0u);
     EXPECT_FALSE(kit.menuBar().open());
   }
@@ -118,8 +117,7 @@ TEST_F(KitMenu, BarAndPullDownInTheirColours) {
     EXPECT_EQ(s.AttributeAt(8, 5), 126);  // "x" of "Exit"
   });
   term.Type("c");
-  EXPECT_EQ(kit.NextEvent(), kEventMenu);
-  EXPECT_EQ(kit.EventDetail(), 105);
+  EXPECT_EQ(kit.WaitForEvent(), (Event{EventKind::Menu, 105}));
   // Back at rest: no pull-down, no open title.
   EXPECT_EQ(kit.screen().CharAt(2, 2), U'═');  // the page's own frame
   EXPECT_EQ(kit.screen().AttributeAt(2, 2), 25);
@@ -129,11 +127,10 @@ TEST_F(KitMenu, BarAndPullDownInTheirColours) {
 
 TEST_F(KitMenu, HelpTopicIsZeroOnAMenuEntry) {
   term.Press(Key::F1);
-  EXPECT_EQ(kit.NextEvent(), kEventHelp);
+  EXPECT_EQ(kit.WaitForEvent(), (Event{EventKind::Help, 7}));
   EXPECT_EQ(kit.HelpTopic(), 7);
-  EXPECT_EQ(kit.EventDetail(), 7);
   term.Alt(U'p').Press(Key::F1);
-  EXPECT_EQ(kit.NextEvent(), kEventHelp);
+  EXPECT_EQ(kit.WaitForEvent().kind, EventKind::Help);
   EXPECT_EQ(kit.HelpTopic(), 0);
   EXPECT_FALSE(kit.menuBar().open());
 }
@@ -158,9 +155,9 @@ TEST_F(KitMenu, KeysTheMainLoopGetsAndADialogDoesNot) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     term.Press(c.key).Idle();
-    EXPECT_EQ(kit.NextEvent(c.scope), c.event);
+    EXPECT_EQ(kit.WaitForEvent(c.scope).kind, static_cast<EventKind>(c.event));
     if (c.event != kEventIdle) {
-      EXPECT_EQ(kit.NextEvent(c.scope), kEventIdle);
+      EXPECT_EQ(kit.WaitForEvent(c.scope).kind, EventKind::Idle);
     }
     EXPECT_EQ(term.pending(), 0u);
   }
@@ -168,23 +165,23 @@ TEST_F(KitMenu, KeysTheMainLoopGetsAndADialogDoesNot) {
 
 TEST_F(KitMenu, IdleAfterOneClockTick) {
   term.Idle();
-  EXPECT_EQ(kit.NextEvent(), kEventIdle);
+  EXPECT_EQ(kit.WaitForEvent().kind, EventKind::Idle);
   EXPECT_EQ(term.lastTimeoutMs(), kIdleTickMs);
 }
 
 TEST_F(KitMenu, PendingFieldIsStoredBeforePageAndMenuEvents) {
   term.Type("5").Press(Key::PageDown);
-  EXPECT_EQ(kit.NextEvent(), kEventPageDown);
+  EXPECT_EQ(kit.WaitForEvent().kind, EventKind::PageDown);
   EXPECT_EQ(clearance, 5.0);
   // "5.0000" less four characters, and a 5 after the point.
   term.Press(Key::End).Press(Key::Backspace).Press(Key::Backspace).Press(Key::Backspace);
   term.Press(Key::Backspace).Type("5").Alt(U'l').Type("c");
-  EXPECT_EQ(kit.NextEvent(), kEventMenu);
+  EXPECT_EQ(kit.WaitForEvent().kind, EventKind::Menu);
   EXPECT_EQ(clearance, 5.5);
 }
 
 TEST_F(KitMenu, EmptyScriptFailsInsteadOfHanging) {
-  EXPECT_THROW(kit.NextEvent(), ScriptExhausted);
+  EXPECT_THROW((void)kit.WaitForEvent(), ScriptExhausted);
 }
 
 }  // namespace

@@ -17,10 +17,10 @@ class KitWindows : public ::testing::Test {
 };
 
 TEST_F(KitWindows, TextsLandInsideTheFrameInTheirColours) {
-  kit.CreateWindow(4, 14, 50, 112, 2, 2, 1, 576);
+  kit.CreateWindow(4, {.rows = 14, .cols = 50, .attr = 112, .border = 2, .shadow = 2});
   kit.ShowWindow(4, 5, 15, 23, 80);
   kit.WriteText(2, 3, "Hi", 31);
-  kit.CreateWindow(1, 23, 80, 25, 0, 0, 0, 576);
+  kit.CreateWindow(1, {.rows = 23, .cols = 80, .attr = 25, .border = 0, .shadow = 0});
   kit.BringToFront(1);
   kit.WriteText(1, 1, "X", 26);
   kit.WriteText(23, 79, "cut", 27);
@@ -53,7 +53,7 @@ TEST_F(KitWindows, CentredTextStartsAtHalfWidthLessHalfLength) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    kit.CreateWindow(4, 10, c.cols, 112, c.border, 0, 0, 576);
+    kit.CreateWindow(4, {.rows = 10, .cols = c.cols, .attr = 112, .border = c.border, .shadow = 0});
     kit.ShowWindow(4, 1, 1, 10, c.cols);
     kit.WriteCentred(3, c.text, 112);
     const int frame = c.border != 0 ? 1 : 0;
@@ -80,7 +80,7 @@ TEST_F(KitWindows, ShownWindowsAreCutToTheirSizeAndCentredBelowOne) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    kit.CreateWindow(6, c.rows, c.cols, 112, 2, 0, 0, 576);
+    kit.CreateWindow(6, {.rows = c.rows, .cols = c.cols, .attr = 112, .border = 2, .shadow = 0});
     kit.ShowWindow(6, c.row, c.col, c.showRows, c.showCols);
     const Window& w = *kit.FindWindow(6);
     EXPECT_EQ(w.top(), c.top);
@@ -96,7 +96,7 @@ TEST_F(KitWindows, ShownWindowsAreCutToTheirSizeAndCentredBelowOne) {
 TEST_F(KitWindows, ZOrderFollowsShowHideCloseAndBringToFront) {
   // Three overlapping windows, each filled with its own letter.
   for (int n : {2, 3, 4}) {
-    kit.CreateWindow(n, 5, 10, 7, 0, 0, 0, 576);
+    kit.CreateWindow(n, {.rows = 5, .cols = 10, .attr = 7, .border = 0, .shadow = 0});
     for (int r = 1; r <= 5; ++r)
       kit.WriteText(r, 1, std::string(10, static_cast<char>('0' + n)), 7);
   }
@@ -130,7 +130,7 @@ TEST_F(KitWindows, ZOrderFollowsShowHideCloseAndBringToFront) {
   EXPECT_EQ(kit.ZOrder(), (std::vector<int>{2, 4}));
   EXPECT_EQ(kit.screen().CharAt(8, 4), U' ');  // where only window 3 was
 
-  kit.CreateWindow(7, 5, 10, 7, 2, 0, 0, 576);
+  kit.CreateWindow(7, {.rows = 5, .cols = 10, .attr = 7, .border = 2, .shadow = 0});
   kit.BringToFront(7);  // never placed: centred
   EXPECT_EQ(kit.FindWindow(7)->top(), (25 - 5) / 2 + 1);
   EXPECT_EQ(kit.FindWindow(7)->left(), (80 - 10) / 2 + 1);
@@ -138,10 +138,10 @@ TEST_F(KitWindows, ZOrderFollowsShowHideCloseAndBringToFront) {
 }
 
 TEST_F(KitWindows, DoubleBorderAndShadowBelowRight) {
-  kit.CreateWindow(2, 23, 80, 25, 0, 0, 0, 576);
+  kit.CreateWindow(2, {.rows = 23, .cols = 80, .attr = 25, .border = 0, .shadow = 0});
   kit.ShowWindow(2, 2, 1, 23, 80);
   kit.WriteText(18, 20, "under", 25);
-  kit.CreateWindow(4, 14, 50, 112, 2, 2, 1, 576);
+  kit.CreateWindow(4, {.rows = 14, .cols = 50, .attr = 112, .border = 2, .shadow = 2});
   kit.ShowWindow(4, 5, 15, 23, 80);
   const Screen& s = kit.screen();
   const CellCase cases[] = {
@@ -165,7 +165,7 @@ TEST_F(KitWindows, DoubleBorderAndShadowBelowRight) {
 }
 
 TEST_F(KitWindows, ControlCharactersShowAsVisibleSigns) {
-  kit.CreateWindow(4, 5, 30, 112, 0, 0, 0, 576);
+  kit.CreateWindow(4, {.rows = 5, .cols = 30, .attr = 112, .border = 0, .shadow = 0});
   kit.ShowWindow(4, 1, 1, 5, 30);
   kit.WriteText(1, 1, "a\x1b[2Jb\xff", 112);
   const Screen& s = kit.screen();

@@ -188,16 +188,16 @@ TEST(AsciiFallback, TheKitsOwnMarksHaveAnAsciiForm) {
   kit.AddMenuEntry(1, 0, true, U'F', " Files ");
   kit.AddMenuEntry(1, 1, true, U'G', "Get Input Data");
   kit.DrawMenuBar();
-  kit.CreateWindow(4, 14, 50, 112, 2, 2, 1, 576);
+  kit.CreateWindow(4, {.rows = 14, .cols = 50, .attr = 112, .border = 2, .shadow = 2});
   kit.ShowWindow(4, 5, 15, 23, 80);
-  kit.CreateButton(1, 10, 9, 31, 30, "YES", U'Y', 0, 1);
-  kit.CreateButton(2, 10, 36, 31, 30, "NO", U'N', 0, 1);
+  kit.CreateButton(1, {.row = 10, .col = 9, .attr = 31, .hotAttr = 30, .label = "YES", .hotLetter = U'Y', .helpTopic = 0, .group = 1});
+  kit.CreateButton(2, {.row = 10, .col = 36, .attr = 31, .hotAttr = 30, .label = "NO", .hotLetter = U'N', .helpTopic = 0, .group = 1});
   kit.DrawControls();
   term.Press(kit::Key::F10)
       .Check([&](const kit::Screen& s) { expectAsciiForms("dialog and open menu", s); })
       .Press(kit::Key::Escape)
       .Idle();
-  EXPECT_EQ(kit.NextEvent(), kit::kEventIdle);
+  EXPECT_EQ(kit.WaitForEvent().kind, kit::EventKind::Idle);
   term.Check([&](const kit::Screen& s) { expectAsciiForms("help viewer", s); })
       .Press(kit::Key::Escape);
   EXPECT_TRUE(kit::ShowHelp(kit, files, 1, dir / "PFG.HLP"));
