@@ -112,8 +112,8 @@ TEST(BalanceLanes, FindsTheSmallestUnbalanceOfTheCandidatePositions) {
       {"90 degrees, 6 quadrant", 3, 24, 6, PassArrangement::Quadrant},
       {"45 degrees, 8 quadrant", 4, 27, 8, PassArrangement::Quadrant},
       {"60 degrees, 4 ribbons", 2, 21, 4, PassArrangement::Ribbon},
-      {"30 degrees, 6 ribbons", 1, 46.6, 6, PassArrangement::Ribbon},
-      {"90 degrees, 6 ribbons", 3, 19.25, 6, PassArrangement::Ribbon},
+      {"30 degrees, 6 ribbons", 1, 12, 6, PassArrangement::Ribbon},
+      {"90 degrees, 4 ribbons", 3, 19.25, 4, PassArrangement::Ribbon},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -768,7 +768,7 @@ TEST(CalculatePattern, BalancedLanesGiveTheSmallestUnbalance) {
   const Case cases[] = {
       {"30 degrees, 8 quadrant", 1, 30, Balanced(8)},
       {"90 degrees, 6 quadrant", 3, 26, Balanced(6)},
-      {"60 degrees, 6 ribbons", 2, 24, Balanced(6, PassArrangement::Ribbon)},
+      {"60 degrees, 6 ribbons", 2, 16, Balanced(6, PassArrangement::Ribbon)},
       {"45 degrees, 4 vertical ribbons", 4, 22,
        Balanced(4, PassArrangement::Ribbon, LaneDirection::Vertical)},
   };
@@ -802,17 +802,33 @@ TEST(CalculatePattern, BalancedLanesGiveTheSmallestUnbalance) {
       }
       positions.push_back(at);
     }
+    // The points each lane takes out at each of its positions (the split's
+    // once), by the brute-force line rule.
+    auto takenBy = [&](const BruteLane& lane) {
+      const std::set<std::pair<long long, long long>> kept =
+          Grid(TakeLines(lattice, {lane}, d.PatternType, 0.75));
+      std::vector<char> taken(lattice.size());
+      for (std::size_t q = 0; q < lattice.size(); ++q)
+        taken[q] = !kept.count({std::llround(lattice[q].x * 1e6), std::llround(lattice[q].y * 1e6)});
+      return taken;
+    };
+    std::vector<char> split(lattice.size(), 0);
+    if (plan.split) split = takenBy({plan.split->axis, plan.split->at, plan.split->width});
+    std::vector<std::vector<std::vector<char>>> taken(positions.size());
+    for (std::size_t k = 0; k < positions.size(); ++k)
+      for (double at : positions[k]) taken[k].push_back(takenBy({plan.strips[k].axis, at, plan.strips[k].width}));
     double best = INFINITY;
     std::vector<std::size_t> pick(positions.size(), 0);
     std::function<void(std::size_t)> walk = [&](std::size_t i) {
       if (i == positions.size()) {
-        std::vector<BruteLane> lanes;
-        if (plan.split) lanes.push_back({plan.split->axis, plan.split->at, plan.split->width});
-        for (std::size_t k = 0; k < pick.size(); ++k) {
-          if (k > 0 && !(positions[k][pick[k]] > positions[k - 1][pick[k - 1]])) return;
-          lanes.push_back({plan.strips[k].axis, positions[k][pick[k]], plan.strips[k].width});
+        for (std::size_t k = 1; k < pick.size(); ++k)
+          if (!(positions[k][pick[k]] > positions[k - 1][pick[k - 1]])) return;
+        std::vector<Point> kept;
+        for (std::size_t q = 0; q < lattice.size(); ++q) {
+          bool gone = split[q] != 0;
+          for (std::size_t k = 0; k < pick.size() && !gone; ++k) gone = taken[k][pick[k]][q] != 0;
+          if (!gone) kept.push_back(lattice[q]);
         }
-        const std::vector<Point> kept = TakeLines(lattice, lanes, d.PatternType, 0.75);
         PassPlan p = plan;
         for (std::size_t k = 0; k < pick.size(); ++k) p.strips[k].at = positions[k][pick[k]];
         PassTable t;
