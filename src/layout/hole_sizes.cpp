@@ -14,15 +14,7 @@ constexpr std::size_t kMaxTableBytes = 64 * 1024;
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
-// The next blank-separated word of `text`, taken off its front.
-std::string_view NextWord(std::string_view& text) {
-  while (!text.empty() && IsSpace(text.front())) text.remove_prefix(1);
-  std::size_t n = 0;
-  while (n < text.size() && !IsSpace(text[n])) ++n;
-  const std::string_view word = text.substr(0, n);
-  text.remove_prefix(n);
-  return word;
-}
+std::string_view NextWord(std::string_view& text) { return NextTableWord(text); }
 
 // A plain positive decimal ("0.760", ".75", "3") or nothing.
 bool PlainNumber(std::string_view word, double& value) {
@@ -127,25 +119,32 @@ HoleSizeTableRead ParseHoleSizeTable(std::string_view text) {
   return read;
 }
 
-HoleSizeTableRead ReadHoleSizeTable(const std::string& path) {
-  HoleSizeTableRead read;
+std::string_view NextTableWord(std::string_view& text) {
+  while (!text.empty() && IsSpace(text.front())) text.remove_prefix(1);
+  std::size_t n = 0;
+  while (n < text.size() && !IsSpace(text[n])) ++n;
+  const std::string_view word = text.substr(0, n);
+  text.remove_prefix(n);
+  return word;
+}
+
+std::string ReadTableFile(const std::string& path, std::string& text) {
+  text.clear();
   auto in = sys::OpenForReading(path, /*followLinks=*/true);
-  if (!in) {
-    read.error = sys::ErrorText(in.error());
-    return read;
-  }
-  std::string text;
+  if (!in) return sys::ErrorText(in.error());
   for (int c = (*in)->Get(); c != sys::InputChannel::kEnd; c = (*in)->Get()) {
-    if (text.size() == kMaxTableBytes) {
-      read.error = "more than 64 KB";
-      return read;
-    }
+    if (text.size() == kMaxTableBytes) return "more than 64 KB";
     text.push_back(static_cast<char>(c));
   }
-  if ((*in)->error() != sys::ErrorCode::None) {
-    read.error = sys::ErrorText((*in)->error());
-    return read;
-  }
+  if ((*in)->error() != sys::ErrorCode::None) return sys::ErrorText((*in)->error());
+  return {};
+}
+
+HoleSizeTableRead ReadHoleSizeTable(const std::string& path) {
+  HoleSizeTableRead read;
+  std::string text;
+  read.error = ReadTableFile(path, text);
+  if (!read.error.empty()) return read;
   return ParseHoleSizeTable(text);
 }
 

@@ -71,6 +71,12 @@ HoleSizeTableRead ParseHoleSizeTable(std::string_view text);
 // its error text.
 HoleSizeTableRead ReadHoleSizeTable(const std::string& path);
 
+// Reads a shop table file of at most 64 KB into `text`; returns the error
+// text ("ERROR (53): File Not Found", "more than 64 KB"), empty when read.
+std::string ReadTableFile(const std::string& path, std::string& text);
+// The next blank-separated word of a table line, taken off its front.
+std::string_view NextTableWord(std::string_view& line);
+
 // The table's size for a tube or tie-rod diameter (inches), or nullptr.
 const TubeHoleSize* FindTubeHole(const HoleSizeTable& table, double tubeOD);
 const TapSize* FindTap(const HoleSizeTable& table, double rod);

@@ -353,6 +353,7 @@ TEST_F(DebianPackage, HoldsTheProgramItsDataManualAndCompletionAndNothingElse) {
       "./usr/share/perfograph/PFG.HLP",
       "./usr/share/perfograph/PFGSHELL.TXT",
       "./usr/share/perfograph/PFGDRILL.TXT",
+      "./usr/share/perfograph/PFGBAFFL.TXT",
       "./usr/share/man/man1/perfograph.1.gz",
       "./usr/share/bash-completion/completions/perfograph",
       "./usr/share/doc/perfograph/copyright",
