@@ -112,6 +112,7 @@ constexpr CommandFile kCommandFiles[] = {
     {"bundle", AddBundleCommand},
     {"tubesheet", AddTubesheetCommand},
     {"drill estimate csv svg map drawing step", AddShopCommands},
+    {"baffle bom", AddBaffleCommands},
     {"maxcount size table", AddSizingCommands},
 };
 

@@ -31,6 +31,8 @@ void AddBundleCommand(CLI::App& app, int& exitCode);
 void AddTubesheetCommand(CLI::App& app, int& exitCode);
 // perfograph drill, estimate, csv, svg, step
 void AddShopCommands(CLI::App& app, int& exitCode);
+// perfograph baffle, bom
+void AddBaffleCommands(CLI::App& app, int& exitCode);
 // perfograph maxcount, size, table
 void AddSizingCommands(CLI::App& app, int& exitCode);
 

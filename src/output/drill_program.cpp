@@ -273,7 +273,7 @@ void WriteGcode(const DrillPlan& plan, const DrillSettings& s, sys::OutputChanne
           ")\n");
   for (const DrillTool& t : plan.tools)
     if (InPart(t, part)) WriteToolComments(t, s, plan.sized, plan.fit, out);
-  out.Put("(Z0 is the top face of the tubesheet, " + Fixed(s.thickness, decimals) + " " + unitName +
+  out.Put("(Z0 is the top face of the " + plan.plate + ", " + Fixed(s.thickness, decimals) + " " + unitName +
           " thick; drill points 118 degrees, 0.3 D long)\n");
   out.Put("(Tool lengths: G43 H n after each tool change, the tool table must hold them)\n");
   if (part == ProgramPart::Drills && !tapProgram.empty())

@@ -137,6 +137,7 @@ struct DrillPlan {
   bool generationOrder = true;
   bool spacingMeasured = false;
   bool sized = false;  // SizeHoles gave the tools their drilled sizes
+  std::string plate = "tubesheet";  // what is drilled, for the program's comments
   layout::TubeFit fit = layout::TubeFit::Standard;
 };
 

@@ -592,5 +592,45 @@ TEST(OutputCommands, ReportWithTheTubesheetDataPage) {
   EXPECT_EQ(bad.out, "");
 }
 
+// baffle and bom: the design and its side file's [baffles] table laid out in
+// memory, the plate's file by its ending, the bill of materials as text or
+// CSV.
+TEST(BaffleCommands, PlateFilesAndTheBillOfMaterials) {
+  TempDir dir;
+  design::DesignData d = test::TwentyInchShell();
+  d.TemaClass = 1;
+  WriteFile("JOB.PFG", test::DesignText(d));
+  const Outcome none = Perfograph("bom JOB.PFG");
+  EXPECT_EQ(none.exitCode, 2);
+  EXPECT_NE(none.err.find("no side file: the baffles need its [baffles] table"), std::string::npos)
+      << none.err;
+  WriteFile("JOB.TOML", "[baffles]\ncut_percent = 25\nspacing = 12\ncount = 5\n");
+  const Outcome csv = Perfograph("bom JOB.PFG --csv");
+  ASSERT_EQ(csv.exitCode, 0) << csv.err;
+  EXPECT_EQ(csv.out.rfind("item,quantity,size_in,length_in\nbaffle,5,19.8125,", 0), 0u) << csv.out;
+  const Outcome text = Perfograph("bom JOB.PFG");
+  ASSERT_EQ(text.exitCode, 0) << text.err;
+  EXPECT_EQ(text.out.rfind("Bill of materials\n", 0), 0u) << text.out;
+  ASSERT_EQ(Perfograph("bom JOB.PFG -o BOM.CSV").exitCode, 0);
+  EXPECT_EQ(ReadFile("BOM.CSV").rfind("item,quantity,size_in,length_in\r\n", 0), 0u);
+
+  const Outcome dxf = Perfograph("baffle JOB.PFG B3.DXF --number 3");
+  ASSERT_EQ(dxf.exitCode, 0) << dxf.err;
+  EXPECT_NE(ReadFile("B3.DXF").find("TUBE_HOLES"), std::string::npos);
+  EXPECT_EQ(Perfograph("baffle JOB.PFG B3.DXF --number 3").exitCode, 2);  // exists
+  ASSERT_EQ(Perfograph("baffle JOB.PFG B3.ngc --units mm").exitCode, 0);
+  EXPECT_NE(ReadFile("B3.ngc").find("G21"), std::string::npos);
+  const Outcome beyond = Perfograph("baffle JOB.PFG B9.drl --number 9");
+  EXPECT_EQ(beyond.exitCode, 2);
+  EXPECT_NE(beyond.err.find("--number must be 1 to 5"), std::string::npos) << beyond.err;
+  const Outcome ending = Perfograph("baffle JOB.PFG B1.txt");
+  EXPECT_EQ(ending.exitCode, 2);
+  EXPECT_NE(ending.err.find("the file must end in .dxf"), std::string::npos) << ending.err;
+  WriteFile("JOB.TOML", "[baffles]\nspacing = -1\n");
+  const Outcome bad = Perfograph("bom JOB.PFG");
+  EXPECT_EQ(bad.exitCode, 2);
+  EXPECT_NE(bad.err.find("line 2: baffles.spacing: must be"), std::string::npos) << bad.err;
+}
+
 }  // namespace
 }  // namespace perfo::cli
