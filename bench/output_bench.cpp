@@ -276,6 +276,18 @@ void ShopOutputsBesideDxf(const char* scratch, long holes, int runs) {
         o.name, 1e9 * t / static_cast<double>(holes), t / baseline, static_cast<double>(o.peak) / 1e6,
         static_cast<double>(o.peak) / static_cast<double>(holes));
   }
+  // The drilling estimate's nearest-spacing measure beside the whole
+  // drilling program it is part of, in turn.
+  std::vector<double> drillTimes, spacingTimes;
+  for (int run = 0; run < runs; ++run) {
+    drillTimes.push_back(Seconds(drillGcode));
+    auto in = sys::OpenForReading(scratch).value();
+    output::DrillPlan plan = output::PlanDrilling(*in, gcode.units).value();
+    spacingTimes.push_back(Seconds([&] { output::MeasureSpacing(plan); }));
+  }
+  std::printf("  %-40s %7.1f ns a hole   share of the G-code drill's time %4.1f %% (goal at most 5 %%)\n",
+              "nearest-spacing measure", 1e9 * Median(spacingTimes) / static_cast<double>(holes),
+              100 * Median(spacingTimes) / Median(drillTimes));
   for (const char* f : {"SHOP.DXF", "SHOP.NGC", "SHOP.DRL", "SHOP.CSV"}) std::filesystem::remove(f);
 }
 

@@ -59,24 +59,29 @@ struct Piece {
 
 // The stretches of consecutive holes on one Y whose X run one way (a
 // falling one is turned round in place), by Y and then X: a layout's rows
-// come as a few such stretches each. False, with `pieces` incomplete, when
-// there are more than `limit`.
-bool PiecesOf(std::vector<HolePoint>& points, std::vector<Piece>& pieces, std::size_t limit) {
+// come as a few such stretches each. The nearest of two neighbours in a
+// stretch is found on the way (`nearest`, squared, lowered where closer).
+// False, with `pieces` incomplete, when there are more than `limit`.
+bool PiecesOf(std::vector<HolePoint>& points, std::vector<Piece>& pieces, std::size_t limit,
+              std::int64_t& nearest) {
   pieces.clear();
   const std::size_t n = points.size();
+  const auto neighbours = [&](std::int64_t dx) { nearest = std::min(nearest, dx * dx); };
   for (std::size_t i = 0; i < n;) {
     const std::int32_t y = points[i].y;
     const auto sameY = [&](std::size_t k) { return k < n && points[k].y == y; };
     std::size_t j = i + 1;
-    while (sameY(j) && points[j].x == points[j - 1].x) ++j;
+    for (; sameY(j) && points[j].x == points[j - 1].x; ++j) neighbours(0);
     if (sameY(j) && points[j].x > points[j - 1].x) {
-      while (sameY(j) && points[j].x >= points[j - 1].x) ++j;
+      for (; sameY(j) && points[j].x >= points[j - 1].x; ++j)
+        neighbours(static_cast<std::int64_t>(points[j].x) - points[j - 1].x);
     } else if (sameY(j)) {
-      while (sameY(j) && points[j].x <= points[j - 1].x) ++j;
+      for (; sameY(j) && points[j].x <= points[j - 1].x; ++j)
+        neighbours(static_cast<std::int64_t>(points[j - 1].x) - points[j].x);
       std::reverse(points.begin() + static_cast<std::ptrdiff_t>(i),
                    points.begin() + static_cast<std::ptrdiff_t>(j));
     }
-    if (pieces.size() == limit) return false;
+  if (pieces.size() == limit) return false;
     pieces.push_back({y, i, j});
     i = j;
   }
@@ -89,23 +94,21 @@ bool PiecesOf(std::vector<HolePoint>& points, std::vector<Piece>& pieces, std::s
 // The smallest squared distance between two of `points` (reordered within
 // their rows), at most `bound`. The holes are taken as stretches of one Y
 // (PiecesOf), or where they come in too many, sorted into rows first. In a
-// stretch only the next hole can be nearest; of the stretches after it (on
+// stretch only a neighbour can be nearest; of the stretches after it (on
 // the same Y or above), only those nearer than the best so far, and in
 // each only the holes within that distance across. A lattice costs a few
 // comparisons a hole.
 std::int64_t NearestSquared(std::vector<HolePoint>& points, std::int64_t bound) {
   std::vector<Piece> pieces;
-  if (!PiecesOf(points, pieces, points.size() / 8 + 16)) {
+  std::int64_t best = bound;
+  if (!PiecesOf(points, pieces, points.size() / 8 + 16, best)) {
     std::sort(points.begin(), points.end(), [](const HolePoint& a, const HolePoint& b) {
       return a.y != b.y ? a.y < b.y : a.x < b.x;
     });
-    PiecesOf(points, pieces, points.size());
+    PiecesOf(points, pieces, points.size(), best);
   }
-  std::int64_t best = bound;
   for (std::size_t piece = 0; piece < pieces.size() && best > 0; ++piece) {
     const Piece& here = pieces[piece];
-    for (std::size_t i = here.begin; i + 1 < here.end; ++i)
-      best = std::min(best, Squared(points[i], points[i + 1]));
     for (std::size_t other = piece + 1; other < pieces.size(); ++other) {
       const Piece& there = pieces[other];
       const std::int64_t dy = static_cast<std::int64_t>(there.y) - here.y;
@@ -133,9 +136,12 @@ std::int64_t NearestSquared(std::vector<HolePoint>& points, std::int64_t bound) 
           reachOf = best;
           reach = static_cast<std::int64_t>(std::sqrt(static_cast<double>(best - dy * dy))) + 1;
         }
-        while (from < there.end && points[from].x < p.x - reach) ++from;
-        for (std::size_t j = from; j < there.end && points[j].x <= p.x + reach; ++j)
-          best = std::min(best, Squared(p, points[j]));
+        const std::int64_t low = p.x - reach, high = p.x + reach;
+        while (from < there.end && points[from].x < low) ++from;
+        for (std::size_t j = from; j < there.end && points[j].x <= high; ++j) {
+          const std::int64_t dx = static_cast<std::int64_t>(points[j].x) - p.x;
+          best = std::min(best, dx * dx + dy * dy);
+        }
       }
     }
   }
