@@ -1,8 +1,10 @@
 // The STEP export on 1,000, 10,000 and 100,000 holes: the time to build the
 // solid and to write its STEP text, against a solid whose flat faces are
-// one face each (the writer's time grows with the square of a face's
-// loops). For 10,000 holes the file is also read back and checked: a valid
-// solid of the right volume. Prints figures; nothing here is a test.
+// one face each; and the time OpenCASCADE's STEP reader takes to read the
+// file back, cells against one face a side (the reader's time grows with
+// the square of a face's loops). For 10,000 holes the file read back is
+// checked: a valid solid of the right volume. Prints figures; nothing here
+// is a test.
 
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepGProp.hxx>
@@ -76,6 +78,21 @@ Timing Export(const TubesheetSolid& s, int maxHolesPerFace, std::string* text = 
   return t;
 }
 
+// Reads STEP text back; the seconds it took.
+double ReadBack(const std::string& text, TopoDS_Shape* shape = nullptr) {
+  const char* path = "/tmp/perfograph-step-bench.step";
+  std::ofstream(path) << text;
+  const auto start = std::chrono::steady_clock::now();
+  Interface_Static::SetCVal("xstep.cascade.unit", "INCH");
+  STEPControl_Reader reader;
+  reader.ReadFile(path);
+  reader.TransferRoots();
+  if (shape) *shape = reader.OneShape();
+  const double seconds = Seconds(start);
+  std::remove(path);
+  return seconds;
+}
+
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
@@ -104,23 +121,26 @@ int main() {
         single.push_back(Export(s, 1 << 30).write);
       std::printf(" %-24.3f %.1f\n", Median(single), Median(single) / Median(write));
     } else {
-      std::printf(" (not measured: hours)\n");
+      std::printf(" (not run)\n");
     }
+  }
+
+  std::printf("\nholes     read back s, cells   one face a side   ratio\n");
+  for (const int n : {1000, 3000}) {
+    const TubesheetSolid s = Tubesheet(n);
+    std::string cells, single;
+    Export(s, step::kMaxHolesPerFace, &cells);
+    Export(s, 1 << 30, &single);
+    const double a = ReadBack(cells), b = ReadBack(single);
+    std::printf("%-9zu %-19.2f %-17.2f %.1f\n", s.holes.size(), a, b, b / a);
   }
 
   // 10,000 holes read back: valid, the volume pi/4 (D^2 t - sum d^2 l).
   const TubesheetSolid s = Tubesheet(10000);
   std::string text;
   Export(s, step::kMaxHolesPerFace, &text);
-  const char* path = "/tmp/perfograph-step-bench.step";
-  std::ofstream(path) << text;
-  const auto start = std::chrono::steady_clock::now();
-  Interface_Static::SetCVal("xstep.cascade.unit", "INCH");
-  STEPControl_Reader reader;
-  reader.ReadFile(path);
-  reader.TransferRoots();
-  const TopoDS_Shape back = reader.OneShape();
-  const double read = Seconds(start);
+  TopoDS_Shape back;
+  const double read = ReadBack(text, &back);
   GProp_GProps props;
   BRepGProp::VolumeProperties(back, props);
   double expected = s.outerDiameter * s.outerDiameter * s.thickness;
@@ -130,6 +150,5 @@ int main() {
   std::printf("%zu holes read back in %.1f s: %s, volume %.9g in^3, expected %.9g (%.1e)\n",
               s.holes.size(), read, BRepCheck_Analyzer(back).IsValid() ? "valid" : "NOT VALID",
               props.Mass(), expected, props.Mass() / expected - 1);
-  std::remove(path);
   return 0;
 }
