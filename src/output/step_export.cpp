@@ -12,20 +12,6 @@
 #include "output/step/step_module.hpp"
 #include "platform/sys/files.hpp"
 
-// OpenCASCADE's STEP translator keeps its session and the entities of the
-// last file in static tables that the leak checker of a sanitizer build
-// cannot follow; its allocations are not reported as leaks.
-#if defined(__SANITIZE_ADDRESS__)
-#define PERFO_LEAK_CHECKED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define PERFO_LEAK_CHECKED 1
-#endif
-#endif
-#ifdef PERFO_LEAK_CHECKED
-extern "C" const char* __lsan_default_suppressions() { return "leak:libTK\n"; }
-#endif
-
 namespace perfo::output {
 namespace {
 
