@@ -17,6 +17,7 @@
 #include "design/design_data.hpp"
 #include "design/side_file.hpp"
 #include "jobs/bundle.hpp"
+#include "jobs/data_directories.hpp"
 #include "jobs/calculate.hpp"
 #include "jobs/load_design.hpp"
 #include "jobs/tubesheet.hpp"
@@ -227,7 +228,7 @@ int RunBundle(const CalcOptions& options) {
     return kExitRefused;
   }
   layout::FixedAnswer answers(options.yes);
-  const jobs::BundleReportResult report = jobs::BundleReport(whole, answers);
+  const jobs::BundleReportResult report = jobs::BundleReport(whole, answers, jobs::ProgramDataDirectories());
   if (report.outcome == jobs::Outcome::InsufficientData) {
     Complain(options, options.path, "Insufficient Data To Complete Selected Option.");
     return kExitRefused;

@@ -123,19 +123,34 @@ BaffleSet BaffleSetOf(const design::DesignData& laidOut, const design::SideData&
   return s;
 }
 
+BaffleTablesResult FindBaffleTables(const std::vector<std::string>& dataDirectories) {
+  BaffleTablesResult r;
+  const std::string path = FindDataFile(layout::kBaffleTablesFileName, dataDirectories);
+  if (path.empty()) {
+    static_cast<JobResult&>(r) = JobResult::Failure(
+        sys::ErrorCode::FileNotFound, design::FailedStep::Read, layout::kBaffleTablesFileName);
+    return r;
+  }
+  layout::BaffleTablesRead read = layout::ReadBaffleTables(path);
+  if (!read.error.empty()) {
+    r.outcome = Outcome::Refused;
+    r.message = path + ": " + read.error;
+    return r;
+  }
+  r.tables = std::move(read.tables);
+  return r;
+}
+
 BaffleSet DesignBaffles(const design::Design& design, layout::PatternQuestions& questions,
                         const std::vector<std::string>& dataDirectories) {
   if (!design.side || !design.side->baffles)
     return Refused("the side file has no [baffles] table");
-  const std::string path = FindDataFile(layout::kBaffleTablesFileName, dataDirectories);
-  if (path.empty()) {
+  const BaffleTablesResult tables = FindBaffleTables(dataDirectories);
+  if (!tables) {
     BaffleSet s;
-    static_cast<JobResult&>(s) = JobResult::Failure(
-        sys::ErrorCode::FileNotFound, design::FailedStep::Read, layout::kBaffleTablesFileName);
+    static_cast<JobResult&>(s) = tables;
     return s;
   }
-  const layout::BaffleTablesRead tables = layout::ReadBaffleTables(path);
-  if (!tables.error.empty()) return Refused(path + ": " + tables.error);
   design::Design laidOut = design;
   PlateSink sink;
   const layout::PatternResult laid = layout::CountPattern(laidOut, questions, sink);
@@ -210,37 +225,44 @@ std::vector<output::BomItem> BillOfMaterials(const BaffleSet& set) {
 }
 
 std::vector<std::string> BaffleCheckLines(const BaffleSet& s) {
+  // Each check on a line of its own, its rule and table row indented below,
+  // within a result window's width.
   std::vector<std::string> out;
   const double tube = static_cast<double>(s.record.TubeOD);
-  out.push_back("Baffles: " + std::to_string(s.stack.positions.size()) + ", inlet spacing " +
-                Fixed(s.stack.inletSpace, 3) + " in, central " + Fixed(s.stack.spacing, 3) +
-                " in, outlet " + Fixed(s.stack.outletSpace, 3) + " in, tube length " +
-                Fixed(s.stack.tubeLength, 3) + " in");
+  out.push_back("Baffles: " + std::to_string(s.stack.positions.size()) + ", spacing inlet " +
+                Fixed(s.stack.inletSpace, 3) + ", central " + Fixed(s.stack.spacing, 3) +
+                ", outlet " + Fixed(s.stack.outletSpace, 3) + " in");
+  out.push_back("  tube length between the tubesheets " + Fixed(s.stack.tubeLength, 3) + " in");
   out.push_back("Baffle OD: " + Fixed(s.od, 4) + " in, shell less " + Fixed(s.clearance.value, 4) +
-                " in (" + s.clearance.row + ")");
+                " in");
+  out.push_back("  " + s.clearance.row);
   const bool close = s.tubeHoleDiameter - tube < layout::kBaffleHoleOver - 1e-12;
   out.push_back("Baffle tube holes: " + Fixed(s.tubeHoleDiameter, 4) + " in, tube OD + " +
-                (close ? "1/64" : "1/32") + " in (TEMA RCB-4.2" +
-                (close ? ": tubes of 1-1/4 in. or less, span over 36 in.)" : ")"));
-  out.push_back("Baffle thickness: " + Fixed(s.thickness.value, 4) + " in (" + s.thickness.row +
-                "; " + Fixed(s.centralLength, 3) + " in between central baffles" +
-                (s.windowTubes ? ", window tubes on every other baffle)" : ")"));
+                (close ? "1/64" : "1/32") + " in");
+  out.push_back(std::string("  TEMA RCB-4.2") +
+                (close ? ": tubes of 1-1/4 in. or less, span over 36 in." : ""));
+  out.push_back("Baffle thickness: " + Fixed(s.thickness.value, 4) + " in for " +
+                Fixed(s.centralLength, 3) + " in between central baffles");
+  if (s.windowTubes && s.stack.positions.size() > 1)
+    out.push_back("  (twice the spacing: window tubes rest on every other baffle)");
+  out.push_back("  " + s.thickness.row);
   const bool within = s.longestSpan <= s.spanLimit.value;
   out.push_back("Longest unsupported tube span: " + Fixed(s.longestSpan, 3) + " in, limit " +
-                Fixed(s.spanLimit.value, 0) + " in (" + s.spanLimit.row +
-                "): " + (within ? "within" : "ABOVE THE LIMIT"));
+                Fixed(s.spanLimit.value, 0) + " in: " + (within ? "within" : "ABOVE THE LIMIT"));
+  out.push_back("  " + s.spanLimit.row);
   if (!s.tieRodRule.problem.empty()) {
     out.push_back("Tie rods: " + s.tieRodRule.problem);
-  } else {
-    const int rods = static_cast<int>(s.tieRods.size());
-    const double d = static_cast<double>(s.record.TieRodDia);
-    const char* verdict = rods < s.tieRodRule.count ? "FEWER THAN THE TABLE"
-                          : d + 1e-9 < s.tieRodRule.diameter ? "THINNER THAN THE TABLE"
-                                                              : "within";
-    out.push_back("Tie rods: " + std::to_string(rods) + " of " + Fixed(d, 4) + " in, at least " +
-                  std::to_string(s.tieRodRule.count) + " of " + Fixed(s.tieRodRule.diameter, 4) +
-                  " in (" + s.tieRodRule.row + "): " + verdict);
+    return out;
   }
+  const int rods = static_cast<int>(s.tieRods.size());
+  const double d = static_cast<double>(s.record.TieRodDia);
+  const char* verdict = rods < s.tieRodRule.count             ? "FEWER THAN THE TABLE"
+                        : d + 1e-9 < s.tieRodRule.diameter ? "THINNER THAN THE TABLE"
+                                                           : "within";
+  out.push_back("Tie rods: " + std::to_string(rods) + " of " + Fixed(d, 4) + " in, at least " +
+                std::to_string(s.tieRodRule.count) + " of " + Fixed(s.tieRodRule.diameter, 4) +
+                " in: " + verdict);
+  out.push_back("  " + s.tieRodRule.row);
   return out;
 }
 

@@ -46,6 +46,14 @@ BaffleSet BaffleSetOf(const design::DesignData& laidOut, const design::SideData&
                       std::vector<layout::Point> tubeHoles, std::vector<layout::Point> tieRods,
                       const layout::BaffleTables& tables);
 
+// The tables of "PFGBAFFL.TXT" in the current directory, else in the first
+// of `dataDirectories` that has one; a missing file fails as File Not
+// Found, a bad one is refused naming its line.
+struct BaffleTablesResult : JobResult {
+  layout::BaffleTables tables;
+};
+BaffleTablesResult FindBaffleTables(const std::vector<std::string>& dataDirectories);
+
 // Lays out `design` and makes its baffle set with the tables of
 // "PFGBAFFL.TXT" in the current directory, else in the first of
 // `dataDirectories` that has one (missing: File Not Found; a bad one is

@@ -26,7 +26,11 @@ struct BundleReportResult : JobResult {
 bool HasBundleInputs(const design::SideData& side);
 
 // Lays out `design` (left as it is; no file is written) and reports on its
-// bundle inputs; nothing to report for a design without side data.
-BundleReportResult BundleReport(const design::Design& design, layout::PatternQuestions& questions);
+// bundle inputs; nothing to report for a design without side data. With a
+// baffle stack in the [baffles] table the baffle checks follow (jobs/
+// baffles.hpp), their tables "PFGBAFFL.TXT" found in the current directory
+// or the first of `dataDirectories` that has one.
+BundleReportResult BundleReport(const design::Design& design, layout::PatternQuestions& questions,
+                                const std::vector<std::string>& dataDirectories);
 
 }  // namespace perfo::jobs

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "jobs/data_directories.hpp"
 #include "design/number_text.hpp"
 #include "layout/geometry_record.hpp"
 #include "platform/sys/files.hpp"
@@ -68,7 +69,7 @@ void NoteRecount(std::vector<std::string>& lines, std::int32_t pageTubeCount,
 BundleReportResult BundlePage(const design::Design& design, std::int32_t firstPageTubeCount,
                               layout::PatternQuestions& questions) {
   if (!design.side || !HasBundleInputs(*design.side)) return {};
-  BundleReportResult page = BundleReport(design, questions);
+  BundleReportResult page = BundleReport(design, questions, ProgramDataDirectories());
   if (page) NoteRecount(page.lines, page.tubeCount, firstPageTubeCount);
   return page;
 }

@@ -206,7 +206,7 @@ TableFigure BaffleThicknessOf(const BaffleTables& tables, std::int16_t temaClass
     spans = "over " + Inches(table.spans[column - 1], 0) + " up to " +
             Inches(table.spans[column], 0);
   }
-  f.row = std::string(rule) + ", " + RangeText(r->shells) + ", unsupported length " + spans +
+  f.row = std::string(rule) + ", " + RangeText(r->shells) + ", span " + spans +
           " in.";
   return f;
 }

@@ -31,7 +31,7 @@ void BundleReportCommand(Shell& shell) {
   }
   design::CommitEditCopy(s.edit, s.design.record);
   PitchQuestionWindow questions(kit);
-  const jobs::BundleReportResult report = jobs::BundleReport(s.design, questions);
+  const jobs::BundleReportResult report = jobs::BundleReport(s.design, questions, shell.helpDirectories);
   if (report.outcome == jobs::Outcome::InsufficientData) {
     (void)CheckSufficientData(shell);
   } else if (!report) {

@@ -611,6 +611,15 @@ TEST(BaffleCommands, PlateFilesAndTheBillOfMaterials) {
   const Outcome text = Perfograph("bom JOB.PFG");
   ASSERT_EQ(text.exitCode, 0) << text.err;
   EXPECT_EQ(text.out.rfind("Bill of materials\n", 0), 0u) << text.out;
+  // The bundle report checks the stack with the rule and the row.
+  const Outcome bundle = Perfograph("bundle JOB.PFG");
+  ASSERT_EQ(bundle.exitCode, 0) << bundle.err;
+  EXPECT_NE(bundle.out.find("Longest unsupported tube span: 24.000 in, limit 60 in: within\n"
+                            "  TEMA RCB-4.52, 0.750 in. tubes, steel\n"),
+            std::string::npos)
+      << bundle.out;
+  EXPECT_NE(bundle.out.find("  TEMA R-4.71, nominal shell 16 to 27 in.\n"), std::string::npos)
+      << bundle.out;
   ASSERT_EQ(Perfograph("bom JOB.PFG -o BOM.CSV").exitCode, 0);
   EXPECT_EQ(ReadFile("BOM.CSV").rfind("item,quantity,size_in,length_in\r\n", 0), 0u);
 

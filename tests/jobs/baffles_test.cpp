@@ -164,12 +164,15 @@ TEST(BaffleCheckLines, TheSpanCheckFlagsASpacingOverTheTablesLimit) {
     ASSERT_TRUE(set) << set.message;
     EXPECT_EQ(set.longestSpan, 2 * c.spacing);
     EXPECT_EQ(set.tubeHoleDiameter, c.hole);
-    std::string span;
-    for (const std::string& line : BaffleCheckLines(set))
-      if (line.rfind("Longest unsupported tube span", 0) == 0) span = line;
-    EXPECT_NE(span.find("(TEMA RCB-4.52, 0.750 in. tubes, steel): " + std::string(c.verdict)),
-              std::string::npos)
-        << span;
+    const std::vector<std::string> lines = BaffleCheckLines(set);
+    const auto span = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+      return line.rfind("Longest unsupported tube span", 0) == 0;
+    });
+    ASSERT_NE(span, lines.end());
+    EXPECT_NE(span->find("limit 60 in: " + std::string(c.verdict)), std::string::npos) << *span;
+    ASSERT_NE(span + 1, lines.end());
+    EXPECT_EQ(span[1], "  TEMA RCB-4.52, 0.750 in. tubes, steel");
+    for (const std::string& line : lines) EXPECT_LE(line.size(), 76u) << line;
   }
 }
 

@@ -380,7 +380,7 @@ TEST(ReportWithBundle, TheReportThenAFormFeedAndTheBundleReport) {
     if (c.bundleInputs) {
       NoQuestions questions;
       const jobs::BundleReportResult bundle =
-          jobs::BundleReport(f.shell.state.design, questions);
+          jobs::BundleReport(f.shell.state.design, questions, {});
       ASSERT_TRUE(bundle);
       ASSERT_GE(bundle.lines.size(), 2u);
       bundleLines = bundle.lines;
