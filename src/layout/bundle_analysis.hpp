@@ -95,33 +95,40 @@ BaffleWindows CountBaffleWindows(const std::vector<Point>& holes, double shellID
 // the outer tube limit it reached), `tubeCount` and the `inletRemoved`
 // positions it took out. Only the parts whose inputs the side data sets are
 // there.
+// The parts of the figures, each there only when the side data set its
+// inputs. (Defined outside BundleFigures: an optional of a nested type with
+// member initializers is not constructible inside its enclosing class on
+// every compiler.)
+struct BundleHeadFigures {
+  design::RearHead head = design::RearHead::L;
+  // The shell-to-limit clearance for a limit left to the program.
+  std::optional<double> clearance;
+  double shellLessLimit = 0;  // shell inside diameter less the limit reached
+  std::optional<UTubeSchedule> uTubes;  // a U-tube bundle
+  double straightLength = 0;
+};
+struct BundleInletFigures {
+  design::ShellInlet inlet;
+  double freeHeight = 0;
+  std::int32_t removed = 0;
+  double entranceArea = 0;       // As, in^2
+  double plateNeededAbove = 0;   // the rho v^2 limit of the nozzle
+  double entranceRhoV2 = 0;      // at the shell entrance
+};
+struct BundleBaffleFigures {
+  design::BaffleCut cut;
+  double tipDistance = 0;  // of the baffle tips from the centre
+  BaffleWindows windows;
+  double windowFraction = 0;  // counted: (top + bottom) / (2 tubes)
+};
 struct BundleFigures {
+  using Head = BundleHeadFigures;
+  using Inlet = BundleInletFigures;
+  using Baffles = BundleBaffleFigures;
   std::int32_t tubeCount = 0;
   double outerTubeLimit = 0;  // reached
-  struct Head {
-    design::RearHead head = design::RearHead::L;
-    // The shell-to-limit clearance for a limit left to the program.
-    std::optional<double> clearance;
-    double shellLessLimit = 0;  // shell inside diameter less the limit reached
-    std::optional<UTubeSchedule> uTubes;  // a U-tube bundle
-    double straightLength = 0;
-  };
   std::optional<Head> head;
-  struct Inlet {
-    design::ShellInlet inlet;
-    double freeHeight = 0;
-    std::int32_t removed = 0;
-    double entranceArea = 0;       // As, in^2
-    double plateNeededAbove = 0;   // the rho v^2 limit of the nozzle
-    double entranceRhoV2 = 0;      // at the shell entrance
-  };
   std::optional<Inlet> inlet;
-  struct Baffles {
-    design::BaffleCut cut;
-    double tipDistance = 0;  // of the baffle tips from the centre
-    BaffleWindows windows;
-    double windowFraction = 0;  // counted: (top + bottom) / (2 tubes)
-  };
   std::optional<Baffles> baffles;
 };
 BundleFigures AnalyseBundle(const std::vector<Point>& holes, const design::DesignData& laidOut,
