@@ -21,7 +21,8 @@ struct BaffleOptions {
   int number = 1;
   std::string units = "in";
   bool csv = false;
-  bool yes = false, no = false, force = false;
+  PitchAnswer answer = PitchAnswer::NotGiven;
+  bool force = false;
 };
 
 // The design's baffle set, or the exit code that ends the command.
@@ -33,10 +34,10 @@ int LoadBaffles(const BaffleOptions& o, jobs::BaffleSet& set) {
                  "no side file: the baffles need its [baffles] table");
     return kExitRefused;
   }
-  if (!PitchQuestionAnswered(o.command, o.path, layout::PitchQuestionFor(design.record), o.yes,
-                             o.no))
+  if (!PitchQuestionAnswered(o.command, o.path, layout::PitchQuestionFor(design.record),
+                             o.answer))
     return kExitRefused;
-  layout::FixedAnswer answers(o.yes);
+  layout::FixedAnswer answers(o.answer == PitchAnswer::Yes);
   set = jobs::DesignBaffles(design, answers, jobs::ProgramDataDirectories());
   if (set.outcome == jobs::Outcome::InsufficientData) {
     PrintFailure(o.command, o.path, "Insufficient Data To Complete Selected Option.");
@@ -74,9 +75,7 @@ int RunBom(const BaffleOptions& o) {
 }
 
 void AddAnswers(CLI::App* command, BaffleOptions& o) {
-  CLI::Option* yes = command->add_flag("--yes", o.yes, "answer YES to a TEMA pitch question");
-  CLI::Option* no = command->add_flag("--no", o.no, "answer NO to a TEMA pitch question");
-  yes->excludes(no);
+  AddPitchAnswer(command, o.answer);
 }
 
 }  // namespace

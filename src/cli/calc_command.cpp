@@ -32,8 +32,7 @@ namespace {
 struct CalcOptions {
   const char* command = "calc";  // the command whose failures are reported
   std::string path;
-  bool yes = false;
-  bool no = false;
+  PitchAnswer answer = PitchAnswer::NotGiven;
   bool save = false;
   bool noWait = false;
   bool json = false;
@@ -111,10 +110,19 @@ int LoadDesignFiles(std::string_view command, const std::string& path, design::D
   return kExitDone;
 }
 
+void AddPitchAnswer(CLI::App* command, PitchAnswer& answer, const std::string& yesHelp,
+                    const std::string& noHelp) {
+  CLI::Option* yes =
+      command->add_flag_callback("--yes", [&answer] { answer = PitchAnswer::Yes; }, yesHelp);
+  CLI::Option* no =
+      command->add_flag_callback("--no", [&answer] { answer = PitchAnswer::No; }, noHelp);
+  yes->excludes(no);
+}
+
 bool PitchQuestionAnswered(std::string_view command, const std::string& path,
-                           const std::optional<layout::PitchQuestion>& question, bool yes,
-                           bool no) {
-  if (!question || yes || no) return true;
+                           const std::optional<layout::PitchQuestion>& question,
+                           PitchAnswer answer) {
+  if (!question || answer != PitchAnswer::NotGiven) return true;
   std::string text = "perfograph " + std::string(command) + ": " + sys::Printable(path) +
                      ": the design asks a question; answer it with --yes or --no:\n";
   for (std::string_view line : {question->intro, question->section, question->question}) {
@@ -159,11 +167,11 @@ int RunCalc(const CalcOptions& options) {
                  (warned == 1 ? " warning" : " warnings") + " (--strict)");
     return kExitWarned;
   }
-  if (!PitchQuestionAnswered("calc", options.path, layout::PitchQuestionFor(data), options.yes,
-                             options.no))
+  if (!PitchQuestionAnswered("calc", options.path, layout::PitchQuestionFor(data),
+                             options.answer))
     return kExitRefused;
 
-  layout::FixedAnswer answers(options.yes);
+  layout::FixedAnswer answers(options.answer == PitchAnswer::Yes);
   layout::NoProgress progress;
   const std::optional<jobs::WorkFiles> files = ClaimWorkFiles("calc", options.noWait);
   if (!files) return kExitFileError;
@@ -223,12 +231,13 @@ int RunBundle(const CalcOptions& options) {
     return kExitRefused;
   }
   if (std::optional<layout::PitchQuestion> q = layout::PitchQuestionFor(data);
-      q && !options.yes && !options.no) {
+      q && options.answer == PitchAnswer::NotGiven) {
     Complain(options, options.path, "the design asks a question; answer it with --yes or --no");
     return kExitRefused;
   }
-  layout::FixedAnswer answers(options.yes);
-  const jobs::BundleReportResult report = jobs::BundleReport(whole, answers, jobs::ProgramDataDirectories());
+  layout::FixedAnswer answers(options.answer == PitchAnswer::Yes);
+  const jobs::BundleReportResult report =
+      jobs::BundleReport(whole, answers, jobs::ProgramDataDirectories());
   if (report.outcome == jobs::Outcome::InsufficientData) {
     Complain(options, options.path, "Insufficient Data To Complete Selected Option.");
     return kExitRefused;
@@ -246,9 +255,9 @@ int RunTubesheet(const CalcOptions& options) {
   if (const int code = LoadDesignFiles(options.command, options.path, design); code != kExitDone)
     return code;
   if (!PitchQuestionAnswered(options.command, options.path, layout::PitchQuestionFor(design.record),
-                             options.yes, options.no))
+                             options.answer))
     return kExitRefused;
-  layout::FixedAnswer answers(options.yes);
+  layout::FixedAnswer answers(options.answer == PitchAnswer::Yes);
   const jobs::TubesheetResult report = jobs::TubesheetReport(design, answers);
   if (report.outcome == jobs::Outcome::InsufficientData) {
     Complain(options, options.path, "Insufficient Data To Complete Selected Option.");
@@ -275,9 +284,7 @@ void AddTubesheetCommand(CLI::App& app, int& exitCode) {
       "untubed rim conditions, and with the side file's [tubesheet] pressure and stress TEMA's "
       "bending and shear thicknesses; writes no file.");
   cmd->add_option("JOB", options->path, "the design data file (*.PFG)")->required();
-  CLI::Option* yes = cmd->add_flag("--yes", options->yes, "answer YES to a TEMA pitch question");
-  CLI::Option* no = cmd->add_flag("--no", options->no, "answer NO to a TEMA pitch question");
-  yes->excludes(no);
+  AddPitchAnswer(cmd, options->answer);
   cmd->add_flag("--json", options->json, "one JSON object, lengths in inches");
   cmd->callback([options, &exitCode] { exitCode = RunTubesheet(*options); });
 }
@@ -290,9 +297,7 @@ void AddBundleCommand(CLI::App& app, int& exitCode) {
       "Lay out a design with the bundle inputs of its side file (rear head, U-bends, shell "
       "inlet, baffle cut) and print the bundle report; writes no file.");
   bundle->add_option("JOB", options->path, "the design data file (*.PFG)")->required();
-  CLI::Option* yes = bundle->add_flag("--yes", options->yes, "answer YES to a TEMA pitch question");
-  CLI::Option* no = bundle->add_flag("--no", options->no, "answer NO to a TEMA pitch question");
-  yes->excludes(no);
+  AddPitchAnswer(bundle, options->answer);
   bundle->callback([options, &exitCode] { exitCode = RunBundle(*options); });
 }
 
@@ -303,9 +308,7 @@ void AddCalcCommand(CLI::App& app, int& exitCode) {
                                       "layout file PERFOGRA.TMP in the current "
                                       "directory and prints the tube count and the results.");
   calc->add_option("JOB", options->path, "the design data file (*.PFG)")->required();
-  CLI::Option* yes = calc->add_flag("--yes", options->yes, "answer YES to a TEMA pitch question");
-  CLI::Option* no = calc->add_flag("--no", options->no, "answer NO to a TEMA pitch question");
-  yes->excludes(no);
+  AddPitchAnswer(calc, options->answer);
   calc->add_flag(
       "--save", options->save,
       "write the design as calculated (defaults filled in, reached outer tube limit) back to JOB");

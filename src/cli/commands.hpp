@@ -57,10 +57,16 @@ int LoadDesignFiles(std::string_view command, const std::string& path, design::D
 bool SaveLoadedDesign(std::string_view command, const std::string& path,
                       const design::DesignData& data, const sys::FileIdentity& loaded,
                       std::string_view notSaved);
-// True when there is no pitch question or --yes or --no answers it; else
-// writes the question on standard error and returns false.
+// The command line's answer to a TEMA pitch question: none, --yes or --no.
+enum class PitchAnswer : std::uint8_t { NotGiven, Yes, No };
+// Adds --yes and --no (each excluding the other) that set `answer`.
+void AddPitchAnswer(CLI::App* command, PitchAnswer& answer,
+                    const std::string& yesHelp = "answer YES to a TEMA pitch question",
+                    const std::string& noHelp = "answer NO to a TEMA pitch question");
+// True when there is no pitch question or the command line answers it;
+// else writes the question on standard error and returns false.
 bool PitchQuestionAnswered(std::string_view command, const std::string& path,
-                           const std::optional<layout::PitchQuestion>& question, bool yes,
-                           bool no);
+                           const std::optional<layout::PitchQuestion>& question,
+                           PitchAnswer answer);
 
 }  // namespace perfo::cli

@@ -24,7 +24,7 @@ namespace {
 struct HolesOptions {
   std::string path;
   std::vector<std::string> plug, remove, tieRod, restore, add;
-  bool yes = false, no = false;
+  PitchAnswer answer = PitchAnswer::NotGiven;
 };
 
 std::string Fixed(double v) {
@@ -135,9 +135,9 @@ int RunHoles(const HolesOptions& o) {
   // The edits that find no place of the design's layout, counted as
   // Calculate would lay it out (when no pitch question stands in the way).
   const std::optional<layout::PitchQuestion> q = layout::PitchQuestionFor(design.record);
-  if (design::HasSufficientData(design.record) && (!q || o.yes || o.no) && !edits.Empty()) {
+  if (design::HasSufficientData(design.record) && (!q || o.answer != PitchAnswer::NotGiven) && !edits.Empty()) {
     design::Design counted = design;
-    layout::FixedAnswer answers(o.yes);
+    layout::FixedAnswer answers(o.answer == PitchAnswer::Yes);
     layout::NoField field;
     const layout::PatternResult r = layout::CountPattern(counted, answers, field);
     if (r.outcome == layout::PatternOutcome::Done) {
@@ -167,8 +167,13 @@ void AddHolesCommand(CLI::App& app, int& exitCode) {
   holes->add_option("--tie-rod", o->tieRod, "Put a tie rod of the design's diameter here");
   holes->add_option("--restore", o->restore, "Take back the edits of these tubes (or added X,Y)");
   holes->add_option("--add", o->add, "Add a tube hole at X,Y (inches)");
-  holes->add_flag("--yes", o->yes, "Answer the pitch question yes when counting the layout");
-  holes->add_flag("--no", o->no, "Answer the pitch question no when counting the layout");
+  // Both may be given: the yes wins.
+  holes->add_flag_callback(
+      "--yes", [o] { o->answer = PitchAnswer::Yes; },
+      "Answer the pitch question yes when counting the layout");
+  holes->add_flag_callback(
+      "--no", [o] { if (o->answer == PitchAnswer::NotGiven) o->answer = PitchAnswer::No; },
+      "Answer the pitch question no when counting the layout");
   holes->callback([o, &exitCode] { exitCode = RunHoles(*o); });
 }
 

@@ -123,7 +123,7 @@ bool SameFile(const std::string& a, const std::string& b) {
 // The tubesheet data page of `report --tubesheet`, and its pitch answer.
 struct TubesheetPageRequest {
   bool wanted = false;
-  bool yes = false, no = false;
+  PitchAnswer answer = PitchAnswer::NotGiven;
 };
 
 // `printer` is a printer port ("LPT1", "LPT2") or empty.
@@ -135,8 +135,8 @@ int RunReport(const std::string& dataPath, const std::string& outPath, const std
   if (page.wanted) {
     // The page lays the design out with its side file too.
     if (const int code = LoadDesignFiles("report", dataPath, whole); code != kExitDone) return code;
-    if (!PitchQuestionAnswered("report", dataPath, layout::PitchQuestionFor(data), page.yes,
-                               page.no))
+    if (!PitchQuestionAnswered("report", dataPath, layout::PitchQuestionFor(data),
+                               page.answer))
       return kExitRefused;
   } else {
     const design::DataFileReadResult read = jobs::LoadBatchDesign(dataPath, data).read;
@@ -152,7 +152,7 @@ int RunReport(const std::string& dataPath, const std::string& outPath, const std
   if (!tubes) return Fail("report", std::string("cannot read ") + layout::kLayoutFileName, tubes.error());
   std::vector<std::string> secondPage;
   if (page.wanted) {
-    layout::FixedAnswer answers(page.yes);
+    layout::FixedAnswer answers(page.answer == PitchAnswer::Yes);
     const jobs::TubesheetResult tubesheet = jobs::TubesheetPage(whole, *tubes, answers);
     if (!tubesheet) {
       std::cerr << "perfograph report: " << sys::Printable(dataPath) << ": "
@@ -256,11 +256,9 @@ void AddOutputCommands(CLI::App& app, int& exitCode) {
   report->add_flag("--tubesheet", o->tubesheetPage.wanted,
                    "Add a second page after a form feed: the tubesheet design data of the "
                    "layout (as perfograph tubesheet prints them)");
-  CLI::Option* yes = report->add_flag("--yes", o->tubesheetPage.yes,
-                                      "With --tubesheet: answer YES to a TEMA pitch question");
-  CLI::Option* no = report->add_flag("--no", o->tubesheetPage.no,
-                                     "With --tubesheet: answer NO to a TEMA pitch question");
-  yes->excludes(no);
+  AddPitchAnswer(report, o->tubesheetPage.answer,
+                 "With --tubesheet: answer YES to a TEMA pitch question",
+                 "With --tubesheet: answer NO to a TEMA pitch question");
   report->callback([o, &exitCode] {
     exitCode = RunReport(o->dataPath, o->reportPath, o->reportPrinter, o->reportNoWait,
                          o->tubesheetPage);

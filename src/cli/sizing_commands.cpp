@@ -26,8 +26,7 @@ namespace {
 
 struct SizingOptions {
   std::string path;
-  bool yes = false;
-  bool no = false;
+  PitchAnswer answer = PitchAnswer::NotGiven;
   bool save = false;
   sys::FileIdentity loaded;  // the design file as it was read
   int threads = 0;
@@ -78,7 +77,7 @@ bool LoadForSizing(std::string_view command, SizingOptions& options, design::Des
   }
   const std::optional<layout::PitchQuestion> question =
       anyPattern ? jobs::TablePitchQuestion(data) : layout::PitchQuestionFor(data);
-  if (!PitchQuestionAnswered(command, options.path, question, options.yes, options.no))
+  if (!PitchQuestionAnswered(command, options.path, question, options.answer))
     return false;
   exitCode = kExitDone;
   return true;
@@ -122,7 +121,7 @@ class TerminalProgress final : public jobs::SearchMonitor {
 
 jobs::SearchSettings Settings(const SizingOptions& options, TerminalProgress& progress) {
   jobs::SearchSettings s;
-  s.yes = options.yes;
+  s.yes = options.answer == PitchAnswer::Yes;
   s.threads = options.threads;
   s.monitor = &progress;
   return s;
@@ -253,10 +252,7 @@ int RunTable(SizingOptions& options) {
 
 void AddCommon(CLI::App* command, SizingOptions& options, bool save) {
   command->add_option("JOB", options.path, "the design data file (*.PFG)")->required();
-  CLI::Option* yes =
-      command->add_flag("--yes", options.yes, "answer YES to a TEMA pitch question");
-  CLI::Option* no = command->add_flag("--no", options.no, "answer NO to a TEMA pitch question");
-  yes->excludes(no);
+  AddPitchAnswer(command, options.answer);
   if (save) command->add_flag("--save", options.save, "write the best choice into JOB");
   command->add_option("--threads", options.threads,
                       "trial layouts on this many threads (default 0: one per core)")

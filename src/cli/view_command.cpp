@@ -24,8 +24,7 @@ struct ViewOptions {
   std::string png;
   std::string job;
   std::string mode = "vga";
-  bool yes = false;
-  bool no = false;
+  PitchAnswer answer = PitchAnswer::NotGiven;
   bool removed = false;
   bool noWait = false;
 };
@@ -43,7 +42,7 @@ int RunView(const ViewOptions& options) {
     if (read.openError != sys::ErrorCode::None) return Report(options.job, read.openError);
     if (!read.failures.empty()) return Report(options.job, read.failures.front());
     if (std::optional<layout::PitchQuestion> q = layout::PitchQuestionFor(data);
-        q && !options.yes && !options.no) {
+        q && options.answer == PitchAnswer::NotGiven) {
       std::fprintf(stderr,
                    "perfograph view: %s: the design asks a question; answer it with --yes or "
                    "--no:\n",
@@ -59,7 +58,7 @@ int RunView(const ViewOptions& options) {
   const std::map<std::string, gfx::GraphicsMode> modes = {{"cga", gfx::GraphicsMode::Cga320x200},
                                                           {"ega", gfx::GraphicsMode::Ega640x200},
                                                           {"vga", gfx::GraphicsMode::Vga640x480}};
-  layout::FixedAnswer answers(options.yes);
+  layout::FixedAnswer answers(options.answer == PitchAnswer::Yes);
   const jobs::JobResult r = jobs::WriteLayoutPicture(
       *files, options.job.empty() ? nullptr : &data, answers, modes.at(options.mode), options.png,
       options.removed ? jobs::RemovedTubesDrawn::Required : jobs::RemovedTubesDrawn::Hidden);
@@ -86,11 +85,8 @@ void AddViewCommand(CLI::App& app, int& exitCode) {
                    "loaded as calc loads it, with the TEMA defaults and normalisations filled "
                    "in and the reached outer tube limit of the layout file's OTL record "
                    "(default: all zeros)");
-  CLI::Option* yes = view->add_flag(
-      "--yes", options->yes, "answer YES to a TEMA pitch question of the job, as for calc");
-  CLI::Option* no =
-      view->add_flag("--no", options->no, "answer NO to a TEMA pitch question of the job");
-  yes->excludes(no);
+  AddPitchAnswer(view, options->answer, "answer YES to a TEMA pitch question of the job, as for calc",
+                 "answer NO to a TEMA pitch question of the job");
   view->add_option("--mode", options->mode,
                    "Graphics mode: cga 320 x 200, ega 640 x 200, vga 640 x 480")
       ->transform(CLI::IsMember({"cga", "ega", "vga"}, CLI::ignore_case))
