@@ -268,28 +268,38 @@ std::vector<std::string> BaffleCheckLines(const BaffleSet& s) {
 
 JobResult MakePlateFile(const BaffleSet& set, int number, const std::string& path,
                         output::LengthUnit units) {
-  JobResult refused;
-  refused.outcome = Outcome::Refused;
+  const std::string name = Lower(path);
+  PlateForm form = PlateForm::Dxf;
+  if (EndsWith(name, ".gcode") || EndsWith(name, ".ngc") || EndsWith(name, ".nc")) {
+    form = PlateForm::Gcode;
+  } else if (EndsWith(name, ".drl") || EndsWith(name, ".xln")) {
+    form = PlateForm::Excellon;
+  } else if (!EndsWith(name, ".dxf")) {
+    JobResult refused;
+    refused.outcome = Outcome::Refused;
+    refused.message = path + ": the file must end in .dxf, .gcode (.ngc, .nc) or .drl (.xln)";
+    return refused;
+  }
+  return MakePlateFile(set, number, path, form, units);
+}
+
+JobResult MakePlateFile(const BaffleSet& set, int number, const std::string& path, PlateForm form,
+                        output::LengthUnit units) {
   if (number < 1 || number > set.Plates()) {
+    JobResult refused;
+    refused.outcome = Outcome::Refused;
     refused.message = "--number must be 1 to " + std::to_string(set.Plates()) + ": the bundle has " +
                       std::to_string(set.stack.positions.size()) + " baffles" +
                       (set.uTubes ? " and the support plate " + std::to_string(set.Plates())
                                   : std::string());
     return refused;
   }
-  const std::string name = Lower(path);
-  const bool dxf = EndsWith(name, ".dxf");
-  const bool gcode = EndsWith(name, ".gcode") || EndsWith(name, ".ngc") || EndsWith(name, ".nc");
-  const bool excellon = EndsWith(name, ".drl") || EndsWith(name, ".xln");
-  if (!dxf && !gcode && !excellon) {
-    refused.message = path + ": the file must end in .dxf, .gcode (.ngc, .nc) or .drl (.xln)";
-    return refused;
-  }
   const output::PlateDrawing drawing = PlateDrawingOf(set, number);
   return WriteReplacing(path, [&](sys::OutputChannel& out) {
-    if (dxf) return output::WritePlateDxf(drawing, out);
+    if (form == PlateForm::Dxf) return output::WritePlateDxf(drawing, out);
     output::DrillSettings settings = output::DefaultDrillSettings(units);
-    settings.format = gcode ? output::DrillFormat::Gcode : output::DrillFormat::Excellon;
+    settings.format =
+        form == PlateForm::Gcode ? output::DrillFormat::Gcode : output::DrillFormat::Excellon;
     settings.thickness = set.thickness.value * output::PerInch(units);
     return output::WriteDrillProgram(output::PlatePlan(drawing, units), settings, out);
   });

@@ -94,6 +94,10 @@ std::vector<std::string> BaffleCheckLines(const BaffleSet& set);
 // number out of 1 to Plates(), or another ending.
 JobResult MakePlateFile(const BaffleSet& set, int number, const std::string& path,
                         output::LengthUnit units);
+// The same in the form chosen, whatever the path's ending.
+enum class PlateForm : unsigned char { Dxf, Gcode, Excellon };
+JobResult MakePlateFile(const BaffleSet& set, int number, const std::string& path, PlateForm form,
+                        output::LengthUnit units);
 
 // Writes the bill of materials as CSV to `path`, replaced only when complete.
 JobResult MakeBomCsv(const BaffleSet& set, const std::string& path);

@@ -60,6 +60,11 @@ void SvgDrawing(Shell& shell);
 void PrintDrawing(Shell& shell);
 
 void StepFile(Shell& shell);
+// Tools: a baffle of the design's [baffles] stack as a DXF drawing or a
+// drilling program, and the stack's bill of materials (shown, and on
+// request saved as CSV).
+void BaffleDrawing(Shell& shell);
+void BillOfMaterials(Shell& shell);
 // F1 inside a dialog of the Tools menu: the help of the focused control.
 DialogHelp HelpIn(Shell& shell);
 

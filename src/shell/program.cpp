@@ -109,6 +109,8 @@ constexpr MenuItem kMenu[] = {
      ReportWithTubesheetData},
     {MenuCode::ResetComputedValues, U'V', "Reset Computed Values", ResetComputedValues},
     {MenuCode::StepFile, U'E', "STEP File", StepFile},
+    {MenuCode::BaffleDrawing, U'f', "Baffle Drawing", BaffleDrawing},
+    {MenuCode::BillOfMaterials, U'l', "Bill of Materials", BillOfMaterials},
 };
 
 }  // namespace

@@ -138,6 +138,8 @@ enum class MenuCode : int {
   ReportWithTubesheetData = 615,
   ResetComputedValues = 616,
   StepFile = 617,
+  BaffleDrawing = 618,
+  BillOfMaterials = 619,
 };
 
 // The one step of the loop for an event (exposed for tests).

@@ -2,7 +2,8 @@
 // machining values in a dialog, the file through the file selector, the
 // estimate in a result window), the CSV hole table, the SVG drawing and the
 // tubesheet solid as a STEP file (the thickness in a dialog, the share done
-// in the please-wait window, Esc to stop).
+// in the please-wait window, Esc to stop), and a baffle's drawing or
+// drilling program and the bill of materials of the baffle stack.
 // Each file is written by the use-cases of jobs/shop_jobs.hpp.
 
 #include <chrono>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "jobs/baffles.hpp"
 #include "jobs/shop_jobs.hpp"
 #include "platform/kit/file_selector.hpp"
 #include "platform/sys/files.hpp"
@@ -31,6 +33,7 @@ constexpr int kDrillingHelpTopic = 21;
 constexpr int kCsvHelpTopic = 22;
 constexpr int kSvgHelpTopic = 23;
 constexpr int kStepHelpTopic = 30;
+constexpr int kBaffleHelpTopic = 31;
 
 LengthUnit AskUnits(Shell& shell, std::string_view what, int helpTopic) {
   Question q;
@@ -292,6 +295,118 @@ void StepFile(Shell& shell) {
         return static_cast<jobs::JobResult>(jobs::MakeStepFile(
             files, path, settings, shell.helpDirectories, std::ref(progress)));
       });
+}
+
+namespace {
+
+// The baffle set of the design on the input pages, or nothing after a
+// window saying why there is none.
+std::optional<jobs::BaffleSet> ShellBaffles(Shell& shell) {
+  ShellState& s = shell.state;
+  kit::Kit& kit = shell.kit;
+  if (!s.design.side || !s.design.side->baffles) {
+    MessageBox(kit, 11,
+               {{2, "No baffles: the side file beside the"}, {3, "data file has no [baffles] table"}},
+               8);
+    return std::nullopt;
+  }
+  design::CommitEditCopy(s.edit, s.design.record);
+  PitchQuestionWindow questions(kit);
+  jobs::BaffleSet set = jobs::DesignBaffles(s.design, questions, shell.helpDirectories);
+  if (set.outcome == jobs::Outcome::InsufficientData) {
+    (void)CheckSufficientData(shell);
+    return std::nullopt;
+  }
+  if (set.outcome == jobs::Outcome::Failed) {
+    OnError(shell, set.error, set.step, design::CommandKind::LayoutOrOutput);
+    return std::nullopt;
+  }
+  if (!set) {
+    MessageBox(kit, 11, {{3, set.message}}, 8);
+    return std::nullopt;
+  }
+  return set;
+}
+
+// The plate's number, 1 to `plates`; false for Cancel or Esc. A number out
+// of range is refused with the range and asked again.
+bool AskPlateNumber(kit::Kit& kit, int plates, std::int16_t& number, const DialogHelp& help) {
+  const std::string range = "1 to " + std::to_string(plates);
+  for (;;) {
+    OpenDialogWindow(kit, kDialogWindow, 9);
+    kit.WriteCentred(2, "Baffle Drawing", kDialogAttr);
+    kit.WriteText(4, 3, "Baffle number (" + range + ")", kDialogAttr);
+    kit.CreateField(1, {.row = 4,
+                        .col = 34,
+                        .width = 6,
+                        .decimals = 0,
+                        .attr = kCaptionAttr,
+                        .focusAttr = kFocusAttr,
+                        .helpTopic = kBaffleHelpTopic,
+                        .type = kit::FieldType::Integer});
+    if (!RunOkCancel(kit, kDialogWindow, 1, 6, {&number}, help)) return false;
+    if (number >= 1 && number <= plates) return true;
+    MessageBox(kit, 8, {{3, "The baffle number must be " + range + "."}}, 5);
+  }
+}
+
+int AskTwo(Shell& shell, std::string line3, std::string line5, const char* first, char32_t firstHot,
+           const char* second, char32_t secondHot) {
+  Question q;
+  q.lines = {{3, std::move(line3)}, {5, std::move(line5)}};
+  q.first = first;
+  q.firstHot = firstHot;
+  q.second = second;
+  q.secondHot = secondHot;
+  q.help = HelpIn(shell);
+  q.helpTopic = kBaffleHelpTopic;
+  return QuestionBox(shell.kit, q);
+}
+
+}  // namespace
+
+void BaffleDrawing(Shell& shell) {
+  kit::Kit& kit = shell.kit;
+  const std::optional<jobs::BaffleSet> set = ShellBaffles(shell);
+  if (!set) return;
+  std::int16_t number = 1;
+  const bool asked = AskPlateNumber(kit, set->Plates(), number, HelpIn(shell));
+  kit.SetEnterKey(kit::EnterKey::NextControl);
+  if (!asked) return;
+  const std::string title = "Baffle " + std::to_string(number);
+  jobs::PlateForm form = jobs::PlateForm::Dxf;
+  LengthUnit units = LengthUnit::Inch;
+  if (AskTwo(shell, title, "A drawing (DXF) or a drilling program?", "DXF", U'D', "CNC", U'C') ==
+      2) {
+    units = AskUnits(shell, title + " Drilling Program", kBaffleHelpTopic);
+    form = AskTwo(shell, title + " Drilling Program", "G-code or Excellon?", "G-code", U'G',
+                  "Excellon", U'E') == 2
+               ? jobs::PlateForm::Excellon
+               : jobs::PlateForm::Gcode;
+  }
+  const char* mask = form == jobs::PlateForm::Dxf     ? "*.DXF"
+                     : form == jobs::PlateForm::Gcode ? "*.NGC"
+                                                      : "*.DRL";
+  (void)SaveThroughSelector(shell, " Save Baffle ", mask, "Writing baffle, Please Wait...",
+                            [&](const jobs::WorkFiles&, const std::string& path) {
+                              return jobs::MakePlateFile(*set, number, path, form, units);
+                            });
+}
+
+void BillOfMaterials(Shell& shell) {
+  kit::Kit& kit = shell.kit;
+  const std::optional<jobs::BaffleSet> set = ShellBaffles(shell);
+  if (!set) return;
+  PagedLinesWindows(kit, output::BomLines(jobs::BillOfMaterials(*set)), HelpIn(shell),
+                    kBaffleHelpTopic);
+  if (AskTwo(shell, "Bill of Materials", "Save it as a CSV file?", "Save", U'S', "Close", U'C') ==
+      1)
+    (void)SaveThroughSelector(shell, " Save Bill of Materials ", "*.CSV",
+                              "Writing CSV file, Please Wait...",
+                              [&](const jobs::WorkFiles&, const std::string& path) {
+                                return jobs::MakeBomCsv(*set, path);
+                              });
+  kit.SetEnterKey(kit::EnterKey::NextControl);
 }
 
 }  // namespace perfo::shell

@@ -1008,6 +1008,56 @@ TEST(ToolsMenu, StepFileOfTheThicknessGivenAndEscStopsIt) {
   ::unsetenv("PERFOGRAPH_STEP_MODULE");
 }
 
+// Tools / Baffle Drawing and Bill of Materials: the design on the input
+// pages with its side file's [baffles] stack, laid out in memory.
+TEST(ToolsMenu, BaffleDrawingAndBillOfMaterials) {
+  ShellFixture f;
+  f.shell.helpDirectories = {std::string(PERFO_SOURCE_DIR) + "/data"};
+  std::string message;
+  f.terminal.Check([&](const kit::Screen& s) { message = s.Text(1, 1, 25, 80); })
+      .Press(kit::Key::Enter);
+  f.Command(MenuCode::BaffleDrawing);
+  EXPECT_NE(message.find("data file has no [baffles] table"), std::string::npos) << message;
+
+  TypeSmallDesign(f.shell.state);
+  f.shell.state.design.side.emplace();
+  design::BaffleCut cut;
+  cut.Spacing = 12;
+  cut.Count = 4;
+  f.shell.state.design.side->baffles = cut;
+  std::string dialog;
+  f.terminal.Check([&](const kit::Screen& s) { dialog = s.Text(1, 1, 25, 80); });
+  f.terminal.Type("2").Press(kit::Key::Tab).Press(kit::Key::Enter);
+  f.terminal.Type("d");
+  Choose(f.terminal, "B2.DXF");
+  f.Command(MenuCode::BaffleDrawing);
+  EXPECT_NE(dialog.find("Baffle number (1 to 4)"), std::string::npos) << dialog;
+  const std::string dxf = ReadFile(f.dir / "B2.DXF");
+  EXPECT_NE(dxf.find("TUBE_HOLES"), std::string::npos);
+  EXPECT_NE(dxf.find("\nARC\n"), std::string::npos);
+
+  // A drilling program: G-code in millimetres.
+  f.terminal.Press(kit::Key::Tab).Press(kit::Key::Enter);
+  f.terminal.Type("c").Type("m").Type("g");
+  Choose(f.terminal, "B1.NGC");
+  f.Command(MenuCode::BaffleDrawing);
+  const std::string gcode = ReadFile(f.dir / "B1.NGC");
+  EXPECT_NE(gcode.find("(Z0 is the top face of the baffle"), std::string::npos) << gcode.substr(0, 400);
+  EXPECT_NE(gcode.find("G21"), std::string::npos);
+
+  std::string bom;
+  f.terminal.Check([&](const kit::Screen& s) { bom = s.Text(1, 1, 25, 80); })
+      .Press(kit::Key::Enter);
+  f.terminal.Type("s");
+  Choose(f.terminal, "BOM.CSV");
+  f.Command(MenuCode::BillOfMaterials);
+  EXPECT_NE(bom.find("Bill of materials"), std::string::npos) << bom;
+  EXPECT_NE(bom.find("baffle                   4"), std::string::npos) << bom;
+  EXPECT_EQ(ReadFile(f.dir / "BOM.CSV").rfind("item,quantity,size_in,length_in\r\nbaffle,4,", 0),
+            0u);
+  EXPECT_EQ(f.terminal.pending(), 0u);
+}
+
 TEST(ListCoordinates, ScreenPausesEvery23LinesAndWaitsAfterTheLast) {
   struct Case {
     int holes;

@@ -314,7 +314,7 @@ TEST(Help, LooksInTheCurrentDirectoryThenTheDataDirectories) {
 
 TEST(Help, EveryTopicOfTheShippedHelpFileHasText) {
   const std::string path = std::string(PERFO_SOURCE_DIR) + "/data/PFG.HLP";
-  for (int topic = 0; topic <= 28; ++topic) {
+  for (int topic = 0; topic <= 31; ++topic) {
     SCOPED_TRACE(topic);
     kit::HelpTopic text;
     sys::LocalFiles files;
