@@ -1,7 +1,6 @@
 #include "output/drawing_pdf.hpp"
 
-#include <cairo-pdf.h>
-#include <cairo.h>
+#include "output/cairo_library.hpp"
 
 #include <cmath>
 #include <memory>

@@ -331,7 +331,7 @@ TEST_F(DebianPackage, NamesItselfAndItsDependencies) {
   // pulls in.
   EXPECT_EQ(Field("Recommends"), "bash-completion");
   const std::string depends = Field("Depends");
-  for (const char* library : {"libc6", "libncursesw6", "libpng16-16", "libstdc++6"})
+  for (const char* library : {"libc6", "libncursesw6", "libpng16-16", "libstdc++6", "libcairo2"})
     EXPECT_NE(depends.find(library), std::string::npos) << library << " in " << depends;
   const std::vector<std::string> description = TextLines(Field("Description"));
   ASSERT_GT(description.size(), 3u);
