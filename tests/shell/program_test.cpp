@@ -379,6 +379,55 @@ TEST(Help, F1InAToolsDialogShowsItsTopicAndTheDialogGoesOn) {
   }
 }
 
+// The baffle windows: F1 shows the baffles' topic over the number dialog
+// and over the bill of materials, and each comes back as it was.
+TEST(Help, F1InTheBaffleWindowsShowsTheirTopic) {
+  struct Case {
+    const char* name;
+    MenuCode command;
+    const char* window;
+    std::function<void(kit::ScriptedTerminal&)> after;
+  };
+  const Case cases[] = {
+      {"baffle number", MenuCode::BaffleDrawing, "Baffle number (1 to 4)",
+       [](kit::ScriptedTerminal& t) { t.Press(kit::Key::Escape); }},
+      {"bill of materials", MenuCode::BillOfMaterials, "Bill of materials",
+       [](kit::ScriptedTerminal& t) { t.Press(kit::Key::Enter).Type("c"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ShellFixture f;
+    f.shell.helpDirectories = {std::string(PERFO_SOURCE_DIR) + "/data"};
+    design::DesignData d = design::ClearedDesignData();
+    d.TemaClass = 1;
+    d.TubesheetOD = 20;
+    d.ShellID = 14;
+    d.TubeOD = 0.75f;
+    d.TubePitch = 0.9375;
+    f.shell.state.design.record = d;
+    f.shell.state.design.side.emplace();
+    design::BaffleCut cut;
+    cut.Spacing = 10;
+    cut.Count = 4;
+    f.shell.state.design.side->baffles = cut;
+    RefreshEditCopy(f.shell);
+    kit::Screen window, help, back;
+    f.terminal.Check([&](const kit::Screen& s) { window = s; })
+        .Press(kit::Key::F1)
+        .Check([&](const kit::Screen& s) { help = s; })
+        .Press(kit::Key::Escape)
+        .Check([&](const kit::Screen& s) { back = s; });
+    c.after(f.terminal);
+    f.Command(c.command);
+    EXPECT_NE(window.Text(1, 1, 25, 80).find(c.window), std::string::npos)
+        << window.Text(1, 1, 25, 80);
+    EXPECT_NE(help.Text(1, 1, 25, 80).find(" Baffles and Bill of Materials "), std::string::npos)
+        << help.Text(1, 1, 25, 80);
+    EXPECT_EQ(back, window) << back.Text(1, 1, 25, 80);
+    EXPECT_EQ(f.terminal.pending(), 0u);
+  }
+}
+
 // Every other Tools window: F1 shows its topic over it, Esc brings it back
 // as it was, and the keys after go to the window, not to the input pages.
 TEST(Help, F1InEveryToolsWindowShowsItsTopicAndTheWindowComesBack) {
