@@ -113,13 +113,15 @@ std::optional<std::string> PatternChoiceRefusal(const DesignData& d) {
 }
 
 
-PreparedPattern Prepare(const design::Design& design, PatternQuestions& questions) {
-  if (!design::HasSufficientData(design.record)) return Stopped(PatternOutcome::InsufficientData);
-  const design::BundleSettings* bundle =
-      design.side && design.side->bundle ? &*design.side->bundle : nullptr;
-  PreparedPattern p;
-  DesignData& d = p.record;
-  d = design.record;
+namespace {
+
+// Stops preparing with `outcome`, or goes on (nothing).
+using Stop = std::optional<PreparedPattern>;
+
+// The pattern start and the values of the chosen methods as the engine
+// takes them: a U-tube bundle's bend lane, a lane start without lanes on
+// the centre lines, the offsets of the method, lanes only with a lane start.
+Stop NormaliseChoices(DesignData& d, const design::BundleSettings* bundle) {
   // A U-tube bundle bends about the horizontal centre line: its innermost
   // legs lie at plus and minus the smallest bend radius, a lane the engine
   // keeps between them.
@@ -161,9 +163,13 @@ PreparedPattern Prepare(const design::Design& design, PatternQuestions& question
     d.HorizontalLane = 0;
     d.VerticalLane = 0;
   }
+  return std::nullopt;
+}
 
-  // A floating head needs more room between shell and bundle than the
-  // fixed tubesheet's three baffle clearances.
+// A floating head needs more room between shell and bundle than the fixed
+// tubesheet's three baffle clearances: the outer tube limit left to the
+// program is the shell less the head's clearance.
+Stop FloatingHeadLimit(DesignData& d, const design::BundleSettings* bundle) {
   if (bundle && bundle->Head && d.OuterTubeLimit == 0) {
     const design::RearHead head = *bundle->Head;
     const bool curve = head == design::RearHead::P || head == design::RearHead::S ||
@@ -177,24 +183,14 @@ PreparedPattern Prepare(const design::Design& design, PatternQuestions& question
       d.OuterTubeLimit = d.ShellID - *clearance;
     }
   }
-  ApplyTemaDefaults(d, questions);
+  return std::nullopt;
+}
 
-  const std::optional<Lattice> lattice = LatticeFor(d.PatternType, d.TubePitch);
-  if (!lattice) return Stopped(PatternOutcome::Refused, "Type of Tube Pattern must be 1 to 4");
-  p.lattice = *lattice;
-  const double R = d.OuterTubeLimit / 2;
-  const double r = Wide(ToSingle(Wide(d.TubeOD) / 2));
-  // A tube of negative size reaches beyond the limit circle: its centres
-  // may lie up to R - r out. A limit that leaves no room holds no hole.
-  const double reach = R - std::fmin(r, 0.0);
-  const double estimate = reach <= 0 ? 0.0 : EstimatedHoleCount(reach, *lattice);
-  if (!Finite(estimate) || estimate > kMaxEstimatedHoles)
-    return Stopped(PatternOutcome::Refused, TooLargeMessage(estimate));
-  if (!Finite(lattice->h) || !Finite(lattice->v) || !Finite(R)) return Overflow();
-
-  p.extent = {R, R, R, R};
+// The no-tube window's offset and the extent limit on its side.
+Stop PlaceWindow(PreparedPattern& p) {
+  DesignData& d = p.record;
   if (d.Offset() == OffsetMethod::NoTubeWindow) {
-    const NoTubeWindow w = PlaceNoTubeWindow(d, *lattice);
+    const NoTubeWindow w = PlaceNoTubeWindow(d, p.lattice);
     if (!Finite(w.a) || !Finite(w.k) || !Finite(w.b) || !Finite(w.limit)) return Overflow();
     switch (w.side) {
       case 1:
@@ -217,6 +213,39 @@ PreparedPattern Prepare(const design::Design& design, PatternQuestions& question
         break;
     }
   }
+  return std::nullopt;
+}
+
+}  // namespace
+
+PreparedPattern Prepare(const design::Design& design, PatternQuestions& questions) {
+  if (!design::HasSufficientData(design.record)) return Stopped(PatternOutcome::InsufficientData);
+  const design::BundleSettings* bundle =
+      design.side && design.side->bundle ? &*design.side->bundle : nullptr;
+  PreparedPattern p;
+  DesignData& d = p.record;
+  d = design.record;
+  // The choices, the rear head's limit and the TEMA defaults, then the
+  // lattice, the window, the passes and the inlet, in the engine's order.
+  if (Stop stop = NormaliseChoices(d, bundle)) return std::move(*stop);
+  if (Stop stop = FloatingHeadLimit(d, bundle)) return std::move(*stop);
+  ApplyTemaDefaults(d, questions);
+
+  const std::optional<Lattice> lattice = LatticeFor(d.PatternType, d.TubePitch);
+  if (!lattice) return Stopped(PatternOutcome::Refused, "Type of Tube Pattern must be 1 to 4");
+  p.lattice = *lattice;
+  const double R = d.OuterTubeLimit / 2;
+  const double r = Wide(ToSingle(Wide(d.TubeOD) / 2));
+  // A tube of negative size reaches beyond the limit circle: its centres
+  // may lie up to R - r out. A limit that leaves no room holds no hole.
+  const double reach = R - std::fmin(r, 0.0);
+  const double estimate = reach <= 0 ? 0.0 : EstimatedHoleCount(reach, *lattice);
+  if (!Finite(estimate) || estimate > kMaxEstimatedHoles)
+    return Stopped(PatternOutcome::Refused, TooLargeMessage(estimate));
+  if (!Finite(lattice->h) || !Finite(lattice->v) || !Finite(R)) return Overflow();
+
+  p.extent = {R, R, R, R};
+  if (Stop stop = PlaceWindow(p)) return std::move(*stop);
   if (design.side) {
     p.passes = PlanPasses(d, design.side->passes, *lattice);
     if (design.side->inlet && design.side->inlet->NozzleDiameter > 0)
