@@ -212,9 +212,12 @@ void TakeBundleValues(const toml::table& root, SideFileRead& read) {
       check.Whole(*t, "count", 1, 1000, "a number of baffles, 1 to 1000", c.Count);
       check.Positive(*t, "tube_length", 100000,
                      "a tube length in inches, above 0 up to 100000", c.TubeLength);
-      if (c.Count && c.TubeLength)
+      if (c.Count && c.TubeLength) {
+        // The count stands: the data read back hold one of the two.
         check.Problem(*t->get("tube_length"), "tube_length",
                       "give count or tube_length, not both");
+        c.TubeLength.reset();
+      }
       check.Word(*t, "cut_orientation", kCutOrientations, c.Orientation);
       check.Word(*t, "material", kSpanMaterials, c.Material);
       check.Positive(*t, "sealing_strip_width", 100,

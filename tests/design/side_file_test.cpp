@@ -265,6 +265,12 @@ TEST(ParseSideFile, BadBaffleStackValuesNameTheirKeyAndLine) {
     const SideFileRead read = ParseSideFile(c.text);
     ASSERT_EQ(read.problems.size(), 1u);
     EXPECT_EQ(read.problems.front(), c.problem);
+    // What was read rewrites to a file that reads back clean to the same.
+    const SideFileText again = RewriteSideFile(c.text, read.data);
+    ASSERT_TRUE(again.problem.empty());
+    const SideFileRead back = ParseSideFile(again.text);
+    EXPECT_TRUE(back.problems.empty()) << back.problems.front();
+    EXPECT_EQ(back.data, read.data);
   }
 }
 
