@@ -125,6 +125,11 @@ class Window {
   void Enter(int control);
   void Choose(Control& radio);
   ControlResult ChooseButton(Control& button);
+  // Enter in a field, radio button or text field: the next control, or
+  // reported.
+  ControlResult EnterIn(EnterKey enterKey);
+  // The member `step` places along in its group, wrapping round.
+  Control& GroupNeighbour(Control& member, int step);
   // The keys of the focused control, by its kind (HandleKey).
   ControlResult FieldKey(Control& field, const InputEvent& event, EnterKey enterKey);
   ControlResult RadioKey(Control& radio, const InputEvent& event, EnterKey enterKey);

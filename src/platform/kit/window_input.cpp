@@ -19,6 +19,13 @@ int LabelLength(const Control& button) { return static_cast<int>(DecodeUtf8(butt
 // The first character a text field shows: the field keeps the caret in view.
 int FirstShown(const Control& text) { return std::max(0, text.editor.caret() - (text.width - 1)); }
 
+// -1 for Up and Left, +1 for Down and Right, else 0.
+int ArrowStep(const InputEvent& event) {
+  if (event.key == Key::Up || event.key == Key::Left) return -1;
+  if (event.key == Key::Down || event.key == Key::Right) return +1;
+  return 0;
+}
+
 // The rows a control covers, from its own row down.
 int Height(const Control& control) {
   return control.kind == ControlKind::List ? control.height : 1;
@@ -87,6 +94,22 @@ ControlResult Window::HandleKey(const InputEvent& event, EnterKey enterKey) {
   return {};
 }
 
+ControlResult Window::EnterIn(EnterKey enterKey) {
+  if (enterKey == EnterKey::NextControl) {
+    MoveFocus(+1);
+    return {ControlResult::Kind::Handled, 0};
+  }
+  return {ControlResult::Kind::Enter, 0};
+}
+
+Control& Window::GroupNeighbour(Control& member, int step) {
+  std::vector<Control*> group = Group(member);
+  const int count = static_cast<int>(group.size());
+  int index = 0;
+  while (index < count && group[static_cast<std::size_t>(index)]->number != member.number) ++index;
+  return *group[static_cast<std::size_t>(((index + step) % count + count) % count)];
+}
+
 ControlResult Window::FieldKey(Control& c, const InputEvent& event, EnterKey enterKey) {
   using Kind = ControlResult::Kind;
   if (!editing_) {
@@ -95,12 +118,8 @@ ControlResult Window::FieldKey(Control& c, const InputEvent& event, EnterKey ent
     editing_ = true;
   }
   if (event.key == Key::Enter) {
-    if (enterKey == EnterKey::NextControl) {
-      MoveFocus(+1);
-      return {Kind::Handled, 0};
-    }
-    CommitField();
-    return {Kind::Enter, 0};
+    if (enterKey == EnterKey::Report) CommitField();
+    return EnterIn(enterKey);
   }
   if (event.key == Key::Up || event.key == Key::Down) {
     MoveFocus(event.key == Key::Up ? -1 : +1);
@@ -118,22 +137,10 @@ ControlResult Window::FieldKey(Control& c, const InputEvent& event, EnterKey ent
 
 ControlResult Window::RadioKey(Control& c, const InputEvent& event, EnterKey enterKey) {
   using Kind = ControlResult::Kind;
-  if (event.key == Key::Enter) {
-    if (enterKey == EnterKey::NextControl) {
-      MoveFocus(+1);
-      return {Kind::Handled, 0};
-    }
-    return {Kind::Enter, 0};
-  }
-  int step = 0;
-  if (event.key == Key::Up || event.key == Key::Left) step = -1;
-  if (event.key == Key::Down || event.key == Key::Right) step = +1;
+  if (event.key == Key::Enter) return EnterIn(enterKey);
+  const int step = ArrowStep(event);
   if (step == 0) return {};
-  std::vector<Control*> group = Group(c);
-  const int count = static_cast<int>(group.size());
-  int index = 0;
-  while (index < count && group[static_cast<std::size_t>(index)]->number != c.number) ++index;
-  Control& next = *group[static_cast<std::size_t>(((index + step) % count + count) % count)];
+  Control& next = GroupNeighbour(c, step);
   Choose(next);
   return {Kind::Chosen, next.number};
 }
@@ -143,31 +150,19 @@ ControlResult Window::ButtonKey(Control& c, const InputEvent& event) {
   if (event.key == Key::Enter || (event.key == Key::Char && event.ch == U' ' && !event.alt)) {
     return ChooseButton(c);
   }
-  int step = 0;
-  if (event.key == Key::Up || event.key == Key::Left) step = -1;
-  if (event.key == Key::Down || event.key == Key::Right) step = +1;
+  const int step = ArrowStep(event);
   if (step == 0) return {};
   if (c.group == 0) {
     MoveFocus(step);
     return {Kind::Handled, 0};
   }
-  std::vector<Control*> group = Group(c);
-  const int count = static_cast<int>(group.size());
-  int index = 0;
-  while (index < count && group[static_cast<std::size_t>(index)]->number != c.number) ++index;
-  SetFocus(group[static_cast<std::size_t>(((index + step) % count + count) % count)]->number);
+  SetFocus(GroupNeighbour(c, step).number);
   return {Kind::Handled, 0};
 }
 
 ControlResult Window::TextKey(Control& c, const InputEvent& event, EnterKey enterKey) {
   using Kind = ControlResult::Kind;
-  if (event.key == Key::Enter) {
-    if (enterKey == EnterKey::NextControl) {
-      MoveFocus(+1);
-      return {Kind::Handled, 0};
-    }
-    return {Kind::Enter, 0};
-  }
+  if (event.key == Key::Enter) return EnterIn(enterKey);
   if (event.key == Key::Up || event.key == Key::Down) {
     MoveFocus(event.key == Key::Up ? -1 : +1);
     return {Kind::Handled, 0};
