@@ -13,6 +13,7 @@
 
 #include "cli/cli.hpp"
 #include "cli/commands.hpp"
+#include "design/hole_edits.hpp"
 #include "design/side_file.hpp"
 #include "jobs/calculate.hpp"
 #include "layout/tube_pattern.hpp"
@@ -95,26 +96,20 @@ int RunHoles(const HolesOptions& o) {
     }
     added.push_back(*h);
   }
-  auto drop = [&](const std::string& id) {
-    for (auto* list : {&edits.Plugged, &edits.Removed, &edits.TieRods})
-      list->erase(std::remove(list->begin(), list->end(), id), list->end());
-  };
   for (const std::string& r : o.restore) {
     if (design::IsTubeIdText(r)) {
-      drop(r);
+      design::ApplyHoleEdit(edits, r, design::HoleEdit::Restore);
     } else if (const std::optional<design::AddedHole> h = ParsePosition(r)) {
-      std::erase_if(edits.Added, [&](const design::AddedHole& a) {
-        return std::fabs(a.X - h->X) < 1e-6 && std::fabs(a.Y - h->Y) < 1e-6;
-      });
+      design::RemoveAddedHole(edits, h->X, h->Y);
     } else {
       PrintFailure("holes", r, "--restore takes a tube id (12-7) or an added hole's X,Y");
       return kExitRefused;
     }
   }
   // A later edit of the same tube replaces the earlier one.
-  for (const std::string& id : o.plug) drop(id), edits.Plugged.push_back(id);
-  for (const std::string& id : o.remove) drop(id), edits.Removed.push_back(id);
-  for (const std::string& id : o.tieRod) drop(id), edits.TieRods.push_back(id);
+  for (const std::string& id : o.plug) design::ApplyHoleEdit(edits, id, design::HoleEdit::Plug);
+  for (const std::string& id : o.remove) design::ApplyHoleEdit(edits, id, design::HoleEdit::Remove);
+  for (const std::string& id : o.tieRod) design::ApplyHoleEdit(edits, id, design::HoleEdit::TieRod);
   for (const design::AddedHole& h : added) edits.Added.push_back(h);
 
   if (editing) {

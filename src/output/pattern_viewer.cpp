@@ -113,12 +113,26 @@ sys::Result<LayoutSeen> DrawPatternRecords(sys::InputChannel& scratch, GraphicsM
                                            gfx::Framebuffer& screen, const layout::PassPlan* passes,
                                            const layout::RemovedTubes* removed,
                                            const std::vector<layout::Point>* plugged) {
+  PatternDrawing drawing;
+  drawing.passes = passes;
+  drawing.removed = removed;
+  drawing.plugged = plugged;
+  return DrawPatternRecords(scratch, mode, screen, drawing);
+}
+
+sys::Result<LayoutSeen> DrawPatternRecords(sys::InputChannel& scratch, GraphicsMode mode,
+                                           gfx::Framebuffer& screen,
+                                           const PatternDrawing& drawing) {
+  const layout::PassPlan* passes = drawing.passes;
+  const layout::RemovedTubes* removed = drawing.removed;
   const ViewerMode view = ViewerModeOf(mode);
   std::vector<std::pair<long long, long long>> pluggedAt;
-  if (plugged) {
-    for (const layout::Point& p : *plugged) pluggedAt.push_back(CentreKey(p.x, p.y));
+  if (drawing.plugged) {
+    for (const layout::Point& p : *drawing.plugged) pluggedAt.push_back(CentreKey(p.x, p.y));
     std::sort(pluggedAt.begin(), pluggedAt.end());
   }
+  const float centreX = static_cast<float>(drawing.centre.x);
+  const float centreY = static_cast<float>(drawing.centre.y);
   layout::GeometryReader reader(scratch);
   layout::GeometryRecord record;
   LayoutSeen seen;
@@ -145,14 +159,17 @@ sys::Result<LayoutSeen> DrawPatternRecords(sys::InputChannel& scratch, GraphicsM
       // Mode, world window and viewport are set before the first circle and
       // again only when the tubesheet's size changes them (setting them
       // again unchanged draws nothing).
-      const float h = static_cast<float>(halfSize);
+      const float h = static_cast<float>(halfSize / drawing.zoom);
       if (!setUp || (resized && h != setUpFor)) {
         screen.SetMode(view.mode);
-        screen.SetWorldWindow(-h, -h, h, h);
+        screen.SetWorldWindow(centreX - h, centreY - h, centreX + h, centreY + h);
         screen.SetViewport(0, 0, view.viewportRight, view.viewportBottom, 1);
         setUp = true;
         setUpFor = h;
       }
+      const bool hole =
+          record.kind == layout::RecordKind::TubeHole || record.kind == layout::RecordKind::TieRod;
+      if (hole && !drawing.holes) continue;
       if (!pluggedAt.empty() && record.kind == layout::RecordKind::TubeHole &&
           std::binary_search(pluggedAt.begin(), pluggedAt.end(), CentreKey(record.x, record.y)))
         screen.Disc(record.x, record.y, record.diameter / 2, kPluggedColour, view.aspect);

@@ -93,9 +93,26 @@ struct LayoutSeen {
   std::optional<double> outerTubeLimit;
 };
 
+// How the records are drawn: the extras DrawPatternView takes, and the part
+// of the tubesheet shown.
+struct PatternDrawing {
+  const layout::PassPlan* passes = nullptr;
+  const layout::RemovedTubes* removed = nullptr;
+  const std::vector<layout::Point>* plugged = nullptr;
+  // The world window: the tubesheet's, made `zoom` times smaller about
+  // `centre` (in.), so that the drawing shows that part `zoom` times larger.
+  layout::Point centre;
+  double zoom = 1;
+  // False: the tube hole and tie rod records are read and counted but not
+  // drawn (for a caller that draws the holes itself).
+  bool holes = true;
+};
+
 // DrawPatternView in its two parts, for a caller whose panel depends on
 // what the records hold: the records alone (returning what they held), and
 // the panel alone.
+sys::Result<LayoutSeen> DrawPatternRecords(sys::InputChannel& scratch, gfx::GraphicsMode mode,
+                                           gfx::Framebuffer& screen, const PatternDrawing& drawing);
 sys::Result<LayoutSeen> DrawPatternRecords(sys::InputChannel& scratch, gfx::GraphicsMode mode,
                                            gfx::Framebuffer& screen,
                                            const layout::PassPlan* passes = nullptr,

@@ -46,6 +46,10 @@ void MakeDxf(Shell& shell);
 // takes them afresh; the pages show the result.
 void ResetComputedValues(Shell& shell);
 
+// Tools: the last layout's holes with a cursor, plugged, removed, made tie
+// rods or restored one at a time; the edits go into the design's side data.
+void EditHoles(Shell& shell);
+
 // Print.
 void ListCoordinates(Shell& shell);
 void PrintDesignData(Shell& shell);

@@ -111,6 +111,7 @@ constexpr MenuItem kMenu[] = {
     {MenuCode::StepFile, U'E', "STEP File", StepFile},
     {MenuCode::BaffleDrawing, U'f', "Baffle Drawing", BaffleDrawing},
     {MenuCode::BillOfMaterials, U'l', "Bill of Materials", BillOfMaterials},
+    {MenuCode::EditHoles, U'g', "Edit Single Holes", EditHoles},
 };
 
 }  // namespace

@@ -140,6 +140,7 @@ enum class MenuCode : int {
   StepFile = 617,
   BaffleDrawing = 618,
   BillOfMaterials = 619,
+  EditHoles = 620,
 };
 
 // The one step of the loop for an event (exposed for tests).
