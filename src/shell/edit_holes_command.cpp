@@ -1,4 +1,4 @@
-// Tools / Edit Holes: the last layout in the pattern view's picture with a
+// Tools / Edit Single Holes: the last layout in the pattern view's picture with a
 // hole cursor. The arrows move the cursor to the nearest hole that way,
 // PgUp / + and PgDn / - zoom about it, P plugs the tube under it, R removes
 // it, T puts a tie rod in its place, Space takes its edit back, N shows the
@@ -21,7 +21,7 @@
 namespace perfo::shell {
 namespace {
 
-constexpr int kEditHolesHelpTopic = 31;
+constexpr int kEditHolesHelpTopic = 32;
 constexpr double kMaxZoom = 64;
 
 std::size_t EditCount(const design::HoleEdits& e) {
