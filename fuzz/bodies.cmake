@@ -10,6 +10,7 @@ if(NOT TARGET perfo_fuzz_bodies)
     ${_fuzz_dir}/pattern_sort.cpp
     ${_fuzz_dir}/outputs.cpp
     ${_fuzz_dir}/work_files.cpp
+    ${_fuzz_dir}/shop_tables.cpp
   )
   target_include_directories(perfo_fuzz_bodies PUBLIC ${_fuzz_dir})
   target_link_libraries(perfo_fuzz_bodies PUBLIC perfo_output perfo_layout perfo_design perfo_sys)

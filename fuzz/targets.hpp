@@ -34,6 +34,9 @@ void SideFile(const std::uint8_t* data, std::size_t size);
 void PassFile(const std::uint8_t* data, std::size_t size);
 // The removed-tubes file: parsed, written and parsed again.
 void RemovedTubesFile(const std::uint8_t* data, std::size_t size);
+// The shop's table files (the drilled hole sizes, the baffle tables): parsed,
+// and a table taken answered for any shell, span and tube.
+void ShopTables(const std::uint8_t* data, std::size_t size);
 
 struct Target {
   std::string_view name;  // also the folder name under fuzz/corpus and fuzz/regressions
@@ -45,6 +48,7 @@ inline constexpr Target kTargets[] = {
     {"item_readers", ItemReaders}, {"data_file", DataFile}, {"geometry_reader", GeometryReader},
     {"pattern_sort", PatternSort}, {"outputs", Outputs},
     {"side_file", SideFile}, {"pass_file", PassFile}, {"removed_tubes", RemovedTubesFile},
+    {"shop_tables", ShopTables},
 };
 
 // Whether a value read back from its printed form is the value printed, to
