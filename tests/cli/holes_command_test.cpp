@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/gfx/png_read.hpp"
+#include "support/program_run.hpp"
 #include "support/temp_dir.hpp"
 
 namespace perfo::cli {
@@ -23,25 +24,10 @@ namespace {
 using perfo::test::ReadFile;
 using perfo::test::TempDir;
 
-struct Outcome {
-  int exitCode;
-  std::string out;
-  std::string err;
-};
+using Outcome = test::ProgramRun;
 
-Outcome Perfograph(const std::string& args) {
-  static int counter = 0;
-  const std::string base = std::filesystem::temp_directory_path().string() + "/perfo-holes-" +
-                           std::to_string(::getpid()) + "-" + std::to_string(++counter);
-  const std::string command = std::string("'") + PERFO_PROGRAM + "' " + args + " >'" + base +
-                              ".out' 2>'" + base + ".err' </dev/null";
-  const int status = std::system(command.c_str());
-  Outcome r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(base + ".out"),
-            ReadFile(base + ".err")};
-  std::filesystem::remove(base + ".out");
-  std::filesystem::remove(base + ".err");
-  return r;
-}
+// Runs the program with `args` (shell words) in the current directory.
+Outcome Perfograph(const std::string& args) { return test::RunProgram(PERFO_PROGRAM, args); }
 
 long TubeCount(const std::string& out) {
   const std::size_t at = out.find("Tube Count: ");

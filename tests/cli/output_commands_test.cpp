@@ -16,6 +16,7 @@
 #include "design/number_text.hpp"
 #include "support/designs.hpp"
 #include "support/private_cups.hpp"
+#include "support/program_run.hpp"
 #include "support/temp_dir.hpp"
 
 namespace perfo::cli {
@@ -25,27 +26,10 @@ using perfo::test::ReadFile;
 using perfo::test::TempDir;
 using perfo::test::WriteFile;
 
-struct Outcome {
-  int exitCode;
-  std::string out;
-  std::string err;
-};
+using Outcome = test::ProgramRun;
 
-// Runs the program with `args` (shell words) in the current directory;
-// standard output and error are caught in files outside it.
-Outcome Perfograph(const std::string& args) {
-  static int counter = 0;
-  const std::string base = std::filesystem::temp_directory_path().string() + "/perfo-cli-" +
-                           std::to_string(::getpid()) + "-" + std::to_string(++counter);
-  const std::string command = std::string("'") + PERFO_PROGRAM + "' " + args + " >'" + base +
-                              ".out' 2>'" + base + ".err' </dev/null";
-  const int status = std::system(command.c_str());
-  Outcome r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(base + ".out"),
-            ReadFile(base + ".err")};
-  std::filesystem::remove(base + ".out");
-  std::filesystem::remove(base + ".err");
-  return r;
-}
+// Runs the program with `args` (shell words) in the current directory.
+Outcome Perfograph(const std::string& args) { return test::RunProgram(PERFO_PROGRAM, args); }
 
 std::string Scratch(int holes) {
   sys::StringOutput out;
