@@ -13,6 +13,7 @@
 #include "layout/geometry_record.hpp"
 #include "output/pattern_viewer.hpp"
 #include "platform/sys/files.hpp"
+#include "platform/term/picture/picture.hpp"
 #include "shell/commands.hpp"
 #include "shell_fixture.hpp"
 
@@ -179,6 +180,46 @@ TEST(EditHoles, ZoomNumbersAndACursorThatStopsAtTheEdge) {
     return n;
   };
   EXPECT_GT(whiteInDrawing(8), whiteInDrawing(7) + 100);
+}
+
+// The editor's picture goes through the view's presentation: every picture
+// form shows it, the text forms with the panel as terminal text.
+TEST(EditHoles, EveryPictureFormShowsTheEditor) {
+  ShellFixture f;
+  CalculateSmallDesign(f);
+  Shown shown;
+  Record(f, shown);
+  f.terminal.Type("p").Press(kit::Key::Escape);
+  f.Command(MenuCode::EditHoles);
+  ASSERT_EQ(shown.screens.size(), 2u);
+  const std::string tube = shown.Row(1, 3);
+  term::TerminalCapabilities caps;
+  caps.columns = 100;
+  caps.rows = 40;
+  caps.cellWidth = 8;
+  caps.cellHeight = 16;
+  struct Case {
+    const char* name;
+    term::PictureForm form;
+    const char* mark;  // what the picture's bytes hold
+  };
+  const Case cases[] = {
+      {"kitty", term::PictureForm::Kitty, "\x1b_G"},
+      {"sixel", term::PictureForm::Sixel, "\x1bP"},
+      {"braille", term::PictureForm::Braille, "Edit Holes"},
+      {"blocks", term::PictureForm::Blocks, "Edit Holes"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const sys::Result<std::string> text =
+        term::PictureText(shown.screens[1], c.form, caps, shown.panels[1]);
+    ASSERT_TRUE(text);
+    EXPECT_NE(text->find(c.mark), std::string::npos);
+    if (c.form == term::PictureForm::Braille || c.form == term::PictureForm::Blocks) {
+      EXPECT_NE(text->find(tube), std::string::npos) << tube;
+      EXPECT_NE(text->find("Plugged"), std::string::npos);
+    }
+  }
 }
 
 TEST(EditHoles, WithoutALayoutTheErrorAndTheDesignUnchanged) {
