@@ -274,17 +274,12 @@ void FieldGenerator::AxisRun(double x, double y, double step, bool alongX, doubl
   }
 }
 
-sys::Status FieldGenerator::Quadrant(int sx, int sy) {
+FieldGenerator::FirstRow FieldGenerator::FirstRowOf(int sx, int sy) const {
   const double H = sx * h_;
   const double V = sy * v_;
   const double Gv = sx * gv_;
   const double Gh = sy * gh_;
-  const double xLimit = sx > 0 ? xr_ : xl_;
-  const double yLimit = sy > 0 ? yt_ : yb_;
   const PatternStart start = d_.Start();
-
-  // Where the first row starts and how far odd rows are shifted. A lane
-  // start with no positive lane width starts as on the centre lines.
   double x0 = square_ ? H + ox_ : H / 2 + ox_;
   double y0 = V + oy_;
   double s0 = H / 2;
@@ -311,6 +306,16 @@ sys::Status FieldGenerator::Quadrant(int sx, int sy) {
     s0 = -H / 2;
   }
   if (square_) s0 = 0;
+  return {x0, y0, s0};
+}
+
+sys::Status FieldGenerator::Quadrant(int sx, int sy) {
+  const double H = sx * h_;
+  const double V = sy * v_;
+  const double xLimit = sx > 0 ? xr_ : xl_;
+  const double yLimit = sy > 0 ? yt_ : yb_;
+  const FirstRow first = FirstRowOf(sx, sy);
+  const double x0 = first.x, y0 = first.y, s0 = first.shift;
 
   // Each quadrant reads the ordinates afresh.
   OrdinateSource& ordinates = ordinates_;

@@ -106,6 +106,13 @@ class FieldGenerator {
   // leave (looking along the axis only) becomes a tie rod.
   void AxisRun(double x, double y, double step, bool alongX, double limit, bool endRods);
 
+  // Where the first row of the quadrant (sx, sy) starts and how far odd
+  // rows are shifted. A lane start with no positive lane width starts as on
+  // the centre lines.
+  struct FirstRow {
+    double x = 0, y = 0, shift = 0;
+  };
+  FirstRow FirstRowOf(int sx, int sy) const;
   sys::Status Quadrant(int sx, int sy);
 
   FieldSink& sink_;
