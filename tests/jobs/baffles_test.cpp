@@ -67,7 +67,13 @@ TEST(PlateDrawingOf, HolesAreTheLayoutFilesHolesOnTheBafflesSideOfTheCut) {
   for (const auto orientation : {design::CutOrientation::Horizontal, design::CutOrientation::Vertical}) {
     SCOPED_TRACE(orientation == design::CutOrientation::Horizontal ? "horizontal" : "vertical");
     TempDir dir;
-    design::Design laid = BundleDesign(12, orientation);
+    // With hole edits: a hole removed is drilled in no baffle, a tube made a
+    // tie rod is drilled at the tie-rod hole.
+    design::Design edited = BundleDesign(12, orientation);
+    edited.side->holes = design::HoleEdits{};
+    edited.side->holes->Removed = {"1-1"};
+    edited.side->holes->TieRods = {"10-3"};
+    design::Design laid = edited;
     layout::FixedAnswer answers(false);
     layout::NoProgress progress;
     ASSERT_EQ(layout::CalculatePattern(laid, answers, progress).outcome,
@@ -80,7 +86,8 @@ TEST(PlateDrawingOf, HolesAreTheLayoutFilesHolesOnTheBafflesSideOfTheCut) {
     }
     ASSERT_FALSE(tubes.empty());
     layout::FixedAnswer again(false);
-    const BaffleSet set = DesignBaffles(BundleDesign(12, orientation), again, kData);
+    const BaffleSet set = DesignBaffles(edited, again, kData);
+    ASSERT_GT(set.tieRods.size(), 6u);
     ASSERT_TRUE(set) << set.message;
     ASSERT_EQ(set.Plates(), 5);
     // The cut 25 % of the 20 in. shell: the edge 5 in. from the centre.
