@@ -15,8 +15,20 @@
 namespace perfo::fuzz {
 namespace {
 
-constexpr double kProbes[] = {-1e300, -1, 0, 0.25, 0.7505, 5.49, 5.5, 17.5, 24, 36, 60.01,
-                              100.49, 1e9, std::numeric_limits<double>::infinity(),
+constexpr double kProbes[] = {-1e300,
+                              -1,
+                              0,
+                              0.25,
+                              0.7505,
+                              5.49,
+                              5.5,
+                              17.5,
+                              24,
+                              36,
+                              60.01,
+                              100.49,
+                              1e9,
+                              std::numeric_limits<double>::infinity(),
                               std::numeric_limits<double>::quiet_NaN()};
 
 void CheckFigure(const layout::TableFigure& f) {
@@ -50,7 +62,8 @@ void HoleSizes(std::string_view text) {
   const layout::HoleSizeTableRead read = layout::ParseHoleSizeTable(text);
   if (!read.error.empty()) return;
   for (const double d : kProbes) {
-    for (const layout::RecordKind kind : {layout::RecordKind::TubeHole, layout::RecordKind::TieRod}) {
+    for (const layout::RecordKind kind :
+         {layout::RecordKind::TubeHole, layout::RecordKind::TieRod}) {
       const layout::DrilledHole h =
           layout::DrilledHoleOf(read.table, kind, d, layout::TubeFit::Standard);
       if (h.problem.empty() && kind == layout::RecordKind::TubeHole)

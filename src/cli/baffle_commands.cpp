@@ -34,8 +34,7 @@ int LoadBaffles(const BaffleOptions& o, jobs::BaffleSet& set) {
                  "no side file: the baffles need its [baffles] table");
     return kExitRefused;
   }
-  if (!PitchQuestionAnswered(o.command, o.path, layout::PitchQuestionFor(design.record),
-                             o.answer))
+  if (!PitchQuestionAnswered(o.command, o.path, layout::PitchQuestionFor(design.record), o.answer))
     return kExitRefused;
   layout::FixedAnswer answers(o.answer == PitchAnswer::Yes);
   set = jobs::DesignBaffles(design, answers, jobs::ProgramDataDirectories());
@@ -74,9 +73,7 @@ int RunBom(const BaffleOptions& o) {
   return PrintLines(o.command, o.csv ? output::BomCsvLines(items) : output::BomLines(items));
 }
 
-void AddAnswers(CLI::App* command, BaffleOptions& o) {
-  AddPitchAnswer(command, o.answer);
-}
+void AddAnswers(CLI::App* command, BaffleOptions& o) { AddPitchAnswer(command, o.answer); }
 
 }  // namespace
 
@@ -91,9 +88,10 @@ void AddBaffleCommands(CLI::App& app, int& exitCode) {
       "of the cut at the baffle hole diameters, the sealing-strip notches.");
   baffle->add_option("JOB", b->path, "the design data file (*.PFG)")->required();
   baffle->add_option("OUT", b->output, "the file to write; its ending names the form")->required();
-  baffle->add_option("--number", b->number,
-                     "the baffle, 1 at the front tubesheet (the cuts alternate; a U-tube "
-                     "bundle's support plate is the last number)")
+  baffle
+      ->add_option("--number", b->number,
+                   "the baffle, 1 at the front tubesheet (the cuts alternate; a U-tube "
+                   "bundle's support plate is the last number)")
       ->check(CLI::Range(1, 1001));
   baffle->add_option("--units", b->units, "lengths of the drilling program: in or mm")
       ->check(CLI::IsMember({"in", "mm"}));

@@ -1,11 +1,8 @@
 #include "jobs/baffles.hpp"
 
-#include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <cmath>
 #include <map>
-#include <tuple>
 
 #include "jobs/data_directories.hpp"
 #include "layout/tube_pattern.hpp"
@@ -20,13 +17,6 @@ namespace {
 // beyond the last baffle.
 constexpr double kRodThread = 1.5;
 constexpr double kRodNuts = 2;
-
-std::string Fixed(double v, int decimals) {
-  char buf[64];
-  const std::to_chars_result r =
-      std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
-  return r.ec == std::errc() ? std::string(buf, r.ptr) : std::string("?");
-}
 
 BaffleSet Refused(std::string message) {
   BaffleSet s;
@@ -44,8 +34,7 @@ class PlateSink final : public layout::FieldSink {
 
 bool OnPlateNumber(const BaffleSet& set, int number, const layout::Point& p) {
   if (number > static_cast<int>(set.stack.positions.size())) return true;  // support plate
-  const layout::BafflePlate plate =
-      layout::PlateOf(number, set.cut, set.record.ShellID, set.od);
+  const layout::BafflePlate plate = layout::PlateOf(number, set.cut, set.record.ShellID, set.od);
   return layout::OnPlate(plate, p.x, p.y);
 }
 
@@ -78,48 +67,10 @@ JobResult WriteReplacing(const std::string& path, const Write& write) {
 BaffleSet BaffleSetOf(const design::DesignData& laidOut, const design::SideData& side,
                       std::vector<layout::Point> tubeHoles, std::vector<layout::Point> tieRods,
                       const layout::BaffleTables& tables) {
-  if (!side.baffles) return Refused("the side file has no [baffles] table");
   BaffleSet s;
-  s.record = laidOut;
-  s.cut = *side.baffles;
-  s.uTubes = side.bundle && side.bundle->Head == design::RearHead::U;
-  s.tubeHoles = std::move(tubeHoles);
-  s.tieRods = std::move(tieRods);
-  s.stack = layout::StackOf(s.cut);
-  if (!s.stack.problem.empty()) return Refused(s.stack.problem);
-  const double shell = laidOut.ShellID;
-  const double tube = static_cast<double>(laidOut.TubeOD);
-  s.clearance = layout::BaffleClearanceOf(tables, shell);
-  if (!s.clearance.problem.empty()) return Refused(s.clearance.problem);
-  s.od = shell - s.clearance.value;
-  for (int number = 1; number <= 2 && !s.windowTubes; ++number) {
-    const layout::BafflePlate plate = layout::PlateOf(number, s.cut, shell, s.od);
-    for (const layout::Point& p : s.tubeHoles)
-      if (!layout::OnPlate(plate, p.x, p.y)) s.windowTubes = true;
-  }
-  // With a single baffle no tube rests on a second one.
-  const bool alternate = s.windowTubes && s.stack.positions.size() > 1;
-  s.longestSpan = layout::LongestSpan(s.stack, alternate);
-  s.centralLength = layout::CentralUnsupportedLength(s.stack, alternate);
-  s.thickness = layout::BaffleThicknessOf(tables, laidOut.TemaClass, shell, s.centralLength);
-  if (!s.thickness.problem.empty()) return Refused(s.thickness.problem);
-  s.spanLimit = layout::SpanLimitOf(tables, tube, s.cut.Material);
-  if (!s.spanLimit.problem.empty()) return Refused(s.spanLimit.problem);
-  s.tieRodRule = layout::TieRodsOf(tables, laidOut.TemaClass, shell);
-  s.tubeHoleDiameter = layout::BaffleHoleDiameter(tube, s.longestSpan);
-  if (!s.tieRods.empty())
-    s.tieRodHoleDiameter = layout::TieRodHoleDiameter(static_cast<double>(laidOut.TieRodDia));
-  if (s.cut.SealingStripWidth) {
-    // The rows crossed between the tips run across the cut: for vertical
-    // cuts the holes are counted turned a quarter.
-    std::vector<layout::Point> turned = s.tubeHoles;
-    if (s.cut.Orientation == design::CutOrientation::Vertical)
-      for (layout::Point& p : turned) std::swap(p.x, p.y);
-    s.sealingPairs = layout::CountBaffleWindows(turned, shell, s.cut.CutPercent / 100,
-                                                laidOut.OuterTubeLimit, tube,
-                                                s.cut.SealingStripRatio)
-                         .sealingStripPairs;
-  }
+  const std::string problem =
+      layout::AnalyseBaffles(laidOut, side, std::move(tubeHoles), std::move(tieRods), tables, s);
+  if (!problem.empty()) return Refused(problem);
   return s;
 }
 
@@ -143,8 +94,7 @@ BaffleTablesResult FindBaffleTables(const std::vector<std::string>& dataDirector
 
 BaffleSet DesignBaffles(const design::Design& design, layout::PatternQuestions& questions,
                         const std::vector<std::string>& dataDirectories) {
-  if (!design.side || !design.side->baffles)
-    return Refused("the side file has no [baffles] table");
+  if (!design.side || !design.side->baffles) return Refused("the side file has no [baffles] table");
   const BaffleTablesResult tables = FindBaffleTables(dataDirectories);
   if (!tables) {
     BaffleSet s;
@@ -179,8 +129,8 @@ output::PlateDrawing PlateDrawingOf(const BaffleSet& set, int number) {
   for (const layout::Point& p : set.tieRods)
     if (OnPlateNumber(set, number, p)) d.tieRodHoles.push_back(p);
   if (!support && set.cut.SealingStripWidth)
-    d.notches = layout::SealingNotches(d.plate, set.sealingPairs, *set.cut.SealingStripWidth,
-                                       d.plate.tip);
+    d.notches =
+        layout::SealingNotches(d.plate, set.sealingPairs, *set.cut.SealingStripWidth, d.plate.tip);
   return d;
 }
 
@@ -224,48 +174,6 @@ std::vector<output::BomItem> BillOfMaterials(const BaffleSet& set) {
   return items;
 }
 
-std::vector<std::string> BaffleCheckLines(const BaffleSet& s) {
-  // Each check on a line of its own, its rule and table row indented below,
-  // within a result window's width.
-  std::vector<std::string> out;
-  const double tube = static_cast<double>(s.record.TubeOD);
-  out.push_back("Baffles: " + std::to_string(s.stack.positions.size()) + ", spacing inlet " +
-                Fixed(s.stack.inletSpace, 3) + ", central " + Fixed(s.stack.spacing, 3) +
-                ", outlet " + Fixed(s.stack.outletSpace, 3) + " in");
-  out.push_back("  tube length between the tubesheets " + Fixed(s.stack.tubeLength, 3) + " in");
-  out.push_back("Baffle OD: " + Fixed(s.od, 4) + " in, shell less " + Fixed(s.clearance.value, 4) +
-                " in");
-  out.push_back("  " + s.clearance.row);
-  const bool close = s.tubeHoleDiameter - tube < layout::kBaffleHoleOver - 1e-12;
-  out.push_back("Baffle tube holes: " + Fixed(s.tubeHoleDiameter, 4) + " in, tube OD + " +
-                (close ? "1/64" : "1/32") + " in");
-  out.push_back(std::string("  TEMA RCB-4.2") +
-                (close ? ": tubes of 1-1/4 in. or less, span over 36 in." : ""));
-  out.push_back("Baffle thickness: " + Fixed(s.thickness.value, 4) + " in for " +
-                Fixed(s.centralLength, 3) + " in between central baffles");
-  if (s.windowTubes && s.stack.positions.size() > 1)
-    out.push_back("  (twice the spacing: window tubes rest on every other baffle)");
-  out.push_back("  " + s.thickness.row);
-  const bool within = s.longestSpan <= s.spanLimit.value;
-  out.push_back("Longest unsupported tube span: " + Fixed(s.longestSpan, 3) + " in, limit " +
-                Fixed(s.spanLimit.value, 0) + " in: " + (within ? "within" : "ABOVE THE LIMIT"));
-  out.push_back("  " + s.spanLimit.row);
-  if (!s.tieRodRule.problem.empty()) {
-    out.push_back("Tie rods: " + s.tieRodRule.problem);
-    return out;
-  }
-  const int rods = static_cast<int>(s.tieRods.size());
-  const double d = static_cast<double>(s.record.TieRodDia);
-  const char* verdict = rods < s.tieRodRule.count             ? "FEWER THAN THE TABLE"
-                        : d + 1e-9 < s.tieRodRule.diameter ? "THINNER THAN THE TABLE"
-                                                           : "within";
-  out.push_back("Tie rods: " + std::to_string(rods) + " of " + Fixed(d, 4) + " in, at least " +
-                std::to_string(s.tieRodRule.count) + " of " + Fixed(s.tieRodRule.diameter, 4) +
-                " in: " + verdict);
-  out.push_back("  " + s.tieRodRule.row);
-  return out;
-}
-
 JobResult MakePlateFile(const BaffleSet& set, int number, const std::string& path,
                         output::LengthUnit units) {
   const std::string name = Lower(path);
@@ -288,10 +196,10 @@ JobResult MakePlateFile(const BaffleSet& set, int number, const std::string& pat
   if (number < 1 || number > set.Plates()) {
     JobResult refused;
     refused.outcome = Outcome::Refused;
-    refused.message = "--number must be 1 to " + std::to_string(set.Plates()) + ": the bundle has " +
-                      std::to_string(set.stack.positions.size()) + " baffles" +
-                      (set.uTubes ? " and the support plate " + std::to_string(set.Plates())
-                                  : std::string());
+    refused.message =
+        "--number must be 1 to " + std::to_string(set.Plates()) + ": the bundle has " +
+        std::to_string(set.stack.positions.size()) + " baffles" +
+        (set.uTubes ? " and the support plate " + std::to_string(set.Plates()) : std::string());
     return refused;
   }
   const output::PlateDrawing drawing = PlateDrawingOf(set, number);

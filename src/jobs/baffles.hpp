@@ -20,24 +20,8 @@
 
 namespace perfo::jobs {
 
-// Everything the plates of a bundle are made from.
-struct BaffleSet : JobResult {
-  design::DesignData record;  // as the layout leaves it
-  design::BaffleCut cut;
-  bool uTubes = false;  // a U-tube bundle: a support plate at the bends
-  std::vector<layout::Point> tubeHoles, tieRods;  // of the layout
-  layout::BaffleStack stack;
-  bool windowTubes = false;  // holes beyond a baffle tip: they rest on every other baffle
-  double longestSpan = 0, centralLength = 0;
-  layout::TableFigure clearance, thickness, spanLimit;
-  layout::TieRodFigure tieRodRule;
-  double od = 0;                  // the shell ID less the table's clearance
-  double tubeHoleDiameter = 0;    // TEMA RCB-4.2
-  double tieRodHoleDiameter = 0;  // 0 without tie rods
-  int sealingPairs = 0;           // with sealing strips
-  // The plates: the baffles, then the support plate of a U-tube bundle.
-  int Plates() const { return static_cast<int>(stack.positions.size()) + (uTubes ? 1 : 0); }
-};
+// The baffle figures of a design, as a use-case's result.
+struct BaffleSet : JobResult, layout::BaffleFigures {};
 
 // The baffle set of a laid-out design from its holes and tie rods; refused
 // (the message says why) without a [baffles] table or a stack it gives, or
@@ -82,11 +66,6 @@ RodSpacers SpacersOf(const BaffleSet& set, const layout::Point& rod);
 // length beyond the last baffle), the spacers and the sealing strips
 // (running from the first baffle to the last), equal items counted once.
 std::vector<output::BomItem> BillOfMaterials(const BaffleSet& set);
-
-// The bundle report's checks: the stack, the baffle OD, holes and
-// thickness, the longest span against its limit and the tie rods against
-// their table, each with the rule and the table row.
-std::vector<std::string> BaffleCheckLines(const BaffleSet& set);
 
 // Writes plate `number`'s drawing (a path ending ".dxf"), G-code (".gcode",
 // ".ngc", ".nc") or Excellon drilling program (".drl", ".xln"), any case,

@@ -3,6 +3,7 @@
 #include "jobs/baffles.hpp"
 #include "layout/bundle_analysis.hpp"
 #include "layout/tube_pattern.hpp"
+#include "output/baffle_report.hpp"
 #include "output/bundle_report.hpp"
 
 namespace perfo::jobs {
@@ -53,7 +54,7 @@ BundleReportResult BundleReport(const design::Design& design, layout::PatternQue
                                               : tables.message);
     } else {
       const BaffleSet set = BaffleSetOf(d, side, sink.holes, sink.rods, tables.tables);
-      checks = set ? BaffleCheckLines(set) : std::vector<std::string>{set.message};
+      checks = set ? output::BaffleCheckLines(set) : std::vector<std::string>{set.message};
     }
     if (checks.size() == 1) checks.front() = "Baffle checks: " + checks.front();
     result.lines.insert(result.lines.end(), checks.begin(), checks.end());

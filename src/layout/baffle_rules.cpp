@@ -189,9 +189,8 @@ TableFigure BaffleThicknessOf(const BaffleTables& tables, std::int16_t temaClass
   const char* rule = classR ? "TEMA R-4.41" : "TEMA CB-4.41";
   const ThicknessRow* r = RowFor(table.rows, shellID);
   if (r == nullptr || !(unsupported >= 0)) {
-    f.problem = ShellProblem(classR ? "baffle thickness (TEMA R-4.41)"
-                                    : "baffle thickness (TEMA CB-4.41)",
-                             shellID);
+    f.problem = ShellProblem(
+        classR ? "baffle thickness (TEMA R-4.41)" : "baffle thickness (TEMA CB-4.41)", shellID);
     return f;
   }
   std::size_t column = 0;
@@ -203,11 +202,10 @@ TableFigure BaffleThicknessOf(const BaffleTables& tables, std::int16_t temaClass
   } else if (column == 0) {
     spans = "up to " + Inches(table.spans[0], 0);
   } else {
-    spans = "over " + Inches(table.spans[column - 1], 0) + " up to " +
-            Inches(table.spans[column], 0);
+    spans =
+        "over " + Inches(table.spans[column - 1], 0) + " up to " + Inches(table.spans[column], 0);
   }
-  f.row = std::string(rule) + ", " + RangeText(r->shells) + ", span " + spans +
-          " in.";
+  f.row = std::string(rule) + ", " + RangeText(r->shells) + ", span " + spans + " in.";
   return f;
 }
 
@@ -217,8 +215,8 @@ TableFigure SpanLimitOf(const BaffleTables& tables, double tubeOD, design::SpanM
   for (const SpanRow& r : tables.spans) {
     if (std::fabs(r.tubeOD - tubeOD) > kHoleSizeMatch) continue;
     f.value = steel ? r.steel : r.nonferrous;
-    f.row = "TEMA RCB-4.52, " + Inches(r.tubeOD, 3) + " in. tubes, " +
-            (steel ? "steel" : "nonferrous");
+    f.row =
+        "TEMA RCB-4.52, " + Inches(r.tubeOD, 3) + " in. tubes, " + (steel ? "steel" : "nonferrous");
     return f;
   }
   f.problem = "no unsupported span (TEMA RCB-4.52) for " + Inches(tubeOD, 4) + " in. tubes in " +
@@ -352,6 +350,53 @@ std::vector<Notch> SealingNotches(const BafflePlate& plate, int pairs, double st
     }
   }
   return notches;
+}
+
+std::string AnalyseBaffles(const design::DesignData& laidOut, const design::SideData& side,
+                           std::vector<Point> tubeHoles, std::vector<Point> tieRods,
+                           const BaffleTables& tables, BaffleFigures& s) {
+  if (!side.baffles) return "the side file has no [baffles] table";
+  s = BaffleFigures{};
+  s.record = laidOut;
+  s.cut = *side.baffles;
+  s.uTubes = side.bundle && side.bundle->Head == design::RearHead::U;
+  s.tubeHoles = std::move(tubeHoles);
+  s.tieRods = std::move(tieRods);
+  s.stack = StackOf(s.cut);
+  if (!s.stack.problem.empty()) return s.stack.problem;
+  const double shell = laidOut.ShellID;
+  const double tube = static_cast<double>(laidOut.TubeOD);
+  s.clearance = BaffleClearanceOf(tables, shell);
+  if (!s.clearance.problem.empty()) return s.clearance.problem;
+  s.od = shell - s.clearance.value;
+  for (int number = 1; number <= 2 && !s.windowTubes; ++number) {
+    const BafflePlate plate = PlateOf(number, s.cut, shell, s.od);
+    for (const Point& p : s.tubeHoles)
+      if (!OnPlate(plate, p.x, p.y)) s.windowTubes = true;
+  }
+  // With a single baffle no tube rests on a second one.
+  const bool alternate = s.windowTubes && s.stack.positions.size() > 1;
+  s.longestSpan = LongestSpan(s.stack, alternate);
+  s.centralLength = CentralUnsupportedLength(s.stack, alternate);
+  s.thickness = BaffleThicknessOf(tables, laidOut.TemaClass, shell, s.centralLength);
+  if (!s.thickness.problem.empty()) return s.thickness.problem;
+  s.spanLimit = SpanLimitOf(tables, tube, s.cut.Material);
+  if (!s.spanLimit.problem.empty()) return s.spanLimit.problem;
+  s.tieRodRule = TieRodsOf(tables, laidOut.TemaClass, shell);
+  s.tubeHoleDiameter = BaffleHoleDiameter(tube, s.longestSpan);
+  if (!s.tieRods.empty())
+    s.tieRodHoleDiameter = TieRodHoleDiameter(static_cast<double>(laidOut.TieRodDia));
+  if (s.cut.SealingStripWidth) {
+    // The rows crossed between the tips run across the cut: for vertical
+    // cuts the holes are counted turned a quarter.
+    std::vector<Point> turned = s.tubeHoles;
+    if (s.cut.Orientation == design::CutOrientation::Vertical)
+      for (Point& p : turned) std::swap(p.x, p.y);
+    s.sealingPairs = CountBaffleWindows(turned, shell, s.cut.CutPercent / 100,
+                                        laidOut.OuterTubeLimit, tube, s.cut.SealingStripRatio)
+                         .sealingStripPairs;
+  }
+  return {};
 }
 
 }  // namespace perfo::layout

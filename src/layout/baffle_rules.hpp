@@ -26,7 +26,9 @@
 #include <string_view>
 #include <vector>
 
+#include "design/design_data.hpp"
 #include "design/side_file.hpp"
+#include "layout/bundle_analysis.hpp"
 
 namespace perfo::layout {
 
@@ -172,5 +174,33 @@ struct Notch {
 // in. wide, so the strips slide in.
 std::vector<Notch> SealingNotches(const BafflePlate& plate, int pairs, double stripWidth,
                                   double tip);
+
+// Everything the plates of a bundle are made from: the layout's holes and
+// tie rods, the stack and the TEMA figures of its baffles.
+struct BaffleFigures {
+  design::DesignData record;  // as the layout leaves it
+  design::BaffleCut cut;
+  bool uTubes = false;                    // a U-tube bundle: a support plate at the bends
+  std::vector<Point> tubeHoles, tieRods;  // of the layout
+  BaffleStack stack;
+  bool windowTubes = false;  // holes beyond a baffle tip: they rest on every other baffle
+  double longestSpan = 0, centralLength = 0;
+  TableFigure clearance, thickness, spanLimit;
+  TieRodFigure tieRodRule;
+  double od = 0;                  // the shell ID less the table's clearance
+  double tubeHoleDiameter = 0;    // TEMA RCB-4.2
+  double tieRodHoleDiameter = 0;  // 0 without tie rods
+  int sealingPairs = 0;           // with sealing strips
+  // The plates: the baffles, then the support plate of a U-tube bundle.
+  int Plates() const { return static_cast<int>(stack.positions.size()) + (uTubes ? 1 : 0); }
+};
+
+// The figures of the baffles of a laid-out design (`laidOut` as the layout
+// leaves it, its tube holes and tie rods) with the side data's [baffles]
+// stack; returns why there are none (no [baffles] table, no stack, a shell
+// or tube outside the tables), empty when `figures` holds them.
+std::string AnalyseBaffles(const design::DesignData& laidOut, const design::SideData& side,
+                           std::vector<Point> tubeHoles, std::vector<Point> tieRods,
+                           const BaffleTables& tables, BaffleFigures& figures);
 
 }  // namespace perfo::layout

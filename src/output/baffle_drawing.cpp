@@ -145,8 +145,7 @@ OutputStatus WritePlateDxf(const PlateDrawing& p, sys::OutputChannel& out) {
   d.Group(2, "ENTITIES");
   Outline(d, p);
   for (const layout::Point& h : p.tubeHoles) d.Circle("TUBE_HOLES", h.x, h.y, p.tubeHoleDiameter);
-  for (const layout::Point& h : p.tieRodHoles)
-    d.Circle("TIE_RODS", h.x, h.y, p.tieRodHoleDiameter);
+  for (const layout::Point& h : p.tieRodHoles) d.Circle("TIE_RODS", h.x, h.y, p.tieRodHoleDiameter);
   for (const layout::Notch& n : p.notches) NotchLines(d, n);
   d.Group(0, "ENDSEC");
   d.Group(0, "EOF");

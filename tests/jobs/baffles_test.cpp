@@ -16,6 +16,7 @@
 
 #include "layout/geometry_record.hpp"
 #include "layout/tube_pattern.hpp"
+#include "output/baffle_report.hpp"
 #include "support/designs.hpp"
 #include "support/geometry_records.hpp"
 #include "support/temp_dir.hpp"
@@ -54,17 +55,19 @@ std::vector<Point> Sorted(std::vector<Point> v) {
                                       const std::vector<Point>& expected) {
   const std::vector<Point> g = Sorted(got), e = Sorted(expected);
   if (g.size() != e.size())
-    return ::testing::AssertionFailure() << g.size() << " holes, the layout's side has " << e.size();
+    return ::testing::AssertionFailure()
+           << g.size() << " holes, the layout's side has " << e.size();
   for (std::size_t i = 0; i < g.size(); ++i)
     if (std::fabs(g[i].x - e[i].x) > 1e-9 || std::fabs(g[i].y - e[i].y) > 1e-9)
-      return ::testing::AssertionFailure() << "hole (" << g[i].x << ", " << g[i].y
-                                           << ") against the layout's (" << e[i].x << ", "
-                                           << e[i].y << ")";
+      return ::testing::AssertionFailure()
+             << "hole (" << g[i].x << ", " << g[i].y << ") against the layout's (" << e[i].x << ", "
+             << e[i].y << ")";
   return ::testing::AssertionSuccess();
 }
 
 TEST(PlateDrawingOf, HolesAreTheLayoutFilesHolesOnTheBafflesSideOfTheCut) {
-  for (const auto orientation : {design::CutOrientation::Horizontal, design::CutOrientation::Vertical}) {
+  for (const auto orientation :
+       {design::CutOrientation::Horizontal, design::CutOrientation::Vertical}) {
     SCOPED_TRACE(orientation == design::CutOrientation::Horizontal ? "horizontal" : "vertical");
     TempDir dir;
     // With hole edits: a hole removed is drilled in no baffle, a tube made a
@@ -79,8 +82,7 @@ TEST(PlateDrawingOf, HolesAreTheLayoutFilesHolesOnTheBafflesSideOfTheCut) {
     ASSERT_EQ(layout::CalculatePattern(laid, answers, progress).outcome,
               layout::PatternOutcome::Done);
     std::vector<Point> tubes, rods;
-    for (const layout::GeometryRecord& r :
-         test::ReadRecords(ReadFile(layout::kLayoutFileName))) {
+    for (const layout::GeometryRecord& r : test::ReadRecords(ReadFile(layout::kLayoutFileName))) {
       if (r.kind == layout::RecordKind::TubeHole) tubes.push_back({r.x, r.y});
       if (r.kind == layout::RecordKind::TieRod) rods.push_back({r.x, r.y});
     }
@@ -161,8 +163,10 @@ TEST(BaffleCheckLines, TheSpanCheckFlagsASpacingOverTheTablesLimit) {
   };
   // 3/4 in. steel tubes: 60 in. at most. Window tubes rest on every other
   // baffle: twice the spacing.
-  const Case cases[] = {{24, "within", 0.75 + 1.0 / 64}, {30, "within", 0.75 + 1.0 / 64},
-                        {30.5, "ABOVE THE LIMIT", 0.75 + 1.0 / 64}, {18, "within", 0.75 + 1.0 / 32}};
+  const Case cases[] = {{24, "within", 0.75 + 1.0 / 64},
+                        {30, "within", 0.75 + 1.0 / 64},
+                        {30.5, "ABOVE THE LIMIT", 0.75 + 1.0 / 64},
+                        {18, "within", 0.75 + 1.0 / 32}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.spacing);
     layout::FixedAnswer answers(false);
@@ -171,7 +175,7 @@ TEST(BaffleCheckLines, TheSpanCheckFlagsASpacingOverTheTablesLimit) {
     ASSERT_TRUE(set) << set.message;
     EXPECT_EQ(set.longestSpan, 2 * c.spacing);
     EXPECT_EQ(set.tubeHoleDiameter, c.hole);
-    const std::vector<std::string> lines = BaffleCheckLines(set);
+    const std::vector<std::string> lines = output::BaffleCheckLines(set);
     const auto span = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
       return line.rfind("Longest unsupported tube span", 0) == 0;
     });
@@ -221,8 +225,8 @@ class PlateFiles : public ::testing::Test {
 };
 
 TEST_F(PlateFiles, RefusesAnUnknownEndingAndANumberOutOfTheStack) {
-  EXPECT_NE(MakePlateFile(set_, 1, "B.txt", output::LengthUnit::Inch).message.find(
-                "the file must end in .dxf"),
+  EXPECT_NE(MakePlateFile(set_, 1, "B.txt", output::LengthUnit::Inch)
+                .message.find("the file must end in .dxf"),
             std::string::npos);
   EXPECT_EQ(MakePlateFile(set_, 6, "B.dxf", output::LengthUnit::Inch).message,
             "--number must be 1 to 5: the bundle has 5 baffles");
@@ -290,7 +294,8 @@ TEST_F(PlateFiles, GerbvReadsBackTheExcellonHolesAndTools) {
   for (std::string line; std::getline(lines, line);) {
     std::smatch m;
     if (std::regex_match(line, m, tool)) diameters.push_back(std::stod(m[2]));
-    if (std::regex_match(line, m, hit)) hits.push_back({std::stod(m[1]) / 1e4, std::stod(m[2]) / 1e4});
+    if (std::regex_match(line, m, hit))
+      hits.push_back({std::stod(m[1]) / 1e4, std::stod(m[2]) / 1e4});
   }
   ASSERT_EQ(diameters.size(), 2u);
   EXPECT_NEAR(diameters[0], plate_.tubeHoleDiameter, 5e-4 + 1e-9);

@@ -60,12 +60,9 @@ TEST(BaffleThicknessOf, ClassAndSpanColumnsAtTheirEdges) {
       {kClassR, 14, 24, 0.125, "TEMA R-4.41, nominal shell 6 to 14 in., span up to 24 in."},
       {kClassR, 14, 24.01, 0.1875,
        "TEMA R-4.41, nominal shell 6 to 14 in., span over 24 up to 36 in."},
-      {kClassR, 14.5, 24, 0.1875,
-       "TEMA R-4.41, nominal shell 15 to 28 in., span up to 24 in."},
-      {kClassR, 14, 60, 0.375,
-       "TEMA R-4.41, nominal shell 6 to 14 in., span over 48 up to 60 in."},
-      {kClassR, 100, 60.01, 0.75,
-       "TEMA R-4.41, nominal shell 61 to 100 in., span over 60 in."},
+      {kClassR, 14.5, 24, 0.1875, "TEMA R-4.41, nominal shell 15 to 28 in., span up to 24 in."},
+      {kClassR, 14, 60, 0.375, "TEMA R-4.41, nominal shell 6 to 14 in., span over 48 up to 60 in."},
+      {kClassR, 100, 60.01, 0.75, "TEMA R-4.41, nominal shell 61 to 100 in., span over 60 in."},
       {kClassR, 33, 30, 0.3125,
        "TEMA R-4.41, nominal shell 29 to 38 in., span over 24 up to 36 in."},
       {kClassC, 14, 12, 0.0625, "TEMA CB-4.41, nominal shell 6 to 14 in., span up to 12 in."},
@@ -122,9 +119,9 @@ TEST(TieRodsOf, CountAndDiameterByShellAndClass) {
     int count;
   };
   const Case cases[] = {
-      {kClassR, 15, 0.375, 4},  {kClassR, 15.5, 0.375, 6}, {kClassC, 15, 0.25, 4},
-      {kClassB, 27, 0.375, 6},  {kClassB, 28, 0.5, 6},     {kClassR, 48, 0.5, 8},
-      {kClassR, 84, 0.5, 10},   {kClassR, 85, 0.5, 12},    {kClassR, 5, 0, 0},
+      {kClassR, 15, 0.375, 4}, {kClassR, 15.5, 0.375, 6}, {kClassC, 15, 0.25, 4},
+      {kClassB, 27, 0.375, 6}, {kClassB, 28, 0.5, 6},     {kClassR, 48, 0.5, 8},
+      {kClassR, 84, 0.5, 10},  {kClassR, 85, 0.5, 12},    {kClassR, 5, 0, 0},
       {kClassC, 100.6, 0, 0},
   };
   for (const Case& c : cases) {
@@ -145,8 +142,8 @@ TEST(BaffleHoleDiameter, OneSixtyFourthOverForSmallTubesOnLongSpans) {
     double tubeOD, span, hole;
   };
   const Case cases[] = {
-      {0.75, 36, 0.78125},     {0.75, 36.01, 0.765625}, {1.25, 48, 1.265625},
-      {1.251, 48, 1.282250},   {1.5, 48, 1.53125},      {1.25, 36, 1.28125},
+      {0.75, 36, 0.78125},   {0.75, 36.01, 0.765625}, {1.25, 48, 1.265625},
+      {1.251, 48, 1.282250}, {1.5, 48, 1.53125},      {1.25, 36, 1.28125},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.tubeOD) + " " + std::to_string(c.span));
