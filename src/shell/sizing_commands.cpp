@@ -218,6 +218,44 @@ bool RefusesPatternChoices(kit::Kit& kit, const DesignData& design) {
   return refusal.has_value();
 }
 
+// The lines of the table's text.
+std::vector<std::string> TableLines(const output::TubeCounts& table) {
+  std::vector<std::string> lines;
+  const std::string all = output::TableText(table);
+  for (std::size_t start = 0; start < all.size();) {
+    const std::size_t end = all.find('\n', start);
+    lines.push_back(all.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+// Rows of shells the table window shows at a time.
+constexpr int kVisible = 14;
+
+// The table window: the headings, the shells from `top`, the cell of `row`
+// and `column` highlighted, the keys below.
+void DrawTable(kit::Kit& kit, const std::vector<std::string>& text, int top, int row, int column) {
+  constexpr int kRows = 22, kCols = 78;
+  OpenWideWindow(kit, kRows, kCols);
+  kit.WriteCentred(1, "Tube Count Table", kDialogAttr);
+  for (int i = 0; i < output::kTableHeadingLines; ++i)
+    kit.WriteText(2 + i, 1, text[static_cast<std::size_t>(i)], kDialogAttr);
+  const int count = static_cast<int>(text.size()) - output::kTableHeadingLines;
+  for (int i = 0; i < kVisible && top + i < count; ++i) {
+    const std::string& line = text[static_cast<std::size_t>(top + i + output::kTableHeadingLines)];
+    kit.WriteText(5 + i, 1, line, kDialogAttr);
+    if (top + i == row) {
+      const std::size_t at =
+          output::kShellColumn + static_cast<std::size_t>(column) * output::kCountColumn;
+      kit.WriteText(5 + i, static_cast<int>(at) + 1, line.substr(at, output::kCountColumn),
+                    kButtonAttr);
+    }
+  }
+  kit.WriteCentred(19, "Arrows, PgUp, PgDn: choose   Enter: apply to the design", kDialogAttr);
+  kit.WriteCentred(20, "F: write to a file   Esc: close", kDialogAttr);
+}
+
 }  // namespace
 
 void MaximizeTubeCount(Shell& shell) {
@@ -306,18 +344,7 @@ void TubeCountTable(Shell& shell) {
 
   // The table in a scrolling window; the highlighted cell is the choice to
   // apply (its shell and pattern type).
-  const std::vector<std::string> text = [&] {
-    std::vector<std::string> lines;
-    const std::string all = output::TableText(table);
-    for (std::size_t start = 0; start < all.size();) {
-      const std::size_t end = all.find('\n', start);
-      lines.push_back(all.substr(start, end - start));
-      start = end + 1;
-    }
-    return lines;
-  }();
-  constexpr int kRows = 22, kCols = 78;
-  constexpr int kVisible = 14;
+  const std::vector<std::string> text = TableLines(table);
   const int count = static_cast<int>(table.shells.size());
   int row = 0, column = static_cast<int>(std::clamp<std::int16_t>(design.PatternType, 1, 4)) - 1;
   for (int i = 0; i < count; ++i)
@@ -326,23 +353,7 @@ void TubeCountTable(Shell& shell) {
   for (;;) {
     if (row < top) top = row;
     if (row >= top + kVisible) top = row - kVisible + 1;
-    OpenWideWindow(kit, kRows, kCols);
-    kit.WriteCentred(1, "Tube Count Table", kDialogAttr);
-    for (int i = 0; i < output::kTableHeadingLines; ++i)
-      kit.WriteText(2 + i, 1, text[static_cast<std::size_t>(i)], kDialogAttr);
-    for (int i = 0; i < kVisible && top + i < count; ++i) {
-      const std::string& line =
-          text[static_cast<std::size_t>(top + i + output::kTableHeadingLines)];
-      kit.WriteText(5 + i, 1, line, kDialogAttr);
-      if (top + i == row) {
-        const std::size_t at =
-            output::kShellColumn + static_cast<std::size_t>(column) * output::kCountColumn;
-        kit.WriteText(5 + i, static_cast<int>(at) + 1, line.substr(at, output::kCountColumn),
-                      kButtonAttr);
-      }
-    }
-    kit.WriteCentred(19, "Arrows, PgUp, PgDn: choose   Enter: apply to the design", kDialogAttr);
-    kit.WriteCentred(20, "F: write to a file   Esc: close", kDialogAttr);
+    DrawTable(kit, text, top, row, column);
     const kit::InputEvent in = kit.WaitForKey();
     const bool character = in.key == kit::Key::Char;
     if (in.key == kit::Key::Escape) break;
