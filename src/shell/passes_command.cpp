@@ -45,15 +45,17 @@ std::optional<std::string> PassRefusal(const design::Design& design) {
 }  // namespace
 
 bool AskPassSettings(kit::Kit& kit, design::PassSettings& s, const DialogHelp& help) {
-  constexpr int kRows = 17;
+  constexpr int kRows = 19;
   OpenDialogWindow(kit, kDialogWindow, kRows);
   kit.WriteCentred(2, "Tube Passes", kDialogAttr);
   kit.WriteText(4, 3, "Passes:", kDialogAttr);
   kit.WriteText(6, 3, "Arrangement:", kDialogAttr);
   kit.WriteText(7, 3, "Ribbon lanes:", kDialogAttr);
-  kit.WriteText(9, 3, "Width of further lanes [0=Design's Lane]", kDialogAttr);
+  kit.WriteText(9, 3, "Clear width of further lanes [0=Design's or 5/8]", kDialogAttr);
   kit.WriteText(10, 5, "Horizontal:", kDialogAttr);
   kit.WriteText(11, 5, "Vertical:", kDialogAttr);
+  kit.WriteText(13, 3, "Lanes at:", kDialogAttr);
+  kit.WriteText(14, 3, "Pass tolerance % [0=None]:", kDialogAttr);
   int number = 0;
   for (int i = 0; i < 5; ++i) {
     kit.CreateRadio(++number, {.row = 4,
@@ -81,14 +83,25 @@ bool AskPassSettings(kit::Kit& kit, design::PassSettings& s, const DialogHelp& h
                                .group = 3});
     kit.WriteText(7, 21 + 15 * i, directions[i], kDialogAttr);
   }
+  const char* positions[] = {"Balance", "Rule's place"};
+  for (int i = 0; i < 2; ++i) {
+    kit.CreateRadio(++number, {.row = 13,
+                               .col = 17 + 15 * i,
+                               .hotAttr = kDialogAttr,
+                               .helpTopic = kPassesHelp,
+                               .group = 4});
+    kit.WriteText(13, 21 + 15 * i, positions[i], kDialogAttr);
+  }
   std::int16_t passes = PassChoice(s.Passes);
   std::int16_t arrangement = static_cast<std::int16_t>(s.Arrangement);
   std::int16_t direction = static_cast<std::int16_t>(s.RibbonLanes);
   double horizontal = s.HorizontalLaneWidth.value_or(0);
   double vertical = s.VerticalLaneWidth.value_or(0);
-  for (int row : {10, 11}) {
+  std::int16_t lanesAt = static_cast<std::int16_t>(s.Positions);
+  double tolerance = s.PassTolerance.value_or(0) * 100;
+  for (int row : {10, 11, 14}) {
     kit.CreateField(++number, {.row = row,
-                               .col = 18,
+                               .col = row == 14 ? 30 : 18,
                                .width = 10,
                                .decimals = 4,
                                .attr = kCaptionAttr,
@@ -96,8 +109,10 @@ bool AskPassSettings(kit::Kit& kit, design::PassSettings& s, const DialogHelp& h
                                .helpTopic = kPassesHelp,
                                .type = kit::FieldType::Double});
   }
-  if (!RunOkCancel(kit, kDialogWindow, number, 14,
-                   {&passes, &arrangement, &direction, &horizontal, &vertical}, help))
+  if (!RunOkCancel(kit, kDialogWindow, number, 16,
+                   {&passes, &arrangement, &direction, &lanesAt, &horizontal, &vertical,
+                    &tolerance},
+                   help))
     return false;
   s.Passes = kPassCounts[passes >= 1 && passes <= 5 ? passes - 1 : 0];
   s.Arrangement =
@@ -110,6 +125,10 @@ bool AskPassSettings(kit::Kit& kit, design::PassSettings& s, const DialogHelp& h
   };
   s.HorizontalLaneWidth = width(horizontal);
   s.VerticalLaneWidth = width(vertical);
+  s.Positions = lanesAt == 2 ? design::LanePositions::Rule : design::LanePositions::Balanced;
+  // A tolerance of 0 (or one that is no share) holds none.
+  s.PassTolerance = tolerance > 0 && tolerance <= 100 ? std::optional<double>(tolerance / 100)
+                                                      : std::nullopt;
   return true;
 }
 

@@ -1226,6 +1226,24 @@ TEST(SortPattern, ProgressWindowThenDone) {
 namespace perfo::shell::test {
 namespace {
 
+TEST(Passes, DialogKeepsTheLanePositionsAndTheTolerance) {
+  ShellFixture f;
+  TypeSmallDesign(f.shell.state);
+  f.shell.state.design.side.emplace();
+  f.shell.state.design.side->passes.Passes = 6;
+  f.shell.state.design.side->passes.Positions = design::LanePositions::Rule;
+  f.shell.state.design.side->passes.PassTolerance = 0.025;
+  std::string dialog;
+  f.terminal.Check([&](const kit::Screen& s) { dialog = s.Text(1, 1, 25, 80); });
+  for (int i = 0; i < 7; ++i) f.terminal.Press(kit::Key::Tab);
+  f.terminal.Press(kit::Key::Enter);
+  f.Command(MenuCode::Passes);
+  EXPECT_NE(dialog.find("2.5"), std::string::npos) << dialog;
+  EXPECT_EQ(f.shell.state.design.side->passes.Positions, design::LanePositions::Rule);
+  ASSERT_TRUE(f.shell.state.design.side->passes.PassTolerance);
+  EXPECT_NEAR(*f.shell.state.design.side->passes.PassTolerance, 0.025, 1e-12);
+}
+
 TEST(Passes, DialogSavedBesideTheDataFileAndCountedByCalculate) {
   ShellFixture f;
   TypeSmallDesign(f.shell.state);
@@ -1233,13 +1251,16 @@ TEST(Passes, DialogSavedBesideTheDataFileAndCountedByCalculate) {
   std::string dialog;
   f.terminal.Check([&](const kit::Screen& s) { dialog = s.Text(1, 1, 25, 80); });
   f.terminal.Press(kit::Key::Right).Press(kit::Key::Right);
-  for (int i = 0; i < 5; ++i) f.terminal.Press(kit::Key::Tab);
+  for (int i = 0; i < 7; ++i) f.terminal.Press(kit::Key::Tab);
   f.terminal.Press(kit::Key::Enter);
   f.Command(MenuCode::Passes);
-  for (const char* text : {"Tube Passes", "Arrangement:", "Quadrant", "Ribbon", "Horizontal:"})
+  for (const char* text : {"Tube Passes", "Arrangement:", "Quadrant", "Ribbon", "Horizontal:",
+                           "Lanes at:", "Balance", "Pass tolerance %"})
     EXPECT_NE(dialog.find(text), std::string::npos) << text << " in\n" << dialog;
   ASSERT_TRUE(f.shell.state.design.side);
   EXPECT_EQ(f.shell.state.design.side->passes.Passes, 4);
+  EXPECT_EQ(f.shell.state.design.side->passes.Positions, design::LanePositions::Balanced);
+  EXPECT_FALSE(f.shell.state.design.side->passes.PassTolerance);
   EXPECT_FALSE(f.shell.kit.IsOpen(kDialogWindow));
 
   // Saved with the data file, into the side file beside it.
