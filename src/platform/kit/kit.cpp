@@ -350,6 +350,37 @@ Event Kit::WaitForEvent(EventScope scope, const KeyFilter& filter) {
   return {static_cast<EventKind>(kind), detail_};
 }
 
+// The event of a mouse click, or 0 when it gives none: a menu title opens
+// its menu; in a window (in the main loop any window, brought to the front;
+// in a dialog the top one) a control takes it.
+int Kit::ClickEvent(const InputEvent& in, bool main) {
+  if (in.button != 1) return 0;
+  if (menu_.drawn() && in.row == 1) {
+    const int m = main ? menu_.TitleAt(in.col) : 0;
+    return m != 0 ? RunMenu(m, true) : 0;
+  }
+  // The topmost window under the click; in the main loop a click on a
+  // window below the top one brings it to the front.
+  int hit = 0;
+  for (auto it = zOrder_.rbegin(); it != zOrder_.rend(); ++it) {
+    const Window& w = *windows_[static_cast<std::size_t>(*it)];
+    if (in.row >= w.top() && in.row < w.top() + w.visibleRows() && in.col >= w.left() &&
+        in.col < w.left() + w.visibleCols()) {
+      hit = *it;
+      break;
+    }
+  }
+  if (hit == 0 || (hit != TopWindow() && !main)) return 0;
+  if (hit != TopWindow()) BringToFront(hit);
+  Window& w = *windows_[static_cast<std::size_t>(hit)];
+  const ControlResult result =
+      w.HandleClick(in.row - w.top() - w.frame() + 1, in.col - w.left() - w.frame() + 1);
+  Touched(true);
+  if (result.kind == ControlResult::Kind::Chosen) return Finish(kEventButton, result.control);
+  if (result.kind == ControlResult::Kind::Moved) return Finish(kEventHighlight, result.control);
+  return 0;
+}
+
 int Kit::NextEvent(EventScope scope, const KeyFilter& filter) {
   lastEvent_ = 0;
   const bool main = scope == EventScope::MainLoop;
@@ -357,33 +388,7 @@ int Kit::NextEvent(EventScope scope, const KeyFilter& filter) {
     const InputEvent in = ReadInput();
     if (in.kind == InputEvent::Kind::Timeout) return Finish(kEventIdle, 0);
     if (in.kind == InputEvent::Kind::Mouse) {
-      if (in.button != 1) continue;
-      if (menu_.drawn() && in.row == 1) {
-        const int m = main ? menu_.TitleAt(in.col) : 0;
-        if (m != 0) {
-          if (const int event = RunMenu(m, true)) return event;
-        }
-        continue;
-      }
-      // The topmost window under the click; in the main loop a click on a
-      // window below the top one brings it to the front.
-      int hit = 0;
-      for (auto it = zOrder_.rbegin(); it != zOrder_.rend(); ++it) {
-        const Window& w = *windows_[static_cast<std::size_t>(*it)];
-        if (in.row >= w.top() && in.row < w.top() + w.visibleRows() && in.col >= w.left() &&
-            in.col < w.left() + w.visibleCols()) {
-          hit = *it;
-          break;
-        }
-      }
-      if (hit == 0 || (hit != TopWindow() && !main)) continue;
-      if (hit != TopWindow()) BringToFront(hit);
-      Window& w = *windows_[static_cast<std::size_t>(hit)];
-      const ControlResult result =
-          w.HandleClick(in.row - w.top() - w.frame() + 1, in.col - w.left() - w.frame() + 1);
-      Touched(true);
-      if (result.kind == ControlResult::Kind::Chosen) return Finish(kEventButton, result.control);
-      if (result.kind == ControlResult::Kind::Moved) return Finish(kEventHighlight, result.control);
+      if (const int event = ClickEvent(in, main)) return event;
       continue;
     }
     if (in.kind != InputEvent::Kind::Key) continue;

@@ -281,6 +281,7 @@ class Kit {
  private:
   // The event's number; its detail in detail_.
   int NextEvent(EventScope scope, const KeyFilter& filter);
+  int ClickEvent(const InputEvent& in, bool main);
   Window* Current();
   void Raise(int number);
   void Unlink(int number);
