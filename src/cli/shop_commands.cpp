@@ -191,7 +191,7 @@ int RunFileOutput(const char* command, const std::string& path, bool force, bool
 struct StepOptions {
   std::string path, job, units = "in";
   std::optional<double> thickness;
-  bool force = false, noWait = false;
+  bool force = false, noWait = false, grooves = false;
 };
 
 // The job a STEP file names: the design file's name without its extension,
@@ -205,10 +205,20 @@ int RunStep(const StepOptions& o) {
   // The thickness given, else the design's side file's (inches).
   std::optional<double> thickness;
   if (o.thickness) thickness = *o.thickness / output::PerInch(units);
+  std::optional<design::TubesheetSettings> tubesheet;
   if (!o.job.empty()) {
     design::Design job;
     if (const int code = LoadDesignFiles("step", o.job, job); code != kExitDone) return code;
     if (!thickness && job.side) thickness = design::TubesheetThickness(*job.side);
+    if (job.side) tubesheet = job.side->tubesheet;
+  }
+  std::optional<output::GrooveSettings> grooves;
+  if (o.grooves) {
+    if (!tubesheet || !tubesheet->GrooveWidth || !tubesheet->GrooveDepth)
+      return Refused("step",
+                     "--grooves needs a JOB whose side file's [tubesheet] table has groove_width "
+                     "and groove_depth (inches)");
+    grooves = output::GrooveSettings{*tubesheet->GrooveWidth, *tubesheet->GrooveDepth, {}};
   }
   if (!thickness)
     return Refused("step",
@@ -223,6 +233,7 @@ int RunStep(const StepOptions& o) {
   settings.thickness = *thickness;
   settings.units = units;
   settings.job = JobName(o);
+  settings.grooves = grooves;
   // The share done on a terminal's standard error, for large layouts.
   const bool shown = isatty(STDERR_FILENO) == 1;
   int lastShown = -1;
@@ -393,6 +404,10 @@ void AddShopCommands(CLI::App& app, int& exitCode) {
                           "The tubesheet thickness, in the --units (default: the thickness of "
                           "the JOB's side file, [tubesheet] thickness)");
   AddUnits(stepCommand, step->units);
+  stepCommand->add_flag("--grooves", step->grooves,
+                        "Cut the pass-partition gasket grooves into the channel-side face along "
+                        "the lanes of the layout's passes, of the JOB's side file's [tubesheet] "
+                        "groove_width and groove_depth");
   stepCommand->add_flag("--force", step->force, "Replace the file if it exists");
   stepCommand->add_flag("--no-wait", step->noWait, kNoWaitHelp);
   stepCommand->callback([step, &exitCode] { exitCode = RunStep(*step); });

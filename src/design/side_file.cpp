@@ -253,6 +253,10 @@ constexpr TubesheetKey kTubesheetKeys[] = {
      "a ratio above 0 up to 10", true},
     {"tube_stress_ratio", &TubesheetSettings::TubeStressRatio, 10, "a ratio above 0 up to 10",
      true},
+    {"groove_depth", &TubesheetSettings::GrooveDepth, 10,
+     "a groove depth in inches, above 0 up to 10", true},
+    {"groove_width", &TubesheetSettings::GrooveWidth, 10,
+     "a groove width in inches, above 0 up to 10", true},
 };
 
 void TakeTubesheetValues(const toml::table& root, SideFileRead& read) {

@@ -133,6 +133,10 @@ struct TubesheetSettings {
   std::optional<double> TemaG;              // TEMA's G, in.
   std::optional<double> TubeModulusRatio;   // E_tT / E
   std::optional<double> TubeStressRatio;    // S_tT / S
+  // The pass-partition gasket grooves in the channel-side face (the STEP
+  // solid cuts them on request).
+  std::optional<double> GrooveDepth;  // in.
+  std::optional<double> GrooveWidth;  // in.
   friend bool operator==(const TubesheetSettings&, const TubesheetSettings&) = default;
 };
 

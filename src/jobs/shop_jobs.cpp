@@ -175,7 +175,7 @@ JobResult MakeSvgDrawing(const WorkFiles& files, const std::string& path,
       .After(last);
 }
 
-StepJobResult MakeStepFile(const WorkFiles&, const std::string& path,
+StepJobResult MakeStepFile(const WorkFiles& files, const std::string& path,
                            output::SolidSettings settings,
                            const std::vector<std::string>& dataDirectories,
                            const output::SolidProgress& progress, int maxHolesPerFace) {
@@ -186,9 +186,33 @@ StepJobResult MakeStepFile(const WorkFiles&, const std::string& path,
     return r;
   }
   settings.holeSizes = &table;
+  StepJobResult r;
+  if (settings.grooves) {
+    // The grooves follow the lanes of the layout's passes.
+    LayoutPassesResult passes = LastLayoutPasses(files);
+    if (!passes) {
+      static_cast<JobResult&>(r) = passes;
+      return r;
+    }
+    settings.grooves->lanes.clear();
+    if (passes.passes) {
+      const layout::PassPlan& plan = passes.passes->plan;
+      std::vector<layout::PartitionLane> lanes = plan.strips;
+      if (plan.split) lanes.insert(lanes.begin(), *plan.split);
+      for (const layout::PartitionLane& lane : lanes)
+        settings.grooves->lanes.push_back(
+            {lane.axis == layout::LaneAxis::Horizontal, lane.at, lane.width});
+    }
+    if (settings.grooves->lanes.empty()) {
+      r.outcome = Outcome::Refused;
+      r.message =
+          "no pass-partition grooves: the last layout has no pass-partition lanes (calculate a "
+          "design of more than one pass with a side file)";
+      return r;
+    }
+  }
   const output::StepExport made =
       output::MakeStepFile(layout::kLayoutFileName, path, settings, progress, maxHolesPerFace);
-  StepJobResult r;
   static_cast<JobResult&>(r) = JobResult::From(made.status);
   r.holes = made.holes;
   if (r && (made.stopped || !made.refusal.empty())) {

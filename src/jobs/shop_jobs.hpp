@@ -77,7 +77,9 @@ struct StepJobResult : JobResult {
 // output/step_export.hpp), its holes at the sizes of the hole-size table
 // (found as for the drilling program). A model that makes no sound solid,
 // a hole the table has no size for, or a STEP module that cannot be loaded
-// is refused with the reason.
+// is refused with the reason. With `settings.grooves` (width and depth) the
+// pass-partition grooves are cut along the lanes of the layout's pass file;
+// a layout without lanes is refused.
 StepJobResult MakeStepFile(const WorkFiles& files, const std::string& path,
                            output::SolidSettings settings,
                            const std::vector<std::string>& dataDirectories,

@@ -30,6 +30,37 @@ std::string HoleText(const SolidHole& h, int decimals) {
 
 std::int64_t CellKey(std::int64_t ix, std::int64_t iy) { return ix * 4194304 + iy; }
 
+std::string GrooveText(const SolidGroove& g, int decimals) {
+  return std::string("the groove along the lane at ") + (g.horizontal ? "y" : "x") + " = " +
+         FixedText(g.at, decimals);
+}
+
+// Why groove `g` cuts no sound pocket in `solid`, or nothing.
+std::optional<std::string> GrooveProblem(const TubesheetSolid& solid, const SolidGroove& g,
+                                         int decimals, double wall) {
+  if (!(g.width < g.laneWidth))
+    return GrooveText(g, decimals) + " is " + FixedText(g.width, decimals) +
+           " wide, not less than the lane's clear width " + FixedText(g.laneWidth, decimals) +
+           ": it would cut into the tube holes";
+  if (!(g.depth < solid.thickness - wall))
+    return GrooveText(g, decimals) + " is " + FixedText(g.depth, decimals) +
+           " deep, not less than the tubesheet thickness " + FixedText(solid.thickness, decimals);
+  const double bottom = solid.thickness - g.depth;
+  const double x0 = std::min(g.x1, g.x2) - (g.horizontal ? 0 : g.width / 2);
+  const double x1 = std::max(g.x1, g.x2) + (g.horizontal ? 0 : g.width / 2);
+  const double y0 = std::min(g.y1, g.y2) - (g.horizontal ? g.width / 2 : 0);
+  const double y1 = std::max(g.y1, g.y2) + (g.horizontal ? g.width / 2 : 0);
+  for (const SolidHole& h : solid.holes) {
+    // A blind hole from the shell side stays below the groove's floor.
+    if (h.depth > 0 && h.depth < bottom - wall) continue;
+    const double dx = std::max({x0 - h.x, 0.0, h.x - x1});
+    const double dy = std::max({y0 - h.y, 0.0, h.y - y1});
+    if (std::hypot(dx, dy) < h.diameter / 2 + wall)
+      return GrooveText(g, decimals) + " meets the " + HoleText(h, decimals);
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 double TieRodHoleDepth(double rodDiameter, double pitch) {
@@ -74,7 +105,40 @@ sys::Result<TubesheetSolid> ReadTubesheetSolid(sys::InputChannel& scratch,
     if (h.kind == SolidHoleKind::TieRod) h.depth = TieRodHoleDepth(r.diameter, pitch) * k;
     solid.holes.push_back(h);
   }
+  if (settings.grooves) {
+    std::vector<GrooveLane> lanes = settings.grooves->lanes;
+    for (GrooveLane& lane : lanes) {
+      lane.at *= k;
+      lane.clearWidth *= k;
+    }
+    PlaceGrooves(solid, settings.grooves->width * k, settings.grooves->depth * k, lanes);
+  }
   return solid;
+}
+
+void PlaceGrooves(TubesheetSolid& solid, double width, double depth,
+                  const std::vector<GrooveLane>& lanes) {
+  double limit = solid.outerDiameter / 2;
+  for (const SolidHole& h : solid.holes)
+    if (h.kind == SolidHoleKind::Bolt) limit = std::min(limit, std::hypot(h.x, h.y) - h.diameter / 2);
+  const double corners = limit - width;
+  for (const GrooveLane& lane : lanes) {
+    const double side = std::abs(lane.at) + width / 2;
+    if (!(side < corners)) continue;
+    const double half = std::sqrt(corners * corners - side * side);
+    SolidGroove g;
+    g.horizontal = lane.horizontal;
+    g.at = lane.at;
+    g.width = width;
+    g.depth = depth;
+    g.laneWidth = lane.clearWidth;
+    if (lane.horizontal) {
+      g.x1 = -half, g.x2 = half, g.y1 = g.y2 = lane.at;
+    } else {
+      g.y1 = -half, g.y2 = half, g.x1 = g.x2 = lane.at;
+    }
+    solid.grooves.push_back(g);
+  }
 }
 
 std::optional<std::string> SolidProblem(const TubesheetSolid& solid) {
@@ -122,6 +186,8 @@ std::optional<std::string> SolidProblem(const TubesheetSolid& solid) {
         }
       }
   }
+  for (const SolidGroove& g : solid.grooves)
+    if (std::optional<std::string> problem = GrooveProblem(solid, g, decimals, wall)) return problem;
   return std::nullopt;
 }
 

@@ -12,6 +12,7 @@
 // writer only scales nothing and declares the unit. Z 0 is the shell-side
 // face, Z = thickness the channel-side face.
 
+#include <cmath>
 #include <functional>
 #include <optional>
 #include <string>
@@ -37,13 +38,40 @@ struct SolidHole {
   double depth = 0;     // a blind hole's depth from the shell-side face; 0 goes through
 };
 
+// A pass-partition gasket groove in the channel-side face: a rectangular
+// slot of `width` and `depth` centred on the line from (x1, y1) to (x2, y2),
+// square at its ends. Its lane runs along X (horizontal) or Y.
+struct SolidGroove {
+  bool horizontal = true;
+  double at = 0;         // the lane's y (horizontal) or x
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  double width = 0, depth = 0;
+  double laneWidth = 0;  // the lane's clear width between the tube walls
+  double Length() const { return std::hypot(x2 - x1, y2 - y1); }
+};
+
 struct TubesheetSolid {
   std::string job;  // the product's name in the file
   LengthUnit units = LengthUnit::Inch;
   double outerDiameter = 0;
   double thickness = 0;
   std::vector<SolidHole> holes;
+  std::vector<SolidGroove> grooves;
   std::string sizeProblem;  // a hole the hole-size table has no size for
+};
+
+// A pass-partition lane the grooves follow (inches, from the centre).
+struct GrooveLane {
+  bool horizontal = true;
+  double at = 0;          // its y (horizontal) or x
+  double clearWidth = 0;  // between the tube walls
+};
+
+// The grooves asked for: their width and depth (inches) and the lanes of
+// the layout's passes.
+struct GrooveSettings {
+  double width = 0, depth = 0;
+  std::vector<GrooveLane> lanes;
 };
 
 // What the solid is made of besides the layout: the thickness (inches), the
@@ -54,7 +82,17 @@ struct SolidSettings {
   LengthUnit units = LengthUnit::Inch;
   std::string job;
   const layout::HoleSizeTable* holeSizes = nullptr;
+  std::optional<GrooveSettings> grooves = std::nullopt;  // nothing: no grooves
 };
+
+// Where the grooves of `lanes` lie in `solid` (its holes read; all lengths
+// in the solid's unit): each runs along its lane across the gasket face and
+// ends square where its outer corners reach the circle one groove width
+// inside the bolt holes' inner edges (inside the rim, when there are no bolt
+// holes), so that it stays a closed pocket clear of the bolts. A lane that
+// leaves no room for a groove gets none.
+void PlaceGrooves(TubesheetSolid& solid, double width, double depth,
+                  const std::vector<GrooveLane>& lanes);
 
 // The full thread of a tapped tie-rod hole, in rod diameters (as the
 // drilling program taps it).
@@ -76,11 +114,12 @@ sys::Result<TubesheetSolid> ReadTubesheetSolid(sys::InputChannel& scratch,
                                                const SolidSettings& settings);
 
 // Why the model makes no sound solid, or nothing: a hole without a size,
-// no thickness or diameter,
-// a blind hole not shorter than the thickness, a hole that reaches the rim,
-// two holes that meet ("the tie rod at 1.2500, 3.0000 meets the tube hole at
-// 1.2500, 3.9375"). The holes are checked against their neighbours only, so
-// the check takes time in proportion to the holes.
+// no thickness or diameter, a blind hole not shorter than the thickness, a
+// hole that reaches the rim, two holes that meet ("the tie rod at 1.2500,
+// 3.0000 meets the tube hole at 1.2500, 3.9375"), a groove not narrower than
+// its lane's clear width, not shallower than the plate, or meeting a hole.
+// The holes are checked against their neighbours only, so the check takes
+// time in proportion to the holes (and the grooves).
 std::optional<std::string> SolidProblem(const TubesheetSolid& solid);
 
 }  // namespace perfo::output

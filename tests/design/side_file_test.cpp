@@ -393,7 +393,8 @@ TEST(ParseSideFile, ReadsTheTubesheetTable) {
   const SideFileRead read = ParseSideFile(
       "[tubesheet]\ntube_wall_thickness = 0.065\nexpansion_depth = 1.5\nthickness = 2\n"
       "design_pressure = 150\nallowable_stress = 17500\ntema_f = 1\ntema_g = 22.5\n"
-      "tube_modulus_ratio = 0.95\ntube_stress_ratio = 1.2\n");
+      "tube_modulus_ratio = 0.95\ntube_stress_ratio = 1.2\ngroove_depth = 0.1875\n"
+      "groove_width = 0.375\n");
   ASSERT_TRUE(read.Ok()) << read.problems.front();
   ASSERT_TRUE(read.data.tubesheet);
   const TubesheetSettings& t = *read.data.tubesheet;
@@ -406,6 +407,8 @@ TEST(ParseSideFile, ReadsTheTubesheetTable) {
   EXPECT_EQ(t.TemaG, 22.5);
   EXPECT_EQ(t.TubeModulusRatio, 0.95);
   EXPECT_EQ(t.TubeStressRatio, 1.2);
+  EXPECT_EQ(t.GrooveDepth, 0.1875);
+  EXPECT_EQ(t.GrooveWidth, 0.375);
   EXPECT_EQ(TubesheetThickness(read.data), 2);
   // A table with only some keys gives only those; no table, no thickness.
   const SideFileRead some = ParseSideFile("[tubesheet]\nthickness = 1.25\n");
@@ -439,6 +442,10 @@ TEST(ParseSideFile, BadTubesheetValuesNameTheirKeyAndLine) {
        "line 2: tubesheet.tema_g: must be TEMA's G in inches, above 0 up to 1000"},
       {"[tubesheet]\ntube_stress_ratio = 0\n",
        "line 2: tubesheet.tube_stress_ratio: must be a ratio above 0 up to 10"},
+      {"[tubesheet]\ngroove_depth = 0\n",
+       "line 2: tubesheet.groove_depth: must be a groove depth in inches, above 0 up to 10"},
+      {"[tubesheet]\n\ngroove_width = 12\n",
+       "line 3: tubesheet.groove_width: must be a groove width in inches, above 0 up to 10"},
       {"tubesheet = 2\n", "line 1: tubesheet: must be a table of keys"},
   };
   for (const Case& c : cases) {
@@ -459,6 +466,8 @@ TEST(WriteSideFile, TubesheetTableRoundTrips) {
   data.tubesheet->TubeWallThickness = 0.049;
   data.tubesheet->Thickness = 1.75;
   data.tubesheet->TemaG = 20;
+  data.tubesheet->GrooveDepth = 0.125;
+  data.tubesheet->GrooveWidth = 0.3125;
   ASSERT_TRUE(WriteSideFile(dir / "JOB.TOML", data).Ok());
   EXPECT_EQ(ReadSideFile(dir / "JOB.TOML").data, data);
 

@@ -190,6 +190,107 @@ TEST(SolidProblem, RefusesWhatMakesNoSoundSolid) {
   EXPECT_EQ(SolidProblem(none).value_or(""), "the layout has no tubesheet diameter");
 }
 
+// A tubesheet of diameter 10 with a clear lane 0.75 wide along both centre
+// lines (square pitch 1, tubes 0.75), eight bolt holes on a circle of 8.5,
+// and a tie rod in the horizontal lane, blind to 0.6 from the shell side.
+std::vector<layout::GeometryRecord> LanedLayout() {
+  std::vector<layout::GeometryRecord> records{layout::TubesheetRecord(10)};
+  for (int i = 0; i < 8; ++i) {
+    const double a = (22.5 + 45 * i) * kPi / 180;
+    records.push_back(layout::BoltHoleRecord(4.25 * std::cos(a), 4.25 * std::sin(a), 0.75f));
+  }
+  for (double x = 0.75; x < 3; x += 1)
+    for (double y = 0.75; y < 3; y += 1)
+      if (std::hypot(x, y) < 3)
+        for (const double sx : {-1.0, 1.0})
+          for (const double sy : {-1.0, 1.0})
+            records.push_back(layout::TubeHoleRecord(sx * x, sy * y, 0.75f));
+  records.push_back(layout::TieRodRecord(2.25, 0, 0.375f));
+  return records;
+}
+
+const GrooveLane kAcross{true, 0, 0.75};
+const GrooveLane kDown{false, 0, 0.75};
+
+// The volume the grooves of width w and depth d take out of the laned
+// tubesheet: each ends where its outer corners reach the circle one width
+// inside the bolt holes (4.25 - 0.375 - w); crossing lanes share a square.
+double GroovesVolume(int lanes, double w, double d) {
+  const double corners = 4.25 - 0.375 - w;
+  const double length = 2 * std::sqrt(corners * corners - (w / 2) * (w / 2));
+  return lanes * w * d * length - (lanes == 2 ? w * w * d : 0);
+}
+
+TubesheetSolid LanedSolid(const std::vector<GrooveLane>& lanes, LengthUnit units = LengthUnit::Inch) {
+  sys::StringInput in(test::ScratchText(LanedLayout()));
+  SolidSettings settings{1.5, units, "JOB"};
+  settings.grooves = GrooveSettings{0.5, 0.25, lanes};
+  sys::Result<TubesheetSolid> solid = ReadTubesheetSolid(in, settings);
+  EXPECT_TRUE(solid.has_value());
+  return solid.has_value() ? *solid : TubesheetSolid{};
+}
+
+TEST(TubesheetSolid, GroovesAlongTheLanesTakeTheirVolumeOut) {
+  struct Case {
+    const char* name;
+    std::vector<GrooveLane> lanes;
+    LengthUnit units;
+    int maxHolesPerFace;
+  };
+  const Case cases[] = {
+      {"two passes, one face a side", {kAcross}, LengthUnit::Inch, 400},
+      {"two passes, cells", {kAcross}, LengthUnit::Inch, 3},
+      {"four passes, cells", {kAcross, kDown}, LengthUnit::Inch, 3},
+      {"four passes in millimetres", {kAcross, kDown}, LengthUnit::Millimetre, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TubesheetSolid s = LanedSolid(c.lanes, c.units);
+    ASSERT_EQ(s.grooves.size(), c.lanes.size());
+    ASSERT_EQ(SolidProblem(s), std::nullopt);
+    const TopoDS_Solid plain = step::BuildSolid(s, {}, c.maxHolesPerFace);
+    ASSERT_FALSE(plain.IsNull());
+    std::string problem;
+    const TopoDS_Solid grooved = step::CutGrooves(plain, s, {}, problem);
+    ASSERT_FALSE(grooved.IsNull()) << problem;
+    EXPECT_TRUE(BRepCheck_Analyzer(grooved).IsValid());
+    const double k = PerInch(c.units);
+    const double grooves = GroovesVolume(static_cast<int>(c.lanes.size()), 0.5, 0.25) * k * k * k;
+    EXPECT_NEAR(Volume(plain) / ExpectedVolume(s), 1, 1e-9);
+    EXPECT_NEAR(Volume(grooved) / (ExpectedVolume(s) - grooves), 1, 1e-6);
+    EXPECT_EQ(FacesOf(grooved, s).holeWalls, static_cast<int>(s.holes.size()));
+  }
+}
+
+TEST(SolidProblem, RefusesGroovesThatWouldCutAHole) {
+  struct Case {
+    const char* name;
+    double width, depth;
+    std::vector<SolidHole> extra;
+    const char* problem;
+  };
+  const Case cases[] = {
+      {"as wide as the lane", 0.75, 0.25, {},
+       "the groove along the lane at y = 0.0000 is 0.7500 wide, not less than the lane's clear "
+       "width 0.7500: it would cut into the tube holes"},
+      {"as deep as the plate", 0.5, 1.5, {},
+       "the groove along the lane at y = 0.0000 is 1.5000 deep, not less than the tubesheet "
+       "thickness 1.5000"},
+      {"a tube hole in the lane", 0.5, 0.25, {{SolidHoleKind::Tube, -2.25, 0.4, 0.375, 0}},
+       "the groove along the lane at y = 0.0000 meets the tube hole at -2.2500, 0.4000"},
+      {"a tie rod up into the groove", 0.5, 0.25, {{SolidHoleKind::TieRod, -2.25, 0, 0.375, 1.3}},
+       "the groove along the lane at y = 0.0000 meets the tie rod at -2.2500, 0.0000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TubesheetSolid s = LanedSolid({});
+    s.holes.insert(s.holes.end(), c.extra.begin(), c.extra.end());
+    PlaceGrooves(s, c.width, c.depth, {kAcross});
+    ASSERT_EQ(s.grooves.size(), 1u);
+    EXPECT_EQ(SolidProblem(s).value_or(""), c.problem);
+  }
+}
+
 // Reads a STEP file back with OpenCASCADE's reader, in the unit `cascadeUnit`.
 TopoDS_Shape ReadStep(const std::string& path, const char* cascadeUnit) {
   Interface_Static::SetCVal("xstep.cascade.unit", cascadeUnit);
@@ -250,6 +351,28 @@ TEST(MakeStepFile, WritesThroughTheModuleAndStopsWhenAsked) {
   ::setenv("PERFOGRAPH_STEP_MODULE", (dir / "missing.so").c_str(), 1);
   made = MakeStepFile(dir / "PERFOGRA.TMP", dir / "C.step", settings);
   EXPECT_EQ(made.refusal, "the STEP module perfograph-step.so is not installed");
+  ::unsetenv("PERFOGRAPH_STEP_MODULE");
+}
+
+TEST(MakeStepFile, CutsTheGroovesThroughTheModule) {
+  TempDir dir;
+  ::setenv("PERFOGRAPH_STEP_MODULE", PERFO_STEP_MODULE, 1);
+  WriteFile(dir / "PERFOGRA.TMP", test::ScratchText(LanedLayout()));
+  SolidSettings settings{1.5, LengthUnit::Inch, "GROOVED"};
+  settings.grooves = GrooveSettings{0.5, 0.25, {kAcross, kDown}};
+  StepExport made = MakeStepFile(dir / "PERFOGRA.TMP", dir / "G.step", settings);
+  ASSERT_TRUE(made.status.has_value());
+  EXPECT_EQ(made.refusal, "");
+  const TopoDS_Shape back = ReadStep(dir / "G.step", "INCH");
+  ASSERT_FALSE(back.IsNull());
+  EXPECT_TRUE(BRepCheck_Analyzer(back).IsValid());
+  EXPECT_NEAR(Volume(back) / (ExpectedVolume(LanedSolid({})) - GroovesVolume(2, 0.5, 0.25)), 1,
+              1e-6);
+  // Stopped in the cut (after the faces' share): no file.
+  made = MakeStepFile(dir / "PERFOGRA.TMP", dir / "H.step", settings,
+                      [](double done) { return done < 0.3; });
+  EXPECT_TRUE(made.stopped);
+  EXPECT_FALSE(sys::RegularFileExists(dir / "H.step"));
   ::unsetenv("PERFOGRAPH_STEP_MODULE");
 }
 

@@ -7,12 +7,22 @@
 
 #include "output/step/step_solid.hpp"
 
-extern "C" __attribute__((visibility("default"))) void PerfographWriteStep1(
+extern "C" __attribute__((visibility("default"))) void PerfographWriteStep2(
     const perfo::output::step::ModuleRequest& request, perfo::output::step::ModuleReply& reply) {
   using namespace perfo::output::step;
   try {
     const int most = request.maxHolesPerFace > 0 ? request.maxHolesPerFace : kMaxHolesPerFace;
-    const TopoDS_Solid solid = BuildSolid(*request.solid, request.progress, most);
+    // With grooves the faces take the first 0.3 of the work, the cut the
+    // rest of the first half.
+    const bool grooved = !request.solid->grooves.empty();
+    perfo::output::SolidProgress building = request.progress;
+    if (grooved && building)
+      building = [&request](double done) { return request.progress(done * 0.6); };
+    TopoDS_Solid solid = BuildSolid(*request.solid, building, most);
+    if (!solid.IsNull() && grooved) {
+      solid = CutGrooves(solid, *request.solid, request.progress, reply.problem);
+      if (!reply.problem.empty()) return;
+    }
     if (solid.IsNull()) {
       reply.stopped = true;
       return;

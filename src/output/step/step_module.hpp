@@ -14,7 +14,7 @@
 namespace perfo::output::step {
 
 inline constexpr const char* kModuleFileName = "perfograph-step.so";
-inline constexpr const char* kModuleEntryName = "PerfographWriteStep1";
+inline constexpr const char* kModuleEntryName = "PerfographWriteStep2";
 
 struct ModuleRequest {
   const TubesheetSolid* solid = nullptr;  // checked by SolidProblem

@@ -1,6 +1,9 @@
 #include "output/step/step_solid.hpp"
 
 #include <APIHeaderSection_MakeHeader.hxx>
+#include <BRepAlgoAPI_Cut.hxx>
+#include <BRepCheck_Analyzer.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
 #include <BRep_Builder.hxx>
 #include <Geom2d_Circle.hxx>
 #include <Geom2d_Line.hxx>
@@ -21,6 +24,8 @@
 #include <StepData_StepModel.hxx>
 #include <StepData_StepWriter.hxx>
 #include <TCollection_HAsciiString.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopTools_ListOfShape.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Edge.hxx>
 #include <TopoDS_Face.hxx>
@@ -28,6 +33,7 @@
 #include <TopoDS_Vertex.hxx>
 #include <TopoDS_Wire.hxx>
 #include <XSControl_WorkSession.hxx>
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -214,18 +220,20 @@ class SolidMaker {
   Handle(Geom_Plane) bottom_, top_;
 };
 
-// OpenCASCADE's progress, passed on; its stop request is ours.
+// Passes on OpenCASCADE's progress as the share from `from` to `to` of ours.
 class Indicator : public Message_ProgressIndicator {
  public:
-  explicit Indicator(const SolidProgress& progress) : progress_(progress) {}
+  Indicator(const SolidProgress& progress, double from, double to)
+      : progress_(progress), from_(from), to_(to) {}
   Standard_Boolean UserBreak() override { return stopped_; }
   void Show(const Message_ProgressScope&, const Standard_Boolean) override {
-    if (progress_ && !progress_(0.5 + 0.4 * GetPosition())) stopped_ = true;
+    if (progress_ && !progress_(from_ + (to_ - from_) * GetPosition())) stopped_ = true;
   }
   bool Stopped() const { return stopped_; }
 
  private:
   const SolidProgress& progress_;
+  double from_, to_;
   bool stopped_ = false;
 };
 
@@ -238,6 +246,43 @@ Handle(TCollection_HAsciiString) Text(const std::string& s) {
 TopoDS_Solid BuildSolid(const TubesheetSolid& solid, const SolidProgress& progress,
                         int maxHolesPerFace) {
   return SolidMaker(solid).Make(progress, maxHolesPerFace);
+}
+
+TopoDS_Solid CutGrooves(const TopoDS_Solid& made, const TubesheetSolid& solid,
+                        const SolidProgress& progress, std::string& problem) {
+  TopTools_ListOfShape arguments, tools;
+  arguments.Append(made);
+  for (const SolidGroove& g : solid.grooves) {
+    // The box stands out above the face by its depth, so that no face of it
+    // lies in the face it is cut from.
+    const double x0 = std::min(g.x1, g.x2) - (g.horizontal ? 0 : g.width / 2);
+    const double y0 = std::min(g.y1, g.y2) - (g.horizontal ? g.width / 2 : 0);
+    const double length = g.Length();
+    const gp_Pnt corner(x0, y0, solid.thickness - g.depth);
+    tools.Append(BRepPrimAPI_MakeBox(corner, g.horizontal ? length : g.width,
+                                     g.horizontal ? g.width : length, 2 * g.depth)
+                     .Shape());
+  }
+  BRepAlgoAPI_Cut cut;
+  cut.SetArguments(arguments);
+  cut.SetTools(tools);
+  cut.SetRunParallel(Standard_False);
+  const Handle(Indicator) indicator = new Indicator(progress, 0.3, 0.5);
+  cut.Build(indicator->Start());
+  if (indicator->Stopped()) return {};
+  if (!cut.IsDone() || cut.HasErrors()) {
+    problem = "OpenCASCADE could not cut the pass-partition grooves";
+    return {};
+  }
+  TopoDS_Solid result;
+  int solids = 0;
+  for (TopExp_Explorer x(cut.Shape(), TopAbs_SOLID); x.More(); x.Next(), ++solids)
+    result = TopoDS::Solid(x.Current());
+  if (solids != 1 || !BRepCheck_Analyzer(result).IsValid()) {
+    problem = "cutting the pass-partition grooves gave no single valid solid";
+    return {};
+  }
+  return result;
 }
 
 StepWritten WriteStep(const TopoDS_Shape& shape, const TubesheetSolid& solid, std::ostream& out,
@@ -255,7 +300,7 @@ StepWritten WriteStep(const TopoDS_Shape& shape, const TubesheetSolid& solid, st
   Interface_Static::SetIVal("write.surfacecurve.mode", 0);
   writer.Model()->SetLocalLengthUnit(inches ? 25.4 : 1.0);
   writer.Model()->SetWriteLengthUnit(inches ? 25.4 : 1.0);
-  const Handle(Indicator) indicator = new Indicator(progress);
+  const Handle(Indicator) indicator = new Indicator(progress, 0.5, 0.9);
   const IFSelect_ReturnStatus transferred =
       writer.Transfer(shape, STEPControl_AsIs, Standard_True, indicator->Start());
   if (indicator->Stopped()) {

@@ -28,6 +28,12 @@ constexpr int kMaxHolesPerFace = 400;
 TopoDS_Solid BuildSolid(const TubesheetSolid& solid, const SolidProgress& progress = {},
                         int maxHolesPerFace = kMaxHolesPerFace);
 
+// Cuts the grooves of `solid` into `made` (BuildSolid's) with one boolean
+// cut of all their boxes, and checks the result. Returns a null solid when
+// `progress` stopped it, or when it failed (`problem` says why).
+TopoDS_Solid CutGrooves(const TopoDS_Solid& made, const TubesheetSolid& solid,
+                        const SolidProgress& progress, std::string& problem);
+
 struct StepWritten {
   bool done = false;
   bool stopped = false;  // progress said stop
