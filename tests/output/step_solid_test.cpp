@@ -293,8 +293,9 @@ TEST(SolidProblem, RefusesGroovesThatWouldCutAHole) {
 
 // Reads a STEP file back with OpenCASCADE's reader, in the unit `cascadeUnit`.
 TopoDS_Shape ReadStep(const std::string& path, const char* cascadeUnit) {
-  Interface_Static::SetCVal("xstep.cascade.unit", cascadeUnit);
+  // The reader first: it sets up the session the unit belongs to.
   STEPControl_Reader reader;
+  Interface_Static::SetCVal("xstep.cascade.unit", cascadeUnit);
   EXPECT_EQ(reader.ReadFile(path.c_str()), IFSelect_RetDone);
   reader.TransferRoots();
   return reader.OneShape();
@@ -409,6 +410,70 @@ TEST(StepCommand, BothExamplesBecomeValidSolids) {
     EXPECT_EQ(Perfograph("step S.step '" + design + "' --thickness 38 --units mm"), 2);  // exists
     EXPECT_EQ(Perfograph("step S.step '" + design + "' --thickness 38 --units mm --force"), 0);
   }
+}
+
+// The grooves of width w and depth d along the centre lanes (one for two
+// passes, the cross for four) of the solid `s`, as the grooves are placed:
+// square ends whose outer corners reach the circle one width inside the
+// bolt holes (or the rim).
+double CentreGroovesVolume(const TubesheetSolid& s, int lanes, double w, double d) {
+  double limit = s.outerDiameter / 2;
+  for (const SolidHole& h : s.holes)
+    if (h.kind == SolidHoleKind::Bolt) limit = std::min(limit, std::hypot(h.x, h.y) - h.diameter / 2);
+  const double corners = limit - w;
+  const double length = 2 * std::sqrt(corners * corners - w * w / 4);
+  return lanes * w * d * length - (lanes == 2 ? w * w * d : 0);
+}
+
+// The STEP text without its header's time stamp.
+std::string WithoutTimeStamp(const std::string& text) {
+  const std::size_t at = text.find("FILE_NAME(");
+  return at == std::string::npos ? text : text.substr(0, at) + text.substr(text.find(';', at));
+}
+
+TEST(StepCommand, GroovesOnlyWhenAskedAlongThePassLanes) {
+  struct Case {
+    const char* example;
+    int passes;
+  };
+  for (const Case& c : {Case{"TRIANGLE", 2}, Case{"LANES", 4}}) {
+    SCOPED_TRACE(std::string(c.example) + " " + std::to_string(c.passes));
+    TempDir dir;
+    const std::string design = std::string(c.example) + ".PFG";
+    const std::string side = dir / (std::string(c.example) + ".TOML");
+    const std::string table = "[tube_passes]\npasses = " + std::to_string(c.passes) +
+                              "\n[tubesheet]\nthickness = 1.5\n";
+    WriteFile(dir / design, ReadFile(std::string(PERFO_EXAMPLES) + "/" + design));
+    WriteFile(side, table);
+    ASSERT_EQ(Perfograph("calc '" + design + "' --yes"), 0);
+    ASSERT_EQ(Perfograph("step Q.step '" + design + "'"), 0);
+    // Groove sizes in the side file but no --grooves: the file as before.
+    WriteFile(side, table + "groove_width = 0.375\ngroove_depth = 0.1875\n");
+    ASSERT_EQ(Perfograph("step P.step '" + design + "'"), 0);
+    EXPECT_EQ(WithoutTimeStamp(ReadFile(dir / "P.step")), WithoutTimeStamp(ReadFile(dir / "Q.step")));
+    ASSERT_EQ(Perfograph("step G.step '" + design + "' --grooves"), 0);
+    sys::Result<std::unique_ptr<sys::InputChannel>> layout = sys::OpenForReading(dir / "PERFOGRA.TMP");
+    ASSERT_TRUE(layout.has_value());
+    const layout::HoleSizeTableRead sizes = layout::ReadHoleSizeTable(PERFO_HOLE_SIZES);
+    sys::Result<TubesheetSolid> s =
+        ReadTubesheetSolid(**layout, {1.5, LengthUnit::Inch, c.example, &sizes.table});
+    ASSERT_TRUE(s.has_value());
+    const TopoDS_Shape grooved = ReadStep(dir / "G.step", "INCH");
+    ASSERT_FALSE(grooved.IsNull());
+    EXPECT_TRUE(BRepCheck_Analyzer(grooved).IsValid());
+    const int lanes = c.passes == 2 ? 1 : 2;
+    EXPECT_NEAR(Volume(grooved) / (ExpectedVolume(*s) - CentreGroovesVolume(*s, lanes, 0.375, 0.1875)),
+                1, 1e-6);
+  }
+  // No groove sizes in the side file, or no lanes: refused.
+  TempDir dir;
+  WriteFile(dir / "LANES.PFG", ReadFile(std::string(PERFO_EXAMPLES) + "/LANES.PFG"));
+  WriteFile(dir / "LANES.TOML", "[tubesheet]\nthickness = 1.5\n");
+  ASSERT_EQ(Perfograph("calc LANES.PFG --yes"), 0);
+  EXPECT_EQ(Perfograph("step G.step LANES.PFG --grooves"), 2);
+  WriteFile(dir / "LANES.TOML", "[tubesheet]\nthickness = 1.5\ngroove_width = 0.375\ngroove_depth = 0.1875\n");
+  EXPECT_EQ(Perfograph("step G.step LANES.PFG --grooves"), 2);
+  EXPECT_FALSE(sys::RegularFileExists(dir / "G.step"));
 }
 
 }  // namespace
