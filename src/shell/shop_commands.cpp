@@ -285,6 +285,24 @@ void StepFile(Shell& shell) {
   output::SolidSettings settings;
   settings.thickness = thickness / perInch;
   settings.units = units;
+  // The pass-partition grooves, when the side file sizes them and the user
+  // asks for them ("No" has the focus: the solid as without them).
+  const std::optional<design::TubesheetSettings> tubesheet =
+      shell.state.design.side ? shell.state.design.side->tubesheet : std::nullopt;
+  if (tubesheet && tubesheet->GrooveWidth && tubesheet->GrooveDepth) {
+    Question q;
+    q.lines = {{3, "Pass-partition grooves"},
+               {5, "Cut the gasket grooves of the side file?"}};
+    q.first = "Yes";
+    q.firstHot = U'Y';
+    q.second = "No";
+    q.secondHot = U'N';
+    q.focusSecond = true;
+    q.help = HelpIn(shell);
+    q.helpTopic = kStepHelpTopic;
+    if (QuestionBox(kit, q) == 1)
+      settings.grooves = output::GrooveSettings{*tubesheet->GrooveWidth, *tubesheet->GrooveDepth, {}};
+  }
   (void)SaveThroughSelector(
       shell, " Save STEP File ", "*.STEP", "Writing STEP file, Please Wait...",
       [&](const jobs::WorkFiles& files, const std::string& path) {

@@ -1008,6 +1008,42 @@ TEST(ToolsMenu, StepFileOfTheThicknessGivenAndEscStopsIt) {
   ::unsetenv("PERFOGRAPH_STEP_MODULE");
 }
 
+// With groove sizes in the side file the STEP export asks for the grooves;
+// "Yes" on a layout without pass lanes is refused with the reason.
+TEST(ToolsMenu, StepFileAsksForTheGroovesOfTheSideFile) {
+  ShellFixture f;
+  f.shell.helpDirectories = {std::string(PERFO_SOURCE_DIR) + "/data"};
+  ::setenv("PERFOGRAPH_STEP_MODULE", PERFO_STEP_MODULE, 1);
+  f.shell.now = [] { return std::chrono::steady_clock::time_point{}; };
+  design::SideData side;
+  side.tubesheet = design::TubesheetSettings{};
+  side.tubesheet->GrooveWidth = 0.375;
+  side.tubesheet->GrooveDepth = 0.1875;
+  f.shell.state.design.side = side;
+  WriteLayout(6);
+  f.terminal.Type("i").Type("1.5").Press(kit::Key::Tab).Press(kit::Key::Enter);
+  std::string question;
+  f.terminal.Check([&](const kit::Screen& s) { question = s.Text(1, 1, 25, 80); });
+  f.terminal.Type("y");
+  Choose(f.terminal, "GROOVED.STEP");
+  std::string message;
+  f.terminal.Check([&](const kit::Screen& s) { message = s.Text(1, 1, 25, 80); });
+  f.terminal.Press(kit::Key::Enter);
+  f.Command(MenuCode::StepFile);
+  EXPECT_NE(question.find("Cut the gasket grooves of the side file?"), std::string::npos) << question;
+  EXPECT_NE(message.find("no pass-partition grooves"), std::string::npos) << message;
+  EXPECT_FALSE(sys::NameExists(f.dir / "GROOVED.STEP"));
+
+  // "No" (the focus): the solid without grooves.
+  f.terminal.Type("i").Type("1.5").Press(kit::Key::Tab).Press(kit::Key::Enter);
+  f.terminal.Press(kit::Key::Enter);
+  Choose(f.terminal, "PLAIN.STEP");
+  f.terminal.Idle();
+  f.Command(MenuCode::StepFile);
+  EXPECT_EQ(ReadFile(f.dir / "PLAIN.STEP").rfind("ISO-10303-21;", 0), 0u);
+  ::unsetenv("PERFOGRAPH_STEP_MODULE");
+}
+
 // Tools / Baffle Drawing and Bill of Materials: the design on the input
 // pages with its side file's [baffles] stack, laid out in memory.
 TEST(ToolsMenu, BaffleDrawingAndBillOfMaterials) {
