@@ -332,7 +332,8 @@ bool AskTubesheetInputs(kit::Kit& kit, std::optional<design::TubesheetSettings>&
     tubesheet.reset();
     return true;
   }
-  design::TubesheetSettings t;
+  // The groove sizes, not in the dialog, stay as the side file has them.
+  design::TubesheetSettings t = was;
   for (std::size_t i = 0; i < kCount; ++i) t.*kEntries[i].value = ZeroIsDefault(values[i]);
   tubesheet = t;
   return true;

@@ -590,5 +590,22 @@ TEST(TubesheetInputs, DialogSavedIntoTheSideFileRefusesAValueOutOfRangeAndTurnsO
   EXPECT_EQ(ReadFile(f.dir / "JOB.TOML").find("[tubesheet]"), std::string::npos);
 }
 
+// The groove sizes of the side file, not in the dialog, stay through Ok.
+TEST(TubesheetInputs, OkKeepsTheGrooveSizes) {
+  ShellFixture f;
+  EnterDesign(f);
+  design::TubesheetSettings t;
+  t.Thickness = 1.5;
+  t.GrooveWidth = 0.375;
+  t.GrooveDepth = 0.1875;
+  f.shell.state.design.side.emplace();
+  f.shell.state.design.side->tubesheet = t;
+  Tabs(f.terminal, kTubesheetInputsStops);
+  f.terminal.Press(kit::Key::Enter);
+  f.Command(MenuCode::TubesheetInputs);
+  ASSERT_TRUE(f.shell.state.design.side->tubesheet);
+  EXPECT_EQ(*f.shell.state.design.side->tubesheet, t);
+}
+
 }  // namespace
 }  // namespace perfo::shell::test
