@@ -33,9 +33,10 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The program loads cairo when it makes its first PDF drawing instead of
-# linking it, so the library scan does not see it.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS libcairo2)
+# The program loads cairo when it makes its first PDF drawing and libpng
+# when it encodes its first picture instead of linking them, so the library
+# scan does not see them.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS libcairo2 libpng16-16)
 # The bash completion it installs is read by bash-completion.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS bash-completion)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

@@ -1,6 +1,6 @@
 #include "platform/gfx/png_writer.hpp"
 
-#include <png.h>
+#include "platform/gfx/png_library.hpp"
 
 #include <csetjmp>
 #include <vector>
