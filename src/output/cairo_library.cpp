@@ -1,24 +1,19 @@
 // The forwarders of cairo_library.hpp: each takes its function from the
 // library once, on its first call. This file sees cairo's own names.
 
-#include <dlfcn.h>
 
 #include <cairo-pdf.h>
 #include <cairo.h>
 
 #include <cstring>
 
-namespace {
+#include "platform/sys/loaded_library.hpp"
 
-void* Library() {
-  static void* const library = dlopen("libcairo.so.2", RTLD_NOW | RTLD_LOCAL);
-  return library;
-}
+namespace {
 
 template <class Function>
 Function Find(const char* name) {
-  void* const library = Library();
-  return library ? reinterpret_cast<Function>(dlsym(library, name)) : nullptr;
+  return reinterpret_cast<Function>(perfo::sys::LibraryFunction("libcairo.so.2", name));
 }
 
 }  // namespace

@@ -1,20 +1,15 @@
 // The forwarders of png_library.hpp: each takes its function from the
 // library once, on its first call. This file sees libpng's own names.
 
-#include <dlfcn.h>
 #include <png.h>
+
+#include "platform/sys/loaded_library.hpp"
 
 namespace {
 
-void* Library() {
-  static void* const library = dlopen("libpng16.so.16", RTLD_NOW | RTLD_LOCAL);
-  return library;
-}
-
 template <class Function>
 Function Find(const char* name) {
-  void* const library = Library();
-  return library ? reinterpret_cast<Function>(dlsym(library, name)) : nullptr;
+  return reinterpret_cast<Function>(perfo::sys::LibraryFunction("libpng16.so.16", name));
 }
 
 }  // namespace
