@@ -3,7 +3,9 @@
 // one face each; and the time OpenCASCADE's STEP reader takes to read the
 // file back, cells against one face a side (the reader's time grows with
 // the square of a face's loops). For 10,000 holes the file read back is
-// checked: a valid solid of the right volume. Prints figures; nothing here
+// checked: a valid solid of the right volume. Then the pass-partition
+// grooves of four passes: the one boolean cut against the build without
+// it (the argument `grooves` runs only this). Prints figures; nothing here
 // is a test.
 
 #include <BRepCheck_Analyzer.hxx>
@@ -18,6 +20,7 @@
 #include <fstream>
 #include <numbers>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include "output/step/step_solid.hpp"
@@ -98,9 +101,65 @@ double Median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
+// The tubesheet of about `holes` holes with a cross of lanes 1.25 in. clear
+// on the centre lines (the holes there taken out) and its two grooves,
+// 3/8 in. wide and 3/16 in. deep, ending one width inside the bolt holes.
+TubesheetSolid Grooved(int holes) {
+  TubesheetSolid s = Tubesheet(holes);
+  const double clear = 1.25, d = 0.75;
+  std::erase_if(s.holes, [&](const SolidHole& h) {
+    return h.kind != SolidHoleKind::Bolt &&
+           (std::abs(h.x) < (clear + d) / 2 || std::abs(h.y) < (clear + d) / 2);
+  });
+  double limit = s.outerDiameter / 2;
+  for (const SolidHole& h : s.holes)
+    if (h.kind == SolidHoleKind::Bolt) limit = std::min(limit, std::hypot(h.x, h.y) - h.diameter / 2);
+  const double w = 0.375, corners = limit - w, half = std::sqrt(corners * corners - w * w / 4);
+  for (const bool horizontal : {true, false}) {
+    perfo::output::SolidGroove g;
+    g.horizontal = horizontal;
+    g.width = w;
+    g.depth = 0.1875;
+    g.laneWidth = clear;
+    if (horizontal) {
+      g.x1 = -half, g.x2 = half;
+    } else {
+      g.y1 = -half, g.y2 = half;
+    }
+    s.grooves.push_back(g);
+  }
+  return s;
+}
+
+void GrooveFigures() {
+  std::printf("\nholes     build s  cut grooves s  ratio  valid\n");
+  for (const int n : {1000, 10000, 100000}) {
+    const TubesheetSolid s = Grooved(n);
+    const int runs = n >= 100000 ? 1 : 3;
+    std::vector<double> build, cut;
+    bool valid = true;
+    for (int r = 0; r < runs; ++r) {
+      auto start = std::chrono::steady_clock::now();
+      const TopoDS_Solid solid = step::BuildSolid(s);
+      build.push_back(Seconds(start));
+      std::string problem;
+      start = std::chrono::steady_clock::now();
+      const TopoDS_Solid grooved = step::CutGrooves(solid, s, {}, problem);
+      cut.push_back(Seconds(start));
+      valid = valid && !grooved.IsNull();
+    }
+    std::printf("%-9zu %-8.3f %-14.3f %-6.1f %s\n", s.holes.size(), Median(build), Median(cut),
+                Median(cut) / Median(build), valid ? "yes" : "NO");
+  }
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc > 1 && std::string(argv[1]) == "grooves") {
+    GrooveFigures();
+    return 0;
+  }
   std::printf("holes     build s  write s  MB      one face a side: write s  ratio\n");
   for (const int n : {1000, 10000, 100000}) {
     const TubesheetSolid s = Tubesheet(n);
@@ -150,5 +209,6 @@ int main() {
   std::printf("%zu holes read back in %.1f s: %s, volume %.9g in^3, expected %.9g (%.1e)\n",
               s.holes.size(), read, BRepCheck_Analyzer(back).IsValid() ? "valid" : "NOT VALID",
               props.Mass(), expected, props.Mass() / expected - 1);
+  GrooveFigures();
   return 0;
 }

@@ -24,7 +24,9 @@
 #include <StepData_StepModel.hxx>
 #include <StepData_StepWriter.hxx>
 #include <TCollection_HAsciiString.hxx>
+#include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
 #include <TopTools_ListOfShape.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Edge.hxx>
@@ -278,7 +280,19 @@ TopoDS_Solid CutGrooves(const TopoDS_Solid& made, const TubesheetSolid& solid,
   int solids = 0;
   for (TopExp_Explorer x(cut.Shape(), TopAbs_SOLID); x.More(); x.Next(), ++solids)
     result = TopoDS::Solid(x.Current());
-  if (solids != 1 || !BRepCheck_Analyzer(result).IsValid()) {
+  // The faces the cut left as they were are the built solid's, valid as
+  // built; the faces it made or split are checked, with their edges. (The
+  // whole solid's check takes some fifty times the cut's own time.)
+  TopTools_IndexedMapOfShape built;
+  TopExp::MapShapes(made, TopAbs_FACE, built);
+  bool valid = solids == 1;
+  int checked = 0;
+  for (TopExp_Explorer x(result, TopAbs_FACE); valid && x.More(); x.Next()) {
+    if (built.Contains(x.Current())) continue;
+    if (progress && ++checked % 16 == 0 && !progress(0.5)) return {};
+    valid = BRepCheck_Analyzer(x.Current()).IsValid();
+  }
+  if (!valid) {
     problem = "cutting the pass-partition grooves gave no single valid solid";
     return {};
   }
