@@ -11,11 +11,14 @@
 
 namespace perfo::jobs {
 
-LayoutPassesResult LastLayoutPasses(const WorkFiles&) {
+namespace {
+
+LayoutPassesResult PassesRead(bool withTable) {
   LayoutPassesResult result;
   if (!sys::RegularFileExists(layout::kPassFileName)) return result;
   layout::LayoutPassesFailure failure;
-  layout::LayoutPasses passes = layout::ReadLayoutPasses(failure);
+  layout::LayoutPasses passes =
+      withTable ? layout::ReadLayoutPasses(failure) : layout::ReadLayoutPassPlan(failure);
   if (failure.error != sys::ErrorCode::None) {
     static_cast<JobResult&>(result) =
         JobResult::Failure(failure.error, design::FailedStep::Read, failure.path);
@@ -26,6 +29,11 @@ LayoutPassesResult LastLayoutPasses(const WorkFiles&) {
   if (passes.fromPassFile) result.passes = std::move(passes);
   return result;
 }
+
+}  // namespace
+
+LayoutPassesResult LastLayoutPasses(const WorkFiles&) { return PassesRead(true); }
+LayoutPassesResult LastLayoutPassPlan(const WorkFiles&) { return PassesRead(false); }
 
 RemovedTubesResult LastLayoutRemovedTubes(const WorkFiles&, RemovedTubesDrawn shown) {
   RemovedTubesResult result;
@@ -121,7 +129,7 @@ RemovedTubesDrawn RemovedTubesChoice(const std::optional<design::SideData>& side
 
 JobResult MakeDxf(const WorkFiles& files, const std::string& path, bool passLayers,
                   RemovedTubesDrawn shown) {
-  const LayoutPassesResult last = LastLayoutPasses(files);
+  const LayoutPassesResult last = LastLayoutPassPlan(files);
   if (!last) return last;
   const RemovedTubesResult removedResult = LastLayoutRemovedTubes(files, shown);
   if (!removedResult) return removedResult;
@@ -161,7 +169,7 @@ SortResult SortPattern(const WorkFiles&) {
 ViewResult DrawView(const WorkFiles& files, const design::DesignData& data, std::int32_t tubeCount,
                     gfx::GraphicsMode mode, gfx::Framebuffer& screen, RemovedTubesDrawn shown) {
   ViewResult result;
-  const LayoutPassesResult last = LastLayoutPasses(files);
+  const LayoutPassesResult last = LastLayoutPassPlan(files);
   if (!last) {
     static_cast<JobResult&>(result) = last;
     return result;
@@ -235,7 +243,7 @@ JobResult DrawLayoutPicture(const design::DesignData* job, layout::PatternQuesti
 JobResult WriteLayoutPicture(const WorkFiles& files, const design::DesignData* job,
                              layout::PatternQuestions& questions, gfx::GraphicsMode mode,
                              const std::string& pngPath, RemovedTubesDrawn shown) {
-  const LayoutPassesResult last = LastLayoutPasses(files);
+  const LayoutPassesResult last = LastLayoutPassPlan(files);
   if (!last) return last;
   const RemovedTubesResult removedResult = LastLayoutRemovedTubes(files, shown);
   if (!removedResult) return JobResult(removedResult).After(last);

@@ -66,6 +66,9 @@ struct LayoutPassesResult : JobResult {
   std::optional<layout::LayoutPasses> passes;
 };
 LayoutPassesResult LastLayoutPasses(const WorkFiles& files);
+// The same without the table (left empty): the pass file's plan for the
+// outputs that draw or number the passes.
+LayoutPassesResult LastLayoutPassPlan(const WorkFiles& files);
 
 struct SortResult : JobResult {
   bool rewritten = false;  // false: the layout has no tube hole and was left as it was

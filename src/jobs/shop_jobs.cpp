@@ -81,7 +81,7 @@ DrillJobResult EstimateDrilling(const WorkFiles&, const output::DrillSettings& s
 }
 
 JobResult MakeHoleTable(const WorkFiles& files, const std::string& path, output::LengthUnit units) {
-  const LayoutPassesResult last = LastLayoutPasses(files);
+  const LayoutPassesResult last = LastLayoutPassPlan(files);
   if (!last) return last;
   const layout::PassPlan* passes = last.passes ? &last.passes->plan : nullptr;
   const HoleStatesResult states = LastLayoutHoleStates(files);
@@ -93,7 +93,7 @@ JobResult MakeHoleTable(const WorkFiles& files, const std::string& path, output:
 }
 
 JobResult MakeTubeMap(const WorkFiles& files, const std::string& path, bool allNumbers) {
-  const LayoutPassesResult last = LastLayoutPasses(files);
+  const LayoutPassesResult last = LastLayoutPassPlan(files);
   if (!last) return last;
   const HoleStatesResult states = LastLayoutHoleStates(files);
   if (!states) return states;
@@ -164,7 +164,7 @@ JobResult MakeDrawing(const WorkFiles& files, const std::string& path,
 
 JobResult MakeSvgDrawing(const WorkFiles& files, const std::string& path,
                          output::LengthUnit units) {
-  const LayoutPassesResult last = LastLayoutPasses(files);
+  const LayoutPassesResult last = LastLayoutPassPlan(files);
   if (!last) return last;
   const layout::PassPlan* passes = last.passes ? &last.passes->plan : nullptr;
   const HoleMarksResult marks = LastLayoutHoleMarks(files);
@@ -189,7 +189,7 @@ StepJobResult MakeStepFile(const WorkFiles& files, const std::string& path,
   StepJobResult r;
   if (settings.grooves) {
     // The grooves follow the lanes of the layout's passes.
-    LayoutPassesResult passes = LastLayoutPasses(files);
+    LayoutPassesResult passes = LastLayoutPassPlan(files);
     if (!passes) {
       static_cast<JobResult&>(r) = passes;
       return r;

@@ -441,6 +441,28 @@ sys::Status RebindPassFile(const LayoutDigest& from, const LayoutDigest& to) {
   return WritePassFile(*read->file);
 }
 
+LayoutPasses ReadLayoutPassPlan(LayoutPassesFailure& failure) {
+  LayoutPasses result;
+  if (!sys::RegularFileExists(kPassFileName)) return result;
+  const sys::Result<LayoutDigest> layout = CurrentLayoutDigest();
+  if (!layout) {
+    failure = {layout.error(), kLayoutFileName};
+    return result;
+  }
+  sys::Result<PassFileRead> read = ReadAnyPassFile();
+  if (!read) {
+    failure = {read.error(), kPassFileName};
+    return result;
+  }
+  result.ignored = std::move(read->ignored);
+  // A plan that holds together numbers every hole within its passes.
+  if (read->file && NamesLayout(read->file->layouts, *layout)) {
+    result.plan = read->file->plan;
+    result.fromPassFile = true;
+  }
+  return result;
+}
+
 LayoutPasses ReadLayoutPasses(LayoutPassesFailure& failure) {
   LayoutPasses result;
   result.table.tubes = {0};

@@ -199,5 +199,10 @@ struct LayoutPassesFailure {
   std::string path;
 };
 LayoutPasses ReadLayoutPasses(LayoutPassesFailure& failure);
+// The plan of the last layout alone, for the outputs that draw or number
+// the passes and need no table: its pass file when that names the layout
+// file's exact bytes (which fix its holes and their count), else one pass.
+// The table is left empty. A read failure names the file.
+LayoutPasses ReadLayoutPassPlan(LayoutPassesFailure& failure);
 
 }  // namespace perfo::layout

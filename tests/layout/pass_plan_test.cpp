@@ -582,6 +582,27 @@ TEST(PassFile, BelongsOnlyToTheLayoutOfItsTubeCount) {
   EXPECT_EQ(one.table.tubes, std::vector<std::int32_t>{805});
 }
 
+// The outputs that only draw or number the passes read the plan alone: the
+// same plan as the counting reader, no table, and one pass for a layout the
+// pass file does not name.
+TEST(PassFile, ThePlanAloneForTheOutputsThatNeedNoTable) {
+  TempDir dir;
+  (void)Calculate(PublishedBundle(36), Passes(6));
+  LayoutPassesFailure failure;
+  const LayoutPasses counted = ReadLayoutPasses(failure);
+  const LayoutPasses plan = ReadLayoutPassPlan(failure);
+  EXPECT_EQ(failure.error, sys::ErrorCode::None);
+  ASSERT_TRUE(plan.fromPassFile);
+  EXPECT_TRUE(plan.table.tubes.empty());
+  ASSERT_EQ(plan.plan.strips.size(), counted.plan.strips.size());
+  for (std::size_t i = 0; i < plan.plan.strips.size(); ++i)
+    EXPECT_EQ(plan.plan.strips[i].at, counted.plan.strips[i].at);
+  // Another layout under the pass file: no plan of it.
+  const std::string layout = ReadFile(kLayoutFileName);
+  test::WriteFile(kLayoutFileName, layout + " ");
+  EXPECT_FALSE(ReadLayoutPassPlan(failure).fromPassFile);
+}
+
 // A pass file planted beside a layout is input like any other: one whose
 // lanes do not make its pass count, or that holds anything but the lines of
 // a pass file, is not taken (the layout is one pass) and says why.
