@@ -8,17 +8,21 @@
 #include <memory>
 #include <sstream>
 
+#include "design/side_file_tables.hpp"
+#include "design/toml_text.hpp"
 #include "platform/sys/files.hpp"
 
 namespace perfo::design {
 namespace {
 
+using side_tables::Checker;
+using side_tables::Choice;
+using side_tables::SetOptional;
+using side_tables::TableOf;
+using side_tables::WordOf;
+
 constexpr const char* kPassTable = "tube_passes";
 
-struct Choice {
-  const char* text;
-  std::int16_t value;
-};
 constexpr Choice kArrangements[] = {{"quadrant", 1}, {"ribbon", 2}};
 constexpr Choice kDirections[] = {{"horizontal", 1}, {"vertical", 2}};
 constexpr Choice kLanePositions[] = {{"balanced", 1}, {"rule", 2}};
@@ -30,133 +34,6 @@ constexpr Choice kRemovedTubes[] = {{"hidden", 0}, {"layer", 1}};
 constexpr Choice kCutOrientations[] = {{"horizontal", 1}, {"vertical", 2}};
 constexpr Choice kSpanMaterials[] = {{"steel", 1}, {"nonferrous", 2}};
 
-class Checker {
- public:
-  Checker(SideFileRead& read, const char* table) : read_(read), table_(table) {}
-
-  void Problem(const toml::node& node, std::string_view key, std::string_view reason) {
-    std::string text = "line " + std::to_string(node.source().begin.line) + ": ";
-    text += table_;
-    text += '.';
-    text += key;
-    text += ": ";
-    text += reason;
-    read_.problems.push_back(std::move(text));
-  }
-
-  void PassCount(const toml::table& t, std::int16_t& out) {
-    const toml::node* n = t.get("passes");
-    if (!n) return;
-    const std::optional<std::int64_t> v = n->value_exact<std::int64_t>();
-    if (!v || !IsPassCount(static_cast<int>(std::clamp<std::int64_t>(*v, -1, 99)))) {
-      Problem(*n, "passes", "must be 1, 2, 4, 6 or 8");
-      return;
-    }
-    out = static_cast<std::int16_t>(*v);
-  }
-
-  template <typename Enum, std::size_t N>
-  void Word(const toml::table& t, const char* key, const Choice (&choices)[N], Enum& out) {
-    const toml::node* n = t.get(key);
-    if (!n) return;
-    if (const std::optional<std::string_view> s = n->value<std::string_view>()) {
-      for (const Choice& c : choices) {
-        if (*s == c.text) {
-          out = static_cast<Enum>(c.value);
-          return;
-        }
-      }
-    }
-    std::string reason = "must be";
-    for (std::size_t i = 0; i < N; ++i) {
-      reason += i == 0 ? " \"" : (i + 1 == N ? " or \"" : ", \"");
-      reason += choices[i].text;
-      reason += '"';
-    }
-    Problem(*n, key, reason);
-  }
-
-  void Width(const toml::table& t, const char* key, std::optional<double>& out) {
-    Number(t, key, 0, 1000, "a lane width in inches, 0 to 1000", out);
-  }
-
-  // A number from `low` to `high` (inclusive).
-  void Number(const toml::table& t, const char* key, double low, double high, const char* what,
-              std::optional<double>& out) {
-    const toml::node* n = t.get(key);
-    if (!n) return;
-    const std::optional<double> v = n->value<double>();
-    if (!v || !std::isfinite(*v) || *v < low || *v > high) {
-      Problem(*n, key, std::string("must be ") + what);
-      return;
-    }
-    out = *v;
-  }
-  void Number(const toml::table& t, const char* key, double low, double high, const char* what,
-              double& out) {
-    std::optional<double> v;
-    Number(t, key, low, high, what, v);
-    if (v) out = *v;
-  }
-
-  // A number from 0 to `high` where 0 asks for the program's default, as
-  // the dialogs' fields marked so: a 0 reads as no value.
-  void ZeroIsDefault(const toml::table& t, const char* key, double high, const char* what,
-                     std::optional<double>& out) {
-    Number(t, key, 0, high, what, out);
-    if (out && *out == 0) out.reset();
-  }
-
-  // A number above 0 up to `high`.
-  void Positive(const toml::table& t, const char* key, double high, const char* what,
-                std::optional<double>& out) {
-    const std::size_t before = read_.problems.size();
-    Number(t, key, 0, high, what, out);
-    if (read_.problems.size() == before && out && *out == 0) {
-      Problem(*t.get(key), key, std::string("must be ") + what);
-      out.reset();
-    }
-  }
-
-  // A whole number from `low` to `high`.
-  void Whole(const toml::table& t, const char* key, std::int64_t low, std::int64_t high,
-             const char* what, std::optional<std::int32_t>& out) {
-    const toml::node* n = t.get(key);
-    if (!n) return;
-    const std::optional<std::int64_t> v = n->value_exact<std::int64_t>();
-    if (!v || *v < low || *v > high) {
-      Problem(*n, key, std::string("must be ") + what);
-      return;
-    }
-    out = static_cast<std::int32_t>(*v);
-  }
-
-  void Flag(const toml::table& t, const char* key, bool& out) {
-    const toml::node* n = t.get(key);
-    if (!n) return;
-    if (const std::optional<bool> v = n->value_exact<bool>()) {
-      out = *v;
-      return;
-    }
-    Problem(*n, key, "must be true or false");
-  }
-
-  // The table under `name`, or nothing (a value that is no table reported).
-  const toml::table* Table(const toml::table& root) {
-    const toml::node* node = root.get(table_);
-    if (!node) return nullptr;
-    const toml::table* t = node->as_table();
-    if (!t) {
-      read_.problems.push_back("line " + std::to_string(node->source().begin.line) + ": " +
-                               table_ + ": must be a table of keys");
-    }
-    return t;
-  }
-
- private:
-  SideFileRead& read_;
-  const char* table_;
-};
 
 constexpr const char* kBundleTable = "bundle";
 constexpr const char* kInletTable = "shell_inlet";
@@ -369,14 +246,6 @@ std::string ParseProblem(const toml::parse_error& e) {
   return "line " + std::to_string(e.source().begin.line) + ": " + std::string(e.description());
 }
 
-template <std::size_t N>
-const char* WordOf(const Choice (&choices)[N], std::int16_t value) {
-  for (const Choice& c : choices) {
-    if (c.value == value) return c.text;
-  }
-  return choices[0].text;
-}
-
 void SetPassTable(toml::table& root, const PassSettings& p) {
   toml::table* t = root[kPassTable].as_table();
   if (!t) {
@@ -406,22 +275,6 @@ void SetPassTable(toml::table& root, const PassSettings& p) {
     t->insert_or_assign("pass_tolerance", *p.PassTolerance);
   } else {
     t->erase("pass_tolerance");
-  }
-}
-
-// The table `name` of the root, made when missing (a value that is no table
-// is replaced).
-toml::table& TableOf(toml::table& root, const char* name) {
-  if (const toml::node* n = root.get(name); n && !n->is_table()) root.erase(name);
-  if (!root[name].as_table()) root.insert_or_assign(name, toml::table{});
-  return *root[name].as_table();
-}
-
-void SetOptional(toml::table& t, const char* key, const std::optional<double>& v) {
-  if (v) {
-    t.insert_or_assign(key, *v);
-  } else {
-    t.erase(key);
   }
 }
 
@@ -602,115 +455,6 @@ SideFileRead ReadSideFile(const std::string& path) {
   if (!*text) return SideFileRead{};
   return ParseSideFile(**text);
 }
-
-namespace {
-
-// A key as TOML writes it: bare when it is letters, digits, '-' and '_'
-// only, else a basic string with its quotes, backslashes and control
-// characters escaped.
-std::string KeyText(std::string_view key) {
-  const bool bare = !key.empty() && std::all_of(key.begin(), key.end(), [](char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_';
-  });
-  if (bare) return std::string(key);
-  std::string text = "\"";
-  for (char c : key) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      text += '\\';
-      text += c;
-    } else if (u < 0x20 || u == 0x7f) {
-      static const char kHex[] = "0123456789ABCDEF";
-      text += "\\u00";
-      text += kHex[u >> 4];
-      text += kHex[u & 15];
-    } else {
-      text += c;
-    }
-  }
-  return text + "\"";
-}
-
-void ValueText(std::ostringstream& out, const toml::node& node);
-
-void InlineTableText(std::ostringstream& out, const toml::table& t) {
-  out << "{ ";
-  bool first = true;
-  for (const auto& [k, v] : t) {
-    if (!first) out << ", ";
-    first = false;
-    out << KeyText(k.str()) << " = ";
-    ValueText(out, v);
-  }
-  out << (first ? "}" : " }");
-}
-
-void ValueText(std::ostringstream& out, const toml::node& node) {
-  if (const toml::table* t = node.as_table()) {
-    InlineTableText(out, *t);
-  } else if (const toml::array* a = node.as_array()) {
-    out << "[ ";
-    bool first = true;
-    for (const toml::node& v : *a) {
-      if (!first) out << ", ";
-      first = false;
-      ValueText(out, v);
-    }
-    out << (first ? "]" : " ]");
-  } else {
-    // A plain value: the library quotes strings as values correctly.
-    node.visit([&out](const auto& v) { out << v; });
-  }
-}
-
-// Whether every element of an array is a table (written as [[name]]).
-bool ArrayOfTables(const toml::node& node) {
-  const toml::array* a = node.as_array();
-  return a && !a->empty() && std::all_of(a->begin(), a->end(), [](const toml::node& v) {
-           return v.is_table();
-         });
-}
-
-void TableText(std::ostringstream& out, const toml::table& t, const std::string& path) {
-  for (const auto& [k, v] : t) {
-    if (v.is_table() || ArrayOfTables(v)) continue;
-    out << KeyText(k.str()) << " = ";
-    ValueText(out, v);
-    out << '\n';
-  }
-  for (const auto& [k, v] : t) {
-    const std::string name = (path.empty() ? "" : path + ".") + KeyText(k.str());
-    if (const toml::table* sub = v.as_table()) {
-      out << "\n[" << name << "]\n";
-      TableText(out, *sub, name);
-    } else if (ArrayOfTables(v)) {
-      for (const toml::node& element : *v.as_array()) {
-        out << "\n[[" << name << "]]\n";
-        TableText(out, *element.as_table(), name);
-      }
-    }
-  }
-}
-
-// The TOML text of a whole document, every key written as it must be.
-std::string TomlText(const toml::table& root) {
-  std::ostringstream out;
-  TableText(out, root, "");
-  std::string text = out.str();
-  if (!text.empty() && text.front() == '\n') text.erase(0, 1);
-  return text;
-}
-
-// Whether `text` parses to exactly `root`.
-bool ReadsBackAs(const std::string& text, const toml::table& root) {
-  try {
-    return toml::parse(text, std::string_view("side file")) == root;
-  } catch (const toml::parse_error&) {
-    return false;
-  }
-}
-
-}  // namespace
 
 SideFileText RewriteSideFile(std::string_view original, const SideData& data) {
   SideFileText out;
