@@ -33,8 +33,6 @@ bool HoleKindOf(RecordKind kind, HoleKind& hole) {
   }
 }
 
-// 10 to the unit's decimals: steps of the unit's last decimal in one unit.
-double StepsPerUnit(LengthUnit units) { return units == LengthUnit::Millimetre ? 1000 : 10000; }
 
 // A length in steps of the last decimal, rounded half away from zero as the
 // fixed text form rounds; false beyond the 32-bit range (over 200,000 in.).
@@ -45,108 +43,6 @@ bool ToSteps(double inches, LengthUnit units, std::int32_t& steps) {
   return true;
 }
 
-std::int64_t Squared(const HolePoint& a, const HolePoint& b) {
-  const std::int64_t dx = static_cast<std::int64_t>(a.x) - b.x;
-  const std::int64_t dy = static_cast<std::int64_t>(a.y) - b.y;
-  return dx * dx + dy * dy;
-}
-
-// Holes [begin, end) of a tool on one Y, by rising X.
-struct Piece {
-  std::int32_t y;
-  std::size_t begin, end;
-};
-
-// The stretches of consecutive holes on one Y whose X run one way (a
-// falling one is turned round in place), by Y and then X: a layout's rows
-// come as a few such stretches each. The nearest of two neighbours in a
-// stretch is found on the way (`nearest`, squared, lowered where closer).
-// False, with `pieces` incomplete, when there are more than `limit`.
-bool PiecesOf(std::vector<HolePoint>& points, std::vector<Piece>& pieces, std::size_t limit,
-              std::int64_t& nearest) {
-  pieces.clear();
-  const std::size_t n = points.size();
-  const auto neighbours = [&](std::int64_t dx) { nearest = std::min(nearest, dx * dx); };
-  for (std::size_t i = 0; i < n;) {
-    const std::int32_t y = points[i].y;
-    const auto sameY = [&](std::size_t k) { return k < n && points[k].y == y; };
-    std::size_t j = i + 1;
-    for (; sameY(j) && points[j].x == points[j - 1].x; ++j) neighbours(0);
-    if (sameY(j) && points[j].x > points[j - 1].x) {
-      for (; sameY(j) && points[j].x >= points[j - 1].x; ++j)
-        neighbours(static_cast<std::int64_t>(points[j].x) - points[j - 1].x);
-    } else if (sameY(j)) {
-      for (; sameY(j) && points[j].x <= points[j - 1].x; ++j)
-        neighbours(static_cast<std::int64_t>(points[j - 1].x) - points[j].x);
-      std::reverse(points.begin() + static_cast<std::ptrdiff_t>(i),
-                   points.begin() + static_cast<std::ptrdiff_t>(j));
-    }
-  if (pieces.size() == limit) return false;
-    pieces.push_back({y, i, j});
-    i = j;
-  }
-  std::sort(pieces.begin(), pieces.end(), [&](const Piece& a, const Piece& b) {
-    return a.y != b.y ? a.y < b.y : points[a.begin].x < points[b.begin].x;
-  });
-  return true;
-}
-
-// The smallest squared distance between two of `points` (reordered within
-// their rows), at most `bound`. The holes are taken as stretches of one Y
-// (PiecesOf), or where they come in too many, sorted into rows first. In a
-// stretch only a neighbour can be nearest; of the stretches after it (on
-// the same Y or above), only those nearer than the best so far, and in
-// each only the holes within that distance across. A lattice costs a few
-// comparisons a hole.
-std::int64_t NearestSquared(std::vector<HolePoint>& points, std::int64_t bound) {
-  std::vector<Piece> pieces;
-  std::int64_t best = bound;
-  if (!PiecesOf(points, pieces, points.size() / 8 + 16, best)) {
-    std::sort(points.begin(), points.end(), [](const HolePoint& a, const HolePoint& b) {
-      return a.y != b.y ? a.y < b.y : a.x < b.x;
-    });
-    PiecesOf(points, pieces, points.size(), best);
-  }
-  for (std::size_t piece = 0; piece < pieces.size() && best > 0; ++piece) {
-    const Piece& here = pieces[piece];
-    for (std::size_t other = piece + 1; other < pieces.size(); ++other) {
-      const Piece& there = pieces[other];
-      const std::int64_t dy = static_cast<std::int64_t>(there.y) - here.y;
-      if (dy * dy >= best) break;
-      // The reach across at the best so far; it only shrinks as that does.
-      std::int64_t reachOf = best;
-      std::int64_t reach = static_cast<std::int64_t>(std::sqrt(static_cast<double>(best - dy * dy))) + 1;
-      if (points[there.end - 1].x < points[here.begin].x - reach ||
-          points[there.begin].x > points[here.end - 1].x + reach)
-        continue;
-      // Only the holes at hand within reach of the other stretch's ends;
-      // they come by rising X, so the first hole of the other stretch
-      // within reach only moves on.
-      const std::int32_t lastX = points[there.end - 1].x;
-      const auto first = std::partition_point(
-          points.begin() + static_cast<std::ptrdiff_t>(here.begin),
-          points.begin() + static_cast<std::ptrdiff_t>(here.end),
-          [&](const HolePoint& q) { return q.x < points[there.begin].x - reach; });
-      std::size_t from = there.begin;
-      for (std::size_t i = static_cast<std::size_t>(first - points.begin()); i < here.end; ++i) {
-        const HolePoint& p = points[i];
-        if (p.x > lastX + reach) break;
-        if (best != reachOf) {
-          if (dy * dy >= best) break;
-          reachOf = best;
-          reach = static_cast<std::int64_t>(std::sqrt(static_cast<double>(best - dy * dy))) + 1;
-        }
-        const std::int64_t low = p.x - reach, high = p.x + reach;
-        while (from < there.end && points[from].x < low) ++from;
-        for (std::size_t j = from; j < there.end && points[j].x <= high; ++j) {
-          const std::int64_t dx = static_cast<std::int64_t>(points[j].x) - p.x;
-          best = std::min(best, dx * dx + dy * dy);
-        }
-      }
-    }
-  }
-  return best;
-}
 
 // Builds one line of the program in place, so that it reaches the channel in
 // one piece.
@@ -367,129 +263,6 @@ void WriteExcellon(const DrillPlan& plan, const DrillSettings& s, sys::OutputCha
 
 }  // namespace
 
-DrillSettings DefaultDrillSettings(LengthUnit units) {
-  DrillSettings s;
-  s.units = units;
-  if (units == LengthUnit::Millimetre) {
-    s.thickness = 25;
-    s.cuttingSpeed = 25;
-    s.feedPerRev = 0.2;
-    s.retract = 2.5;
-    s.clearance = 25;
-    s.rapidRate = 5000;
-    s.breakthrough = 1.3;
-    s.tapSpeed = 9;
-  } else {
-    s.thickness = 1;
-    s.cuttingSpeed = 80;
-    s.feedPerRev = 0.008;
-    s.retract = 0.1;
-    s.clearance = 1;
-    s.rapidRate = 200;
-    s.breakthrough = 0.05;
-    s.tapSpeed = 30;
-  }
-  return s;
-}
-
-std::vector<DrillSettingRange> DrillSettingRanges(LengthUnit units) {
-  using S = DrillSettings;
-  if (units == LengthUnit::Millimetre)
-    return {
-        {"the thickness", &S::thickness, 3, 600, "mm"},
-        {"the cutting speed", &S::cuttingSpeed, 1.5, 300, "m/min"},
-        {"the feed per revolution", &S::feedPerRev, 0.01, 1.25, "mm"},
-        {"the retract height", &S::retract, 0.25, 100, "mm"},
-        {"the clearance height", &S::clearance, 0.25, 500, "mm"},
-        {"the rapid rate", &S::rapidRate, 250, 50000, "mm/min"},
-        {"the breakthrough", &S::breakthrough, 0, 12.5, "mm"},
-        {"the thread depth", &S::tapDepth, 1, 3, "tie-rod diameters"},
-        {"the tapping speed", &S::tapSpeed, 1, 60, "m/min"},
-        {"the spindle maximum", &S::maxSpindle, 100, 60000, "rpm"},
-        {"the tool-change time", &S::toolChange, 0, 600, "s"},
-    };
-  return {
-      {"the thickness", &S::thickness, 0.125, 24, "in."},
-      {"the cutting speed", &S::cuttingSpeed, 5, 1000, "ft/min"},
-      {"the feed per revolution", &S::feedPerRev, 0.0005, 0.05, "in."},
-      {"the retract height", &S::retract, 0.01, 4, "in."},
-      {"the clearance height", &S::clearance, 0.01, 20, "in."},
-      {"the rapid rate", &S::rapidRate, 10, 2000, "in./min"},
-      {"the breakthrough", &S::breakthrough, 0, 0.5, "in."},
-      {"the thread depth", &S::tapDepth, 1, 3, "tie-rod diameters"},
-      {"the tapping speed", &S::tapSpeed, 3, 200, "ft/min"},
-      {"the spindle maximum", &S::maxSpindle, 100, 60000, "rpm"},
-      {"the tool-change time", &S::toolChange, 0, 600, "s"},
-  };
-}
-
-namespace {
-
-// A range's bound as plain text: "0.0005", "1000".
-std::string BoundText(double v) {
-  std::string text = FixedText(v, 4);
-  while (!text.empty() && text.back() == '0') text.pop_back();
-  if (!text.empty() && text.back() == '.') text.pop_back();
-  return text;
-}
-
-}  // namespace
-
-std::string RangeText(const DrillSettingRange& r) {
-  return "from " + BoundText(r.low) + " to " + BoundText(r.high) + " " + r.unit;
-}
-
-std::optional<std::string> DrillSettingsProblem(const DrillSettings& s) {
-  for (const DrillSettingRange& r : DrillSettingRanges(s.units)) {
-    const double v = s.*r.value;
-    if (!(v >= r.low && v <= r.high)) return std::string(r.name) + " must be " + RangeText(r);
-  }
-  if (s.clearance < s.retract) return "the clearance height must be at least the retract height";
-  return std::nullopt;
-}
-
-long SpindleSpeed(const DrillSettings& s, double diameter) {
-  if (!(diameter > 0)) return 1;
-  const double perMinute =
-      s.units == LengthUnit::Millimetre ? 1000 * s.cuttingSpeed : 12 * s.cuttingSpeed;
-  const double n = std::round(perMinute / (kPi * diameter));
-  if (!(n >= 1)) return 1;
-  return n > 1e9 ? 1000000000L : static_cast<long>(n);
-}
-
-long ToolSpindleSpeed(const DrillSettings& s, const DrillTool& tool) {
-  if (tool.operation != DrillOperation::Tap)
-    return SpindleSpeed(s, tool.drilled * PerInch(s.units));
-  DrillSettings tapping = s;
-  tapping.cuttingSpeed = s.tapSpeed;
-  return SpindleSpeed(tapping, tool.drilled * PerInch(s.units));
-}
-
-double ToolFeedRate(const DrillSettings& s, const DrillTool& tool) {
-  const double perRev =
-      tool.operation == DrillOperation::Tap ? tool.pitch * PerInch(s.units) : s.feedPerRev;
-  return static_cast<double>(ToolSpindleSpeed(s, tool)) * perRev;
-}
-
-double ToolDepth(const DrillSettings& s, const DrillTool& tool) {
-  const double k = PerInch(s.units);
-  const double point = 0.3 * tool.drilled * k;
-  const double thread = s.tapDepth * tool.diameter * k;
-  switch (tool.operation) {
-    case DrillOperation::Through:
-      return s.thickness + point + s.breakthrough;
-    case DrillOperation::TapDrill:
-      return thread + 4 * tool.pitch * k + point;
-    case DrillOperation::Tap:
-      return thread + 3 * tool.pitch * k;
-  }
-  return s.thickness;
-}
-
-bool Pecks(const DrillSettings& s, double diameter) {
-  return s.thickness + 0.3 * diameter + s.breakthrough > 3 * diameter;
-}
-
 sys::Result<DrillPlan> PlanDrilling(sys::InputChannel& scratch, LengthUnit units) {
   DrillPlan plan;
   plan.units = units;
@@ -546,7 +319,7 @@ sys::Result<DrillPlan> PlanDrilling(sys::InputChannel& scratch, LengthUnit units
     const std::vector<HolePoint>& h = holes[order[i]];
     double travel = 0;
     for (std::size_t j = 1; j < h.size(); ++j)
-      travel += std::sqrt(static_cast<double>(Squared(h[j - 1], h[j])));
+      travel += std::sqrt(static_cast<double>(SquaredDistance(h[j - 1], h[j])));
     tool.travel = travel * step;
     tool.first = h.front();
     tool.last = h.back();
@@ -556,16 +329,6 @@ sys::Result<DrillPlan> PlanDrilling(sys::InputChannel& scratch, LengthUnit units
   return plan;
 }
 
-void MeasureSpacing(DrillPlan& plan) {
-  const double step = 1 / StepsPerUnit(plan.units);
-  for (std::size_t i = 0; i < plan.tools.size(); ++i) {
-    std::vector<HolePoint>& h = plan.holes[i];
-    if (h.size() < 2) continue;
-    const std::int64_t nearest = NearestSquared(h, std::numeric_limits<std::int64_t>::max());
-    plan.tools[i].nearestSpacing = std::sqrt(static_cast<double>(nearest)) * step;
-  }
-  plan.spacingMeasured = true;
-}
 
 std::optional<std::string> SizeHoles(DrillPlan& plan, const layout::HoleSizeTable& table,
                                      layout::TubeFit fit) {
@@ -622,7 +385,7 @@ std::optional<std::string> DrillPlanProblem(const DrillPlan& plan, const DrillSe
       text += " (" + ToolName(t, s.units) + ") would turn at ";
       text += std::to_string(speed);
       text += " rpm, more than the spindle maximum of ";
-      text += BoundText(s.maxSpindle);
+      text += SettingText(s.maxSpindle);
       text += tap ? " rpm: a tapping speed of at most " : " rpm: a cutting speed of at most ";
       text += FixedText(std::floor(most * 10) / 10, 1);
       text += s.units == LengthUnit::Millimetre ? " m/min" : " ft/min";
@@ -697,7 +460,7 @@ DrillEstimate EstimateDrilling(const DrillPlan& plan, const DrillSettings& s) {
     ++e.toolChanges;
     e.clearanceTravel += 2 * (s.clearance - s.retract);
     if (previous != nullptr)
-      e.clearanceTravel += std::sqrt(static_cast<double>(Squared(*previous, t.first))) * step;
+      e.clearanceTravel += std::sqrt(static_cast<double>(SquaredDistance(*previous, t.first))) * step;
     previous = &t.last;
     e.tools.push_back(te);
   }

@@ -89,6 +89,8 @@ struct DrillSettingRange {
 std::vector<DrillSettingRange> DrillSettingRanges(LengthUnit units);
 // "from 5 to 1000 ft/min".
 std::string RangeText(const DrillSettingRange& range);
+// A setting's value as plain text, without trailing zeros: "0.0005", "1000".
+std::string SettingText(double value);
 
 // Why the settings cannot make a program ("the cutting speed must be from
 // 5 to 1000 ft/min"), or nothing.
@@ -102,6 +104,16 @@ struct HolePoint {
   std::int32_t x = 0;
   std::int32_t y = 0;
 };
+// The squared distance of two holes, in steps squared.
+inline std::int64_t SquaredDistance(const HolePoint& a, const HolePoint& b) {
+  const std::int64_t dx = static_cast<std::int64_t>(a.x) - b.x;
+  const std::int64_t dy = static_cast<std::int64_t>(a.y) - b.y;
+  return dx * dx + dy * dy;
+}
+// 10 to the unit's decimals: steps of the unit's last decimal in one unit.
+inline double StepsPerUnit(LengthUnit units) {
+  return units == LengthUnit::Millimetre ? 1000 : 10000;
+}
 
 enum class DrillOperation : unsigned char {
   Through,   // drilled through the tubesheet
