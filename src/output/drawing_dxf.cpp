@@ -108,17 +108,17 @@ DimensionLine LineOf(const SheetDimension& d) {
   }
 }
 
-}  // namespace
+// Paper millimetres as model inches.
+struct SheetScale {
+  const DrawingSheet& s;
+  double k = 1 / 25.4 / s.scale;  // a length on paper (mm) as a model length
+  double X(double mm) const { return (mm - s.originXMm) * k; }
+  double Y(double mm) const { return (mm - s.originYMm) * k; }
+};
 
-OutputStatus WriteDrawingDxf(const DrawingSheet& s, sys::OutputChannel& out) {
-  Dxf dxf(out);
-  // Paper millimetres as model inches.
-  const double k = 1 / 25.4 / s.scale;
-  auto mx = [&](double mm) { return (mm - s.originXMm) * k; };
-  auto my = [&](double mm) { return (mm - s.originYMm) * k; };
-  const double textK = k;  // a text height on paper (mm) as a model height
-  const std::string dimLayer(LayerName(DrawingLayer::Dimensions));
-
+// The header: the version and the extents of the sheet.
+void WriteHeader(Dxf& dxf, const DrawingSheet& s) {
+  const SheetScale p{s};
   dxf.Pair(0, "SECTION");
   dxf.Pair(2, "HEADER");
   dxf.Pair(9, "$ACADVER");
@@ -126,19 +126,22 @@ OutputStatus WriteDrawingDxf(const DrawingSheet& s, sys::OutputChannel& out) {
   dxf.Pair(9, "$INSBASE");
   dxf.Point(10, 0, 0);
   dxf.Pair(9, "$EXTMIN");
-  dxf.Point(10, mx(0), my(0));
+  dxf.Point(10, p.X(0), p.Y(0));
   dxf.Pair(9, "$EXTMAX");
-  dxf.Point(10, mx(s.sheet.widthMm), my(s.sheet.heightMm));
+  dxf.Point(10, p.X(s.sheet.widthMm), p.Y(s.sheet.heightMm));
   dxf.Pair(9, "$LIMMIN");
-  dxf.Pair(10, FixedText(mx(0), 6));
-  dxf.Pair(20, FixedText(my(0), 6));
+  dxf.Pair(10, FixedText(p.X(0), 6));
+  dxf.Pair(20, FixedText(p.Y(0), 6));
   dxf.Pair(9, "$LIMMAX");
-  dxf.Pair(10, FixedText(mx(s.sheet.widthMm), 6));
-  dxf.Pair(20, FixedText(my(s.sheet.heightMm), 6));
+  dxf.Pair(10, FixedText(p.X(s.sheet.widthMm), 6));
+  dxf.Pair(20, FixedText(p.Y(s.sheet.heightMm), 6));
   dxf.Pair(9, "$DIMSCALE");
   dxf.Number(40, 1 / s.scale);
   dxf.Pair(0, "ENDSEC");
+}
 
+// The line types, the layers and the text style.
+void WriteTables(Dxf& dxf) {
   dxf.Pair(0, "SECTION");
   dxf.Pair(2, "TABLES");
   dxf.Pair(0, "TABLE");
@@ -192,8 +195,12 @@ OutputStatus WriteDrawingDxf(const DrawingSheet& s, sys::OutputChannel& out) {
   dxf.Pair(4, "");
   dxf.Pair(0, "ENDTAB");
   dxf.Pair(0, "ENDSEC");
+}
 
-  // Each dimension's block: its lines and its text.
+// Each dimension's block: its lines and its text.
+void WriteBlocks(Dxf& dxf, const DrawingSheet& s) {
+  const SheetScale p{s};
+  const std::string dimLayer(LayerName(DrawingLayer::Dimensions));
   dxf.Pair(0, "SECTION");
   dxf.Pair(2, "BLOCKS");
   for (std::size_t i = 0; i < s.dimensions.size(); ++i) {
@@ -214,18 +221,23 @@ OutputStatus WriteDrawingDxf(const DrawingSheet& s, sys::OutputChannel& out) {
     dxf.Line(l.x1, l.y1, l.x2, l.y2, dimLayer);
     if (d.kind == DimensionKind::Diameter || d.kind == DimensionKind::Aligned)
       dxf.Line(l.x1, l.y1, d.textX, d.textY, dimLayer);
-    dxf.Text(d.textX, d.textY, 2.5 * textK, d.text, TextAlign::Left, dimLayer);
+    dxf.Text(d.textX, d.textY, 2.5 * p.k, d.text, TextAlign::Left, dimLayer);
     dxf.Pair(0, "ENDBLK");
     dxf.Pair(8, "0");
   }
   dxf.Pair(0, "ENDSEC");
+}
 
+// The drawing itself: the model's items, the dimensions, the sheet's frame and texts.
+void WriteEntities(Dxf& dxf, const DrawingSheet& s) {
+  const SheetScale p{s};
+  const std::string dimLayer(LayerName(DrawingLayer::Dimensions));
   dxf.Pair(0, "SECTION");
   dxf.Pair(2, "ENTITIES");
   for (const SheetCircle& c : s.circles) dxf.Circle(c.x, c.y, c.r, LayerName(c.layer), c.dashed);
   for (const SheetLine& l : s.lines) dxf.Line(l.x1, l.y1, l.x2, l.y2, LayerName(l.layer), l.dashed);
   for (const SheetText& t : s.texts)
-    dxf.Text(t.x, t.y, t.heightMm * textK, t.text, t.align, LayerName(t.layer));
+    dxf.Text(t.x, t.y, t.heightMm * p.k, t.text, t.align, LayerName(t.layer));
   for (std::size_t i = 0; i < s.dimensions.size(); ++i) {
     const SheetDimension& d = s.dimensions[i];
     dxf.Pair(0, "DIMENSION");
@@ -265,10 +277,20 @@ OutputStatus WriteDrawingDxf(const DrawingSheet& s, sys::OutputChannel& out) {
     }
   }
   const std::string frame(LayerName(DrawingLayer::Frame));
-  for (const SheetLine& l : s.paperLines) dxf.Line(mx(l.x1), my(l.y1), mx(l.x2), my(l.y2), frame);
+  for (const SheetLine& l : s.paperLines) dxf.Line(p.X(l.x1), p.Y(l.y1), p.X(l.x2), p.Y(l.y2), frame);
   for (const SheetText& t : s.paperTexts)
-    dxf.Text(mx(t.x), my(t.y), t.heightMm * textK, t.text, t.align, frame);
+    dxf.Text(p.X(t.x), p.Y(t.y), t.heightMm * p.k, t.text, t.align, frame);
   dxf.Pair(0, "ENDSEC");
+}
+
+}  // namespace
+
+OutputStatus WriteDrawingDxf(const DrawingSheet& s, sys::OutputChannel& out) {
+  Dxf dxf(out);
+  WriteHeader(dxf, s);
+  WriteTables(dxf);
+  WriteBlocks(dxf, s);
+  WriteEntities(dxf, s);
   dxf.Pair(0, "EOF");
   if (out.Failed()) return OutputStatus::WriteFailure(out.error());
   const sys::Status flushed = out.Flush();
