@@ -342,9 +342,11 @@ void AddShopCommands(CLI::App& app, int& exitCode) {
   CLI::App* map = app.add_subcommand(
       "map",
       "Write the tube map of the last calculated layout (PERFOGRA.TMP) as an SVG drawing to "
-      "scale: every tube hole and tie rod with its tube id ROW-POS where the scale allows, the "
-      "edited holes marked, the tubes and the plugged share of each pass.");
-  map->add_option("OUT", o->mapPath, "The drawing (*.SVG), named exactly as given")->required();
+      "scale, or for OUT.PDF a PDF page (A3, a standard scale): every tube hole and tie rod "
+      "with its tube id ROW-POS where the scale allows, the edited holes marked, the tubes and "
+      "the plugged share of each pass.");
+  map->add_option("OUT", o->mapPath, "The drawing (*.SVG or *.PDF), named exactly as given")
+      ->required();
   map->add_option("--numbers", o->mapNumbers, "all: the tube ids whatever the scale")
       ->check(CLI::IsMember({"all"}));
   map->add_flag("--force", o->mapForce, "Replace the file if it exists");

@@ -104,6 +104,9 @@ JobResult MakeTubeMap(const WorkFiles& files, const std::string& path, bool allN
   inputs.removed = marks.marks.removed;
   inputs.passes = last.passes ? &last.passes->plan : nullptr;
   inputs.allNumbers = allNumbers;
+  std::string extension = sys::SplitPath(path).extension;
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  inputs.pdf = extension == ".pdf";
   return JobResult::From(output::MakeTubeMapFile(layout::kLayoutFileName, path, inputs))
       .After(states)
       .After(last);

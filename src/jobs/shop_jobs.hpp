@@ -51,7 +51,8 @@ DrillJobResult EstimateDrilling(const WorkFiles& files, const output::DrillSetti
 JobResult MakeHoleTable(const WorkFiles& files, const std::string& path, output::LengthUnit units);
 JobResult MakeSvgDrawing(const WorkFiles& files, const std::string& path, output::LengthUnit units);
 // The tube map of the last layout (output/tube_map.hpp), with every id when
-// `allNumbers`, else where the scale allows.
+// `allNumbers`, else where the scale allows: a PDF page for a path ending
+// ".pdf" (any case), else the SVG drawing.
 JobResult MakeTubeMap(const WorkFiles& files, const std::string& path, bool allNumbers);
 
 // The tube-layout drawing of the last layout (output/drawing_sheet.hpp): a

@@ -98,16 +98,8 @@ struct Composer {
     double reach = tubesheet;
     for (const GeometryRecord* h : holes) reach = std::max(reach, 2 * std::hypot(h->x, h->y) + h->diameter);
     // Room for the dimensions outside the tubesheet.
-    const double needMm = std::max(reach, 1e-3) * 25.4 * 1.3;
-    const double(*chosen)[2] = &kScales[std::size(kScales) - 1];
-    for (const auto& sc : kScales) {
-      if (needMm * sc[0] / sc[1] <= std::min(areaW, areaH)) {
-        chosen = &sc;
-        break;
-      }
-    }
-    s.scale = (*chosen)[0] / (*chosen)[1];
-    s.scaleText = ScaleText(*chosen);
+    StandardScale(std::max(reach, 1e-3) * 25.4 * 1.3, std::min(areaW, areaH), s.scale,
+                  s.scaleText);
     s.originXMm = kMarginMm + areaW / 2;
     s.originYMm = kMarginMm + areaH / 2;
   }
@@ -373,6 +365,18 @@ struct Composer {
 };
 
 }  // namespace
+
+void StandardScale(double needMm, double roomMm, double& scale, std::string& text) {
+  const double(*chosen)[2] = &kScales[std::size(kScales) - 1];
+  for (const auto& sc : kScales) {
+    if (needMm * sc[0] / sc[1] <= roomMm) {
+      chosen = &sc;
+      break;
+    }
+  }
+  scale = (*chosen)[0] / (*chosen)[1];
+  text = ScaleText(*chosen);
+}
 
 std::optional<SheetSize> SheetNamed(std::string_view name) {
   for (const SheetSize& s : kSheets)

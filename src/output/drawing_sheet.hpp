@@ -119,6 +119,11 @@ struct DrawingInputs {
   bool numbers = false;  // tube ids where the scale allows
 };
 
+// The largest standard scale (1:1, 1:2, 1:2.5, 1:5, 1:10, 1:20, 1:25,
+// 1:50, 1:100) at which `needMm` (at full size) fits in `roomMm`, or the
+// smallest: its factor and its text ("1:5").
+void StandardScale(double needMm, double roomMm, double& scale, std::string& text);
+
 // The standard scales, largest first: 1:1, 1:2, 1:2.5, 1:5, 1:10, ...
 // Composes the sheet; a layout too large for the smallest scale takes it.
 DrawingSheet ComposeDrawing(const DrawingInputs& in);

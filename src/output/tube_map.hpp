@@ -27,13 +27,15 @@ struct TubeMapInputs {
   std::vector<layout::Point> removed;          // positions removed by hand
   const layout::PassPlan* passes = nullptr;    // a layout with tube passes
   bool allNumbers = false;                     // the ids whatever the scale
+  bool pdf = false;  // a PDF page (A3, a standard scale) instead of the SVG drawing
 };
 
 // Whether a tube of diameter `tube` on a tubesheet of diameter `tubesheet`
 // (inches) is large enough for its id at the map's scale.
 bool TubeIdsFit(double tube, double tubesheet);
 
-// Writes the map of the scratch file's records to `out` (not closed). A
+// Writes the map of the scratch file's records to `out` (not closed), as
+// SVG or, with `pdf`, as a PDF page. A
 // failed read of the scratch file is a read failure, a failed channel a
 // write failure.
 OutputStatus WriteTubeMap(sys::InputChannel& scratch, sys::OutputChannel& out,

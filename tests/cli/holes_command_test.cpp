@@ -126,6 +126,12 @@ TEST(HolesCommand, EditsLiveWithTheDesignAndEveryOutputHonoursThem) {
   EXPECT_EQ(texts, ids.size() + 2);
   EXPECT_NE(map.find("plugged 2 ("), std::string::npos);
   EXPECT_EQ(std::system("rsvg-convert MAP.SVG -o MAP.PNG"), 0);
+  // The same map as a PDF page, its ids forced at any scale.
+  ASSERT_EQ(Perfograph("map MAP.PDF --numbers all").exitCode, 0);
+  ASSERT_EQ(std::system("pdftotext MAP.PDF MAP.TXT"), 0);
+  const std::string page = ReadFile("MAP.TXT");
+  for (const char* want : {"TUBE MAP, scale", "plugged 2 (", "12-7", "5-1", "1-3"})
+    EXPECT_NE(page.find(want), std::string::npos) << want;
 
   ASSERT_EQ(Perfograph("dxf EDITED.DXF").exitCode, 0);
   const std::string check =
