@@ -185,8 +185,7 @@ int main() {
   std::printf("  tube holes                      %d\n", largeRun.holes);
   std::printf("  whole calculation, median of %d  %.3f us a hole (%.3f s)\n", kPairs, calc,
               calc * largeRun.holes / 1e6);
-  std::printf("  floor, flushed as the layout file  %.3f us a hole\n",
-              Median(floorPerHole) * 1e6);
+  std::printf("  floor, flushed as the layout file  %.3f us a hole\n", Median(floorPerHole) * 1e6);
   std::printf("  floor, not flushed                 %.3f us a hole\n",
               Median(bareFloorPerHole) * 1e6);
   std::printf("  ratio to the flushed floor      %.2fx (%.2f-%.2f) (goal <= 0.6x)\n",

@@ -28,8 +28,8 @@
 
 #include "bench_designs.hpp"
 #include "layout/geometry_record.hpp"
-#include "layout/tube_pattern.hpp"
 #include "layout/hole_sizes.hpp"
+#include "layout/tube_pattern.hpp"
 #include "output/drill_program.hpp"
 #include "output/dxf_writer.hpp"
 #include "output/hole_table.hpp"
@@ -273,7 +273,8 @@ void ShopOutputsBesideDxf(const char* scratch, long holes, int runs) {
     std::printf(
         "  %-40s %7.1f ns a hole   ratio to DXF %5.2f   peak heap %8.2f MB (%5.2f bytes a "
         "hole)\n",
-        o.name, 1e9 * t / static_cast<double>(holes), t / baseline, static_cast<double>(o.peak) / 1e6,
+        o.name, 1e9 * t / static_cast<double>(holes), t / baseline,
+        static_cast<double>(o.peak) / 1e6,
         static_cast<double>(o.peak) / static_cast<double>(holes));
   }
   // The drilling estimate's nearest-spacing measure beside the whole
@@ -285,9 +286,10 @@ void ShopOutputsBesideDxf(const char* scratch, long holes, int runs) {
     output::DrillPlan plan = output::PlanDrilling(*in, gcode.units).value();
     spacingTimes.push_back(Seconds([&] { output::MeasureSpacing(plan); }));
   }
-  std::printf("  %-40s %7.1f ns a hole   share of the G-code drill's time %4.1f %% (goal at most 5 %%)\n",
-              "nearest-spacing measure", 1e9 * Median(spacingTimes) / static_cast<double>(holes),
-              100 * Median(spacingTimes) / Median(drillTimes));
+  std::printf(
+      "  %-40s %7.1f ns a hole   share of the G-code drill's time %4.1f %% (goal at most 5 %%)\n",
+      "nearest-spacing measure", 1e9 * Median(spacingTimes) / static_cast<double>(holes),
+      100 * Median(spacingTimes) / Median(drillTimes));
   for (const char* f : {"SHOP.DXF", "SHOP.NGC", "SHOP.DRL", "SHOP.CSV"}) std::filesystem::remove(f);
 }
 

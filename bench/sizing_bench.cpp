@@ -17,8 +17,8 @@
 
 namespace {
 
-using perfo::design::DesignData;
 using perfo::design::Design;
+using perfo::design::DesignData;
 using Clock = std::chrono::steady_clock;
 
 DesignData Shell(double shell, float tube, double pitch) {

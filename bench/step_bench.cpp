@@ -52,8 +52,8 @@ TubesheetSolid Tubesheet(int holes) {
       const double x = col * pitch + (row % 2 ? pitch / 2 : 0), y = row * rowStep;
       if (std::hypot(x, y) + d / 2 > otl / 2) continue;
       const bool rod = ++index % 200 == 0;
-      s.holes.push_back({rod ? SolidHoleKind::TieRod : SolidHoleKind::Tube, x, y,
-                         rod ? 0.3125 : d, rod ? 0.8125 : 0});
+      s.holes.push_back({rod ? SolidHoleKind::TieRod : SolidHoleKind::Tube, x, y, rod ? 0.3125 : d,
+                         rod ? 0.8125 : 0});
     }
   for (int i = 0; i < 24; ++i) {
     const double a = (i + 0.5) * 2 * std::numbers::pi / 24, r = otl / 2 + 1.75;
@@ -113,7 +113,8 @@ TubesheetSolid Grooved(int holes) {
   });
   double limit = s.outerDiameter / 2;
   for (const SolidHole& h : s.holes)
-    if (h.kind == SolidHoleKind::Bolt) limit = std::min(limit, std::hypot(h.x, h.y) - h.diameter / 2);
+    if (h.kind == SolidHoleKind::Bolt)
+      limit = std::min(limit, std::hypot(h.x, h.y) - h.diameter / 2);
   const double w = 0.375, corners = limit - w, half = std::sqrt(corners * corners - w * w / 4);
   for (const bool horizontal : {true, false}) {
     perfo::output::SolidGroove g;
@@ -176,8 +177,7 @@ int main(int argc, char** argv) {
                 static_cast<double>(bytes) / 1e6);
     if (n <= 10000) {
       std::vector<double> single;
-      for (int r = 0; r < (n >= 10000 ? 1 : runs); ++r)
-        single.push_back(Export(s, 1 << 30).write);
+      for (int r = 0; r < (n >= 10000 ? 1 : runs); ++r) single.push_back(Export(s, 1 << 30).write);
       std::printf(" %-24.3f %.1f\n", Median(single), Median(single) / Median(write));
     } else {
       std::printf(" (not run)\n");

@@ -85,7 +85,8 @@ void GeometryReader(const std::uint8_t* data, std::size_t size) {
     ByteInput single(bytes);
     bool failedSingly = false;
     sys::ErrorCode errorSingly = sys::ErrorCode::None;
-    const std::vector<GeometryRecord> singly = ReadAll(single, size, false, &failedSingly, &errorSingly);
+    const std::vector<GeometryRecord> singly =
+        ReadAll(single, size, false, &failedSingly, &errorSingly);
     PERFO_FUZZ_CHECK(failedSingly == failed && errorSingly == error);
     PERFO_FUZZ_CHECK(singly.size() == records.size());
     for (std::size_t i = 0; i < singly.size(); ++i) {

@@ -45,9 +45,14 @@ struct Target {
 
 // Every target with its name.
 inline constexpr Target kTargets[] = {
-    {"item_readers", ItemReaders}, {"data_file", DataFile}, {"geometry_reader", GeometryReader},
-    {"pattern_sort", PatternSort}, {"outputs", Outputs},
-    {"side_file", SideFile}, {"pass_file", PassFile}, {"removed_tubes", RemovedTubesFile},
+    {"item_readers", ItemReaders},
+    {"data_file", DataFile},
+    {"geometry_reader", GeometryReader},
+    {"pattern_sort", PatternSort},
+    {"outputs", Outputs},
+    {"side_file", SideFile},
+    {"pass_file", PassFile},
+    {"removed_tubes", RemovedTubesFile},
     {"shop_tables", ShopTables},
 };
 

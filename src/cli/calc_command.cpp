@@ -17,8 +17,8 @@
 #include "design/design_data.hpp"
 #include "design/side_file.hpp"
 #include "jobs/bundle.hpp"
-#include "jobs/data_directories.hpp"
 #include "jobs/calculate.hpp"
+#include "jobs/data_directories.hpp"
 #include "jobs/load_design.hpp"
 #include "jobs/tubesheet.hpp"
 #include "layout/design_check.hpp"
@@ -104,7 +104,8 @@ int LoadDesignFiles(std::string_view command, const std::string& path, design::D
     PrintFailure(command, load.sidePath, sys::ErrorText(load.side.openError));
     return kExitFileError;
   }
-  for (const std::string& problem : load.side.problems) PrintFailure(command, load.sidePath, problem);
+  for (const std::string& problem : load.side.problems)
+    PrintFailure(command, load.sidePath, problem);
   if (!load.side.problems.empty()) return kExitRefused;
   design = load.design;
   return kExitDone;
@@ -112,10 +113,10 @@ int LoadDesignFiles(std::string_view command, const std::string& path, design::D
 
 void AddPitchAnswer(CLI::App* command, PitchAnswer& answer, const std::string& yesHelp,
                     const std::string& noHelp) {
-  CLI::Option* yes =
-      command->add_flag_callback("--yes", [&answer] { answer = PitchAnswer::Yes; }, yesHelp);
-  CLI::Option* no =
-      command->add_flag_callback("--no", [&answer] { answer = PitchAnswer::No; }, noHelp);
+  CLI::Option* yes = command->add_flag_callback(
+      "--yes", [&answer] { answer = PitchAnswer::Yes; }, yesHelp);
+  CLI::Option* no = command->add_flag_callback(
+      "--no", [&answer] { answer = PitchAnswer::No; }, noHelp);
   yes->excludes(no);
 }
 
@@ -158,7 +159,8 @@ int RunCalc(const CalcOptions& options) {
   // What makes no physical sense is said, and laid out as entered.
   const std::vector<layout::DesignFinding> findings = layout::CheckDesign(whole);
   std::string warnings;
-  for (const layout::DesignFinding& f : findings) warnings += "warning: " + layout::FindingText(f) + "\n";
+  for (const layout::DesignFinding& f : findings)
+    warnings += "warning: " + layout::FindingText(f) + "\n";
   std::fputs(warnings.c_str(), stderr);
   const std::size_t warned = findings.size() + static_cast<std::size_t>(letters);
   if (options.strict && warned > 0) {
@@ -167,8 +169,7 @@ int RunCalc(const CalcOptions& options) {
                  (warned == 1 ? " warning" : " warnings") + " (--strict)");
     return kExitWarned;
   }
-  if (!PitchQuestionAnswered("calc", options.path, layout::PitchQuestionFor(data),
-                             options.answer))
+  if (!PitchQuestionAnswered("calc", options.path, layout::PitchQuestionFor(data), options.answer))
     return kExitRefused;
 
   layout::FixedAnswer answers(options.answer == PitchAnswer::Yes);
@@ -192,9 +193,8 @@ int RunCalc(const CalcOptions& options) {
       }
       Complain(options, result.path,
                sys::ErrorText(result.error) +
-                   (result.layoutReplaced
-                        ? " (the layout is written without it: calculate again)"
-                        : " (the last layout is kept)"));
+                   (result.layoutReplaced ? " (the layout is written without it: calculate again)"
+                                          : " (the last layout is kept)"));
       return kExitFileError;
     case jobs::Outcome::Done:
       break;
@@ -214,7 +214,7 @@ int RunCalc(const CalcOptions& options) {
   for (const layout::ChangedValue& v : result.changedValues) changed += v.text + "\n";
   std::fputs(changed.c_str(), stderr);
   if (options.save && !SaveLoadedDesign(options.command, options.path, data, loaded,
-                                         "(the design was not saved; the layout is written)"))
+                                        "(the design was not saved; the layout is written)"))
     return kExitFileError;
   return kExitDone;
 }

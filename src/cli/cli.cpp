@@ -6,8 +6,8 @@
 #include <string>
 
 #include "cli/commands.hpp"
-#include "platform/sys/files.hpp"
 #include "layout/geometry_record.hpp"
+#include "platform/sys/files.hpp"
 #include "platform/sys/printable.hpp"
 
 namespace perfo::cli {
@@ -148,9 +148,10 @@ void AddCommands(CLI::App& app, int& exitCode, int argc, char** argv) {
 }  // namespace
 
 int RunBatch(int argc, char** argv) {
-  CLI::App app{"Perfograph: tubesheet layout for shell-and-tube heat exchangers.\n"
-               "Without a command, starts the interactive program.",
-               "perfograph"};
+  CLI::App app{
+      "Perfograph: tubesheet layout for shell-and-tube heat exchangers.\n"
+      "Without a command, starts the interactive program.",
+      "perfograph"};
   app.require_subcommand(1);
   app.set_version_flag("--version", "perfograph " PERFO_VERSION,
                        "Print the program's name and version and exit");

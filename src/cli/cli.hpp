@@ -18,7 +18,6 @@ constexpr int kExitFileError = 1;
 constexpr int kExitRefused = 2;
 constexpr int kExitWarned = 3;
 
-
 // Parses the command line (the program name and at least one argument) and
 // runs the command it names; returns the exit code.
 int RunBatch(int argc, char** argv);

@@ -30,8 +30,8 @@ struct HolesOptions {
 
 std::string Fixed(double v) {
   char buf[32];
-  const std::to_chars_result r =
-      std::to_chars(buf, buf + sizeof buf, std::round(v * 1e4) / 1e4 + 0.0, std::chars_format::fixed, 4);
+  const std::to_chars_result r = std::to_chars(
+      buf, buf + sizeof buf, std::round(v * 1e4) / 1e4 + 0.0, std::chars_format::fixed, 4);
   return std::string(buf, r.ptr);
 }
 
@@ -76,8 +76,8 @@ int RunHoles(const HolesOptions& o) {
   if (const int code = LoadDesignFiles("holes", o.path, design); code != kExitDone) return code;
   design::HoleEdits edits =
       design.side && design.side->holes ? *design.side->holes : design::HoleEdits{};
-  const bool editing =
-      !o.plug.empty() || !o.remove.empty() || !o.tieRod.empty() || !o.restore.empty() || !o.add.empty();
+  const bool editing = !o.plug.empty() || !o.remove.empty() || !o.tieRod.empty() ||
+                       !o.restore.empty() || !o.add.empty();
   // Every id is checked before anything changes.
   for (const auto* ids : {&o.plug, &o.remove, &o.tieRod}) {
     for (const std::string& id : *ids) {
@@ -130,7 +130,8 @@ int RunHoles(const HolesOptions& o) {
   // The edits that find no place of the design's layout, counted as
   // Calculate would lay it out (when no pitch question stands in the way).
   const std::optional<layout::PitchQuestion> q = layout::PitchQuestionFor(design.record);
-  if (design::HasSufficientData(design.record) && (!q || o.answer != PitchAnswer::NotGiven) && !edits.Empty()) {
+  if (design::HasSufficientData(design.record) && (!q || o.answer != PitchAnswer::NotGiven) &&
+      !edits.Empty()) {
     design::Design counted = design;
     layout::FixedAnswer answers(o.answer == PitchAnswer::Yes);
     layout::NoField field;
@@ -167,7 +168,10 @@ void AddHolesCommand(CLI::App& app, int& exitCode) {
       "--yes", [o] { o->answer = PitchAnswer::Yes; },
       "Answer the pitch question yes when counting the layout");
   holes->add_flag_callback(
-      "--no", [o] { if (o->answer == PitchAnswer::NotGiven) o->answer = PitchAnswer::No; },
+      "--no",
+      [o] {
+        if (o->answer == PitchAnswer::NotGiven) o->answer = PitchAnswer::No;
+      },
       "Answer the pitch question no when counting the layout");
   holes->callback([o, &exitCode] { exitCode = RunHoles(*o); });
 }

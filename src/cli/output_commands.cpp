@@ -15,7 +15,7 @@
 
 #include "cli/cli.hpp"
 #include "cli/commands.hpp"
-#include "platform/sys/printable.hpp"
+#include "design/data_file.hpp"
 #include "jobs/layout_outputs.hpp"
 #include "jobs/listing.hpp"
 #include "jobs/load_design.hpp"
@@ -24,8 +24,8 @@
 #include "layout/geometry_record.hpp"
 #include "platform/sys/descriptor.hpp"
 #include "platform/sys/files.hpp"
+#include "platform/sys/printable.hpp"
 #include "platform/sys/printer.hpp"
-#include "design/data_file.hpp"
 
 namespace perfo::cli {
 namespace {
@@ -135,21 +135,22 @@ int RunReport(const std::string& dataPath, const std::string& outPath, const std
   if (page.wanted) {
     // The page lays the design out with its side file too.
     if (const int code = LoadDesignFiles("report", dataPath, whole); code != kExitDone) return code;
-    if (!PitchQuestionAnswered("report", dataPath, layout::PitchQuestionFor(data),
-                               page.answer))
+    if (!PitchQuestionAnswered("report", dataPath, layout::PitchQuestionFor(data), page.answer))
       return kExitRefused;
   } else {
     const design::DataFileReadResult read = jobs::LoadBatchDesign(dataPath, data).read;
     if (read.openError != sys::ErrorCode::None) {
       return Fail("report", "cannot read " + dataPath, read.openError);
     }
-    if (!read.failures.empty()) return Fail("report", "cannot read " + dataPath, read.failures.front());
+    if (!read.failures.empty())
+      return Fail("report", "cannot read " + dataPath, read.failures.front());
   }
   const std::optional<jobs::WorkFiles> files = ClaimWorkFiles("report", noWait);
   if (!files) return kExitFileError;
   if (!LayoutFileHoldsLayout("report", *files)) return kExitFileError;
   const sys::Result<std::int32_t> tubes = jobs::TubeCountOfLastLayout(*files);
-  if (!tubes) return Fail("report", std::string("cannot read ") + layout::kLayoutFileName, tubes.error());
+  if (!tubes)
+    return Fail("report", std::string("cannot read ") + layout::kLayoutFileName, tubes.error());
   std::vector<std::string> secondPage;
   if (page.wanted) {
     layout::FixedAnswer answers(page.answer == PitchAnswer::Yes);
@@ -158,8 +159,8 @@ int RunReport(const std::string& dataPath, const std::string& outPath, const std
       std::cerr << "perfograph report: " << sys::Printable(dataPath) << ": "
                 << (tubesheet.outcome == jobs::Outcome::InsufficientData
                         ? std::string("Insufficient Data To Complete Selected Option.")
-                        : tubesheet.message.empty() ? sys::ErrorText(tubesheet.error)
-                                                    : tubesheet.message)
+                    : tubesheet.message.empty() ? sys::ErrorText(tubesheet.error)
+                                                : tubesheet.message)
                 << "\n";
       return kExitRefused;
     }
@@ -181,12 +182,14 @@ int RunReport(const std::string& dataPath, const std::string& outPath, const std
     const jobs::JobResult written = jobs::ReportToChannel(source, out, "standard output");
     const sys::Status closed = out.Close();
     if (!written || !closed) {
-      return Fail("report", "cannot write standard output", written ? closed.error() : written.error);
+      return Fail("report", "cannot write standard output",
+                  written ? closed.error() : written.error);
     }
     return kExitDone;
   }
   if (SameFile(outPath, dataPath)) {
-    std::cerr << "perfograph report: " << sys::Printable(outPath) << " is the data file; not replaced\n";
+    std::cerr << "perfograph report: " << sys::Printable(outPath)
+              << " is the data file; not replaced\n";
     return kExitRefused;
   }
   return ReportResult("report", jobs::ReportToFile(source, outPath));
@@ -206,7 +209,8 @@ void AddOutputCommands(CLI::App& app, int& exitCode) {
 
   CLI::App* dxf = app.add_subcommand(
       "dxf", "Write the last calculated layout (PERFOGRA.TMP) as a DXF drawing.");
-  dxf->add_option("OUT", o->dxfPath, "The drawing file, named exactly as given (no extension added)")
+  dxf->add_option("OUT", o->dxfPath,
+                  "The drawing file, named exactly as given (no extension added)")
       ->required();
   dxf->add_flag("--force", o->dxfForce, "Replace the file if it exists");
   dxf->add_flag("--pass-layers", o->dxfPassLayers,
@@ -260,8 +264,8 @@ void AddOutputCommands(CLI::App& app, int& exitCode) {
                  "With --tubesheet: answer YES to a TEMA pitch question",
                  "With --tubesheet: answer NO to a TEMA pitch question");
   report->callback([o, &exitCode] {
-    exitCode = RunReport(o->dataPath, o->reportPath, o->reportPrinter, o->reportNoWait,
-                         o->tubesheetPage);
+    exitCode =
+        RunReport(o->dataPath, o->reportPath, o->reportPrinter, o->reportNoWait, o->tubesheetPage);
   });
 }
 

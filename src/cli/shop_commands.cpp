@@ -245,8 +245,8 @@ int RunStep(const StepOptions& o) {
     }
     return true;
   };
-  const jobs::StepJobResult made = jobs::MakeStepFile(*files, o.path, settings,
-                                                        jobs::ProgramDataDirectories(), progress);
+  const jobs::StepJobResult made =
+      jobs::MakeStepFile(*files, o.path, settings, jobs::ProgramDataDirectories(), progress);
   if (lastShown >= 0) std::fputs("\r                      \r", stderr);
   if (made.outcome == jobs::Outcome::Refused) {
     PrintFailure("step", o.path, made.message);

@@ -71,20 +71,21 @@ bool LoadForSizing(std::string_view command, SizingOptions& options, design::Des
   if (exitCode != kExitDone) return false;
   const design::DesignData& data = design.record;
   exitCode = kExitRefused;
-  if (std::optional<std::string> refusal = layout::PatternChoiceRefusal(data); refusal && !anyPattern) {
+  if (std::optional<std::string> refusal = layout::PatternChoiceRefusal(data);
+      refusal && !anyPattern) {
     PrintFailure(command, options.path, *refusal);
     return false;
   }
   const std::optional<layout::PitchQuestion> question =
       anyPattern ? jobs::TablePitchQuestion(data) : layout::PitchQuestionFor(data);
-  if (!PitchQuestionAnswered(command, options.path, question, options.answer))
-    return false;
+  if (!PitchQuestionAnswered(command, options.path, question, options.answer)) return false;
   exitCode = kExitDone;
   return true;
 }
 
 bool Save(std::string_view command, const SizingOptions& options, const design::DesignData& data) {
-  return SaveLoadedDesign(command, options.path, data, options.loaded, "(the design was not saved)");
+  return SaveLoadedDesign(command, options.path, data, options.loaded,
+                          "(the design was not saved)");
 }
 
 // The progress of a long search on standard error when it is a terminal
@@ -155,7 +156,8 @@ int RunMaxCount(SizingOptions& options) {
 bool StandardSizes(std::string_view command, std::vector<double>& sizes) {
   const std::string file = jobs::FindStandardShells(jobs::ProgramDataDirectories());
   if (file.empty()) {
-    PrintFailure(command, jobs::kStandardShellsFileName, sys::ErrorText(sys::ErrorCode::FileNotFound));
+    PrintFailure(command, jobs::kStandardShellsFileName,
+                 sys::ErrorText(sys::ErrorCode::FileNotFound));
     return false;
   }
   const jobs::StandardShells read = jobs::ReadStandardShells(file);
@@ -254,8 +256,9 @@ void AddCommon(CLI::App* command, SizingOptions& options, bool save) {
   command->add_option("JOB", options.path, "the design data file (*.PFG)")->required();
   AddPitchAnswer(command, options.answer);
   if (save) command->add_flag("--save", options.save, "write the best choice into JOB");
-  command->add_option("--threads", options.threads,
-                      "trial layouts on this many threads (default 0: one per core)")
+  command
+      ->add_option("--threads", options.threads,
+                   "trial layouts on this many threads (default 0: one per core)")
       ->check(CLI::Range(0, 1024));
 }
 

@@ -1,20 +1,20 @@
 #include <cstdint>
 #include <cstdio>
-#include <optional>
-#include <string_view>
 #include <map>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "cli/cli.hpp"
 #include "cli/commands.hpp"
-#include "platform/sys/printable.hpp"
-#include "layout/geometry_record.hpp"
+#include "design/data_file.hpp"
 #include "jobs/layout_outputs.hpp"
 #include "jobs/load_design.hpp"
+#include "layout/geometry_record.hpp"
 #include "layout/tema_defaults.hpp"
 #include "platform/gfx/framebuffer.hpp"
 #include "platform/sys/files.hpp"
-#include "design/data_file.hpp"
+#include "platform/sys/printable.hpp"
 
 namespace perfo::cli {
 
@@ -33,7 +33,6 @@ int Report(const std::string& what, sys::ErrorCode code) {
   PrintFailure("view", what, sys::ErrorText(code));
   return kExitFileError;
 }
-
 
 int RunView(const ViewOptions& options) {
   design::DesignData data;  // zeros without a job
@@ -85,7 +84,8 @@ void AddViewCommand(CLI::App& app, int& exitCode) {
                    "loaded as calc loads it, with the TEMA defaults and normalisations filled "
                    "in and the reached outer tube limit of the layout file's OTL record "
                    "(default: all zeros)");
-  AddPitchAnswer(view, options->answer, "answer YES to a TEMA pitch question of the job, as for calc",
+  AddPitchAnswer(view, options->answer,
+                 "answer YES to a TEMA pitch question of the job, as for calc",
                  "answer NO to a TEMA pitch question of the job");
   view->add_option("--mode", options->mode,
                    "Graphics mode: cga 320 x 200, ega 640 x 200, vga 640 x 480")

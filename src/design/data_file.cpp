@@ -5,11 +5,13 @@
 
 namespace perfo::design {
 
-void WriteDataValues(sys::OutputChannel& out, const std::array<FieldValue, kDesignFieldCount>& values) {
+void WriteDataValues(sys::OutputChannel& out,
+                     const std::array<FieldValue, kDesignFieldCount>& values) {
   for (const FieldValue& f : values) PrintNumber(out, f.value, f.kind);
 }
 
-sys::Status WriteDataFile(const std::string& path, const std::array<FieldValue, kDesignFieldCount>& values) {
+sys::Status WriteDataFile(const std::string& path,
+                          const std::array<FieldValue, kDesignFieldCount>& values) {
   auto out = sys::CreateForWriting(path, sys::WriteMode::Replace);
   if (!out) return sys::Unexpected(out.error());
   WriteDataValues(**out, values);

@@ -6,19 +6,21 @@
 #include <string>
 #include <vector>
 
+#include "design/design_data.hpp"
 #include "platform/sys/files.hpp"
 #include "platform/sys/result.hpp"
 #include "platform/sys/text_channel.hpp"
-#include "design/design_data.hpp"
 
 namespace perfo::design {
 
 // Writes the 21 values to a channel (it is not closed).
-void WriteDataValues(sys::OutputChannel& out, const std::array<FieldValue, kDesignFieldCount>& values);
+void WriteDataValues(sys::OutputChannel& out,
+                     const std::array<FieldValue, kDesignFieldCount>& values);
 
 // Writes a data file, replacing the file only when every byte was written
 // and flushed to disk. Returns the first failing step's error.
-sys::Status WriteDataFile(const std::string& path, const std::array<FieldValue, kDesignFieldCount>& values);
+sys::Status WriteDataFile(const std::string& path,
+                          const std::array<FieldValue, kDesignFieldCount>& values);
 sys::Status WriteDataFile(const std::string& path, const DesignData& data);
 // As WriteDataFile, put in place only while the file under the name still
 // has the identity `loaded` (the file the design was read from): a file
@@ -45,7 +47,9 @@ struct DataFileReadResult {
   std::vector<sys::ErrorCode> failures;             // each failed read or conversion, in order
   int firstFailedField = -1;  // the field (0-based) whose value failed first; -1 when none did
   std::vector<UnclearValue> unclear;  // values read from items that are no number in full
-  bool Complete() const { return openError == sys::ErrorCode::None && valuesStored == kDesignFieldCount; }
+  bool Complete() const {
+    return openError == sys::ErrorCode::None && valuesStored == kDesignFieldCount;
+  }
 };
 
 // Reads the 21 values in file order from a channel into the record.

@@ -23,7 +23,8 @@ char* Repeat(char* out, char c, int count) {
 char* RealDigits(char* out, double magnitude, int precision, char letter) {
   // The 16-significant-digit expansion, correctly rounded.
   char sci[32];
-  const auto res = std::to_chars(sci, sci + sizeof sci, magnitude, std::chars_format::scientific, 15);
+  const auto res =
+      std::to_chars(sci, sci + sizeof sci, magnitude, std::chars_format::scientific, 15);
   // sci holds "d.ddddddddddddddde[+-]xx".
   char digits[17];
   digits[0] = sci[0];
@@ -121,10 +122,14 @@ double RadixInteger(std::string_view digits, int radix, bool* overflow) {
   unsigned long long v = 0;
   for (char c : digits) {
     int d;
-    if (c >= '0' && c <= '9') d = c - '0';
-    else if (radix == 16 && c >= 'a' && c <= 'f') d = c - 'a' + 10;
-    else if (radix == 16 && c >= 'A' && c <= 'F') d = c - 'A' + 10;
-    else break;
+    if (c >= '0' && c <= '9')
+      d = c - '0';
+    else if (radix == 16 && c >= 'a' && c <= 'f')
+      d = c - 'a' + 10;
+    else if (radix == 16 && c >= 'A' && c <= 'F')
+      d = c - 'A' + 10;
+    else
+      break;
     if (d >= radix) break;
     v = v * static_cast<unsigned>(radix) + static_cast<unsigned>(d);
     if (v > 0xFFFFFFFFull) {
@@ -145,8 +150,8 @@ std::size_t FormatNumberTo(char* out, double value, NumberKind kind, char expone
       if (!std::isfinite(value) || std::fabs(value) >= 9.2e18) return 0;
       const long long v = static_cast<long long>(std::nearbyint(value));
       *p++ = v < 0 ? '-' : ' ';
-      const unsigned long long mag = v < 0 ? 0ull - static_cast<unsigned long long>(v)
-                                           : static_cast<unsigned long long>(v);
+      const unsigned long long mag =
+          v < 0 ? 0ull - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
       p = std::to_chars(p, p + 24, mag).ptr;
       return static_cast<std::size_t>(p - out);
     }
@@ -184,7 +189,8 @@ double DoubleDigitsCeiling(double value, int unitsAbove) {
   const auto res =
       std::to_chars(exact, exact + sizeof exact, value, std::chars_format::scientific, 780);
   if (res.ec != std::errc()) return value;
-  const char* e = static_cast<const char*>(std::memchr(exact, 'e', static_cast<std::size_t>(res.ptr - exact)));
+  const char* e =
+      static_cast<const char*>(std::memchr(exact, 'e', static_cast<std::size_t>(res.ptr - exact)));
   if (e == nullptr) return value;
   char digits[16];
   digits[0] = exact[0];
@@ -226,8 +232,11 @@ sys::Result<std::string> FormatNumber(double value, NumberKind kind) {
 
 void PrintSeparator(sys::OutputChannel& out, Separator sep) {
   switch (sep) {
-    case Separator::None: out.Put("\r\n"); break;
-    case Separator::Semicolon: break;
+    case Separator::None:
+      out.Put("\r\n");
+      break;
+    case Separator::Semicolon:
+      break;
     case Separator::Comma: {
       const int col = out.Column();
       const int next = (col / kZoneWidth + 1) * kZoneWidth;
@@ -256,7 +265,11 @@ void PrintNumber(sys::OutputChannel& out, double value, NumberKind kind, Separat
 }
 
 NumberTextCache::NumberTextCache(NumberKind kind, char exponentLetter, unsigned sizeBits)
-    : kind_(kind), letter_(exponentLetter), sizeBits_(sizeBits < 1 ? 1 : sizeBits > 20 ? 20 : sizeBits) {}
+    : kind_(kind),
+      letter_(exponentLetter),
+      sizeBits_(sizeBits < 1    ? 1
+                : sizeBits > 20 ? 20
+                                : sizeBits) {}
 
 std::size_t NumberTextCache::FormatAndKeep(char* out, double value, std::uint64_t bits) {
   if (!entries_) entries_ = std::make_unique<Entry[]>(std::size_t{1} << sizeBits_);
@@ -271,7 +284,9 @@ std::size_t NumberTextCache::FormatAndKeep(char* out, double value, std::uint64_
 }
 
 NumberValueCache::NumberValueCache(unsigned sizeBits)
-    : sizeBits_(sizeBits < 1 ? 1 : sizeBits > 20 ? 20 : sizeBits) {}
+    : sizeBits_(sizeBits < 1    ? 1
+                : sizeBits > 20 ? 20
+                                : sizeBits) {}
 
 std::size_t NumberValueCache::Slot(std::string_view text) const {
   // The text's first and last eight bytes (or all of a shorter one) and its
@@ -455,8 +470,7 @@ sys::Status StartNumberItem(sys::InputChannel& in) {
 
 sys::Result<double> ReadNumberInRange(sys::InputChannel& in, NumberKind kind, double intLimit,
                                       std::string* itemText = nullptr) {
-  if (sys::Status started = StartNumberItem(in); !started)
-    return sys::Unexpected(started.error());
+  if (sys::Status started = StartNumberItem(in); !started) return sys::Unexpected(started.error());
   std::string scratch;
   bool tooLong = false;
   const std::string_view item = TakeNumberItem(in, scratch, tooLong);
@@ -477,7 +491,8 @@ sys::Result<double> ReadNumberInRange(sys::InputChannel& in, NumberKind kind, do
       if (!std::isfinite(f)) return sys::Unexpected(sys::ErrorCode::Overflow);
       return static_cast<double>(f);
     }
-    case NumberKind::Double: return v;
+    case NumberKind::Double:
+      return v;
   }
   return v;
 }
@@ -498,8 +513,8 @@ bool IsWholeNumber(std::string_view item) {
     std::size_t n = 0;
     for (std::size_t i = from; i < item.size(); ++i, ++n) {
       const char c = item[i];
-      const bool digit = radix == 16 ? std::isxdigit(static_cast<unsigned char>(c)) != 0
-                                     : c >= '0' && c <= '7';
+      const bool digit =
+          radix == 16 ? std::isxdigit(static_cast<unsigned char>(c)) != 0 : c >= '0' && c <= '7';
       if (!digit) return false;
     }
     return n > 0;

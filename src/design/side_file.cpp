@@ -34,7 +34,6 @@ constexpr Choice kRemovedTubes[] = {{"hidden", 0}, {"layer", 1}};
 constexpr Choice kCutOrientations[] = {{"horizontal", 1}, {"vertical", 2}};
 constexpr Choice kSpanMaterials[] = {{"steel", 1}, {"nonferrous", 2}};
 
-
 constexpr const char* kBundleTable = "bundle";
 constexpr const char* kInletTable = "shell_inlet";
 constexpr const char* kBaffleTable = "baffles";
@@ -87,18 +86,17 @@ void TakeBundleValues(const toml::table& root, SideFileRead& read) {
       check.Positive(*t, "inlet_spacing", 1000, kSpacing, c.InletSpacing);
       check.Positive(*t, "outlet_spacing", 1000, kSpacing, c.OutletSpacing);
       check.Whole(*t, "count", 1, 1000, "a number of baffles, 1 to 1000", c.Count);
-      check.Positive(*t, "tube_length", 100000,
-                     "a tube length in inches, above 0 up to 100000", c.TubeLength);
+      check.Positive(*t, "tube_length", 100000, "a tube length in inches, above 0 up to 100000",
+                     c.TubeLength);
       if (c.Count && c.TubeLength) {
         // The count stands: the data read back hold one of the two.
-        check.Problem(*t->get("tube_length"), "tube_length",
-                      "give count or tube_length, not both");
+        check.Problem(*t->get("tube_length"), "tube_length", "give count or tube_length, not both");
         c.TubeLength.reset();
       }
       check.Word(*t, "cut_orientation", kCutOrientations, c.Orientation);
       check.Word(*t, "material", kSpanMaterials, c.Material);
-      check.Positive(*t, "sealing_strip_width", 100,
-                     "a strip width in inches, above 0 up to 100", c.SealingStripWidth);
+      check.Positive(*t, "sealing_strip_width", 100, "a strip width in inches, above 0 up to 100",
+                     c.SealingStripWidth);
       read.data.baffles = c;
     }
   }
@@ -126,8 +124,8 @@ constexpr TubesheetKey kTubesheetKeys[] = {
      "a stress in psi, above 0 up to 10000000", true},
     {"tema_f", &TubesheetSettings::TemaF, 10, "TEMA's F, above 0 up to 10", true},
     {"tema_g", &TubesheetSettings::TemaG, 1000, "TEMA's G in inches, above 0 up to 1000", true},
-    {"tube_modulus_ratio", &TubesheetSettings::TubeModulusRatio, 10,
-     "a ratio above 0 up to 10", true},
+    {"tube_modulus_ratio", &TubesheetSettings::TubeModulusRatio, 10, "a ratio above 0 up to 10",
+     true},
     {"tube_stress_ratio", &TubesheetSettings::TubeStressRatio, 10, "a ratio above 0 up to 10",
      true},
     {"groove_depth", &TubesheetSettings::GrooveDepth, 10,
@@ -154,7 +152,7 @@ void TakeTubesheetValues(const toml::table& root, SideFileRead& read) {
 constexpr const char* kHolesTable = "holes";
 constexpr const char* kHoleLists[] = {"plugged", "removed", "tie_rods"};
 
-std::vector<std::string> HoleEdits::* ListOf(std::size_t i) {
+std::vector<std::string> HoleEdits::*ListOf(std::size_t i) {
   switch (i) {
     case 0:
       return &HoleEdits::Plugged;
@@ -167,8 +165,8 @@ std::vector<std::string> HoleEdits::* ListOf(std::size_t i) {
 
 void Problem(SideFileRead& read, const toml::node& node, std::string_view key,
              std::string_view reason) {
-  read.problems.push_back("line " + std::to_string(node.source().begin.line) + ": " +
-                          kHolesTable + "." + std::string(key) + ": " + std::string(reason));
+  read.problems.push_back("line " + std::to_string(node.source().begin.line) + ": " + kHolesTable +
+                          "." + std::string(key) + ": " + std::string(reason));
 }
 
 void TakeHoleEdits(const toml::table& root, SideFileRead& read) {
@@ -214,8 +212,7 @@ void TakeHoleEdits(const toml::table& root, SideFileRead& read) {
         return v && std::isfinite(*v) && std::fabs(*v) <= 10000;
       };
       if (!fine(x) || !fine(y)) {
-        Problem(read, (*a)[i], "added",
-                "each added hole needs x and y in inches, -10000 to 10000");
+        Problem(read, (*a)[i], "added", "each added hole needs x and y in inches, -10000 to 10000");
         continue;
       }
       edits.Added.push_back({*x, *y});
@@ -238,8 +235,7 @@ void TakeValues(const toml::table& root, SideFileRead& read) {
   check.Width(*t, "horizontal_lane_width", p.HorizontalLaneWidth);
   check.Width(*t, "vertical_lane_width", p.VerticalLaneWidth);
   check.Word(*t, "lane_positions", kLanePositions, p.Positions);
-  check.Number(*t, "pass_tolerance", 0, 1, "a fraction of the mean pass, 0 to 1",
-               p.PassTolerance);
+  check.Number(*t, "pass_tolerance", 0, 1, "a fraction of the mean pass, 0 to 1", p.PassTolerance);
 }
 
 std::string ParseProblem(const toml::parse_error& e) {
@@ -335,8 +331,7 @@ void SetBundleTables(toml::table& root, const SideData& data) {
       t.insert_or_assign("cut_orientation",
                          WordOf(kCutOrientations, static_cast<std::int16_t>(c.Orientation)));
     if (c.Material != SpanMaterial::Steel || t.contains("material"))
-      t.insert_or_assign("material",
-                         WordOf(kSpanMaterials, static_cast<std::int16_t>(c.Material)));
+      t.insert_or_assign("material", WordOf(kSpanMaterials, static_cast<std::int16_t>(c.Material)));
     SetOptional(t, "sealing_strip_width", c.SealingStripWidth);
   }
 }

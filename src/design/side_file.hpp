@@ -101,8 +101,8 @@ enum class SpanMaterial : std::int16_t { Steel = 1, Nonferrous = 2 };
 // as many as the straight tube length between the tubesheets' inner faces
 // takes (`TubeLength`); only one of the two is given.
 struct BaffleCut {
-  double CutPercent = 25;          // of the shell inside diameter
-  double SealingStripRatio = 0.2;  // sealing-strip pairs per row crossed
+  double CutPercent = 25;               // of the shell inside diameter
+  double SealingStripRatio = 0.2;       // sealing-strip pairs per row crossed
   std::optional<double> Spacing;        // central baffle spacing, in.
   std::optional<double> InletSpacing;   // default: the central spacing
   std::optional<double> OutletSpacing;  // default: the central spacing

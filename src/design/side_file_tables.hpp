@@ -138,8 +138,8 @@ class Checker {
     if (!node) return nullptr;
     const toml::table* t = node->as_table();
     if (!t) {
-      read_.problems.push_back("line " + std::to_string(node->source().begin.line) + ": " +
-                               table_ + ": must be a table of keys");
+      read_.problems.push_back("line " + std::to_string(node->source().begin.line) + ": " + table_ +
+                               ": must be a table of keys");
     }
     return t;
   }

@@ -69,9 +69,8 @@ void ValueText(std::ostringstream& out, const toml::node& node) {
 // Whether every element of an array is a table (written as [[name]]).
 bool ArrayOfTables(const toml::node& node) {
   const toml::array* a = node.as_array();
-  return a && !a->empty() && std::all_of(a->begin(), a->end(), [](const toml::node& v) {
-           return v.is_table();
-         });
+  return a && !a->empty() &&
+         std::all_of(a->begin(), a->end(), [](const toml::node& v) { return v.is_table(); });
 }
 
 void TableText(std::ostringstream& out, const toml::table& t, const std::string& path) {
@@ -113,6 +112,5 @@ bool ReadsBackAs(const std::string& text, const toml::table& root) {
     return false;
   }
 }
-
 
 }  // namespace perfo::design

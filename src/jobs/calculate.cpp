@@ -40,7 +40,8 @@ std::vector<std::string> CalculationResult::PassLines() const {
                     " made tie rods, " + std::to_string(added) + " added");
     if (passTable && passTable->tubes.size() > 1 && !plugged.empty()) {
       std::vector<int> per(passTable->tubes.size(), 0);
-      for (const layout::Point& p : plugged) ++per[static_cast<std::size_t>(layout::PassOf(passPlan, p.x, p.y) - 1)];
+      for (const layout::Point& p : plugged)
+        ++per[static_cast<std::size_t>(layout::PassOf(passPlan, p.x, p.y) - 1)];
       std::string line = "Plugged per pass:";
       for (std::size_t i = 0; i < per.size(); ++i)
         line += (i ? ", " : " ") + std::to_string(per[i]);
@@ -117,7 +118,8 @@ CalculationResult WithChanges(CalculationResult result, const design::Design& en
 }  // namespace
 
 CalculationResult Calculate(const WorkFiles&, design::Design& design,
-                            layout::PatternQuestions& questions, layout::PatternProgress& progress) {
+                            layout::PatternQuestions& questions,
+                            layout::PatternProgress& progress) {
   const design::Design entered = design;
   return WithChanges(FromPattern(layout::CalculatePattern(design, questions, progress)), entered,
                      design.record);

@@ -73,7 +73,8 @@ std::vector<FilledValue> StillFilled(const std::vector<FilledValue>& earlier,
 // Reset Computed Values: sets back to 0 each value of `filled` that
 // `record` still holds (a value typed over it since stays), so that the
 // next calculation takes it afresh. Returns the fields set back.
-std::vector<int> ResetFilledValues(const std::vector<FilledValue>& filled, design::DesignData& record);
+std::vector<int> ResetFilledValues(const std::vector<FilledValue>& filled,
+                                   design::DesignData& record);
 
 // Runs the calculation of the whole design (with its side data: the tube
 // passes and the pass file beside the layout, the bundle inputs). Done: the

@@ -69,8 +69,8 @@ EditorHolesResult LastLayoutEditorHoles(const WorkFiles& files, const design::Ho
   layout::GeometryRecord r;
   std::vector<layout::Point> holes, rods;
   const std::uint8_t kinds = layout::KindBit(layout::RecordKind::TubeHole) |
-                            layout::KindBit(layout::RecordKind::TieRod) |
-                            layout::KindBit(layout::RecordKind::TubeSheetDia);
+                             layout::KindBit(layout::RecordKind::TieRod) |
+                             layout::KindBit(layout::RecordKind::TubeSheetDia);
   for (;;) {
     const sys::Result<bool> next = reader.NextOf(kinds, r);
     if (!next) {

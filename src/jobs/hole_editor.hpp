@@ -36,10 +36,10 @@ struct EditorHolesResult : JobResult {
   // Every tube position and tie rod of the layout (those a hole edit removed
   // too) and every added hole, the last layout's and those of `edits`.
   std::vector<EditorHole> holes;
-  std::string layoutText;         // the layout file, for drawing the rest of it
-  double tubeHoleDiameter = 0;    // in., of the layout's tube holes (0: none)
-  double tieRodDiameter = 0;      // in., of its tie rods (0: none)
-  double tubesheetDiameter = 0;   // in., of its first tubesheet record (0: none)
+  std::string layoutText;        // the layout file, for drawing the rest of it
+  double tubeHoleDiameter = 0;   // in., of the layout's tube holes (0: none)
+  double tieRodDiameter = 0;     // in., of its tie rods (0: none)
+  double tubesheetDiameter = 0;  // in., of its first tubesheet record (0: none)
 };
 // Reads the last layout and the hole-edit marks beside it. A read failure
 // names the file.

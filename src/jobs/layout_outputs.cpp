@@ -206,8 +206,8 @@ namespace {
 // The picture of WriteLayoutPicture, from the work files read.
 JobResult DrawLayoutPicture(const design::DesignData* job, layout::PatternQuestions& questions,
                             gfx::GraphicsMode mode, const std::string& pngPath,
-                            const LayoutPassesResult& last,
-                            const RemovedTubesResult& removedResult, const HoleMarksResult& marks) {
+                            const LayoutPassesResult& last, const RemovedTubesResult& removedResult,
+                            const HoleMarksResult& marks) {
   const layout::RemovedTubes* removed = removedResult.removed ? &*removedResult.removed : nullptr;
   const layout::PassPlan* passes = last.passes ? &last.passes->plan : nullptr;
   sys::Result<std::unique_ptr<sys::InputChannel>> in = sys::OpenForReading(layout::kLayoutFileName);
@@ -231,7 +231,8 @@ JobResult DrawLayoutPicture(const design::DesignData* job, layout::PatternQuesti
       data.OuterTubeLimit = seen->outerTubeLimit.value_or(job->OuterTubeLimit);
     }
   }
-  if (const sys::Status panel = output::DrawDesignPanel(data, seen->tubeHoles, mode, screen); !panel)
+  if (const sys::Status panel = output::DrawDesignPanel(data, seen->tubeHoles, mode, screen);
+      !panel)
     return JobResult::Failure(panel.error(), design::FailedStep::Read, layout::kLayoutFileName);
   if (const sys::Status written = gfx::WritePng(screen.View(), pngPath); !written)
     return JobResult::Failure(written.error(), design::FailedStep::Write, pngPath);

@@ -43,7 +43,7 @@ struct DesignLoad {
   design::Design design;            // side data only when a side file was read whole
   design::DataFileReadResult read;  // the data file: opened, and each value read
   std::string sidePath;
-  design::SideFileRead side;        // the side file: opened, and each key read
+  design::SideFileRead side;  // the side file: opened, and each key read
   // Whether the data file was opened and every value read.
   bool DataFileOk() const {
     return read.openError == sys::ErrorCode::None && read.failures.empty();

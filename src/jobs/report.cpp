@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "jobs/data_directories.hpp"
 #include "design/number_text.hpp"
+#include "jobs/data_directories.hpp"
 #include "layout/geometry_record.hpp"
 #include "platform/sys/files.hpp"
 

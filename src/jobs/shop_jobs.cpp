@@ -1,21 +1,21 @@
 #include "jobs/shop_jobs.hpp"
 
+#include <cctype>
 #include <optional>
 
 #include "jobs/data_directories.hpp"
 #include "jobs/layout_outputs.hpp"
 #include "layout/geometry_record.hpp"
 #include "layout/hole_sizes.hpp"
-#include "output/hole_table.hpp"
-#include "output/step_export.hpp"
-#include "output/svg_drawing.hpp"
-#include "output/tube_map.hpp"
 #include "output/design_report.hpp"
 #include "output/drawing_dxf.hpp"
 #include "output/drawing_pdf.hpp"
+#include "output/hole_table.hpp"
 #include "output/output_files.hpp"
+#include "output/step_export.hpp"
+#include "output/svg_drawing.hpp"
+#include "output/tube_map.hpp"
 #include "platform/sys/files.hpp"
-#include <cctype>
 
 namespace perfo::jobs {
 namespace {
@@ -138,7 +138,8 @@ JobResult MakeDrawing(const WorkFiles& files, const std::string& path,
   if (removed.removed) in.removed = removed.removed->centres;
   in.sizes = sized ? &table : nullptr;
   if (request.design) in.design = request.design->record;
-  const std::string source = request.designPath.empty() ? layout::kLayoutFileName : request.designPath;
+  const std::string source =
+      request.designPath.empty() ? layout::kLayoutFileName : request.designPath;
   in.fileName = sys::FileNamePart(source);
   in.jobName = sys::SplitPath(source).name;
   in.date = output::ReportDate(output::RoundToSecond(output::LocalClockNow()));

@@ -6,17 +6,16 @@
 // written through the replace-on-success path, so a failure leaves an
 // existing file as it was.
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "design/design.hpp"
 #include "jobs/job_result.hpp"
 #include "jobs/work_files.hpp"
-#include "output/drill_program.hpp"
 #include "output/drawing_sheet.hpp"
+#include "output/drill_program.hpp"
 #include "output/shop_units.hpp"
-#include "design/design.hpp"
-#include <optional>
-
 #include "output/tubesheet_solid.hpp"
 
 namespace perfo::jobs {

@@ -206,8 +206,8 @@ Design WithChoice(const Design& design, const LayoutChoice& choice) {
   Design out = design;
   DesignData& d = out.record;
   // A U-tube bundle's bend lane sets the pattern start itself.
-  const bool bendLane = design.side && design.side->bundle &&
-                        design.side->bundle->Head == design::RearHead::U;
+  const bool bendLane =
+      design.side && design.side->bundle && design.side->bundle->Head == design::RearHead::U;
   if (!bendLane) d.SetStart(choice.start);
   if (choice.method != OffsetMethod::NoTubeWindow) {
     const bool any = choice.offsetX != 0 || choice.offsetY != 0;
@@ -376,7 +376,8 @@ std::int64_t LowerBoundStep(const Design& whole, std::int32_t tubes,
       }
       if (q.size() < static_cast<std::size_t>(tubes)) return 1;
       const double shell = layout::ShellLowerBound(std::move(q), tubes, shift, r, clearance);
-      bound = std::max<std::int64_t>(static_cast<std::int64_t>(std::floor(shell / kShellStep)) - 1, 1);
+      bound =
+          std::max<std::int64_t>(static_cast<std::int64_t>(std::floor(shell / kShellStep)) - 1, 1);
     }
     // No shell of an earlier regime holds the tubes.
     const std::int64_t k = std::max(bound, g.first);
@@ -468,9 +469,10 @@ ShellSizeResult SmallestShell(const Design& design, std::int32_t tubes,
   if (!found) {
     result.outcome = Outcome::Refused;
     char buf[design::kMaxNumberText];
-    const std::size_t len = design::FormatNumberTo(buf, ShellOfStep(last), design::NumberKind::Double);
-    result.message = "No shell up to" + std::string(buf, len) + " in. holds " +
-                     std::to_string(tubes) + " tubes";
+    const std::size_t len =
+        design::FormatNumberTo(buf, ShellOfStep(last), design::NumberKind::Double);
+    result.message =
+        "No shell up to" + std::string(buf, len) + " in. holds " + std::to_string(tubes) + " tubes";
     return result;
   }
   if (!standardSizes.empty() && !SmallestStandard(design, tubes, standardSizes, ShellOfStep(first),

@@ -49,10 +49,10 @@ std::string ChoiceText(const LayoutChoice& choice);
 // Refused (the design or the request has no answer; `message` says why) or
 // Cancelled by the monitor.
 struct MaxCountResult : JobResult {
-  LayoutChoice entered;             // the design as entered
-  std::vector<LayoutChoice> best;   // best first: the best of each kind of setting
-  std::int64_t trials = 0;          // trial layouts counted
-  std::string how;                  // which choices were open (for the report)
+  LayoutChoice entered;            // the design as entered
+  std::vector<LayoutChoice> best;  // best first: the best of each kind of setting
+  std::int64_t trials = 0;         // trial layouts counted
+  std::string how;                 // which choices were open (for the report)
 };
 
 // Tries the choices that leave the design's intent alone: with no
@@ -68,8 +68,7 @@ struct MaxCountResult : JobResult {
 // simpler setting: no offset, then an offset along one axis, then the
 // smaller offset; offsets are short decimals that read back to the same
 // count.
-MaxCountResult MaximizeTubeCount(const design::Design& design,
-                                 const SearchSettings& settings);
+MaxCountResult MaximizeTubeCount(const design::Design& design, const SearchSettings& settings);
 // The design with a choice applied (pattern start, offset method, offsets;
 // with the no-tube window only the start; a U-tube bundle keeps the start as
 // entered, its bend lane sets the start itself).
@@ -87,9 +86,9 @@ constexpr double kShellStep = 0.001;
 constexpr std::int32_t kMaxRequestedTubes = 1'000'000;
 
 struct ShellSizeResult : JobResult {
-  double exactShell = 0;          // the smallest shell, a multiple of 0.001 in.
-  std::int32_t exactCount = 0;    // its count (>= N)
-  std::int32_t countBelow = 0;    // the count 0.001 in. smaller (< N)
+  double exactShell = 0;                // the smallest shell, a multiple of 0.001 in.
+  std::int32_t exactCount = 0;          // its count (>= N)
+  std::int32_t countBelow = 0;          // the count 0.001 in. smaller (< N)
   std::optional<double> standardShell;  // the smallest standard size, when asked and found
   std::int32_t standardCount = 0;
   std::int64_t trials = 0;

@@ -165,7 +165,8 @@ BundleFigures AnalyseBundle(const std::vector<Point>& holes, const design::Desig
     in.removed = inletRemoved;
     in.entranceArea = EntranceArea(in.inlet.NozzleDiameter, in.freeHeight, in.inlet.Plate,
                                    d.TubePitch, tube, d.PatternType);
-    in.plateNeededAbove = in.inlet.BoilingOrCorrosive ? kPlateNeededAboveBoiling : kPlateNeededAbove;
+    in.plateNeededAbove =
+        in.inlet.BoilingOrCorrosive ? kPlateNeededAboveBoiling : kPlateNeededAbove;
     const double nozzleArea = kPi / 4 * in.inlet.NozzleDiameter * in.inlet.NozzleDiameter;
     const double as = in.entranceArea;
     in.entranceRhoV2 = as > 0 ? in.inlet.RhoV2 * (nozzleArea / as) * (nozzleArea / as) : 0;

@@ -103,7 +103,7 @@ struct BundleHeadFigures {
   design::RearHead head = design::RearHead::L;
   // The shell-to-limit clearance for a limit left to the program.
   std::optional<double> clearance;
-  double shellLessLimit = 0;  // shell inside diameter less the limit reached
+  double shellLessLimit = 0;            // shell inside diameter less the limit reached
   std::optional<UTubeSchedule> uTubes;  // a U-tube bundle
   double straightLength = 0;
 };
@@ -111,9 +111,9 @@ struct BundleInletFigures {
   design::ShellInlet inlet;
   double freeHeight = 0;
   std::int32_t removed = 0;
-  double entranceArea = 0;       // As, in^2
-  double plateNeededAbove = 0;   // the rho v^2 limit of the nozzle
-  double entranceRhoV2 = 0;      // at the shell entrance
+  double entranceArea = 0;      // As, in^2
+  double plateNeededAbove = 0;  // the rho v^2 limit of the nozzle
+  double entranceRhoV2 = 0;     // at the shell entrance
 };
 struct BundleBaffleFigures {
   design::BaffleCut cut;

@@ -106,16 +106,14 @@ void CheckSizes(const DesignData& d, Findings& out) {
     out.Add(kLabels[1], Text(d.TubesheetOD), "not above 0",
             "a tubesheet has an outside diameter above 0");
   if (!(d.ShellID > 0)) {
-    out.Add(kLabels[5], Text(d.ShellID), "not above 0",
-            "a shell has an inside diameter above 0");
+    out.Add(kLabels[5], Text(d.ShellID), "not above 0", "a shell has an inside diameter above 0");
   } else if (d.TubesheetOD > 0 && !(d.ShellID < d.TubesheetOD)) {
     out.Add(kLabels[5], Text(d.ShellID),
             "not inside the tubesheet outside diameter " + Text(d.TubesheetOD),
             "the shell meets the tubesheet inside its edge");
   }
   if (!(d.TubeOD > 0))
-    out.Add(kLabels[8], Single(d.TubeOD), "not above 0",
-            "a tube has an outside diameter above 0");
+    out.Add(kLabels[8], Single(d.TubeOD), "not above 0", "a tube has an outside diameter above 0");
 }
 
 // TEMA, C-2.5, B-2.5: tube centres at least 1.25 tube diameters
@@ -180,11 +178,11 @@ void CheckBolting(const DesignData& d, Findings& out) {
     return;
   }
   if (d.ShellID > 0 && circle - hole < d.ShellID) {
-    out.Add(kLabels[2], Text(circle),
-            "bolt holes of " + Single(hole) + " cut into the shell inside diameter " +
-                Text(d.ShellID),
-            "each bolt hole lies outside the shell: bolt circle less hole diameter above the "
-            "shell inside diameter");
+    out.Add(
+        kLabels[2], Text(circle),
+        "bolt holes of " + Single(hole) + " cut into the shell inside diameter " + Text(d.ShellID),
+        "each bolt hole lies outside the shell: bolt circle less hole diameter above the "
+        "shell inside diameter");
   }
   if (d.TubesheetOD > 0 && circle + hole > d.TubesheetOD) {
     out.Add(kLabels[2], Text(circle),
@@ -209,16 +207,14 @@ void CheckLimit(const DesignData& entered, const DesignData& d, Findings& out) {
   const double tube = static_cast<double>(d.TubeOD);
   if (entered.OuterTubeLimit != 0 && d.ShellID > 0 && entered.OuterTubeLimit > d.ShellID) {
     out.Add(kLabels[kOuterTubeLimit], Text(entered.OuterTubeLimit),
-            "above the shell inside diameter " + Text(d.ShellID),
-            "the tubes lie inside the shell");
+            "above the shell inside diameter " + Text(d.ShellID), "the tubes lie inside the shell");
     return;
   }
   if (tube > 0 && d.ShellID > 0 && d.OuterTubeLimit < tube) {
     const std::string value =
         Text(d.OuterTubeLimit) +
         (entered.OuterTubeLimit == 0 ? " (the shell less three baffle clearances)" : "");
-    out.Add(kLabels[kOuterTubeLimit], value,
-            "no tube of " + Single(tube) + " fits inside it",
+    out.Add(kLabels[kOuterTubeLimit], value, "no tube of " + Single(tube) + " fits inside it",
             "the outer tube limit holds at least one tube diameter");
   }
 }

@@ -44,8 +44,8 @@ std::vector<DesignFinding> CheckDesign(const design::Design& design);
 
 // One entered value the calculation changed.
 struct ChangedValue {
-  int field = -1;        // the design field, 0-based
-  std::string text;      // "Tube Pitch: entered 1, set to .9375 by the class C rule"
+  int field = -1;    // the design field, 0-based
+  std::string text;  // "Tube Pitch: entered 1, set to .9375 by the class C rule"
 };
 
 // The entered values (not 0) of `entered`'s record that differ in

@@ -241,7 +241,8 @@ void FieldGenerator::RunRod(double x, double y, double distance) {
   Reached(distance);
 }
 
-void FieldGenerator::AxisRun(double x, double y, double step, bool alongX, double limit, bool endRods) {
+void FieldGenerator::AxisRun(double x, double y, double step, bool alongX, double limit,
+                             bool endRods) {
   if (step == 0 || !Finite(step)) return;
   for (;;) {
     const double c = alongX ? x : y;

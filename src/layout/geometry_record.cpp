@@ -7,9 +7,9 @@
 #include <cstring>
 #include <system_error>
 
-#include "platform/sys/files.hpp"
 #include "design/number_text.hpp"
 #include "design/single.hpp"
+#include "platform/sys/files.hpp"
 
 namespace perfo::layout {
 
@@ -52,7 +52,6 @@ bool KindOfKeyword(std::string_view keyword, RecordKind& kind) {
   }
   return false;
 }
-
 
 namespace {
 
@@ -316,7 +315,8 @@ class RecordScan {
 GeometryReader::Scanned GeometryReader::ScanRecord(std::uint8_t kinds, GeometryRecord& r) {
   const char* p = in_.Current();
   const char* end = in_.BufferEnd();
-  const void* found = p == nullptr ? nullptr : std::memchr(p, '\r', static_cast<std::size_t>(end - p));
+  const void* found =
+      p == nullptr ? nullptr : std::memchr(p, '\r', static_cast<std::size_t>(end - p));
   if (found == nullptr) return Scanned::No;
   const char* cr = static_cast<const char*>(found);
   RecordScan scan(p, cr, end);
@@ -328,7 +328,8 @@ GeometryReader::Scanned GeometryReader::ScanRecord(std::uint8_t kinds, GeometryR
   // The rest of the line, from the blanks after X's comma to the LF: the
   // same on every hole of a row, so it is converted once.
   const char* rest = scan.Position();
-  const std::size_t restSize = cr + 1 < end && cr[1] == '\n' ? static_cast<std::size_t>(cr + 2 - rest) : 0;
+  const std::size_t restSize =
+      cr + 1 < end && cr[1] == '\n' ? static_cast<std::size_t>(cr + 2 - rest) : 0;
   if (restSize != 0 && restSize == tail_.size && kind == tail_.kind &&
       std::memcmp(rest, tail_.text, restSize) == 0) {
     read.y = tail_.y;
@@ -429,8 +430,7 @@ sys::Result<bool> GeometryReader::Read(std::uint8_t kinds, GeometryRecord& r, bo
   }
 }
 
-sys::Status ReadNumberPair(sys::InputChannel& in, NumberKind kind, double& first,
-                           double& second) {
+sys::Status ReadNumberPair(sys::InputChannel& in, NumberKind kind, double& first, double& second) {
   const char* p = in.Current();
   const char* end = in.BufferEnd();
   if (const void* cr =

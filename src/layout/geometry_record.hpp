@@ -179,6 +179,4 @@ sys::Result<bool> HoldsLayout(const std::string& path);
 // viewer and the report show when no calculation ran in this session).
 sys::Result<std::int32_t> CountTubeHoles(const std::string& path);
 
-
-
 }  // namespace perfo::layout

@@ -49,8 +49,7 @@ void AddLayout(std::vector<LayoutDigest>& layouts, const LayoutDigest& layout) {
   if (NamesLayout(layouts, layout)) return;
   layouts.push_back(layout);
   if (layouts.size() > kMaxLayoutsBound)
-    layouts.erase(layouts.begin(),
-                  layouts.end() - static_cast<std::ptrdiff_t>(kMaxLayoutsBound));
+    layouts.erase(layouts.begin(), layouts.end() - static_cast<std::ptrdiff_t>(kMaxLayoutsBound));
 }
 
 bool NamesLayout(const std::vector<LayoutDigest>& layouts, const LayoutDigest& layout) {

@@ -74,8 +74,8 @@ Candidate Place(PartitionLane lane, double at, const Lines& lines, double tube) 
     any = true;
   }
   if (!any) {
-    c.lo = c.hi = static_cast<std::size_t>(
-        std::upper_bound(lines.at.begin(), lines.at.end(), at) - lines.at.begin());
+    c.lo = c.hi = static_cast<std::size_t>(std::upper_bound(lines.at.begin(), lines.at.end(), at) -
+                                           lines.at.begin());
   }
   return c;
 }
@@ -119,7 +119,8 @@ struct Search {
     if (total <= 0) return;
     const double mean = static_cast<double>(total) / passes;
     const double unbalance = static_cast<double>(high - low) / mean;
-    const bool isRule = std::all_of(choice.begin(), choice.end(), [](std::size_t c) { return c == 0; });
+    const bool isRule =
+        std::all_of(choice.begin(), choice.end(), [](std::size_t c) { return c == 0; });
     const bool better = unbalance < bestUnbalance - kSameUnbalance ||
                         (unbalance <= bestUnbalance + kSameUnbalance && !bestIsRule &&
                          (isRule || total > bestTotal));
@@ -132,8 +133,8 @@ struct Search {
 
   // Lanes i and beyond, the lines before `from` decided, the strips so far
   // between `low` and `high` tubes.
-  void Walk(std::size_t i, std::size_t from, double previousAt, std::int64_t low,
-            std::int64_t high, std::int64_t total) {
+  void Walk(std::size_t i, std::size_t from, double previousAt, std::int64_t low, std::int64_t high,
+            std::int64_t total) {
     const bool last = i == candidates.size();
     const std::size_t count = last ? 1 : candidates[i].size();
     for (std::size_t k = 0; k < count; ++k) {
@@ -169,7 +170,8 @@ PassPlan BalanceLanes(const PassPlan& plan, const std::vector<Point>& holes, dou
   const Lines lines = LinesOf(plan, holes, tube, axis);
   if (lines.at.empty()) return plan;
   std::vector<std::vector<Candidate>> candidates;
-  for (const PartitionLane& lane : plan.strips) candidates.push_back(CandidatesOf(lane, lines, tube));
+  for (const PartitionLane& lane : plan.strips)
+    candidates.push_back(CandidatesOf(lane, lines, tube));
 
   Search search{lines, candidates, 1, 0, 1, {}, {}};
   search.halves = plan.split ? 2 : 1;
@@ -178,8 +180,9 @@ PassPlan BalanceLanes(const PassPlan& plan, const std::vector<Point>& holes, dou
   if (all <= 0) return plan;
   search.meanAtMost = static_cast<double>(all) / plan.passes;
   search.choice.assign(candidates.size(), 0);
-  search.Walk(0, 0, -std::numeric_limits<double>::infinity(), std::numeric_limits<std::int64_t>::max(),
-              std::numeric_limits<std::int64_t>::min(), 0);
+  search.Walk(0, 0, -std::numeric_limits<double>::infinity(),
+              std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::min(),
+              0);
   PassPlan balanced = plan;
   if (search.best.empty()) return balanced;
   for (std::size_t i = 0; i < balanced.strips.size(); ++i)
@@ -189,7 +192,8 @@ PassPlan BalanceLanes(const PassPlan& plan, const std::vector<Point>& holes, dou
 
 std::vector<std::int32_t> PassCounts(const PassPlan& plan, const std::vector<Point>& holes,
                                      double tube) {
-  std::vector<std::int32_t> counts(static_cast<std::size_t>(std::max<std::int16_t>(plan.passes, 1)), 0);
+  std::vector<std::int32_t> counts(static_cast<std::size_t>(std::max<std::int16_t>(plan.passes, 1)),
+                                   0);
   for (const Point& p : holes) {
     if (PlanRemoves(plan, p.x, p.y, tube)) continue;
     ++counts[static_cast<std::size_t>(PassOf(plan, p.x, p.y) - 1)];
@@ -213,7 +217,8 @@ std::vector<Point> TubesOverTolerance(const std::vector<Point>& holes, const Pas
                                       double tolerance, std::optional<double> bendPlane) {
   const std::size_t passes = static_cast<std::size_t>(std::max<std::int16_t>(plan.passes, 1));
   std::map<std::pair<long long, long long>, std::size_t> index;
-  for (std::size_t i = 0; i < holes.size(); ++i) index.emplace(std::pair{Key(holes[i].x), Key(holes[i].y)}, i);
+  for (std::size_t i = 0; i < holes.size(); ++i)
+    index.emplace(std::pair{Key(holes[i].x), Key(holes[i].y)}, i);
   const double plane = bendPlane.value_or(0);
   auto mirrorX = [](const Point& p) { return Point{-p.x, p.y}; };
   auto mirrorY = [&](const Point& p) { return Point{p.x, 2 * plane - p.y}; };

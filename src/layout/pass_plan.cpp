@@ -223,9 +223,8 @@ std::vector<std::string> PassTableLines(const PassTable& table, const PassPlan* 
   auto lane = [&](const PartitionLane& l) {
     if (l.engineLane) return;
     char at[32];
-    const std::to_chars_result w =
-        std::to_chars(at, at + sizeof at, std::round(l.at * 1e4) / 1e4 + 0.0,
-                      std::chars_format::fixed, 4);
+    const std::to_chars_result w = std::to_chars(
+        at, at + sizeof at, std::round(l.at * 1e4) / 1e4 + 0.0, std::chars_format::fixed, 4);
     lines.push_back(std::string(l.axis == LaneAxis::Horizontal ? "Horizontal lane at y = "
                                                                : "Vertical lane at x = ") +
                     std::string(at, w.ptr) + " in");

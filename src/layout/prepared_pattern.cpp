@@ -43,9 +43,7 @@ PreparedPattern Stopped(PatternOutcome outcome, std::string message = {},
   return p;
 }
 
-PreparedPattern Overflow() {
-  return Stopped(PatternOutcome::Failed, {}, sys::ErrorCode::Overflow);
-}
+PreparedPattern Overflow() { return Stopped(PatternOutcome::Failed, {}, sys::ErrorCode::Overflow); }
 
 }  // namespace
 
@@ -112,7 +110,6 @@ std::optional<std::string> PatternChoiceRefusal(const DesignData& d) {
   return std::nullopt;
 }
 
-
 namespace {
 
 // Stops preparing with `outcome`, or goes on (nothing).
@@ -130,7 +127,8 @@ Stop NormaliseChoices(DesignData& d, const design::BundleSettings* bundle) {
     // The legs of the innermost U-tube lie two radii apart: at a radius of
     // half the tube or less they touch.
     if (bundle->BendRadius && !(*bundle->BendRadius > tube / 2)) {
-      const std::string half = design::FormatNumber(tube / 2, design::NumberKind::Single).value_or("");
+      const std::string half =
+          design::FormatNumber(tube / 2, design::NumberKind::Single).value_or("");
       return Stopped(PatternOutcome::Refused,
                      "bundle.bend_radius must be 0 (by tube) or more than" + half + " to 1000");
     }

@@ -13,8 +13,8 @@ using design::NumberKind;
 using design::Separator;
 
 // The line keyword of each reason, in the order of RemovedReason.
-constexpr const char* kReasonKeys[] = {"Removed", "Unpaired", "PassBalance", "RemovedByHand",
-                                        "Plugged", "Added"};
+constexpr const char* kReasonKeys[] = {"Removed",       "Unpaired", "PassBalance",
+                                       "RemovedByHand", "Plugged",  "Added"};
 
 void WriteCentre(sys::OutputChannel& out, double x, double y, RemovedReason reason) {
   design::PrintText(out, kReasonKeys[static_cast<std::size_t>(reason)], Separator::Semicolon);

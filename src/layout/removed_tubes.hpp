@@ -47,7 +47,14 @@ inline constexpr const char* kRemovedTubesFileName = "PERFOGRA.INL";
 
 // Why a tube position of the field is no hole; or, for Plugged and Added,
 // the mark a hole edit left on a tube hole the layout file holds.
-enum class RemovedReason : std::uint8_t { UnderInlet, Unpaired, PassBalance, ByHand, Plugged, Added };
+enum class RemovedReason : std::uint8_t {
+  UnderInlet,
+  Unpaired,
+  PassBalance,
+  ByHand,
+  Plugged,
+  Added
+};
 // Whether the reason takes the tube out (it is no hole of the layout file).
 constexpr bool TakesOut(RemovedReason r) {
   return r != RemovedReason::Plugged && r != RemovedReason::Added;
@@ -57,8 +64,8 @@ struct RemovedTubes {
   float tubeOD = 0;
   std::vector<Point> centres;
   std::vector<RemovedReason> reasons;  // one for each centre
-  std::int32_t tubeCount = 0;  // of the layout the file belongs to
-  std::vector<LayoutDigest> layouts;  // the layouts it belongs to
+  std::int32_t tubeCount = 0;          // of the layout the file belongs to
+  std::vector<LayoutDigest> layouts;   // the layouts it belongs to
 };
 
 // Writes the file tube by tube: opened at the first tube, sealed with the

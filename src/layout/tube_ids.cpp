@@ -12,7 +12,9 @@ long long Key(double v) { return std::llround(v * 1e6); }
 
 }  // namespace
 
-std::string TubeIdText(TubeId id) { return std::to_string(id.row) + "-" + std::to_string(id.position); }
+std::string TubeIdText(TubeId id) {
+  return std::to_string(id.row) + "-" + std::to_string(id.position);
+}
 
 std::optional<TubeId> ParseTubeId(std::string_view text) {
   const std::size_t dash = text.find('-');
@@ -60,8 +62,8 @@ std::optional<TubeId> TubeNumbering::IdOf(double x, double y) const {
   const std::size_t row = static_cast<std::size_t>(r - rowKey_.begin());
   const std::vector<double>& xs = rowX_[row];
   const long long kx = Key(x);
-  const auto c = std::lower_bound(xs.begin(), xs.end(), kx,
-                                  [](double a, long long k) { return Key(a) < k; });
+  const auto c =
+      std::lower_bound(xs.begin(), xs.end(), kx, [](double a, long long k) { return Key(a) < k; });
   if (c == xs.end() || Key(*c) != kx) return std::nullopt;
   return TubeId{static_cast<std::int32_t>(row + 1), static_cast<std::int32_t>(c - xs.begin() + 1)};
 }

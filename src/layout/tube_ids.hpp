@@ -43,8 +43,8 @@ class TubeNumbering {
   std::size_t Positions() const;
 
  private:
-  std::vector<long long> rowKey_;        // descending
-  std::vector<double> rowY_;             // the rows' y, in the same order
+  std::vector<long long> rowKey_;          // descending
+  std::vector<double> rowY_;               // the rows' y, in the same order
   std::vector<std::vector<double>> rowX_;  // each row's x, ascending
 };
 

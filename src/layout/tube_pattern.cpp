@@ -15,16 +15,16 @@
 #include "layout/pass_plan.hpp"
 #include "layout/prepared_pattern.hpp"
 #include "layout/removed_tubes.hpp"
-#include "layout/tube_ids.hpp"
 #include "layout/tie_rods.hpp"
+#include "layout/tube_ids.hpp"
 #include "platform/sys/files.hpp"
 
 namespace perfo::layout {
 namespace {
 
 using design::DesignData;
-using design::ToSingle;
 using design::NumberKind;
+using design::ToSingle;
 
 // Angles become radians with pi taken as 3.14159 in single precision.
 constexpr float kPi = 3.14159f;
@@ -63,7 +63,6 @@ std::string WithNumber(std::string_view label, double value, NumberKind kind) {
   text.append(buf, design::FormatNumberTo(buf, value, kind));
   return text;
 }
-
 
 // Removes the ordinate file when the calculation ends, however it ends.
 class TieRodFileGuard {
@@ -179,8 +178,9 @@ class LayoutFiles final : public PatternOutput {
     // A work file of the last layout that names the new layout's bytes (the
     // same holes, calculated with other passes or none) would be taken for
     // the new layout once it is in place: it goes first.
-    for (const auto& [name, step] : {std::pair{kPassFileName, PatternStep::PassFile},
-                                     std::pair{kRemovedTubesFileName, PatternStep::RemovedTubesFile}}) {
+    for (const auto& [name, step] :
+         {std::pair{kPassFileName, PatternStep::PassFile},
+          std::pair{kRemovedTubesFileName, PatternStep::RemovedTubesFile}}) {
       failed_ = step;
       if (!WorkFileNames(name, layout.front())) continue;
       sys::DeleteIfWritable(name);
@@ -399,7 +399,8 @@ void PlaceHoleEdits(const design::HoleEdits& edits, const PreparedPattern& p, Se
   all.insert(all.end(), rods.begin(), rods.end());
   const TubeNumbering numbering(all);
   FieldGenerator::TakenOutSet holeAt;
-  for (const Point& h : *holes) holeAt.emplace(FieldGenerator::KeyOf(h.x, h.y), RemovedReason::ByHand);
+  for (const Point& h : *holes)
+    holeAt.emplace(FieldGenerator::KeyOf(h.x, h.y), RemovedReason::ByHand);
   // A removal, a tie rod or a plug applies to a tube hole; a tie rod named
   // a tie rod again changes nothing.
   auto place = [&](const std::string& text, bool rodIsFine) -> std::optional<Point> {
@@ -445,11 +446,7 @@ PatternResult Refuse(std::string message) {
   return r;
 }
 
-
 }  // namespace
-
-
-
 
 std::string TubeCountText(std::int32_t count) {
   return WithNumber("Tube Count:", static_cast<double>(count), NumberKind::Single);

@@ -21,13 +21,13 @@
 #include <vector>
 
 #include "design/design.hpp"
+#include "design/design_data.hpp"
+#include "design/error_decision.hpp"
 #include "layout/pass_plan.hpp"
 #include "layout/prepared_pattern.hpp"
 #include "layout/removed_tubes.hpp"
 #include "layout/tema_defaults.hpp"
 #include "platform/sys/error_code.hpp"
-#include "design/design_data.hpp"
-#include "design/error_decision.hpp"
 
 namespace perfo::layout {
 

@@ -44,13 +44,13 @@ void HeadLines(const layout::BundleFigures::Head& h, std::vector<std::string>& o
                   Fixed(*h.clearance, 4) + " in (" + Fixed(*h.clearance * kMillimetresPerInch, 1) +
                   " mm)");
   }
-  out.push_back("Shell inside diameter less outer tube limit reached: " +
-                Fixed(h.shellLessLimit, 4) + " in (" +
-                Fixed(h.shellLessLimit * kMillimetresPerInch, 1) + " mm)");
+  out.push_back(
+      "Shell inside diameter less outer tube limit reached: " + Fixed(h.shellLessLimit, 4) +
+      " in (" + Fixed(h.shellLessLimit * kMillimetresPerInch, 1) + " mm)");
   if (!h.uTubes) return;
   const layout::UTubeSchedule& u = *h.uTubes;
-  out.push_back("U-tubes: " + Count(u.uTubes) + " (holes without a mirror partner: " +
-                Count(u.unpaired) + ")");
+  out.push_back("U-tubes: " + Count(u.uTubes) +
+                " (holes without a mirror partner: " + Count(u.unpaired) + ")");
   out.push_back("U-bends, radius in: quantity, developed length 2 L + pi R in (L = " +
                 Fixed(h.straightLength, 2) + " in)");
   for (const layout::UBend& b : u.bends) {

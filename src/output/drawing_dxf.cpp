@@ -40,10 +40,10 @@ int ColourOf(DrawingLayer layer) {
 }
 
 constexpr DrawingLayer kLayers[] = {
-    DrawingLayer::Outline,    DrawingLayer::Holes,     DrawingLayer::Plugged,
-    DrawingLayer::TieRods,    DrawingLayer::Bolting,   DrawingLayer::CentreLines,
-    DrawingLayer::PassLanes,  DrawingLayer::Removed,   DrawingLayer::Dimensions,
-    DrawingLayer::Numbers,    DrawingLayer::Frame};
+    DrawingLayer::Outline,   DrawingLayer::Holes,   DrawingLayer::Plugged,
+    DrawingLayer::TieRods,   DrawingLayer::Bolting, DrawingLayer::CentreLines,
+    DrawingLayer::PassLanes, DrawingLayer::Removed, DrawingLayer::Dimensions,
+    DrawingLayer::Numbers,   DrawingLayer::Frame};
 
 class Dxf {
  public:
@@ -69,7 +69,8 @@ class Dxf {
     Point(10, x, y);
     Number(40, r);
   }
-  void Line(double x1, double y1, double x2, double y2, std::string_view layer, bool dashed = false) {
+  void Line(double x1, double y1, double x2, double y2, std::string_view layer,
+            bool dashed = false) {
     Pair(0, "LINE");
     Pair(8, layer);
     if (dashed) Pair(6, "DASHED");
@@ -277,7 +278,8 @@ void WriteEntities(Dxf& dxf, const DrawingSheet& s) {
     }
   }
   const std::string frame(LayerName(DrawingLayer::Frame));
-  for (const SheetLine& l : s.paperLines) dxf.Line(p.X(l.x1), p.Y(l.y1), p.X(l.x2), p.Y(l.y2), frame);
+  for (const SheetLine& l : s.paperLines)
+    dxf.Line(p.X(l.x1), p.Y(l.y1), p.X(l.x2), p.Y(l.y2), frame);
   for (const SheetText& t : s.paperTexts)
     dxf.Text(p.X(t.x), p.Y(t.y), t.heightMm * p.k, t.text, t.align, frame);
   dxf.Pair(0, "ENDSEC");

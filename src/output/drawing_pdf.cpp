@@ -1,9 +1,9 @@
 #include "output/drawing_pdf.hpp"
 
-#include "output/cairo_library.hpp"
-
 #include <cmath>
 #include <memory>
+
+#include "output/cairo_library.hpp"
 
 namespace perfo::output {
 namespace {

@@ -20,7 +20,7 @@ constexpr double kColumnMm = 150;
 constexpr double kTextMm = 2.5;
 constexpr double kLineMm = 4;  // between lines of the tables
 
-constexpr SheetSize kSheets[] = {{"A3", 420, 297},     {"A2", 594, 420},     {"A1", 841, 594},
+constexpr SheetSize kSheets[] = {{"A3", 420, 297},    {"A2", 594, 420},    {"A1", 841, 594},
                                  {"B", 431.8, 279.4}, {"C", 558.8, 431.8}, {"D", 863.6, 558.8}};
 
 // Standard scales as (drawing, object): 1:1 down to 1:100.
@@ -96,10 +96,10 @@ struct Composer {
     const double areaW = in.sheet.widthMm - 2 * kMarginMm - kColumnMm;
     const double areaH = in.sheet.heightMm - 2 * kMarginMm;
     double reach = tubesheet;
-    for (const GeometryRecord* h : holes) reach = std::max(reach, 2 * std::hypot(h->x, h->y) + h->diameter);
+    for (const GeometryRecord* h : holes)
+      reach = std::max(reach, 2 * std::hypot(h->x, h->y) + h->diameter);
     // Room for the dimensions outside the tubesheet.
-    StandardScale(std::max(reach, 1e-3) * 25.4 * 1.3, std::min(areaW, areaH), s.scale,
-                  s.scaleText);
+    StandardScale(std::max(reach, 1e-3) * 25.4 * 1.3, std::min(areaW, areaH), s.scale, s.scaleText);
     s.originXMm = kMarginMm + areaW / 2;
     s.originYMm = kMarginMm + areaH / 2;
   }
@@ -109,8 +109,10 @@ struct Composer {
     if (in.design && in.design->ShellID > 0)
       s.circles.push_back({0, 0, in.design->ShellID / 2, DrawingLayer::Outline, false, true});
     if (otl > 0) s.circles.push_back({0, 0, otl / 2, DrawingLayer::Outline, false, true});
-    if (boltCircle > 0) s.circles.push_back({0, 0, boltCircle / 2, DrawingLayer::Bolting, false, true});
-    for (const GeometryRecord* b : bolts) s.circles.push_back({b->x, b->y, b->diameter / 2, DrawingLayer::Bolting});
+    if (boltCircle > 0)
+      s.circles.push_back({0, 0, boltCircle / 2, DrawingLayer::Bolting, false, true});
+    for (const GeometryRecord* b : bolts)
+      s.circles.push_back({b->x, b->y, b->diameter / 2, DrawingLayer::Bolting});
     for (const GeometryRecord* h : holes) {
       const bool plugged = in.states && in.states->Plugged(h->x, h->y);
       s.circles.push_back({h->x, h->y, h->diameter / 2,
@@ -199,11 +201,11 @@ struct Composer {
     auto lane = [&](layout::LaneAxis axis, double at, double width) {
       if (!(width > 0)) return;
       if (axis == layout::LaneAxis::Horizontal) {
-        Linear(DimensionKind::Vertical, end, at - width / 2, end, at + width / 2,
-               end + Model(6), "LANE");
+        Linear(DimensionKind::Vertical, end, at - width / 2, end, at + width / 2, end + Model(6),
+               "LANE");
       } else {
-        Linear(DimensionKind::Horizontal, at - width / 2, end, at + width / 2, end,
-               end + Model(6), "LANE");
+        Linear(DimensionKind::Horizontal, at - width / 2, end, at + width / 2, end, end + Model(6),
+               "LANE");
       }
     };
     if (in.passes && in.passes->plan.passes > 1) {
@@ -232,7 +234,8 @@ struct Composer {
       const GeometryRecord* b = nullptr;
       for (const GeometryRecord* h : holes) {
         if (h == a) continue;
-        if (!b || std::hypot(h->x - a->x, h->y - a->y) < std::hypot(b->x - a->x, b->y - a->y)) b = h;
+        if (!b || std::hypot(h->x - a->x, h->y - a->y) < std::hypot(b->x - a->x, b->y - a->y))
+          b = h;
       }
       std::string what = "PITCH";
       if (in.design && !PatternAngle(in.design->PatternType).empty())
@@ -251,8 +254,8 @@ struct Composer {
       for (const GeometryRecord* h : holes) {
         const std::string id = in.states->IdOf(h->x, h->y);
         if (!id.empty())
-          s.texts.push_back({h->x, h->y - Model(0.8), std::min(2.0, tube * 25.4 * s.scale * 0.22), id,
-                             TextAlign::Centre, DrawingLayer::Numbers});
+          s.texts.push_back({h->x, h->y - Model(0.8), std::min(2.0, tube * 25.4 * s.scale * 0.22),
+                             id, TextAlign::Centre, DrawingLayer::Numbers});
       }
     }
   }
@@ -308,7 +311,8 @@ struct Composer {
     };
     auto drilled = [&](RecordKind kind, double d) -> std::string {
       if (!in.sizes) return Length(d);
-      const layout::DrilledHole h = layout::DrilledHoleOf(*in.sizes, kind, d, layout::TubeFit::Standard);
+      const layout::DrilledHole h =
+          layout::DrilledHoleOf(*in.sizes, kind, d, layout::TubeFit::Standard);
       if (!h.problem.empty()) return "see table";
       if (kind == RecordKind::TieRod && h.tap) return Length(h.diameter) + " " + h.tap->thread;
       if (kind == RecordKind::TubeHole)
@@ -339,7 +343,9 @@ struct Composer {
               "Pass " + std::to_string(i + 1) + ": " + std::to_string(t[i]));
       }
       y -= kLineMm;
-      Paper(x0, y, "Unbalance (max - min) / mean: " + FixedText(in.passes->table.Unbalance() * 100, 1) + " %");
+      Paper(x0, y,
+            "Unbalance (max - min) / mean: " + FixedText(in.passes->table.Unbalance() * 100, 1) +
+                " %");
     }
 
     if (in.design) {
@@ -347,8 +353,8 @@ struct Composer {
       Paper(x0, y, "DESIGN DATA", 3.5);
       const auto values = design::FieldValues(*in.design);
       for (int i = 0; i < design::kDesignFieldCount; ++i) {
-        const sys::Result<std::string> text = design::FormatNumber(values[static_cast<std::size_t>(i)].value,
-                                                                   values[static_cast<std::size_t>(i)].kind);
+        const sys::Result<std::string> text = design::FormatNumber(
+            values[static_cast<std::size_t>(i)].value, values[static_cast<std::size_t>(i)].kind);
         if (i % 2 == 0) y -= kLineMm - 0.5;
         Paper(x0 + 70 * static_cast<double>(i % 2), y,
               std::string(design::FieldName(i)) + ":" + (text ? *text : std::string("?")), 2.2);

@@ -92,8 +92,8 @@ struct SheetDimension {
 
 struct DrawingSheet {
   SheetSize sheet;
-  double scale = 1;       // paper length per model length
-  std::string scaleText;  // "1:5"
+  double scale = 1;                     // paper length per model length
+  std::string scaleText;                // "1:5"
   double originXMm = 0, originYMm = 0;  // where the tubesheet centre lies on the sheet
   std::vector<SheetCircle> circles;
   std::vector<SheetLine> lines;
@@ -108,7 +108,7 @@ struct DrawingSheet {
 
 // What the drawing shows.
 struct DrawingInputs {
-  std::vector<layout::GeometryRecord> records;  // the layout file's
+  std::vector<layout::GeometryRecord> records;   // the layout file's
   const layout::LayoutPasses* passes = nullptr;  // a layout with tube passes
   const layout::HoleStates* states = nullptr;    // ids and plugged/added marks
   std::vector<layout::Point> removed;            // tubes taken out of the field

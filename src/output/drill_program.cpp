@@ -33,7 +33,6 @@ bool HoleKindOf(RecordKind kind, HoleKind& hole) {
   }
 }
 
-
 // A length in steps of the last decimal, rounded half away from zero as the
 // fixed text form rounds; false beyond the 32-bit range (over 200,000 in.).
 bool ToSteps(double inches, LengthUnit units, std::int32_t& steps) {
@@ -42,7 +41,6 @@ bool ToSteps(double inches, LengthUnit units, std::int32_t& steps) {
   steps = static_cast<std::int32_t>(v);
   return true;
 }
-
 
 // Builds one line of the program in place, so that it reaches the channel in
 // one piece.
@@ -175,8 +173,8 @@ void WriteGcode(const DrillPlan& plan, const DrillSettings& s, sys::OutputChanne
           ")\n");
   for (const DrillTool& t : plan.tools)
     if (InPart(t, part)) WriteToolComments(t, s, plan.sized, plan.fit, out);
-  out.Put("(Z0 is the top face of the " + plan.plate + ", " + Fixed(s.thickness, decimals) + " " + unitName +
-          " thick; drill points 118 degrees, 0.3 D long)\n");
+  out.Put("(Z0 is the top face of the " + plan.plate + ", " + Fixed(s.thickness, decimals) + " " +
+          unitName + " thick; drill points 118 degrees, 0.3 D long)\n");
   out.Put("(Tool lengths: G43 H n after each tool change, the tool table must hold them)\n");
   if (part == ProgramPart::Drills && !tapProgram.empty())
     out.Put("(The tie rods are tapped by the tapping program " + tapProgram + ")\n");
@@ -329,7 +327,6 @@ sys::Result<DrillPlan> PlanDrilling(sys::InputChannel& scratch, LengthUnit units
   return plan;
 }
 
-
 std::optional<std::string> SizeHoles(DrillPlan& plan, const layout::HoleSizeTable& table,
                                      layout::TubeFit fit) {
   static constexpr layout::RecordKind kKinds[] = {
@@ -460,7 +457,8 @@ DrillEstimate EstimateDrilling(const DrillPlan& plan, const DrillSettings& s) {
     ++e.toolChanges;
     e.clearanceTravel += 2 * (s.clearance - s.retract);
     if (previous != nullptr)
-      e.clearanceTravel += std::sqrt(static_cast<double>(SquaredDistance(*previous, t.first))) * step;
+      e.clearanceTravel +=
+          std::sqrt(static_cast<double>(SquaredDistance(*previous, t.first))) * step;
     previous = &t.last;
     e.tools.push_back(te);
   }

@@ -148,7 +148,7 @@ struct DrillPlan {
   // sort has reordered the file, and the generation order is no longer known.
   bool generationOrder = true;
   bool spacingMeasured = false;
-  bool sized = false;  // SizeHoles gave the tools their drilled sizes
+  bool sized = false;               // SizeHoles gave the tools their drilled sizes
   std::string plate = "tubesheet";  // what is drilled, for the program's comments
   layout::TubeFit fit = layout::TubeFit::Standard;
 };

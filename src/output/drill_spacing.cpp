@@ -41,7 +41,7 @@ bool PiecesOf(std::vector<HolePoint>& points, std::vector<Piece>& pieces, std::s
       std::reverse(points.begin() + static_cast<std::ptrdiff_t>(i),
                    points.begin() + static_cast<std::ptrdiff_t>(j));
     }
-  if (pieces.size() == limit) return false;
+    if (pieces.size() == limit) return false;
     pieces.push_back({y, i, j});
     i = j;
   }
@@ -75,7 +75,8 @@ std::int64_t NearestSquared(std::vector<HolePoint>& points, std::int64_t bound) 
       if (dy * dy >= best) break;
       // The reach across at the best so far; it only shrinks as that does.
       std::int64_t reachOf = best;
-      std::int64_t reach = static_cast<std::int64_t>(std::sqrt(static_cast<double>(best - dy * dy))) + 1;
+      std::int64_t reach =
+          static_cast<std::int64_t>(std::sqrt(static_cast<double>(best - dy * dy))) + 1;
       if (points[there.end - 1].x < points[here.begin].x - reach ||
           points[there.begin].x > points[here.end - 1].x + reach)
         continue;

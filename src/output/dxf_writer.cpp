@@ -1,22 +1,22 @@
 #include "output/dxf_writer.hpp"
 
-#include <cmath>
-#include <utility>
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "design/number_text.hpp"
 #include "layout/geometry_record.hpp"
 #include "output/output_files.hpp"
-#include "design/number_text.hpp"
 
 namespace perfo::output {
 namespace {
 
+using design::NumberKind;
 using layout::GeometryRecord;
 using layout::RecordKind;
-using design::NumberKind;
 
 // Some group codes are right-aligned in a field of three and some integer
 // values in a field of six, as older drawing programs wrote them; readers
@@ -267,11 +267,11 @@ OutputStatus WriteDxf(sys::InputChannel& scratch, sys::OutputChannel& dxf, const
 OutputStatus MakeDxfFile(const std::string& scratchPath, const std::string& dxfPath,
                          const DxfPasses* passes, const layout::RemovedTubes* removed,
                          const std::vector<layout::Point>* plugged) {
-  return WriteFileFromScratch(scratchPath, dxfPath,
-                              [passes, removed, plugged](sys::InputChannel& scratch,
-                                                         sys::OutputChannel& dxf) {
-                                return WriteDxf(scratch, dxf, passes, removed, plugged);
-                              });
+  return WriteFileFromScratch(
+      scratchPath, dxfPath,
+      [passes, removed, plugged](sys::InputChannel& scratch, sys::OutputChannel& dxf) {
+        return WriteDxf(scratch, dxf, passes, removed, plugged);
+      });
 }
 
 }  // namespace perfo::output

@@ -159,9 +159,9 @@ sys::Status DrawHoleEditor(sys::InputChannel& layout, const std::vector<EditorHo
     }
     const double perPixel = 2 * h / kViewportRight;
     const auto pixelOf = [&](layout::Point p) {
-      return std::array<double, 2>{(p.x - (frame.centre.x - h)) / perPixel,
-                                   kViewportBottom - (p.y - (frame.centre.y - h)) /
-                                                         (2 * h / kViewportBottom)};
+      return std::array<double, 2>{
+          (p.x - (frame.centre.x - h)) / perPixel,
+          kViewportBottom - (p.y - (frame.centre.y - h)) / (2 * h / kViewportBottom)};
     };
     if (frame.numbers) {
       // Each id in the cells about its hole, where no id went before; the

@@ -2,31 +2,31 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstring>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "design/number_text.hpp"
 #include "layout/geometry_record.hpp"
 #include "layout/pass_plan.hpp"
 #include "layout/removed_tubes.hpp"
 #include "platform/sys/digest.hpp"
 #include "platform/sys/files.hpp"
-#include "design/number_text.hpp"
 
 namespace perfo::output {
 namespace {
 
-using layout::GeometryRecord;
-using layout::RecordKind;
 using design::NumberKind;
 using design::PrintNumber;
 using design::PrintText;
 using design::Separator;
+using layout::GeometryRecord;
+using layout::RecordKind;
 
 // The holes as the sort keeps them: the X of every hole in the order of
 // its file, and the Y once for each stretch of consecutive holes on one Y
@@ -136,8 +136,7 @@ char* Text(char* p, std::string_view text) {
 }
 
 // A hole of the holes file: "X ,Y " and the line end.
-void WriteHoleItems(sys::OutputChannel& out, design::NumberTextCache& singles, double x,
-                    double y) {
+void WriteHoleItems(sys::OutputChannel& out, design::NumberTextCache& singles, double x, double y) {
   char* const line = out.Reserve(2 * kMaxText + 8);
   char* p = Number(line, singles, x);
   if (p != nullptr) p = Number(Text(p, " ,"), singles, y);
@@ -258,9 +257,7 @@ OutputStatus WriteRows(Holes& holes, IntermediateFiles& files, design::NumberTex
   const std::unique_ptr<sys::OutputChannel> rows = files.Create(kSortFileRows, status);
   if (!rows) return status;
   sys::OutputChannel& out = *rows;
-  const auto writePoint = [&out, &singles](float x, float y) {
-    WriteRowItems(out, singles, x, y);
-  };
+  const auto writePoint = [&out, &singles](float x, float y) { WriteRowItems(out, singles, x, y); };
   std::vector<Stretch>& stretches = holes.stretches;
   std::sort(stretches.begin(), stretches.end(),
             [](const Stretch& a, const Stretch& b) { return RowKey(a.y) < RowKey(b.y); });

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <utility>
 
+#include "design/number_text.hpp"
 #include "layout/geometry_record.hpp"
 #include "platform/sys/files.hpp"
-#include "design/number_text.hpp"
 
 namespace perfo::output {
 
@@ -148,8 +148,7 @@ sys::Result<LayoutSeen> DrawPatternRecords(sys::InputChannel& scratch, GraphicsM
       otl = record.diameter;
       seen.outerTubeLimit = otl;
     }
-    if (record.kind == layout::RecordKind::TubeHole && seen.tubeHoles < INT32_MAX)
-      ++seen.tubeHoles;
+    if (record.kind == layout::RecordKind::TubeHole && seen.tubeHoles < INT32_MAX) ++seen.tubeHoles;
     if (layout::IsCircle(record.kind)) {
       bool resized = false;
       if (record.kind == layout::RecordKind::TubeSheetDia) {

@@ -311,8 +311,7 @@ OutputStatus WriteSvgDrawing(const SvgPlan& plan, sys::InputChannel& scratchAgai
 
 OutputStatus WriteSvgDrawingInOneRead(sys::InputChannel& scratch, sys::OutputChannel& out,
                                       LengthUnit units, const layout::PassPlan* passes,
-                                      bool& oneRead,
-                                      const std::vector<layout::Point>* plugged) {
+                                      bool& oneRead, const std::vector<layout::Point>* plugged) {
   oneRead = true;
   SvgPlan plan;
   PlanBuilder builder(plan);
@@ -379,8 +378,7 @@ OutputStatus MakeSvgFile(const std::string& scratchPath, const std::string& draw
   if (!closed) return OutputStatus::ReadFailure(closed.error(), scratchPath);
   return WriteFileFromScratch(scratchPath, drawingPath,
                               [&](sys::InputChannel& scratch, sys::OutputChannel& out) {
-                                return WriteSvgDrawing(*plan, scratch, out, units, passes,
-                                                       plugged);
+                                return WriteSvgDrawing(*plan, scratch, out, units, passes, plugged);
                               });
 }
 

@@ -5,9 +5,9 @@
 #include <cstdint>
 
 #include "layout/geometry_record.hpp"
-#include "output/output_files.hpp"
 #include "output/drawing_pdf.hpp"
 #include "output/drawing_sheet.hpp"
+#include "output/output_files.hpp"
 #include "output/shop_units.hpp"
 
 namespace perfo::output {
@@ -116,8 +116,8 @@ OutputStatus WriteSvgMap(const MapContent& m, sys::OutputChannel& out, const Tub
 
   out.Put("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
   out.Put("<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" + Num(2 * half) +
-          "in\" height=\"" + Num(height) + "in\" viewBox=\"" + Num(-half) + " " + Num(-half) +
-          " " + Num(2 * half) + " " + Num(height) + "\">\n");
+          "in\" height=\"" + Num(height) + "in\" viewBox=\"" + Num(-half) + " " + Num(-half) + " " +
+          Num(2 * half) + " " + Num(height) + "\">\n");
   out.Put("<title>Tube map</title>\n<rect x=\"" + Num(-half) + "\" y=\"" + Num(-half) +
           "\" width=\"" + Num(2 * half) + "\" height=\"" + Num(height) + "\" fill=\"white\"/>\n");
   out.Put("<g id=\"tubesheet\" fill=\"none\" stroke=\"black\" stroke-width=\"" + Num(stroke) +
@@ -146,8 +146,8 @@ OutputStatus WriteSvgMap(const MapContent& m, sys::OutputChannel& out, const Tub
     out.Put("</g>\n");
     if (out.Failed()) return OutputStatus::WriteFailure(out.error());
   }
-  out.Put("<g id=\"removed\" fill=\"none\" stroke=\"#e00000\" stroke-dasharray=\"" +
-          Num(tube / 8) + "\" stroke-width=\"" + Num(stroke) + "\">\n");
+  out.Put("<g id=\"removed\" fill=\"none\" stroke=\"#e00000\" stroke-dasharray=\"" + Num(tube / 8) +
+          "\" stroke-width=\"" + Num(stroke) + "\">\n");
   for (const layout::Point& p : in.removed) Circle(out, p.x, p.y, tube / 2);
   out.Put("</g>\n");
 
@@ -194,8 +194,8 @@ OutputStatus WritePdfMap(const MapContent& m, sys::OutputChannel& out, const Tub
   for (const GeometryRecord& h : m.holes)
     reach = std::max(reach, 2 * std::hypot(h.x, h.y) + h.diameter);
   constexpr double kMargin = 10, kLegend = 40;
-  const double room = std::min(sheet.sheet.widthMm - 2 * kMargin,
-                               sheet.sheet.heightMm - 2 * kMargin - kLegend);
+  const double room =
+      std::min(sheet.sheet.widthMm - 2 * kMargin, sheet.sheet.heightMm - 2 * kMargin - kLegend);
   StandardScale(std::max(reach, 1e-3) * 25.4 * 1.05, room, sheet.scale, sheet.scaleText);
   sheet.originXMm = sheet.sheet.widthMm / 2;
   sheet.originYMm = kMargin + kLegend + room / 2;
@@ -208,7 +208,7 @@ OutputStatus WritePdfMap(const MapContent& m, sys::OutputChannel& out, const Tub
     const HoleState state = in.states->StateOf(h.kind, h.x, h.y);
     const DrawingLayer layer = state == HoleState::Plugged  ? DrawingLayer::Plugged
                                : state == HoleState::TieRod ? DrawingLayer::TieRods
-                                                             : DrawingLayer::Holes;
+                                                            : DrawingLayer::Holes;
     sheet.circles.push_back({h.x, h.y, h.diameter / 2, layer,
                              state == HoleState::Plugged || state == HoleState::TieRod});
     const std::string id = in.states->IdOf(h.x, h.y);

@@ -16,9 +16,12 @@ constexpr double kLeastWall = 0.001;
 
 const char* KindName(SolidHoleKind kind) {
   switch (kind) {
-    case SolidHoleKind::Tube: return "tube hole";
-    case SolidHoleKind::TieRod: return "tie rod";
-    case SolidHoleKind::Bolt: return "bolt hole";
+    case SolidHoleKind::Tube:
+      return "tube hole";
+    case SolidHoleKind::TieRod:
+      return "tie rod";
+    case SolidHoleKind::Bolt:
+      return "bolt hole";
   }
   return "hole";
 }
@@ -76,9 +79,10 @@ sys::Result<TubesheetSolid> ReadTubesheetSolid(sys::InputChannel& scratch,
   solid.thickness = settings.thickness * k;
   layout::GeometryReader reader(scratch);
   layout::GeometryRecord r;
-  const std::uint8_t kinds =
-      layout::KindBit(layout::RecordKind::TubeSheetDia) | layout::KindBit(layout::RecordKind::TubeHole) |
-      layout::KindBit(layout::RecordKind::TieRod) | layout::KindBit(layout::RecordKind::BoltHole);
+  const std::uint8_t kinds = layout::KindBit(layout::RecordKind::TubeSheetDia) |
+                             layout::KindBit(layout::RecordKind::TubeHole) |
+                             layout::KindBit(layout::RecordKind::TieRod) |
+                             layout::KindBit(layout::RecordKind::BoltHole);
   for (;;) {
     const sys::Result<bool> next = reader.NextOf(kinds, r);
     if (!next) return sys::Unexpected(next.error());
@@ -97,7 +101,8 @@ sys::Result<TubesheetSolid> ReadTubesheetSolid(sys::InputChannel& scratch,
     if (settings.holeSizes) {
       const layout::DrilledHole drilled =
           layout::DrilledHoleOf(*settings.holeSizes, r.kind, r.diameter, layout::TubeFit::Standard);
-      if (!drilled.problem.empty() && solid.sizeProblem.empty()) solid.sizeProblem = drilled.problem;
+      if (!drilled.problem.empty() && solid.sizeProblem.empty())
+        solid.sizeProblem = drilled.problem;
       if (drilled.diameter > 0) diameter = drilled.diameter;
       if (drilled.tap) pitch = drilled.tap->pitch;
     }
@@ -120,7 +125,8 @@ void PlaceGrooves(TubesheetSolid& solid, double width, double depth,
                   const std::vector<GrooveLane>& lanes) {
   double limit = solid.outerDiameter / 2;
   for (const SolidHole& h : solid.holes)
-    if (h.kind == SolidHoleKind::Bolt) limit = std::min(limit, std::hypot(h.x, h.y) - h.diameter / 2);
+    if (h.kind == SolidHoleKind::Bolt)
+      limit = std::min(limit, std::hypot(h.x, h.y) - h.diameter / 2);
   const double corners = limit - width;
   for (const GrooveLane& lane : lanes) {
     const double side = std::abs(lane.at) + width / 2;
@@ -157,8 +163,7 @@ std::optional<std::string> SolidProblem(const TubesheetSolid& solid) {
       return "the " + HoleText(h, decimals) + " has no diameter";
     if (h.depth != 0 && !(h.depth > 0 && h.depth < solid.thickness - wall))
       return "the " + HoleText(h, decimals) + " is " + FixedText(h.depth, decimals) +
-             " deep, not less than the tubesheet thickness " +
-             FixedText(solid.thickness, decimals);
+             " deep, not less than the tubesheet thickness " + FixedText(solid.thickness, decimals);
     if (std::hypot(h.x, h.y) + h.diameter / 2 > rim - wall)
       return "the " + HoleText(h, decimals) + " reaches the rim of the tubesheet";
     largest = std::max(largest, h.diameter);
@@ -187,7 +192,8 @@ std::optional<std::string> SolidProblem(const TubesheetSolid& solid) {
       }
   }
   for (const SolidGroove& g : solid.grooves)
-    if (std::optional<std::string> problem = GrooveProblem(solid, g, decimals, wall)) return problem;
+    if (std::optional<std::string> problem = GrooveProblem(solid, g, decimals, wall))
+      return problem;
   return std::nullopt;
 }
 

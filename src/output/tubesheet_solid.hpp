@@ -43,7 +43,7 @@ struct SolidHole {
 // square at its ends. Its lane runs along X (horizontal) or Y.
 struct SolidGroove {
   bool horizontal = true;
-  double at = 0;         // the lane's y (horizontal) or x
+  double at = 0;  // the lane's y (horizontal) or x
   double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
   double width = 0, depth = 0;
   double laneWidth = 0;  // the lane's clear width between the tube walls

@@ -31,7 +31,8 @@ void BundleReportCommand(Shell& shell) {
   }
   design::CommitEditCopy(s.edit, s.design.record);
   PitchQuestionWindow questions(kit);
-  const jobs::BundleReportResult report = jobs::BundleReport(s.design, questions, shell.helpDirectories);
+  const jobs::BundleReportResult report =
+      jobs::BundleReport(s.design, questions, shell.helpDirectories);
   if (report.outcome == jobs::Outcome::InsufficientData) {
     (void)CheckSufficientData(shell);
   } else if (!report) {

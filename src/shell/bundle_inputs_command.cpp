@@ -1,9 +1,8 @@
 // Tools / Rear Head, U-Tubes; Shell Inlet; Baffle Cut; Tubesheet Inputs: the
 // bundle and tubesheet inputs of the design edited in dialogs and kept in the
-// design's side file (saved with Save Input Data). Each dialog turns its table on or off; a table that is
-// off is not written. An entry outside what the side file takes is refused
-// with a message naming the range, and the dialog comes back with the values
-// as entered.
+// design's side file (saved with Save Input Data). Each dialog turns its table on or off; a table
+// that is off is not written. An entry outside what the side file takes is refused with a message
+// naming the range, and the dialog comes back with the values as entered.
 
 #include <cmath>
 #include <string>
@@ -294,8 +293,8 @@ bool AskTubesheetInputs(kit::Kit& kit, std::optional<design::TubesheetSettings>&
        4},
       {"Tubesheet thickness:", &design::TubesheetSettings::Thickness, "Tubesheet thickness", 100,
        4},
-      {"Design pressure [psi]:", &design::TubesheetSettings::DesignPressure, "Design pressure",
-       1e6, 1},
+      {"Design pressure [psi]:", &design::TubesheetSettings::DesignPressure, "Design pressure", 1e6,
+       1},
       {"Allowable stress [psi]:", &design::TubesheetSettings::AllowableStress, "Allowable stress",
        1e7, 0},
       {"TEMA F [0=1]:", &design::TubesheetSettings::TemaF, "TEMA F", 10, 4},

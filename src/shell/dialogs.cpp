@@ -44,8 +44,8 @@ bool RunOkCancel(kit::Kit& kit, int window, int controls, int row,
   const int dialogTopic = kit.HelpTopic();
   // The kit leaves F1 to the main loop; inside the dialog it asks for the
   // focused control's help here.
-  const kit::KeyFilter helpKey = [&kit, &help,
-                                  dialogTopic](const kit::InputEvent& in) -> std::optional<kit::Event> {
+  const kit::KeyFilter helpKey =
+      [&kit, &help, dialogTopic](const kit::InputEvent& in) -> std::optional<kit::Event> {
     if (!help || in.key != kit::Key::F1) return std::nullopt;
     const int topic = kit.HelpTopic();
     return kit::Event{.kind = kit::EventKind::Help, .detail = topic != 0 ? topic : dialogTopic};
@@ -62,7 +62,8 @@ bool RunOkCancel(kit::Kit& kit, int window, int controls, int row,
 }
 
 int WaitForButtonOrHelp(kit::Kit& kit, bool escapeCancels, const DialogHelp& help, int topic) {
-  const kit::KeyFilter helpKey = [&help, topic](const kit::InputEvent& in) -> std::optional<kit::Event> {
+  const kit::KeyFilter helpKey = [&help,
+                                  topic](const kit::InputEvent& in) -> std::optional<kit::Event> {
     if (!help || in.key != kit::Key::F1) return std::nullopt;
     return kit::Event{.kind = kit::EventKind::Help, .detail = topic};
   };
@@ -76,11 +77,8 @@ int WaitForButtonOrHelp(kit::Kit& kit, bool escapeCancels, const DialogHelp& hel
 
 void OpenDialogWindow(kit::Kit& kit, int number, int rows) {
   kit.CloseWindow(number);
-  kit.CreateWindow(number, {.rows = rows,
-                            .cols = kDialogCols,
-                            .attr = kDialogAttr,
-                            .border = 2,
-                            .shadow = 2});
+  kit.CreateWindow(
+      number, {.rows = rows, .cols = kDialogCols, .attr = kDialogAttr, .border = 2, .shadow = 2});
   // The visible size asked for is the whole screen; the kit cuts it to the
   // window's own.
   kit.ShowWindow(number, kDialogTop, kDialogLeft, 23, 80);
@@ -102,7 +100,8 @@ std::string PathLine(std::string_view path) {
 
 void MessageBox(kit::Kit& kit, int rows, const std::vector<DialogLine>& lines, int okRow) {
   std::size_t longest = 0;
-  for (const DialogLine& line : lines) longest = std::max(longest, kit::DecodeUtf8(line.text).size());
+  for (const DialogLine& line : lines)
+    longest = std::max(longest, kit::DecodeUtf8(line.text).size());
   if (longest <= static_cast<std::size_t>(kDialogCols - 2)) {
     OpenDialogWindow(kit, kDialogWindow, rows);
     WriteDialogLines(kit, lines);
@@ -125,11 +124,9 @@ void MessageBox(kit::Kit& kit, int rows, const std::vector<DialogLine>& lines, i
       added += static_cast<int>(pieces.size()) - 1;
     }
     kit.CloseWindow(kDialogWindow);
-    kit.CreateWindow(kDialogWindow, {.rows = rows + added,
-                                     .cols = cols,
-                                     .attr = kDialogAttr,
-                                     .border = 2,
-                                     .shadow = 2});
+    kit.CreateWindow(
+        kDialogWindow,
+        {.rows = rows + added, .cols = cols, .attr = kDialogAttr, .border = 2, .shadow = 2});
     kit.ShowWindow(kDialogWindow, kDialogTop, 0, 23, 80);
     WriteDialogLines(kit, placed);
     // "Ok" stays in the middle of the wider window.
@@ -260,11 +257,8 @@ void LinesWindow(kit::Kit& kit, const std::vector<std::string>& lines, const Dia
   const int shown = std::min(static_cast<int>(lines.size()), kMaxLines);
   const int rows = shown + 6;
   kit.CloseWindow(kDialogWindow);
-  kit.CreateWindow(kDialogWindow, {.rows = rows,
-                                   .cols = kCols,
-                                   .attr = kDialogAttr,
-                                   .border = 2,
-                                   .shadow = 2});
+  kit.CreateWindow(kDialogWindow,
+                   {.rows = rows, .cols = kCols, .attr = kDialogAttr, .border = 2, .shadow = 2});
   kit.ShowWindow(kDialogWindow, (25 - rows) / 2 + 1, (80 - kCols) / 2 + 1, 23, 80);
   for (int i = 0; i < shown; ++i)
     kit.WriteText(i + 2, 3, lines[static_cast<std::size_t>(i)], kDialogAttr);
@@ -279,8 +273,8 @@ void LinesWindow(kit::Kit& kit, const std::vector<std::string>& lines, const Dia
   kit.CloseWindow(kDialogWindow);
 }
 
-void PagedLinesWindows(kit::Kit& kit, const std::vector<std::string>& lines,
-                       const DialogHelp& help, int topic) {
+void PagedLinesWindows(kit::Kit& kit, const std::vector<std::string>& lines, const DialogHelp& help,
+                       int topic) {
   constexpr std::size_t kLinesAWindow = 16;
   constexpr std::size_t kWidth = 60;
   std::vector<std::string> wrapped;

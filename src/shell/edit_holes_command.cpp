@@ -107,7 +107,8 @@ class HoleEditor {
       column_ = vertical ? points_[cursor_].x : points_[cursor_].y;
       columnVertical_ = vertical;
     }
-    const std::optional<std::size_t> next = layout::NearestHoleToward(points_, cursor_, d, *column_);
+    const std::optional<std::size_t> next =
+        layout::NearestHoleToward(points_, cursor_, d, *column_);
     if (!next) {
       message_ = "No hole that way";
       return;

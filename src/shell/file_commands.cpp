@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/kit/file_selector.hpp"
-#include "platform/sys/files.hpp"
-#include "shell/commands.hpp"
 #include "design/data_file.hpp"
 #include "design/side_file.hpp"
 #include "jobs/load_design.hpp"
+#include "platform/kit/file_selector.hpp"
+#include "platform/sys/files.hpp"
+#include "shell/commands.hpp"
 #include "shell/dialogs.hpp"
 #include "shell/error_trap.hpp"
 
@@ -122,7 +122,8 @@ void RemoveSideFile(Shell& shell, const std::string& dataPath) {
   const std::string path = design::SideFilePath(dataPath);
   if (!sys::NameExists(path)) return;
   const sys::Status status = sys::DeleteFile(path);
-  if (!status) OnError(shell, status.error(), design::FailedStep::Write, design::CommandKind::Shell);
+  if (!status)
+    OnError(shell, status.error(), design::FailedStep::Write, design::CommandKind::Shell);
 }
 
 void IncompleteMessage(Shell& shell, int valuesStored) {
@@ -151,7 +152,8 @@ void GetInputData(Shell& shell) {
   ShellState& s = shell.state;
   TakeCurrentDrive(shell);
   s.DataFileName = kDataFileMask;
-  const std::string path = kit::SelectFile(shell.kit, shell.files, " Get Data File ", kDataFileMask);
+  const std::string path =
+      kit::SelectFile(shell.kit, shell.files, " Get Data File ", kDataFileMask);
   if (!Chosen(path)) {
     shell.kit.SetEnterKey(kit::EnterKey::NextControl);
     shell.kit.DrawMenuBar();
@@ -165,7 +167,8 @@ void GetInputData(Shell& shell) {
     // Nothing was read: the pages (with anything typed on them) stay as they
     // are and the previous file stays current, so that a later save cannot
     // write this job over the file that failed to load.
-    const design::ErrorOutcome outcome = design::DecideError(read.openError, design::FailedStep::Read, design::CommandKind::Shell);
+    const design::ErrorOutcome outcome =
+        design::DecideError(read.openError, design::FailedStep::Read, design::CommandKind::Shell);
     OnError(shell, read.openError, design::FailedStep::Read, design::CommandKind::Shell);
     if (outcome.window == design::ErrorWindow::None) IncompleteMessage(shell, 0);
     s.DataFileName = kDataFileMask;
@@ -207,7 +210,8 @@ bool SaveInputDataAs(Shell& shell) {
   ShellState& s = shell.state;
   TakeCurrentDrive(shell);
   s.DataFileName = kDataFileMask;
-  const std::string path = kit::SelectFile(shell.kit, shell.files, " Save Data File ", kDataFileMask);
+  const std::string path =
+      kit::SelectFile(shell.kit, shell.files, " Save Data File ", kDataFileMask);
   bool kept = true;
   if (Chosen(path)) {
     s.DataFileName = path;
@@ -238,7 +242,8 @@ bool SaveInputDataAs(Shell& shell) {
 }
 
 void EraseInputFile(Shell& shell) {
-  const std::string path = kit::SelectFile(shell.kit, shell.files, " Erase Input File ", kDataFileMask);
+  const std::string path =
+      kit::SelectFile(shell.kit, shell.files, " Erase Input File ", kDataFileMask);
   if (!Chosen(path)) {
     shell.kit.SetEnterKey(kit::EnterKey::NextControl);
     return;

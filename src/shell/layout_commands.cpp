@@ -103,7 +103,8 @@ class WaitWindow final : public sys::LockWaiter {
 }  // namespace
 
 void ShowNotices(Shell& shell, const jobs::JobResult& result) {
-  for (const jobs::Notice& n : result.notices) MessageBox(shell.kit, 10, {{3, n.path + " " + n.text}}, 6);
+  for (const jobs::Notice& n : result.notices)
+    MessageBox(shell.kit, 10, {{3, n.path + " " + n.text}}, 6);
 }
 
 std::optional<jobs::WorkFiles> ClaimWorkFiles(Shell& shell) {
@@ -134,15 +135,15 @@ void CalculatePattern(Shell& shell) {
     PitchQuestionWindow questions(shell.kit);
     CountWindow progress(shell.kit, shell.now);
     const design::DesignData entered = s.design.record;
-    const jobs::CalculationResult result =
-        jobs::Calculate(*files, s.design, questions, progress);
+    const jobs::CalculationResult result = jobs::Calculate(*files, s.design, questions, progress);
     // The layout is written: another command may have the files while the
     // results are read.
     files.reset();
     switch (result.outcome) {
       case jobs::Outcome::Done: {
         s.TubeCount = result.tubeCount;
-        s.filledValues = jobs::StillFilled(s.filledValues, entered, s.design.record, result.filledValues);
+        s.filledValues =
+            jobs::StillFilled(s.filledValues, entered, s.design.record, result.filledValues);
         progress.Final(result.tubeCount);
         kit::Kit& kit = shell.kit;
         for (int i = 0; i < static_cast<int>(result.resultRows.size()); ++i) {
@@ -188,10 +189,10 @@ void ResetComputedValues(Shell& shell) {
   s.filledValues.clear();
   RefreshEditCopy(shell);
   if (reset.empty()) {
-    MessageBox(shell.kit, 11,
-               {{3, "No computed values to reset:"},
-                {4, "Calculate Pattern filled in none that stand"}},
-               8);
+    MessageBox(
+        shell.kit, 11,
+        {{3, "No computed values to reset:"}, {4, "Calculate Pattern filled in none that stand"}},
+        8);
   } else {
     std::vector<std::string> lines{"Set back to 0, for the next Calculate Pattern:"};
     for (const int field : reset) lines.push_back("  " + std::string(layout::FieldLabel(field)));

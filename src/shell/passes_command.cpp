@@ -109,10 +109,9 @@ bool AskPassSettings(kit::Kit& kit, design::PassSettings& s, const DialogHelp& h
                                .helpTopic = kPassesHelp,
                                .type = kit::FieldType::Double});
   }
-  if (!RunOkCancel(kit, kDialogWindow, number, 16,
-                   {&passes, &arrangement, &direction, &lanesAt, &horizontal, &vertical,
-                    &tolerance},
-                   help))
+  if (!RunOkCancel(
+          kit, kDialogWindow, number, 16,
+          {&passes, &arrangement, &direction, &lanesAt, &horizontal, &vertical, &tolerance}, help))
     return false;
   s.Passes = kPassCounts[passes >= 1 && passes <= 5 ? passes - 1 : 0];
   s.Arrangement =
@@ -127,8 +126,8 @@ bool AskPassSettings(kit::Kit& kit, design::PassSettings& s, const DialogHelp& h
   s.VerticalLaneWidth = width(vertical);
   s.Positions = lanesAt == 2 ? design::LanePositions::Rule : design::LanePositions::Balanced;
   // A tolerance of 0 (or one that is no share) holds none.
-  s.PassTolerance = tolerance > 0 && tolerance <= 100 ? std::optional<double>(tolerance / 100)
-                                                      : std::nullopt;
+  s.PassTolerance =
+      tolerance > 0 && tolerance <= 100 ? std::optional<double>(tolerance / 100) : std::nullopt;
   return true;
 }
 

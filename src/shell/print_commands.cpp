@@ -90,8 +90,9 @@ void ListToDevice(Shell& shell, const std::string& destination, bool printer) {
   ProgressWindow window(
       shell.kit,
       {{2, "Printing Tube Hole Coordinate"}, {3, "listing to:"}, {4, PathLine(destination)}});
-  const jobs::JobResult listed = printer ? jobs::ListToPrinter(*files, destination, shell.openPrinter)
-                                         : jobs::ListToFile(*files, destination);
+  const jobs::JobResult listed = printer
+                                     ? jobs::ListToPrinter(*files, destination, shell.openPrinter)
+                                     : jobs::ListToFile(*files, destination);
   if (!listed) {
     OnError(shell, listed.error, listed.step, design::CommandKind::LayoutOrOutput);
     return;
@@ -112,7 +113,8 @@ void ListCoordinates(Shell& shell) {
       ListToScreen(shell);
       return;
     case Destination::File: {
-      const std::string path = kit::SelectFile(kit, shell.files, " Coordinate Output File ", "*.TXT");
+      const std::string path =
+          kit::SelectFile(kit, shell.files, " Coordinate Output File ", "*.TXT");
       kit.SetEnterKey(kit::EnterKey::NextControl);
       if (path.empty() || path == "*.TXT") return;
       if (sys::NameExists(path) && !ConfirmOverwrite(kit, path)) return;
@@ -134,10 +136,11 @@ void PrintDesignData(Shell& shell) {
   ProgressWindow window(shell.kit,
                         {{2, "Printing TubeSheet Design Data"}, {3, "listing to:"}, {4, device}});
   const ShellState& s = shell.state;
-  const jobs::JobResult printed = jobs::ReportToPrinter(
-      {.data = s.design.record, .dataFileName = s.DataFileName, .tubeCount = s.TubeCount,
-       .clock = shell.reportClock()},
-      device, shell.openPrinter);
+  const jobs::JobResult printed = jobs::ReportToPrinter({.data = s.design.record,
+                                                         .dataFileName = s.DataFileName,
+                                                         .tubeCount = s.TubeCount,
+                                                         .clock = shell.reportClock()},
+                                                        device, shell.openPrinter);
   if (!printed) {
     OnError(shell, printed.error, printed.step, design::CommandKind::LayoutOrOutput);
     return;
@@ -189,9 +192,8 @@ void ReportWithPage(Shell& shell, const char* title, int helpTopic, const Page& 
     }
     return;
   }
-  ProgressWindow window(kit, {{2, "Printing TubeSheet Design Data"},
-                              {3, "listing to:"},
-                              {4, PathLine(destination)}});
+  ProgressWindow window(
+      kit, {{2, "Printing TubeSheet Design Data"}, {3, "listing to:"}, {4, PathLine(destination)}});
   const jobs::ReportSource source{.data = s.design.record,
                                   .dataFileName = s.DataFileName,
                                   .tubeCount = s.TubeCount,

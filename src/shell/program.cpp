@@ -1,6 +1,5 @@
 #include "shell/program.hpp"
 
-
 #include "jobs/data_directories.hpp"
 #include "platform/kit/help_viewer.hpp"
 #include "platform/sys/files.hpp"
@@ -260,7 +259,8 @@ void DrawFileLabel(Shell& shell) {
 }
 
 void RefreshEditCopy(Shell& shell) {
-  const sys::Status status = design::RefreshEditCopyData(shell.state.design.record, shell.state.edit);
+  const sys::Status status =
+      design::RefreshEditCopyData(shell.state.design.record, shell.state.edit);
   if (!status) OnError(shell, status.error(), design::FailedStep::Read, design::CommandKind::Shell);
   RedrawInputPages(shell);
 }

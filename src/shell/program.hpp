@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "design/design_data.hpp"
 #include "design/design.hpp"
+#include "design/design_data.hpp"
 #include "design/side_file.hpp"
 #include "jobs/calculate.hpp"
 #include "jobs/job_result.hpp"
@@ -52,8 +52,8 @@ struct ShellState {
   // from the data file and the side file beside it, or set in the Passes
   // and bundle dialogs; no side data for a design without.
   design::Design design;
-  design::EditCopy edit;  // what the input pages edit
-  std::string DataFileName;   // the current data file; empty or "*.PFG": none
+  design::EditCopy edit;     // what the input pages edit
+  std::string DataFileName;  // the current data file; empty or "*.PFG": none
   std::string PreviousFileName;
   std::string CurrentDrive;    // always empty: paths have no drive here
   std::int32_t TubeCount = 0;  // of the last calculation

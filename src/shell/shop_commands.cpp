@@ -172,8 +172,8 @@ bool AskDrillSettings(kit::Kit& kit, DrillSettings& s, const DialogHelp& help) {
 
 void DrillingProgram(Shell& shell) {
   kit::Kit& kit = shell.kit;
-  DrillSettings settings = output::DefaultDrillSettings(
-      AskUnits(shell, "Drilling Program for CNC", kDrillingHelpTopic));
+  DrillSettings settings =
+      output::DefaultDrillSettings(AskUnits(shell, "Drilling Program for CNC", kDrillingHelpTopic));
   if (!AskDrillSettings(kit, settings, HelpIn(shell))) return;
   const bool excellon = settings.format == DrillFormat::Excellon;
   std::vector<std::string> estimate;
@@ -211,8 +211,7 @@ void PrintDrawing(Shell& shell) {
   request.sheet = *output::SheetNamed("A3");
   (void)SaveThroughSelector(shell, " Save Drawing ", "*.PDF", "Writing drawing, Please Wait...",
                             [&](const jobs::WorkFiles& files, const std::string& path) {
-                              return jobs::MakeDrawing(files, path, request,
-                                                       shell.helpDirectories);
+                              return jobs::MakeDrawing(files, path, request, shell.helpDirectories);
                             });
 }
 
@@ -291,8 +290,7 @@ void StepFile(Shell& shell) {
       shell.state.design.side ? shell.state.design.side->tubesheet : std::nullopt;
   if (tubesheet && tubesheet->GrooveWidth && tubesheet->GrooveDepth) {
     Question q;
-    q.lines = {{3, "Pass-partition grooves"},
-               {5, "Cut the gasket grooves of the side file?"}};
+    q.lines = {{3, "Pass-partition grooves"}, {5, "Cut the gasket grooves of the side file?"}};
     q.first = "Yes";
     q.firstHot = U'Y';
     q.second = "No";
@@ -301,7 +299,8 @@ void StepFile(Shell& shell) {
     q.help = HelpIn(shell);
     q.helpTopic = kStepHelpTopic;
     if (QuestionBox(kit, q) == 1)
-      settings.grooves = output::GrooveSettings{*tubesheet->GrooveWidth, *tubesheet->GrooveDepth, {}};
+      settings.grooves =
+          output::GrooveSettings{*tubesheet->GrooveWidth, *tubesheet->GrooveDepth, {}};
   }
   (void)SaveThroughSelector(
       shell, " Save STEP File ", "*.STEP", "Writing STEP file, Please Wait...",
@@ -310,8 +309,8 @@ void StepFile(Shell& shell) {
         const bool named = !data.empty() && data != kDataFileMask;
         settings.job = std::filesystem::path(named ? data : path).stem().string();
         StepProgress progress(shell);
-        return static_cast<jobs::JobResult>(jobs::MakeStepFile(
-            files, path, settings, shell.helpDirectories, std::ref(progress)));
+        return static_cast<jobs::JobResult>(
+            jobs::MakeStepFile(files, path, settings, shell.helpDirectories, std::ref(progress)));
       });
 }
 
@@ -323,9 +322,9 @@ std::optional<jobs::BaffleSet> ShellBaffles(Shell& shell) {
   ShellState& s = shell.state;
   kit::Kit& kit = shell.kit;
   if (!s.design.side || !s.design.side->baffles) {
-    MessageBox(kit, 11,
-               {{2, "No baffles: the side file beside the"}, {3, "data file has no [baffles] table"}},
-               8);
+    MessageBox(
+        kit, 11,
+        {{2, "No baffles: the side file beside the"}, {3, "data file has no [baffles] table"}}, 8);
     return std::nullopt;
   }
   design::CommitEditCopy(s.edit, s.design.record);

@@ -34,11 +34,8 @@ constexpr int kTableHelpTopic = 26;
 // A dialog window wider than the usual 50 columns, centred on the screen.
 void OpenWideWindow(kit::Kit& kit, int rows, int cols = kWideCols) {
   kit.CloseWindow(kDialogWindow);
-  kit.CreateWindow(kDialogWindow, {.rows = rows,
-                                   .cols = cols,
-                                   .attr = kDialogAttr,
-                                   .border = 2,
-                                   .shadow = 2});
+  kit.CreateWindow(kDialogWindow,
+                   {.rows = rows, .cols = cols, .attr = kDialogAttr, .border = 2, .shadow = 2});
   kit.ShowWindow(kDialogWindow, 0, 0, rows, cols);
 }
 
@@ -180,10 +177,20 @@ std::int32_t AskTubeCount(Shell& shell) {
                         .decimals = 0,
                         .helpTopic = kShellForCountHelpTopic,
                         .type = kit::FieldType::Double});
-    kit.CreateButton(2, {.row = 7, .col = 12, .attr = kButtonAttr, .hotAttr = kButtonHotAttr,
-                         .label = "Ok", .hotLetter = U'O', .group = 1});
-    kit.CreateButton(3, {.row = 7, .col = 28, .attr = kButtonAttr, .hotAttr = kButtonHotAttr,
-                         .label = "Cancel", .hotLetter = U'C', .group = 1});
+    kit.CreateButton(2, {.row = 7,
+                         .col = 12,
+                         .attr = kButtonAttr,
+                         .hotAttr = kButtonHotAttr,
+                         .label = "Ok",
+                         .hotLetter = U'O',
+                         .group = 1});
+    kit.CreateButton(3, {.row = 7,
+                         .col = 28,
+                         .attr = kButtonAttr,
+                         .hotAttr = kButtonHotAttr,
+                         .label = "Cancel",
+                         .hotLetter = U'C',
+                         .group = 1});
     kit.BindControls({&tubes});
     kit.DrawControls();
     const int chosen = WaitForButtonOrHelp(kit, true, HelpIn(shell), kShellForCountHelpTopic);
@@ -309,9 +316,9 @@ void ShellForTubeCount(Shell& shell) {
                     " in. holds " + std::to_string(r.standardCount) + " tubes");
     buttons.push_back({"Apply Standard", U'S'});
   } else {
-    lines.push_back(problem.empty() ? "No standard shell of the list holds " +
-                                          std::to_string(tubes) + " tubes."
-                                    : problem);
+    lines.push_back(problem.empty()
+                        ? "No standard shell of the list holds " + std::to_string(tubes) + " tubes."
+                        : problem);
   }
   buttons.push_back({"Close", U'C'});
   lines.push_back("");
@@ -372,8 +379,7 @@ void TubeCountTable(Shell& shell) {
     }
     if (in.key == kit::Key::Enter && count > 0) {
       kit.CloseWindow(kDialogWindow);
-      DesignData applied =
-          jobs::AtShell(whole, table.shells[static_cast<std::size_t>(row)]).record;
+      DesignData applied = jobs::AtShell(whole, table.shells[static_cast<std::size_t>(row)]).record;
       applied.PatternType = static_cast<std::int16_t>(column + 1);
       ApplyDesign(shell, applied);
       return;

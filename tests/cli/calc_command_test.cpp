@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "design/data_file.hpp"
 #include "layout/geometry_record.hpp"
 #include "layout/tube_pattern.hpp"
-#include "design/data_file.hpp"
 #include "support/designs.hpp"
 #include "support/temp_dir.hpp"
 
@@ -383,12 +383,13 @@ TEST(CalcCommand, PlantedPassFileIsIgnoredByEveryReader) {
   ASSERT_EQ(calc.exitCode, 0) << calc.err;
   const std::string count = Lines(calc.out)[0].substr(11);
   const std::string strip = "Strip, Vertical, 1 , .625 , 0 \r\n";
-  test::WriteFile("PERFOGRA.PAS",
-                  "Passes, 2 \r\nArrangement, Ribbon\r\nTubeCount," + count + " \r\n" + strip +
-                      strip + strip);
-  const std::vector<std::vector<std::string>> readers = {
-      {"passes"}, {"csv", "OUT.CSV"}, {"svg", "OUT.SVG"}, {"dxf", "OUT.DXF"},
-      {"view", "--png", "OUT.PNG"}};
+  test::WriteFile("PERFOGRA.PAS", "Passes, 2 \r\nArrangement, Ribbon\r\nTubeCount," + count +
+                                      " \r\n" + strip + strip + strip);
+  const std::vector<std::vector<std::string>> readers = {{"passes"},
+                                                         {"csv", "OUT.CSV"},
+                                                         {"svg", "OUT.SVG"},
+                                                         {"dxf", "OUT.DXF"},
+                                                         {"view", "--png", "OUT.PNG"}};
   for (const std::vector<std::string>& args : readers) {
     SCOPED_TRACE(args.front());
     const ChildRun r = Perfograph(args);
@@ -409,7 +410,8 @@ TEST(CalcCommand, PlantedPassFileIsIgnoredByEveryReader) {
 TEST(CalcCommand, BadSideFileIsRefusedWithKeyAndLine) {
   TempDir dir;
   WriteDesign(TwoLanes());
-  test::WriteFile("JOB.TOML", "# passes of HX-1\n[tube_passes]\npasses = 5\narrangement = \"ring\"\n");
+  test::WriteFile("JOB.TOML",
+                  "# passes of HX-1\n[tube_passes]\npasses = 5\narrangement = \"ring\"\n");
   const ChildRun run = Perfograph({"calc", "JOB.PFG"});
   EXPECT_EQ(run.exitCode, 2);
   EXPECT_EQ(run.out, "");
@@ -429,8 +431,9 @@ namespace {
 TEST(BundleCommand, ReportsTheSetPartsAndWritesNothing) {
   TempDir dir;
   WriteDesign(Triangular());
-  test::WriteFile("JOB.TOML", "[bundle]\nrear_head = \"U\"\nstraight_length = 100\n"
-                              "[baffles]\ncut_percent = 25\n");
+  test::WriteFile("JOB.TOML",
+                  "[bundle]\nrear_head = \"U\"\nstraight_length = 100\n"
+                  "[baffles]\ncut_percent = 25\n");
   const ChildRun run = Perfograph({"bundle", "JOB.PFG"});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   const std::vector<std::string> lines = Lines(run.out);

@@ -78,8 +78,7 @@ TEST(HolesCommand, EditsLiveWithTheDesignAndEveryOutputHonoursThem) {
     EXPECT_EQ(row.state, row.kind == "TieRod" ? "tie_rod" : "tube");
   }
 
-  r = Perfograph(
-      "holes JOB.PFG --plug 12-7 12-8 --remove 1-3 --tie-rod 5-1 --add 1.25,-3.5 --yes");
+  r = Perfograph("holes JOB.PFG --plug 12-7 12-8 --remove 1-3 --tie-rod 5-1 --add 1.25,-3.5 --yes");
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_NE(r.out.find("Plugged: 12-7, 12-8"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("Tube count with the edits: " + std::to_string(plain - 1)),
@@ -201,7 +200,8 @@ TEST(HolesCommand, PluggedHolesInTheViewAndTheSvgInAColourOfTheirOwn) {
 
   ASSERT_EQ(Perfograph("svg EDITED.SVG").exitCode, 0);
   const std::string svg = ReadFile("EDITED.SVG");
-  const std::size_t group = svg.find("<g id=\"plugged-holes\" stroke=\"#AAAAAA\" fill=\"#AAAAAA\">");
+  const std::size_t group =
+      svg.find("<g id=\"plugged-holes\" stroke=\"#AAAAAA\" fill=\"#AAAAAA\">");
   ASSERT_NE(group, std::string::npos);
   const std::string inGroup = svg.substr(group, svg.find("</g>", group) - group);
   for (const Row& row : plugged) {

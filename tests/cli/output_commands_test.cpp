@@ -9,11 +9,11 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "design/data_file.hpp"
+#include "design/number_text.hpp"
 #include "layout/geometry_record.hpp"
 #include "output_fixtures.hpp"
 #include "platform/sys/text_channel.hpp"
-#include "design/data_file.hpp"
-#include "design/number_text.hpp"
 #include "support/designs.hpp"
 #include "support/private_cups.hpp"
 #include "support/program_run.hpp"
@@ -93,9 +93,9 @@ TEST(ShopCommands, HelpStatesDefaultsAndTheSortFirst) {
     SCOPED_TRACE(command);
     const Outcome r = Perfograph(std::string(command) + " --help");
     EXPECT_EQ(r.exitCode, 0);
-    for (const char* text : {"perfograph sort", "serpentine", "default 1 in. / 25 mm",
-                             "default 80 / 25", "default 0.008 in. / 0.2 mm",
-                             "default 0.1 in. / 2.5 mm", "default 200 in. / 5000 mm"}) {
+    for (const char* text :
+         {"perfograph sort", "serpentine", "default 1 in. / 25 mm", "default 80 / 25",
+          "default 0.008 in. / 0.2 mm", "default 0.1 in. / 2.5 mm", "default 200 in. / 5000 mm"}) {
       EXPECT_NE(r.out.find(text), std::string::npos) << text << " in\n" << r.out;
     }
   }
@@ -183,12 +183,12 @@ TEST(ShopCommands, DrillAndEstimatePrintTheEstimate) {
   // Four tube holes 0.5 in. apart in a row, and one tie rod: 3/4 in. tubes
   // in TEMA's 0.760 in. holes, the 3/8 in. tie rod tap-drilled 5/16 in.
   // and tapped 3/8-16 UNC.
-  for (const char* line : {"T1 19.304 mm drill: 4 tube holes\n", "T2 7.938 mm tap drill: 1 tie rod\n",
-                           "T3 3/8-16 UNC tap: 1 tie rod\n", "   S301 F477.838 G84,",
-                           "Tool changes: 3, 0.5 min\n",
-                           "Holes: 5\n", "Rapid travel, file order: 38.100 mm\n",
-                           "Rapid travel, generation order: 38.100 mm\n",
-                           "Lower bound, (holes - 1) x nearest spacing: 38.100 mm\n"}) {
+  for (const char* line :
+       {"T1 19.304 mm drill: 4 tube holes\n", "T2 7.938 mm tap drill: 1 tie rod\n",
+        "T3 3/8-16 UNC tap: 1 tie rod\n", "   S301 F477.838 G84,", "Tool changes: 3, 0.5 min\n",
+        "Holes: 5\n", "Rapid travel, file order: 38.100 mm\n",
+        "Rapid travel, generation order: 38.100 mm\n",
+        "Lower bound, (holes - 1) x nearest spacing: 38.100 mm\n"}) {
     EXPECT_NE(estimate.out.find(line), std::string::npos) << line << " in\n" << estimate.out;
   }
 }
@@ -223,8 +223,9 @@ TEST(ShopCommands, OutOfRangeValuesAreRefusedWithTheirRangeBeforeAnythingIsWritt
       {"--max-rpm 300",
        "T1 (0.7600 in drill) would turn at 402 rpm, more than the spindle maximum of 300 rpm: a "
        "cutting speed of at most 59.6 ft/min"},
-      {"--thickness 0.9", "the tapped tie-rod holes (3/8-16 UNC, tap drill 0.9063 in deep) do "
-                          "not fit in a tubesheet 0.9000 in thick"},
+      {"--thickness 0.9",
+       "the tapped tie-rod holes (3/8-16 UNC, tap drill 0.9063 in deep) do "
+       "not fit in a tubesheet 0.9000 in thick"},
   };
   TempDir dir;
   WriteFile(layout::kLayoutFileName, Scratch(4));
@@ -243,8 +244,7 @@ TEST(ShopCommands, OutOfRangeValuesAreRefusedWithTheirRangeBeforeAnythingIsWritt
   WriteFile("PFGDRILL.TXT", "tube 1.0 1.012 0.004 1.010 0.002 0.002\n");
   const Outcome r = Perfograph("drill OUT.NGC");
   EXPECT_EQ(r.exitCode, 2);
-  EXPECT_NE(r.err.find("no tube-hole size for 0.7500 in. tubes in PFGDRILL.TXT"),
-            std::string::npos)
+  EXPECT_NE(r.err.find("no tube-hole size for 0.7500 in. tubes in PFGDRILL.TXT"), std::string::npos)
       << r.err;
   EXPECT_FALSE(std::filesystem::exists("OUT.NGC"));
   WriteFile("PFGDRILL.TXT", "tube 0.75 0.76 0.004 0.758 0.002 0.002\ntap 3/8 16tpi 0.3125 x\n");
@@ -264,8 +264,7 @@ TEST(ShopCommands, TheCycleTimeGrowsByTheToolChanges) {
   EXPECT_NE(minute.out.find("Tool changes: 3, 3.0 min\n"), std::string::npos) << minute.out;
   EXPECT_NEAR(CycleMinutes(minute.out) - CycleMinutes(none.out), 3.0, 0.1 + 1e-9);
   // The default is 10 s a change.
-  EXPECT_NEAR(CycleMinutes(Perfograph("estimate").out) - CycleMinutes(none.out), 0.5,
-              0.1 + 1e-9);
+  EXPECT_NEAR(CycleMinutes(Perfograph("estimate").out) - CycleMinutes(none.out), 0.5, 0.1 + 1e-9);
 }
 
 TEST(ShopCommands, SeparateTappingWritesATappingProgramBeside) {
@@ -329,8 +328,8 @@ TEST(ShopCommands, TheExamplesDrillingProgramsRunInLinuxCncWithoutAWarning) {
       if (std::string(options) == "--tapping separate") programs.push_back("PLATE-TAP.NGC");
       for (const std::string& program : programs) {
         // rs274 keeps its tool table in $HOME/.tool.mmap: a home of this test's own.
-        const std::string command = "HOME='" + dir.path() + "' rs274 -g -t tools.tbl " +
-                                    program + " </dev/null >rs274.out 2>&1";
+        const std::string command = "HOME='" + dir.path() + "' rs274 -g -t tools.tbl " + program +
+                                    " </dev/null >rs274.out 2>&1";
         EXPECT_EQ(std::system(command.c_str()), 0) << program;
         const std::string out = ReadFile("rs274.out");
         EXPECT_TRUE(OnlyCanonicalCommands(out)) << program;
@@ -473,8 +472,9 @@ TEST(OutputCommands, PrintToCupsQueues) {
 
 TEST(OutputCommands, BadCommandLinesAreRefused) {
   TempDir dir;
-  for (const char* args : {"dxf", "xy", "report", "sort extra", "dxf A B", "report JOB.PFG -o", "xy --printer LPT3",
-                           "xy A --printer LPT1", "report JOB.PFG -o A --printer LPT1"}) {
+  for (const char* args :
+       {"dxf", "xy", "report", "sort extra", "dxf A B", "report JOB.PFG -o", "xy --printer LPT3",
+        "xy A --printer LPT1", "report JOB.PFG -o A --printer LPT1"}) {
     SCOPED_TRACE(args);
     EXPECT_EQ(Perfograph(args).exitCode, 2);
   }

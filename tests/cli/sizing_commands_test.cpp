@@ -1,8 +1,7 @@
 // perfograph maxcount, size and table, run as child processes in a fresh
 // directory: what --save writes calculates to the count printed.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -58,7 +57,8 @@ void WriteDesign(double shell, float tube, double pitch, int type, int start) {
 // that it stops at its first write of the results, after its search and
 // before any save; `meanwhile` runs once it is held there. Standard error
 // goes to err.txt.
-Outcome HeldAtTheResults(const std::vector<std::string>& args, const std::function<void()>& meanwhile) {
+Outcome HeldAtTheResults(const std::vector<std::string>& args,
+                         const std::function<void()>& meanwhile) {
   int fds[2];
   Outcome r;
   if (::pipe2(fds, O_CLOEXEC) != 0) return r;
@@ -145,7 +145,8 @@ TEST(SizingCommands, SaveKeepsAnEditMadeMeanwhile) {
 // before the results; redirected, standard error stays quiet.
 TEST(SizingCommands, ProgressOnATerminalOnly) {
   if (std::system("command -v script >/dev/null 2>&1") != 0) GTEST_SKIP() << "no script(1)";
-  for (const char* args : {"maxcount JOB.PFG", "size JOB.PFG --tubes 100", "table JOB.PFG --shells 8,10"}) {
+  for (const char* args :
+       {"maxcount JOB.PFG", "size JOB.PFG --tubes 100", "table JOB.PFG --shells 8,10"}) {
     SCOPED_TRACE(args);
     TempDir dir;
     WriteDesign(16, 0.75f, 0.9375, 1, 2);
@@ -163,7 +164,8 @@ TEST(SizingCommands, ProgressOnATerminalOnly) {
     EXPECT_NE(cleared, std::string::npos);
     EXPECT_LT(progress, cleared);
     std::string results = quiet.out;
-    for (std::size_t at = results.find('\n'); at != std::string::npos; at = results.find('\n', at + 2))
+    for (std::size_t at = results.find('\n'); at != std::string::npos;
+         at = results.find('\n', at + 2))
       results.replace(at, 1, "\r\n");
     EXPECT_EQ(tty.substr(cleared + 4), results);
   }
@@ -176,15 +178,16 @@ TEST(MaxCountCommand, SavedChoiceCalculatesToThePrintedCount) {
     double pitch;
     int type, start;
   };
-  for (const Case& c : {Case{11, 0.75f, 1, 4, 2}, Case{16, 0.75f, 0.9375, 1, 2},
-                        Case{13.25, 1.0f, 1.25, 3, 3}}) {
+  for (const Case& c :
+       {Case{11, 0.75f, 1, 4, 2}, Case{16, 0.75f, 0.9375, 1, 2}, Case{13.25, 1.0f, 1.25, 3, 3}}) {
     SCOPED_TRACE(c.shell);
     TempDir dir;
     WriteDesign(c.shell, c.tube, c.pitch, c.type, c.start);
     const Outcome calc0 = Perfograph("calc JOB.PFG");
     const Outcome max = Perfograph("maxcount JOB.PFG --save");
     ASSERT_EQ(max.exitCode, 0) << max.err;
-    EXPECT_EQ(NumberAfter(max.out, "As entered: Tube Count:"), NumberAfter(calc0.out, "Tube Count:"));
+    EXPECT_EQ(NumberAfter(max.out, "As entered: Tube Count:"),
+              NumberAfter(calc0.out, "Tube Count:"));
     const long best = NumberAfter(max.out, "Best 1: Tube Count:");
     EXPECT_GE(best, NumberAfter(calc0.out, "Tube Count:"));
     const Outcome calc = Perfograph("calc JOB.PFG");
@@ -199,9 +202,10 @@ TEST(SizeCommand, SavedShellCalculatesToThePrintedCount) {
     TempDir dir;
     WriteDesign(20, 0.75f, 0, 1, 2);
     const Outcome size = Perfograph(std::string("size JOB.PFG --tubes 450 --save") +
-                                (standard ? " --standard" : ""));
+                                    (standard ? " --standard" : ""));
     ASSERT_EQ(size.exitCode, 0) << size.err;
-    const long printed = NumberAfter(size.out, standard ? "Smallest standard shell: " : "Smallest shell: ");
+    const long printed =
+        NumberAfter(size.out, standard ? "Smallest standard shell: " : "Smallest shell: ");
     EXPECT_GT(printed, 0);
     const std::string label = " in. holds ";
     const std::size_t line = size.out.find(standard ? "Smallest standard shell" : "Smallest shell");
@@ -261,7 +265,8 @@ TEST(SizingCommands, SavedResultsCalculateWithTheWholeSideFile) {
       {"4 passes, offset", "[tube_passes]\npasses = 4\n", 0.1},
       {"6 passes, offset", "[tube_passes]\npasses = 6\n", -0.2},
       {"8 passes, offset", "[tube_passes]\npasses = 8\n", 0.15},
-      {"U-tubes, 4 passes, offset", "[bundle]\nrear_head = \"U\"\n[tube_passes]\npasses = 4\n", 0.1},
+      {"U-tubes, 4 passes, offset", "[bundle]\nrear_head = \"U\"\n[tube_passes]\npasses = 4\n",
+       0.1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -90,7 +90,8 @@ TEST(ReadDataFile, CommaAndBlankSeparatedFilesReadAlike) {
 
 TEST(ReadDataFile, ShortFileKeepsRemainingFields) {
   DesignData d = SampleDesign();
-  sys::StringInput in(" 3 \r\n 30 \r\n 28 \r\n 8 \r\n .5 \r\n 29 \r\n .25 \r\n 0 \r\n 1 \r\n 1.25 \r\n");
+  sys::StringInput in(
+      " 3 \r\n 30 \r\n 28 \r\n 8 \r\n .5 \r\n 29 \r\n .25 \r\n 0 \r\n 1 \r\n 1.25 \r\n");
   const DataFileReadResult r = ReadDataValues(in, d);
   EXPECT_EQ(r.valuesStored, 10);
   EXPECT_EQ(r.failures.size(), 11u);
@@ -210,7 +211,9 @@ TEST(WriteDataFile, FullDiskInChildLeavesOldFile) {
   ASSERT_GE(pid, 0);
   if (pid == 0) {
     ::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit lim{40, 40};
+    struct rlimit lim {
+      40, 40
+    };
     ::setrlimit(RLIMIT_FSIZE, &lim);
     const sys::Status s = WriteDataFile(path, SampleDesign());
     ::_exit(s ? 0 : static_cast<int>(s.error()));

@@ -165,7 +165,8 @@ TEST(ParseSideFile, ReadsTheBundleTables) {
   EXPECT_EQ(read.data.bundle->Head, RearHead::S);
   EXPECT_EQ(read.data.bundle->BendRadius, 1.5);
   EXPECT_EQ(read.data.bundle->StraightLength, 240);
-  EXPECT_TRUE(read.data.inlet->Bottom && read.data.inlet->Plate && read.data.inlet->BoilingOrCorrosive);
+  EXPECT_TRUE(read.data.inlet->Bottom && read.data.inlet->Plate &&
+              read.data.inlet->BoilingOrCorrosive);
   EXPECT_EQ(read.data.inlet->NozzleDiameter, 6.065);
   EXPECT_FALSE(read.data.inlet->FreeHeight);
   EXPECT_EQ(read.data.baffles->CutPercent, 20);
@@ -182,11 +183,13 @@ TEST(ParseSideFile, BadBundleValuesNameTheirKeyAndLine) {
     const char* problem;
   };
   const Case cases[] = {
-      {"[bundle]\nrear_head = \"X\"\n", "line 2: bundle.rear_head: must be \"L\", \"M\", \"N\", "
-                                        "\"U\", \"P\", \"S\", \"T\" or \"W\""},
+      {"[bundle]\nrear_head = \"X\"\n",
+       "line 2: bundle.rear_head: must be \"L\", \"M\", \"N\", "
+       "\"U\", \"P\", \"S\", \"T\" or \"W\""},
       {"[shell_inlet]\n\nimpingement_plate = 1\n",
        "line 3: shell_inlet.impingement_plate: must be true or false"},
-      {"[baffles]\ncut_percent = 60\n", "line 2: baffles.cut_percent: must be a baffle cut of 1 to 49 per cent"},
+      {"[baffles]\ncut_percent = 60\n",
+       "line 2: baffles.cut_percent: must be a baffle cut of 1 to 49 per cent"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -437,7 +440,8 @@ TEST(ParseSideFile, BadTubesheetValuesNameTheirKeyAndLine) {
        "line 2: tubesheet.design_pressure: must be a pressure in psi, 0 to 1000000"},
       {"[tubesheet]\nallowable_stress = 0\n",
        "line 2: tubesheet.allowable_stress: must be a stress in psi, above 0 up to 10000000"},
-      {"[tubesheet]\ntema_f = 11\n", "line 2: tubesheet.tema_f: must be TEMA's F, above 0 up to 10"},
+      {"[tubesheet]\ntema_f = 11\n",
+       "line 2: tubesheet.tema_f: must be TEMA's F, above 0 up to 10"},
       {"[tubesheet]\ntema_g = inf\n",
        "line 2: tubesheet.tema_g: must be TEMA's G in inches, above 0 up to 1000"},
       {"[tubesheet]\ntube_stress_ratio = 0\n",

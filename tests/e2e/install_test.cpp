@@ -127,7 +127,8 @@ ManualPage ReadManualPage() {
 
 bool Mentions(const std::string& text, const std::string& word) {
   // A whole word: not a part of a longer option or name.
-  const std::regex whole("(^|[^A-Za-z0-9-])" + std::regex_replace(word, std::regex(R"([.*+?])"), R"(\$&)") +
+  const std::regex whole("(^|[^A-Za-z0-9-])" +
+                         std::regex_replace(word, std::regex(R"([.*+?])"), R"(\$&)") +
                          "($|[^A-Za-z0-9-])");
   return std::regex_search(text, whole);
 }
@@ -193,7 +194,8 @@ std::vector<std::string> Complete(const std::vector<std::string>& words) {
   std::string script = "source '" + kCompletion + "'\nCOMP_WORDS=(";
   for (const std::string& w : words) script += " '" + w + "'";
   script += " )\nCOMP_CWORD=" + std::to_string(words.size() - 1) +
-            "\n_perfograph '" PERFO_PROGRAM "' \"${COMP_WORDS[COMP_CWORD]}\" "
+            "\n_perfograph '" PERFO_PROGRAM
+            "' \"${COMP_WORDS[COMP_CWORD]}\" "
             "\"${COMP_WORDS[COMP_CWORD-1]}\"\nprintf '%s\\n' \"${COMPREPLY[@]}\"\n";
   const ChildResult r = RunChild({"/bin/bash", "-c", script});
   EXPECT_EQ(r.exitCode, 0) << r.Describe();
@@ -240,13 +242,15 @@ TEST(BashCompletion, OffersFilesOfTheRightKindAndTheChoicesOfAnOption) {
       {"a design file", {"perfograph", "calc", ""}, {"A.PFG", "SUB", "b.pfg"}},
       {"a design file begun", {"perfograph", "report", "A"}, {"A.PFG"}},
       {"a drawing", {"perfograph", "dxf", ""}, {"C.DXF", "SUB"}},
-      {"a report file: any", {"perfograph", "report", "A.PFG", "-o", ""},
+      {"a report file: any",
+       {"perfograph", "report", "A.PFG", "-o", ""},
        {"A.PFG", "C.DXF", "D.TXT", "E.PNG", "F.STEP", "SUB", "b.pfg"}},
       {"the printer ports", {"perfograph", "report", "A.PFG", "--printer", ""}, {"LPT1", "LPT2"}},
       {"a picture", {"perfograph", "view", "--png", ""}, {"E.PNG", "SUB"}},
       {"the graphics modes", {"perfograph", "view", "--mode", "e"}, {"ega"}},
       {"a STEP file", {"perfograph", "step", ""}, {"F.STEP", "SUB"}},
-      {"the STEP file's design", {"perfograph", "step", "--thickness", "2", "F.STEP", ""},
+      {"the STEP file's design",
+       {"perfograph", "step", "--thickness", "2", "F.STEP", ""},
        {"A.PFG", "SUB", "b.pfg"}},
   };
   for (const Case& c : cases) {
@@ -302,7 +306,8 @@ class DebianPackage : public ::testing::Test {
     ChildOptions slow;
     slow.timeoutSeconds = 1500;
     const ChildResult made = RunChild(
-        {PERFO_CPACK, "-G", "DEB", "-B", dir_.path() + "out", "--config", PERFO_CPACK_CONFIG}, slow);
+        {PERFO_CPACK, "-G", "DEB", "-B", dir_.path() + "out", "--config", PERFO_CPACK_CONFIG},
+        slow);
     ASSERT_EQ(made.exitCode, 0) << made.Describe();
     for (const auto& e : fs::directory_iterator(dir_.path() + "out"))
       if (e.path().extension() == ".deb") deb_ = e.path().string();

@@ -93,15 +93,14 @@ TEST(MakeDrawing, PdfAndDxfThatRealReadersAccept) {
     EXPECT_NE(info.find("Pages:           1"), std::string::npos) << info;
     EXPECT_NE(info.find("Page size:       1190.55 x 841.89 pts (A3)"), std::string::npos) << info;
     const std::string text = Shell("pdftotext -raw LAYOUT.PDF -");
-    for (const char* want : {"TUBE LAYOUT LANES", "Scale: 1:5", "Units: inches", "Sheet: A3",
-                             "DIA 32.0000 TUBESHEET", "DIA 29.5000 BOLT CIRCLE",
-                             "DIA 27.0000 SHELL ID", "OUTER TUBE LIMIT", "0.6250 LANE",
-                             "PITCH AT 90 DEG", "Tube holes", "Tie rods", "Bolt holes",
-                             "TubesheetOD: 32"})
+    for (const char* want :
+         {"TUBE LAYOUT LANES", "Scale: 1:5", "Units: inches", "Sheet: A3", "DIA 32.0000 TUBESHEET",
+          "DIA 29.5000 BOLT CIRCLE", "DIA 27.0000 SHELL ID", "OUTER TUBE LIMIT", "0.6250 LANE",
+          "PITCH AT 90 DEG", "Tube holes", "Tie rods", "Bolt holes", "TubesheetOD: 32"})
       EXPECT_NE(text.find(want), std::string::npos) << want << "\n" << text;
     if (withSide) {
-      for (const char* want : {"TUBES PER PASS", "Pass 4:", "of them plugged", "Tubes removed",
-                               "PASS 1", "PASS 4"})
+      for (const char* want :
+           {"TUBES PER PASS", "Pass 4:", "of them plugged", "Tubes removed", "PASS 1", "PASS 4"})
         EXPECT_NE(text.find(want), std::string::npos) << want;
     }
 
@@ -171,15 +170,18 @@ TEST(MakeDrawing, EverySheetAndOnlyPdfOrDxf) {
     const char* sheet;
     const char* size;
   };
-  const Case cases[] = {{"A2", "1683.78 x 1190.55"}, {"A1", "2383.94 x 1683.78"},
-                        {"B", "1224 x 792"},         {"C", "1584 x 1224"},
+  const Case cases[] = {{"A2", "1683.78 x 1190.55"},
+                        {"A1", "2383.94 x 1683.78"},
+                        {"B", "1224 x 792"},
+                        {"C", "1584 x 1224"},
                         {"D", "2448 x 1584"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sheet);
     DrawingRequest request;
     request.sheet = *output::SheetNamed(c.sheet);
     ASSERT_TRUE(MakeDrawing(Claim(), "SHEET.pdf", request, {}));
-    EXPECT_NE(Shell("pdfinfo SHEET.pdf").find(c.size), std::string::npos) << Shell("pdfinfo SHEET.pdf");
+    EXPECT_NE(Shell("pdfinfo SHEET.pdf").find(c.size), std::string::npos)
+        << Shell("pdfinfo SHEET.pdf");
   }
   DrawingRequest request;
   request.sheet = *output::SheetNamed("A3");

@@ -224,7 +224,8 @@ TEST(LayoutOutputs, FailuresNameTheLayoutFile) {
   EXPECT_EQ(dxf.path, layout::kLayoutFileName);
   EXPECT_FALSE(std::filesystem::exists("OUT.DXF"));
   gfx::Framebuffer screen;
-  const ViewResult view = DrawView(Claim(), TwentyInchShell(), 0, gfx::GraphicsMode::Vga640x480, screen);
+  const ViewResult view =
+      DrawView(Claim(), TwentyInchShell(), 0, gfx::GraphicsMode::Vga640x480, screen);
   EXPECT_EQ(view.error, sys::ErrorCode::FileNotFound);
   EXPECT_EQ(view.path, layout::kLayoutFileName);
   EXPECT_FALSE(SortPattern(Claim()));
@@ -241,12 +242,12 @@ TEST(LayoutOutputs, DxfSortAndViewOfACalculatedLayout) {
   EXPECT_TRUE(sorted.rewritten);
   EXPECT_EQ(TubeCountOfLastLayout(Claim()).value_or(-1), calculated.tubeCount);
   gfx::Framebuffer screen;
-  const ViewResult view =
-      DrawView(Claim(), TwentyInchShell(), calculated.tubeCount, gfx::GraphicsMode::Vga640x480, screen);
+  const ViewResult view = DrawView(Claim(), TwentyInchShell(), calculated.tubeCount,
+                                   gfx::GraphicsMode::Vga640x480, screen);
   ASSERT_TRUE(view);
   EXPECT_FALSE(view.panel.empty());
-  ASSERT_TRUE(WriteViewPicture(Claim(), TwentyInchShell(), calculated.tubeCount, gfx::GraphicsMode::Cga320x200,
-                               "VIEW.PNG"));
+  ASSERT_TRUE(WriteViewPicture(Claim(), TwentyInchShell(), calculated.tubeCount,
+                               gfx::GraphicsMode::Cga320x200, "VIEW.PNG"));
   EXPECT_EQ(ReadFile("VIEW.PNG").substr(1, 3), "PNG");
 }
 

@@ -51,15 +51,16 @@ TEST(MaximizeTubeCount, AtLeastEveryCountOnAGridOfItsOwn) {
     const LayoutChoice& best = r.best.front();
     // Every listed choice counts as listed, the best first.
     for (const LayoutChoice& choice : r.best) {
-      EXPECT_EQ(Count(WithChoice(Whole(c.design), choice).record), choice.tubeCount) << ChoiceText(choice);
+      EXPECT_EQ(Count(WithChoice(Whole(c.design), choice).record), choice.tubeCount)
+          << ChoiceText(choice);
       EXPECT_LE(choice.tubeCount, best.tubeCount);
     }
     EXPECT_GE(best.tubeCount, r.entered.tubeCount);
     // A grid of 24 x 24 offsets over a whole lattice cell, both starts.
-    const double h = c.design.PatternType == 2 ? 2 * c.design.TubePitch / 1.1547
+    const double h = c.design.PatternType == 2   ? 2 * c.design.TubePitch / 1.1547
                      : c.design.PatternType == 4 ? c.design.TubePitch * std::sqrt(2.0)
                                                  : c.design.TubePitch;
-    const double v = c.design.PatternType == 1 ? c.design.TubePitch / 1.1547
+    const double v = c.design.PatternType == 1   ? c.design.TubePitch / 1.1547
                      : c.design.PatternType == 2 ? c.design.TubePitch / 2
                      : c.design.PatternType == 3 ? c.design.TubePitch
                                                  : h / 2;

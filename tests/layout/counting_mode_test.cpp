@@ -42,8 +42,7 @@ Exact ExactLattice(int type, double p) {
 // Positions whose centre lies within `radius` of the tubesheet centre. A
 // position within 1e-7 in. of the circle would make the count depend on
 // rounding: the design is then unfit for this comparison.
-int BruteForce(int type, bool off, double p, double radius, double ox, double oy,
-               bool* ambiguous) {
+int BruteForce(int type, bool off, double p, double radius, double ox, double oy, bool* ambiguous) {
   const Exact l = ExactLattice(type, p);
   const int m = static_cast<int>(std::ceil(2 * radius / p)) + 3;
   int n = 0;
@@ -89,10 +88,10 @@ TEST(CountPattern, AgreesWithBruteForceAndCalculatePattern) {
                 d.OffsetX = o.x;
                 d.OffsetY = o.y;
               }
-              const std::string name = std::to_string(shell) + " " + std::to_string(tube) +
-                                       " x" + std::to_string(factor) + " type " +
-                                       std::to_string(type) + " start " + std::to_string(start) +
-                                       " offset " + std::to_string(o.x);
+              const std::string name = std::to_string(shell) + " " + std::to_string(tube) + " x" +
+                                       std::to_string(factor) + " type " + std::to_string(type) +
+                                       " start " + std::to_string(start) + " offset " +
+                                       std::to_string(o.x);
               SCOPED_TRACE(name);
               FixedAnswer no(false);
               DesignData filled = d;
@@ -135,9 +134,9 @@ TEST(CountPattern, PublishedCircleNumbersOfTheLattices) {
     int square;
     int hexagonal;
   };
-  const Published figures[] = {{1, 5, 7},   {2, 13, 19}, {3, 29, 37},   {4, 49, 61},
-                               {5, 81, 91}, {6, 113, 127}, {7, 149, 187}, {10, 317, -1},
-                               {20, 1257, -1}};
+  const Published figures[] = {{1, 5, 7},     {2, 13, 19},   {3, 29, 37},
+                               {4, 49, 61},   {5, 81, 91},   {6, 113, 127},
+                               {7, 149, 187}, {10, 317, -1}, {20, 1257, -1}};
   for (const Published& f : figures) {
     for (int type = 1; type <= 4; ++type) {
       const int expected = type <= 2 ? f.hexagonal : f.square;

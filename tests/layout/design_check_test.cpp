@@ -52,8 +52,7 @@ TEST(CheckDesign, NamesEveryImplausibleValueWithItsRule) {
       {"thin ligament", Twenty([](DesignData& d) { d.TubePitch = 0.875; }), std::nullopt,
        "Tube Pitch .875: a ligament of .125 between the holes: neighbouring centres lie .875 "
        "apart (TEMA R-2.5: tube centres at least 1.25 tube diameters apart, .9375)"},
-      {"rotated square with overlapping holes",
-       Twenty([](DesignData& d) {
+      {"rotated square with overlapping holes", Twenty([](DesignData& d) {
          d.TubePitch = 0.7;
          d.SetPattern(design::PatternType::SquareRotated);
        }),
@@ -94,8 +93,7 @@ TEST(CheckDesign, NamesEveryImplausibleValueWithItsRule) {
       {"bolt circle read as 0", Twenty([](DesignData& d) { d.BoltCircleDia = 0; }), std::nullopt,
        "Number of Bolt Holes 8: no bolt hole is drawn: the bolt circle 0 is not larger than the "
        "outer tube limit 0 (bolt holes are drawn on a circle outside the tube field)"},
-      {"limit above the shell", Twenty([](DesignData& d) { d.OuterTubeLimit = 21; }),
-       std::nullopt,
+      {"limit above the shell", Twenty([](DesignData& d) { d.OuterTubeLimit = 21; }), std::nullopt,
        "Outer Tube Limit Diameter 21: above the shell inside diameter 20 (the tubes lie inside "
        "the shell)"},
       {"limit smaller than a tube", Twenty([](DesignData& d) { d.OuterTubeLimit = 0.5; }),
@@ -238,7 +236,8 @@ TEST(ChangedValues, NamesEachEnteredValueARuleChanged) {
        },
        [](DesignData& d) { d.TubePitch = 1.1875; },
        "Tube Pitch: entered 1, set to 1.1875 by the class B rule\n"},
-      {"tie rods of -1", [](DesignData& d) {
+      {"tie rods of -1",
+       [](DesignData& d) {
          d.TieRodCount = -1;
          d.TieRodDia = 0.5f;
        },

@@ -119,7 +119,7 @@ TEST(GeometryReader, ReadsAlikeHoweverTheBytesArrive) {
                         // digits beyond what a double holds exactly, and past 19
                         "TubeHole , 9007199254740993 , .12345678901234567890123 , 1. , 5 \r\n",
                         "TubeHole , -0 , 12345678901234567890 , .75 , 5.5 \r\n",
-                        "TubeHole , 1 , 2 , .75 , 5 , 7\r\n",     // an item after the colour
+                        "TubeHole , 1 , 2 , .75 , 5 , 7\r\n",  // an item after the colour
                         "TubeHole , 1 , 2 , .75 5 \r3 , 2 , .75 5 \r\n",  // a CR alone
                         // rows: the same end of line after different X, of one kind and another
                         "TubeHole , 1 , 2 , .75 5 \r\nTubeHole , 3 , 2 , .75 5 \r\n"
@@ -137,7 +137,8 @@ TEST(GeometryReader, ReadsAlikeHoweverTheBytesArrive) {
       switch (rng() % 7) {
         case 5:  // a row of holes, or of tie rods, on one Y
           for (int k = 0; k < 4; ++k)
-            WriteRecord(out, k % 3 == 2 ? TieRodRecord(x + k, y, 0.75f) : TubeHoleRecord(x - k, y, 0.75f));
+            WriteRecord(
+                out, k % 3 == 2 ? TieRodRecord(x + k, y, 0.75f) : TubeHoleRecord(x - k, y, 0.75f));
           break;
         case 0:
           WriteRecord(out, TubeHoleRecord(x, y, 0.75f));

@@ -89,7 +89,8 @@ double BruteForceBest(const PassPlan& rule, const std::vector<Point>& holes, dou
       for (std::size_t k = 1; k < pick.size(); ++k)
         if (!(p.strips[k].at > p.strips[k - 1].at)) return;
       const std::vector<std::int32_t> counts = PassCounts(p, holes, tube);
-      if (std::accumulate(counts.begin(), counts.end(), 0) > 0) best = std::min(best, Unbalance(counts));
+      if (std::accumulate(counts.begin(), counts.end(), 0) > 0)
+        best = std::min(best, Unbalance(counts));
       return;
     }
     for (pick[i] = 0; pick[i] < positions[i].size(); ++pick[i]) walk(i + 1);

@@ -565,7 +565,8 @@ TEST(PassFile, BelongsOnlyToTheLayoutOfItsTubeCount) {
   // Bound to its layout's bytes: for another layout it is no file, and a
   // file of this layout must name its tube count.
   const LayoutDigest now = CurrentLayoutDigest().value();
-  const sys::Result<PassFileRead> other = ReadPassFile({now.size + 1, now.hash}, run.result.tubeCount);
+  const sys::Result<PassFileRead> other =
+      ReadPassFile({now.size + 1, now.hash}, run.result.tubeCount);
   ASSERT_TRUE(other);
   EXPECT_FALSE(other->file);
   EXPECT_EQ(other->ignored, "");
@@ -626,8 +627,7 @@ TEST(PassFile, OneThatDoesNotHoldTogetherIsIgnored) {
       {"bound to another layout", head + split + "Layout, 12 , 0123456789ABCDEF\r\n", ""},
       {"a layout line of no layout", head + split + "Layout, 12 , 01234\r\n", "no layout"},
       {"three strips for two ribbon passes",
-       "Passes, 2 \r\nArrangement, Ribbon\r\nTubeCount, " + count + " \r\n" + strip + strip +
-           strip,
+       "Passes, 2 \r\nArrangement, Ribbon\r\nTubeCount, " + count + " \r\n" + strip + strip + strip,
        "3 lanes where 2 passes have 1 lane"},
       {"strips beside a two-pass split", head + split + strip, "1 lane where 2 passes have 0"},
       {"no split", head, "no halving lane"},
@@ -830,14 +830,16 @@ TEST(CalculatePattern, BalancedLanesGiveTheSmallestUnbalance) {
           Grid(TakeLines(lattice, {lane}, d.PatternType, 0.75));
       std::vector<char> taken(lattice.size());
       for (std::size_t q = 0; q < lattice.size(); ++q)
-        taken[q] = !kept.count({std::llround(lattice[q].x * 1e6), std::llround(lattice[q].y * 1e6)});
+        taken[q] =
+            !kept.count({std::llround(lattice[q].x * 1e6), std::llround(lattice[q].y * 1e6)});
       return taken;
     };
     std::vector<char> split(lattice.size(), 0);
     if (plan.split) split = takenBy({plan.split->axis, plan.split->at, plan.split->width});
     std::vector<std::vector<std::vector<char>>> taken(positions.size());
     for (std::size_t k = 0; k < positions.size(); ++k)
-      for (double at : positions[k]) taken[k].push_back(takenBy({plan.strips[k].axis, at, plan.strips[k].width}));
+      for (double at : positions[k])
+        taken[k].push_back(takenBy({plan.strips[k].axis, at, plan.strips[k].width}));
     double best = INFINITY;
     std::vector<std::size_t> pick(positions.size(), 0);
     std::function<void(std::size_t)> walk = [&](std::size_t i) {
@@ -921,9 +923,9 @@ TEST(CalculatePattern, UTubeBundleLeavesOutHolesWithoutTheirOtherLeg) {
     ASSERT_TRUE(removed);
     EXPECT_EQ(std::count(removed->reasons.begin(), removed->reasons.end(), RemovedReason::Unpaired),
               run.result.unpairedRemoved);
-    EXPECT_EQ(std::count(removed->reasons.begin(), removed->reasons.end(),
-                         RemovedReason::UnderInlet),
-              run.result.inletRemoved);
+    EXPECT_EQ(
+        std::count(removed->reasons.begin(), removed->reasons.end(), RemovedReason::UnderInlet),
+        run.result.inletRemoved);
   }
 }
 
@@ -944,9 +946,9 @@ TEST(CalculatePattern, PassToleranceTakesOutTheOutermostTubesOfTheLargerPasses) 
     LayoutReadFailure failure;
     const std::optional<RemovedTubes> removed = ReadLayoutRemovedTubes(failure).tubes;
     ASSERT_TRUE(removed);
-    EXPECT_EQ(std::count(removed->reasons.begin(), removed->reasons.end(),
-                         RemovedReason::PassBalance),
-              run.result.balanceRemoved);
+    EXPECT_EQ(
+        std::count(removed->reasons.begin(), removed->reasons.end(), RemovedReason::PassBalance),
+        run.result.balanceRemoved);
     // Every removed tube lies at least as far out as every kept tube of its pass.
     const PassPlan& plan = run.result.passPlan;
     std::map<int, double> outermostKept;

@@ -189,8 +189,7 @@ TEST(RemovedTubesFile, AFileOfAnEarlierLayoutIsNotTaken) {
   // A file cut short or with a line of no such file does not hold together.
   for (const char* text : {"TubeOD, .75 \r\nRemoved, 1 , 9 \r\n", "TubeOD, .75 \r\nTube, 1 \r\n",
                            "TubeOD, .75 \r\nTubeCount, 3 \r\nRemoved, 1 , 9 \r\n",
-                           "TubeOD, 0 \r\nTubeCount, 3 \r\n",
-                           "TubeOD, .75 \r\nTubeCount, -3 \r\n",
+                           "TubeOD, 0 \r\nTubeCount, 3 \r\n", "TubeOD, .75 \r\nTubeCount, -3 \r\n",
                            "TubeOD, .75 \r\nTubeCount, 3 \r\nLayout, 12 , 12345 \r\n"}) {
     SCOPED_TRACE(text);
     test::WriteFile(kRemovedTubesFileName, text);

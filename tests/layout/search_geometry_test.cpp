@@ -17,7 +17,8 @@ std::vector<Point> SquareLattice(double radius) {
   const int n = static_cast<int>(radius) + 1;
   for (int i = -n; i <= n; ++i)
     for (int j = -n; j <= n; ++j)
-      if (std::hypot(i, j) <= radius) points.push_back({static_cast<double>(i), static_cast<double>(j)});
+      if (std::hypot(i, j) <= radius)
+        points.push_back({static_cast<double>(i), static_cast<double>(j)});
   return points;
 }
 
@@ -35,8 +36,9 @@ TEST(OffsetsWhereCountChanges, EachPutsAPositionOnTheCircleAndNoneLeavesTheCell)
     const char* name;
     OffsetFreedom freedom;
   };
-  for (const Case& c : {Case{"along X", {true, false, false}}, Case{"along Y", {false, true, false}},
-                        Case{"anywhere", {true, true, true}}}) {
+  for (const Case& c :
+       {Case{"along X", {true, false, false}}, Case{"along Y", {false, true, false}},
+        Case{"anywhere", {true, true, true}}}) {
     SCOPED_TRACE(c.name);
     const std::vector<OffsetProbe> probes = OffsetsWhereCountChanges(points, rho, cell, c.freedom);
     ASSERT_FALSE(probes.empty());
@@ -63,7 +65,8 @@ TEST(OffsetsWhereCountChanges, EachPutsAPositionOnTheCircleAndNoneLeavesTheCell)
         if (!c.freedom.both && ox != 0 && oy != 0) continue;
         gridBest = std::max(gridBest, Inside(points, rho, ox, oy));
       }
-    for (const OffsetProbe& p : probes) probeBest = std::max(probeBest, Inside(points, rho, p.ox, p.oy));
+    for (const OffsetProbe& p : probes)
+      probeBest = std::max(probeBest, Inside(points, rho, p.ox, p.oy));
     EXPECT_GE(probeBest, gridBest);
   }
 }

@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "design/data_file.hpp"
-#include "layout/geometry_record.hpp"
-#include "design/single.hpp"
-#include "layout/tie_rods.hpp"
 #include "design/number_text.hpp"
+#include "design/single.hpp"
+#include "layout/geometry_record.hpp"
+#include "layout/tie_rods.hpp"
 #include "platform/sys/files.hpp"
 #include "support/designs.hpp"
 #include "support/geometry_records.hpp"
@@ -309,7 +309,8 @@ void CheckLayout(const DesignData& before, const Layout& l, bool yes, bool expec
   for (const GeometryRecord* k : kept)
     EXPECT_TRUE(std::sqrt(k->x * k->x + k->y * k->y) + r <= limit / 2) << k->x << " " << k->y;
   EXPECT_EQ(l.records.back().diameter, static_cast<double>(static_cast<float>(limit)));
-  EXPECT_EQ(l.result.resultRows[0], "O.T.L.:" + design::FormatNumber(limit, design::NumberKind::Double).value());
+  EXPECT_EQ(l.result.resultRows[0],
+            "O.T.L.:" + design::FormatNumber(limit, design::NumberKind::Double).value());
   if (expectAllRods) {
     EXPECT_EQ(quadrantRods.size(), 4u);
     for (const auto& [quadrant, n] : quadrantRods) EXPECT_EQ(n, ordinates.size());
@@ -508,7 +509,9 @@ std::vector<DesignCase> RandomDesigns(int count, std::uint32_t seed) {
   const auto uniform = [&random](double lo, double hi) {
     return lo + (hi - lo) * (static_cast<double>(random()) / 4294967296.0);
   };
-  const auto pick = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  const auto pick = [&random](int n) {
+    return static_cast<int>(random() % static_cast<unsigned>(n));
+  };
   static constexpr float kTubes[] = {0.5f, 0.625f, 0.75f, 1.0f, 1.25f, 1.5f};
   static constexpr std::int16_t kRods[] = {0, 0, 4, 6, 8, 10, 12};
   std::vector<DesignCase> cases;
@@ -711,10 +714,8 @@ TEST(PlaceNoTubeWindow, CentreBesideALaneIsRoundedTwice) {
     std::int16_t area, type;
     double shell, size, lane;
   };
-  const Case cases[] = {{1, 1, 21, 2.7, 0.35},
-                        {3, 1, 20, 3.3, 0.3},
-                        {2, 3, 20, 2.7, 0.35},
-                        {4, 3, 20, 3.3, 0.55}};
+  const Case cases[] = {
+      {1, 1, 21, 2.7, 0.35}, {3, 1, 20, 3.3, 0.3}, {2, 3, 20, 2.7, 0.35}, {4, 3, 20, 3.3, 0.55}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.area);
     DesignData d = Base();

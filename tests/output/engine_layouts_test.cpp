@@ -13,13 +13,13 @@
 #include <cmath>
 #include <filesystem>
 
+#include "design/number_text.hpp"
 #include "layout/tube_pattern.hpp"
 #include "output/coordinate_listing.hpp"
 #include "output/drill_program.hpp"
 #include "output/dxf_writer.hpp"
 #include "output/pattern_sort.hpp"
 #include "output_fixtures.hpp"
-#include "design/number_text.hpp"
 #include "support/designs.hpp"
 #include "support/geometry_records.hpp"
 #include "support/temp_dir.hpp"
@@ -27,12 +27,12 @@
 namespace perfo::output {
 namespace {
 
+using design::DesignData;
 using layout::GeometryRecord;
 using layout::RecordKind;
 using perfo::test::ReadFile;
 using perfo::test::ReadRecords;
 using perfo::test::TempDir;
-using design::DesignData;
 
 struct Design {
   std::string name;
@@ -234,7 +234,8 @@ TEST(EngineLayouts, DrillingTravelStaysAboveItsBoundAndTheSortShortensIt) {
               layout::PatternOutcome::Done);
     for (const LengthUnit units : {LengthUnit::Inch, LengthUnit::Millimetre}) {
       const DrillSettings settings = DefaultDrillSettings(units);
-      const DrillResult generated = EstimateDrillingOf(layout::kLayoutFileName, settings, test::ShippedHoleSizes());
+      const DrillResult generated =
+          EstimateDrillingOf(layout::kLayoutFileName, settings, test::ShippedHoleSizes());
       ASSERT_TRUE(generated.status);
       const DrillEstimate& before = generated.estimate;
       ASSERT_GT(before.holes, 50);
@@ -248,7 +249,8 @@ TEST(EngineLayouts, DrillingTravelStaysAboveItsBoundAndTheSortShortensIt) {
       EXPECT_GT(before.minutes, 0);
 
       ASSERT_TRUE(SortPattern());
-      const DrillResult sorted = EstimateDrillingOf(layout::kLayoutFileName, settings, test::ShippedHoleSizes());
+      const DrillResult sorted =
+          EstimateDrillingOf(layout::kLayoutFileName, settings, test::ShippedHoleSizes());
       ASSERT_TRUE(sorted.status);
       const DrillEstimate& after = sorted.estimate;
       EXPECT_EQ(after.holes, before.holes);

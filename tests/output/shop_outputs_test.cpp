@@ -567,7 +567,8 @@ TEST(SvgDrawing, OneReadDrawsWhatTwoReadsDraw) {
     sys::StringInput in(scratch);
     sys::StringOutput once;
     bool oneRead = false;
-    const OutputStatus status = WriteSvgDrawingInOneRead(in, once, LengthUnit::Inch, nullptr, oneRead);
+    const OutputStatus status =
+        WriteSvgDrawingInOneRead(in, once, LengthUnit::Inch, nullptr, oneRead);
     EXPECT_EQ(oneRead, c.oneRead);
     EXPECT_EQ(static_cast<bool>(status), c.oneRead);
     if (c.oneRead) {
@@ -704,7 +705,8 @@ TEST(DrillProgram, NearestSpacingIsTheClosestPairInAnyOrder) {
     if (holes.size() < 2) {
       EXPECT_EQ(plan.tools[0].nearestSpacing, 0);
     } else {
-      EXPECT_DOUBLE_EQ(plan.tools[0].nearestSpacing, std::sqrt(static_cast<double>(closest)) / 10000);
+      EXPECT_DOUBLE_EQ(plan.tools[0].nearestSpacing,
+                       std::sqrt(static_cast<double>(closest)) / 10000);
     }
   }
 }

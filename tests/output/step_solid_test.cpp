@@ -1,6 +1,8 @@
 // The tubesheet solid and its STEP file, checked by OpenCASCADE itself: its
 // shape checker, its volume, its faces, and its STEP reader.
 
+#include "output/step/step_solid.hpp"
+
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -18,7 +20,6 @@
 #include <numbers>
 #include <sstream>
 
-#include "output/step/step_solid.hpp"
 #include "output/step_export.hpp"
 #include "output/tubesheet_solid.hpp"
 #include "output_fixtures.hpp"
@@ -45,7 +46,8 @@ TubesheetSolid SolidOf(const std::vector<layout::GeometryRecord>& records, doubl
 // pi/4 (D^2 t - the sum of d^2 times each hole's length).
 double ExpectedVolume(const TubesheetSolid& s) {
   double v = s.outerDiameter * s.outerDiameter * s.thickness;
-  for (const SolidHole& h : s.holes) v -= h.diameter * h.diameter * (h.depth > 0 ? h.depth : s.thickness);
+  for (const SolidHole& h : s.holes)
+    v -= h.diameter * h.diameter * (h.depth > 0 ? h.depth : s.thickness);
   return kPi / 4 * v;
 }
 
@@ -56,8 +58,8 @@ double Volume(const TopoDS_Shape& shape) {
 }
 
 struct Faces {
-  int holeWalls = 0;    // cylinders smaller than the rim
-  int blindBottoms = 0; // flat faces between the two sides
+  int holeWalls = 0;     // cylinders smaller than the rim
+  int blindBottoms = 0;  // flat faces between the two sides
   int solids = 0;
 };
 
@@ -95,7 +97,8 @@ TEST(TubesheetSolid, ValidSolidOfTheRightVolumeWithAWallForEveryHole) {
       // Tie rods smaller than the tubes beside them in a row.
       {"square, cut into cells", {.tubesheet = 12, .otl = 10, .triangular = false}, 9},
       {"offset square, single-hole cells",
-       {.tubesheet = 10, .otl = 7.5, .triangular = false, .offsetX = 0.3, .offsetY = 0.2}, 1},
+       {.tubesheet = 10, .otl = 7.5, .triangular = false, .offsetX = 0.3, .offsetY = 0.2},
+       1},
       {"triangular, no bolts, cells", {.tubesheet = 9, .otl = 8, .boltHoles = 0}, 5},
   };
   for (const Case& c : cases) {
@@ -119,9 +122,19 @@ TEST(TubesheetSolid, TieRodsBlindBoltsAndTubesThrough) {
   for (const SolidHole& h : s.holes) {
     SCOPED_TRACE(h.x);
     switch (h.kind) {
-      case SolidHoleKind::Tube: ++tubes; EXPECT_EQ(h.depth, 0); EXPECT_NEAR(h.diameter, 0.75, 1e-7); break;
-      case SolidHoleKind::TieRod: ++rods; EXPECT_NEAR(h.depth, 0.5625, 1e-7); break;
-      case SolidHoleKind::Bolt: ++bolts; EXPECT_EQ(h.depth, 0); break;
+      case SolidHoleKind::Tube:
+        ++tubes;
+        EXPECT_EQ(h.depth, 0);
+        EXPECT_NEAR(h.diameter, 0.75, 1e-7);
+        break;
+      case SolidHoleKind::TieRod:
+        ++rods;
+        EXPECT_NEAR(h.depth, 0.5625, 1e-7);
+        break;
+      case SolidHoleKind::Bolt:
+        ++bolts;
+        EXPECT_EQ(h.depth, 0);
+        break;
     }
   }
   EXPECT_GT(tubes, 50);
@@ -141,16 +154,21 @@ TEST(TubesheetSolid, HolesAtTheSizesOfTheHoleSizeTable) {
   for (const SolidHole& h : s->holes) {
     SCOPED_TRACE(h.x);
     switch (h.kind) {
-      case SolidHoleKind::Tube: EXPECT_NEAR(h.diameter, 0.760 * 25.4, 1e-9); break;
+      case SolidHoleKind::Tube:
+        EXPECT_NEAR(h.diameter, 0.760 * 25.4, 1e-9);
+        break;
       case SolidHoleKind::TieRod:  // 3/8-16 UNC: the tap drill, the thread and four pitches
         EXPECT_NEAR(h.diameter, 0.3125 * 25.4, 1e-9);
         EXPECT_NEAR(h.depth, (1.5 * 0.375 + 4.0 / 16) * 25.4, 1e-9);
         break;
-      case SolidHoleKind::Bolt: EXPECT_NEAR(h.diameter, 0.75 * 25.4, 1e-5); break;
+      case SolidHoleKind::Bolt:
+        EXPECT_NEAR(h.diameter, 0.75 * 25.4, 1e-5);
+        break;
     }
   }
   // A tube the table has no size for is refused by name.
-  sys::StringInput odd(test::ScratchText(test::LatticeLayout({.tubesheet = 12, .otl = 9.5, .tube = 0.8f})));
+  sys::StringInput odd(
+      test::ScratchText(test::LatticeLayout({.tubesheet = 12, .otl = 9.5, .tube = 0.8f})));
   const sys::Result<TubesheetSolid> none = ReadTubesheetSolid(odd, settings);
   ASSERT_TRUE(none.has_value());
   EXPECT_NE(SolidProblem(*none).value_or("").find("no tube-hole size"), std::string::npos);
@@ -169,9 +187,13 @@ TEST(SolidProblem, RefusesWhatMakesNoSoundSolid) {
        {{SolidHoleKind::Tube, 1, 1, 0.75, 0}, {SolidHoleKind::TieRod, 1.5, 1, 0.375, 0.5}},
        1,
        "the tube hole at 1.0000, 1.0000 meets the tie rod at 1.5000, 1.0000"},
-      {"a hole through the rim", {{SolidHoleKind::Bolt, 5.8, 0, 0.75, 0}}, 1,
+      {"a hole through the rim",
+       {{SolidHoleKind::Bolt, 5.8, 0, 0.75, 0}},
+       1,
        "the bolt hole at 5.8000, 0.0000 reaches the rim of the tubesheet"},
-      {"a blind hole as deep as the plate", {{SolidHoleKind::TieRod, 0, 0, 0.5, 1}}, 1,
+      {"a blind hole as deep as the plate",
+       {{SolidHoleKind::TieRod, 0, 0, 0.5, 1}},
+       1,
        "the tie rod at 0.0000, 0.0000 is 1.0000 deep, not less than the tubesheet thickness "
        "1.0000"},
   };
@@ -221,7 +243,8 @@ double GroovesVolume(int lanes, double w, double d) {
   return lanes * w * d * length - (lanes == 2 ? w * w * d : 0);
 }
 
-TubesheetSolid LanedSolid(const std::vector<GrooveLane>& lanes, LengthUnit units = LengthUnit::Inch) {
+TubesheetSolid LanedSolid(const std::vector<GrooveLane>& lanes,
+                          LengthUnit units = LengthUnit::Inch) {
   sys::StringInput in(test::ScratchText(LanedLayout()));
   SolidSettings settings{1.5, units, "JOB"};
   settings.grooves = GrooveSettings{0.5, 0.25, lanes};
@@ -270,15 +293,27 @@ TEST(SolidProblem, RefusesGroovesThatWouldCutAHole) {
     const char* problem;
   };
   const Case cases[] = {
-      {"as wide as the lane", 0.75, 0.25, {},
+      {"as wide as the lane",
+       0.75,
+       0.25,
+       {},
        "the groove along the lane at y = 0.0000 is 0.7500 wide, not less than the lane's clear "
        "width 0.7500: it would cut into the tube holes"},
-      {"as deep as the plate", 0.5, 1.5, {},
+      {"as deep as the plate",
+       0.5,
+       1.5,
+       {},
        "the groove along the lane at y = 0.0000 is 1.5000 deep, not less than the tubesheet "
        "thickness 1.5000"},
-      {"a tube hole in the lane", 0.5, 0.25, {{SolidHoleKind::Tube, -2.25, 0.4, 0.375, 0}},
+      {"a tube hole in the lane",
+       0.5,
+       0.25,
+       {{SolidHoleKind::Tube, -2.25, 0.4, 0.375, 0}},
        "the groove along the lane at y = 0.0000 meets the tube hole at -2.2500, 0.4000"},
-      {"a tie rod up into the groove", 0.5, 0.25, {{SolidHoleKind::TieRod, -2.25, 0, 0.375, 1.3}},
+      {"a tie rod up into the groove",
+       0.5,
+       0.25,
+       {{SolidHoleKind::TieRod, -2.25, 0, 0.375, 1.3}},
        "the groove along the lane at y = 0.0000 meets the tie rod at -2.2500, 0.0000"},
   };
   for (const Case& c : cases) {
@@ -334,14 +369,17 @@ TEST(StepFile, ReadsBackAsTheSameSolidInItsUnit) {
 TEST(MakeStepFile, WritesThroughTheModuleAndStopsWhenAsked) {
   TempDir dir;
   ::setenv("PERFOGRAPH_STEP_MODULE", PERFO_STEP_MODULE, 1);
-  WriteFile(dir / "PERFOGRA.TMP", test::ScratchText(test::LatticeLayout({.tubesheet = 10, .otl = 8})));
+  WriteFile(dir / "PERFOGRA.TMP",
+            test::ScratchText(test::LatticeLayout({.tubesheet = 10, .otl = 8})));
   const SolidSettings settings{1, LengthUnit::Inch, "LANES"};
   StepExport made = MakeStepFile(dir / "PERFOGRA.TMP", dir / "A.step", settings);
   ASSERT_TRUE(made.status.has_value());
   EXPECT_EQ(made.refusal, "");
   const TopoDS_Shape back = ReadStep(dir / "A.step", "INCH");
   ASSERT_FALSE(back.IsNull());
-  EXPECT_NEAR(Volume(back), Volume(step::BuildSolid(SolidOf(test::LatticeLayout({.tubesheet = 10, .otl = 8}), 1))), 1e-6);
+  EXPECT_NEAR(
+      Volume(back),
+      Volume(step::BuildSolid(SolidOf(test::LatticeLayout({.tubesheet = 10, .otl = 8}), 1))), 1e-6);
 
   // Stopped at the first report: the file that was there stays.
   WriteFile(dir / "B.step", "kept");
@@ -378,8 +416,8 @@ TEST(MakeStepFile, CutsTheGroovesThroughTheModule) {
 }
 
 int Perfograph(const std::string& args) {
-  const int status = std::system((std::string("'") + PERFO_PROGRAM + "' " + args +
-                                  " >/dev/null 2>&1 </dev/null").c_str());
+  const int status = std::system(
+      (std::string("'") + PERFO_PROGRAM + "' " + args + " >/dev/null 2>&1 </dev/null").c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -392,11 +430,13 @@ TEST(StepCommand, BothExamplesBecomeValidSolids) {
     ASSERT_EQ(Perfograph("calc '" + design + "' --yes"), 0);
     EXPECT_EQ(Perfograph("step S.step '" + design + "'"), 2);  // no thickness
     // The thickness of the side file, in inches; the model in millimetres.
-    WriteFile(dir / (std::string(example) + ".TOML"), "[tubesheet]\nthickness = 1.4960629921259843\n");
+    WriteFile(dir / (std::string(example) + ".TOML"),
+              "[tubesheet]\nthickness = 1.4960629921259843\n");
     ASSERT_EQ(Perfograph("step S.step '" + design + "' --units mm"), 0);
     const std::string text = ReadFile(dir / "S.step");
     EXPECT_NE(text.find(std::string("PRODUCT('") + example + "'"), std::string::npos);
-    sys::Result<std::unique_ptr<sys::InputChannel>> layout = sys::OpenForReading(dir / "PERFOGRA.TMP");
+    sys::Result<std::unique_ptr<sys::InputChannel>> layout =
+        sys::OpenForReading(dir / "PERFOGRA.TMP");
     ASSERT_TRUE(layout.has_value());
     const layout::HoleSizeTableRead table = layout::ReadHoleSizeTable(PERFO_HOLE_SIZES);
     sys::Result<TubesheetSolid> s =
@@ -419,7 +459,8 @@ TEST(StepCommand, BothExamplesBecomeValidSolids) {
 double CentreGroovesVolume(const TubesheetSolid& s, int lanes, double w, double d) {
   double limit = s.outerDiameter / 2;
   for (const SolidHole& h : s.holes)
-    if (h.kind == SolidHoleKind::Bolt) limit = std::min(limit, std::hypot(h.x, h.y) - h.diameter / 2);
+    if (h.kind == SolidHoleKind::Bolt)
+      limit = std::min(limit, std::hypot(h.x, h.y) - h.diameter / 2);
   const double corners = limit - w;
   const double length = 2 * std::sqrt(corners * corners - w * w / 4);
   return lanes * w * d * length - (lanes == 2 ? w * w * d : 0);
@@ -441,8 +482,8 @@ TEST(StepCommand, GroovesOnlyWhenAskedAlongThePassLanes) {
     TempDir dir;
     const std::string design = std::string(c.example) + ".PFG";
     const std::string side = dir / (std::string(c.example) + ".TOML");
-    const std::string table = "[tube_passes]\npasses = " + std::to_string(c.passes) +
-                              "\n[tubesheet]\nthickness = 1.5\n";
+    const std::string table =
+        "[tube_passes]\npasses = " + std::to_string(c.passes) + "\n[tubesheet]\nthickness = 1.5\n";
     WriteFile(dir / design, ReadFile(std::string(PERFO_EXAMPLES) + "/" + design));
     WriteFile(side, table);
     ASSERT_EQ(Perfograph("calc '" + design + "' --yes"), 0);
@@ -450,9 +491,11 @@ TEST(StepCommand, GroovesOnlyWhenAskedAlongThePassLanes) {
     // Groove sizes in the side file but no --grooves: the file as before.
     WriteFile(side, table + "groove_width = 0.375\ngroove_depth = 0.1875\n");
     ASSERT_EQ(Perfograph("step P.step '" + design + "'"), 0);
-    EXPECT_EQ(WithoutTimeStamp(ReadFile(dir / "P.step")), WithoutTimeStamp(ReadFile(dir / "Q.step")));
+    EXPECT_EQ(WithoutTimeStamp(ReadFile(dir / "P.step")),
+              WithoutTimeStamp(ReadFile(dir / "Q.step")));
     ASSERT_EQ(Perfograph("step G.step '" + design + "' --grooves"), 0);
-    sys::Result<std::unique_ptr<sys::InputChannel>> layout = sys::OpenForReading(dir / "PERFOGRA.TMP");
+    sys::Result<std::unique_ptr<sys::InputChannel>> layout =
+        sys::OpenForReading(dir / "PERFOGRA.TMP");
     ASSERT_TRUE(layout.has_value());
     const layout::HoleSizeTableRead sizes = layout::ReadHoleSizeTable(PERFO_HOLE_SIZES);
     sys::Result<TubesheetSolid> s =
@@ -462,8 +505,9 @@ TEST(StepCommand, GroovesOnlyWhenAskedAlongThePassLanes) {
     ASSERT_FALSE(grooved.IsNull());
     EXPECT_TRUE(BRepCheck_Analyzer(grooved).IsValid());
     const int lanes = c.passes == 2 ? 1 : 2;
-    EXPECT_NEAR(Volume(grooved) / (ExpectedVolume(*s) - CentreGroovesVolume(*s, lanes, 0.375, 0.1875)),
-                1, 1e-6);
+    EXPECT_NEAR(
+        Volume(grooved) / (ExpectedVolume(*s) - CentreGroovesVolume(*s, lanes, 0.375, 0.1875)), 1,
+        1e-6);
   }
   // No groove sizes in the side file, or no lanes: refused.
   TempDir dir;
@@ -471,7 +515,8 @@ TEST(StepCommand, GroovesOnlyWhenAskedAlongThePassLanes) {
   WriteFile(dir / "LANES.TOML", "[tubesheet]\nthickness = 1.5\n");
   ASSERT_EQ(Perfograph("calc LANES.PFG --yes"), 0);
   EXPECT_EQ(Perfograph("step G.step LANES.PFG --grooves"), 2);
-  WriteFile(dir / "LANES.TOML", "[tubesheet]\nthickness = 1.5\ngroove_width = 0.375\ngroove_depth = 0.1875\n");
+  WriteFile(dir / "LANES.TOML",
+            "[tubesheet]\nthickness = 1.5\ngroove_width = 0.375\ngroove_depth = 0.1875\n");
   EXPECT_EQ(Perfograph("step G.step LANES.PFG --grooves"), 2);
   EXPECT_FALSE(sys::RegularFileExists(dir / "G.step"));
 }

@@ -103,8 +103,8 @@ void EveryStop(const char* first, const char* second) {
   TempDir dir;
   std::filesystem::copy_file(Examples() + "/LANES.PFG", "LANES.PFG");
   auto start = [&] {
-    for (const char* name : {layout::kLayoutFileName, layout::kPassFileName,
-                             layout::kRemovedTubesFileName})
+    for (const char* name :
+         {layout::kLayoutFileName, layout::kPassFileName, layout::kRemovedTubesFileName})
       std::filesystem::remove(name);
     Side(first);
     const ChildResult r = RunChild(Program(kCalc));
@@ -158,9 +158,7 @@ void EveryStop(const char* first, const char* second) {
   (void)before;
 }
 
-bool CanRun() {
-  return StraceWorks() && HaveBatchCommand("calc");
-}
+bool CanRun() { return StraceWorks() && HaveBatchCommand("calc"); }
 
 TEST(LayoutSet, StoppedBetweenANewLayoutAndItsWorkFiles) {
   if (!CanRun()) GTEST_SKIP() << "strace cannot trace here";
@@ -241,12 +239,11 @@ TEST(LayoutSet, AFailedCalculationKeepsTheLastLayoutsWorkFiles) {
     // Put back after the dry run that finds the call: the set to keep.
     Set before;
     bool found = false;
-    const ChildResult r =
-        RunWithInjectedFault(Program(kCalc), c.syscall, TemporaryPattern(c.file), c.error, &found,
-                             [&] {
-                               start();
-                               before = Take();
-                             });
+    const ChildResult r = RunWithInjectedFault(Program(kCalc), c.syscall, TemporaryPattern(c.file),
+                                               c.error, &found, [&] {
+                                                 start();
+                                                 before = Take();
+                                               });
     ASSERT_TRUE(found) << r.Describe();
     EXPECT_EQ(r.exitCode, 1) << r.Describe();
     EXPECT_NE(r.err.find(std::string(c.file) + ": " + c.text), std::string::npos) << r.Describe();

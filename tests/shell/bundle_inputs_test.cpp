@@ -493,9 +493,9 @@ TEST(TubesheetData, ShowsTheDataOfTheLayoutWindowByWindow) {
     f.terminal.Press(kit::Key::Enter);
   }
   f.Command(MenuCode::TubesheetData);
-  for (const char* text : {"Tubesheet data (lengths in inches)", "DL = 4 A / C:",
-                           "ASME VIII-1 UHX-11.5.1", "mu* = (p* - d*) / p*:",
-                           "EN 13445-3 clause 13", "bending, T = F G / 3"})
+  for (const char* text :
+       {"Tubesheet data (lengths in inches)", "DL = 4 A / C:", "ASME VIII-1 UHX-11.5.1",
+        "mu* = (p* - d*) / p*:", "EN 13445-3 clause 13", "bending, T = F G / 3"})
     EXPECT_NE(shown.find(text), std::string::npos) << text << " in\n" << shown;
   EXPECT_FALSE(f.shell.kit.IsOpen(kDialogWindow));
   EXPECT_FALSE(sys::NameExists(layout::kLayoutFileName));

@@ -6,14 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-
 #include <filesystem>
 
+#include "design/data_file.hpp"
+#include "design/side_file.hpp"
 #include "layout/geometry_record.hpp"
 #include "platform/sys/directory_lock.hpp"
 #include "platform/sys/files.hpp"
-#include "design/data_file.hpp"
-#include "design/side_file.hpp"
 #include "shell/dialogs.hpp"
 #include "shell/error_trap.hpp"
 #include "shell_fixture.hpp"
@@ -353,9 +352,8 @@ TEST(EraseInputFile, QuestionOpensOnNoAndYesDeletes) {
   WriteFile(f.dir / "OLD.PFG", "x");
   WriteFile(f.dir / "OLD.TOML", "[tube_passes]\npasses = 2\n");
   Choose(f.terminal, "OLD.PFG");
-  f.terminal.Check([](const kit::Screen& s) {
-    EXPECT_EQ(Trim(DialogRow(s, 7)), "and its side file OLD.TOML");
-  });
+  f.terminal.Check(
+      [](const kit::Screen& s) { EXPECT_EQ(Trim(DialogRow(s, 7)), "and its side file OLD.TOML"); });
   f.terminal.Type("y");
   f.Command(MenuCode::EraseInputFile);
   EXPECT_FALSE(sys::NameExists(f.dir / "OLD.PFG"));
@@ -421,8 +419,8 @@ TEST(ErrorTrap, DriveNotReadyWindowRedrawsTheLabel) {
     EXPECT_EQ(s.RowText(14, 15, 1), "╚");
   });
   f.terminal.Press(kit::Key::Escape).Type("a");
-  EXPECT_FALSE(
-      OnError(f.shell, sys::ErrorCode::DriveNotReady, design::FailedStep::Read, design::CommandKind::Shell));
+  EXPECT_FALSE(OnError(f.shell, sys::ErrorCode::DriveNotReady, design::FailedStep::Read,
+                       design::CommandKind::Shell));
   EXPECT_FALSE(f.shell.kit.IsOpen(kDialogWindow));
   EXPECT_FALSE(f.shell.kit.IsOpen(kDriveWindow));
   EXPECT_EQ(LabelName(f), "B.PFG");
@@ -443,10 +441,10 @@ TEST(ErrorTrap, WhichFailuresShowAWindowAndEndTheCommand) {
        design::CommandKind::Shell, nullptr, false},
       {"overflow in an output read", sys::ErrorCode::Overflow, design::FailedStep::Read,
        design::CommandKind::LayoutOrOutput, nullptr, true},
-      {"disk full in a save", sys::ErrorCode::DiskFull, design::FailedStep::Write, design::CommandKind::Shell,
-       "ERROR (61): Disk Full", false},
-      {"printer fault", sys::ErrorCode::DeviceFault, design::FailedStep::Write, design::CommandKind::LayoutOrOutput,
-       "ERROR (25): Device Fault", true},
+      {"disk full in a save", sys::ErrorCode::DiskFull, design::FailedStep::Write,
+       design::CommandKind::Shell, "ERROR (61): Disk Full", false},
+      {"printer fault", sys::ErrorCode::DeviceFault, design::FailedStep::Write,
+       design::CommandKind::LayoutOrOutput, "ERROR (25): Device Fault", true},
       {"missing scratch file", sys::ErrorCode::FileNotFound, design::FailedStep::Read,
        design::CommandKind::LayoutOrOutput, "ERROR (53): File Not Found", true},
   };
@@ -490,8 +488,9 @@ TEST(CalculatePattern, CountIsWrittenOnlyWhenAFrameIsDue) {
     std::chrono::milliseconds step;  // how far the clock moves at each reading
     bool climbs;
   };
-  for (const Case& c : {Case{"clock standing still", std::chrono::milliseconds(0), false},
-                        Case{"a frame due at every reading", std::chrono::milliseconds(20), true}}) {
+  for (const Case& c :
+       {Case{"clock standing still", std::chrono::milliseconds(0), false},
+        Case{"a frame due at every reading", std::chrono::milliseconds(20), true}}) {
     SCOPED_TRACE(c.name);
     ShellFixture f;
     TypeSmallDesign(f.shell.state);
@@ -831,10 +830,9 @@ TEST(DrillingProgram, DialogFileSelectorAndEstimateWindow) {
   EXPECT_TRUE(dialog);
   EXPECT_NE(refusal.find("the cutting speed must be from 5 to 1000 ft/min"), std::string::npos)
       << refusal;
-  for (const char* line :
-       {"Drilling estimate (in, minutes)", "T1 0.7600 in drill: 6 tube holes",
-        "T2 0.3125 in tap drill: 2 tie rods", "T3 3/8-16 UNC tap: 2 tie rods", "Holes: 8",
-        "Tool changes: 3", "Cycle time:"}) {
+  for (const char* line : {"Drilling estimate (in, minutes)", "T1 0.7600 in drill: 6 tube holes",
+                           "T2 0.3125 in tap drill: 2 tie rods", "T3 3/8-16 UNC tap: 2 tie rods",
+                           "Holes: 8", "Tool changes: 3", "Cycle time:"}) {
     EXPECT_NE(estimate.find(line), std::string::npos) << line << " in\n" << estimate;
   }
   const std::string program = ReadFile(f.dir / "PLATE.NGC");
@@ -940,7 +938,8 @@ TEST(ToolsMenu, CsvAndSvgFilesInTheChosenUnits) {
   f.terminal.Type("m");
   Choose(f.terminal, "HOLES.CSV");
   f.Command(MenuCode::CsvFile);
-  EXPECT_EQ(ReadFile(f.dir / "HOLES.CSV").rfind("kind,x_mm,y_mm,diameter_mm,order,id,state\r\nTubeHole,0.000,", 0),
+  EXPECT_EQ(ReadFile(f.dir / "HOLES.CSV")
+                .rfind("kind,x_mm,y_mm,diameter_mm,order,id,state\r\nTubeHole,0.000,", 0),
             0u);
   f.terminal.Type("i");
   Choose(f.terminal, "PLATE.SVG");
@@ -1030,7 +1029,8 @@ TEST(ToolsMenu, StepFileAsksForTheGroovesOfTheSideFile) {
   f.terminal.Check([&](const kit::Screen& s) { message = s.Text(1, 1, 25, 80); });
   f.terminal.Press(kit::Key::Enter);
   f.Command(MenuCode::StepFile);
-  EXPECT_NE(question.find("Cut the gasket grooves of the side file?"), std::string::npos) << question;
+  EXPECT_NE(question.find("Cut the gasket grooves of the side file?"), std::string::npos)
+      << question;
   EXPECT_NE(message.find("no pass-partition grooves"), std::string::npos) << message;
   EXPECT_FALSE(sys::NameExists(f.dir / "GROOVED.STEP"));
 
@@ -1078,7 +1078,8 @@ TEST(ToolsMenu, BaffleDrawingAndBillOfMaterials) {
   Choose(f.terminal, "B1.NGC");
   f.Command(MenuCode::BaffleDrawing);
   const std::string gcode = ReadFile(f.dir / "B1.NGC");
-  EXPECT_NE(gcode.find("(Z0 is the top face of the baffle"), std::string::npos) << gcode.substr(0, 400);
+  EXPECT_NE(gcode.find("(Z0 is the top face of the baffle"), std::string::npos)
+      << gcode.substr(0, 400);
   EXPECT_NE(gcode.find("G21"), std::string::npos);
 
   std::string bom;
@@ -1290,8 +1291,8 @@ TEST(Passes, DialogSavedBesideTheDataFileAndCountedByCalculate) {
   for (int i = 0; i < 7; ++i) f.terminal.Press(kit::Key::Tab);
   f.terminal.Press(kit::Key::Enter);
   f.Command(MenuCode::Passes);
-  for (const char* text : {"Tube Passes", "Arrangement:", "Quadrant", "Ribbon", "Horizontal:",
-                           "Lanes at:", "Balance", "Pass tolerance %"})
+  for (const char* text : {"Tube Passes", "Arrangement:", "Quadrant", "Ribbon",
+                           "Horizontal:", "Lanes at:", "Balance", "Pass tolerance %"})
     EXPECT_NE(dialog.find(text), std::string::npos) << text << " in\n" << dialog;
   ASSERT_TRUE(f.shell.state.design.side);
   EXPECT_EQ(f.shell.state.design.side->passes.Passes, 4);

@@ -158,12 +158,12 @@ TEST(RunOkCancel, ALetterInAFieldIsTypingAndAltPicksTheButton) {
     double value;
   };
   const Case cases[] = {
-      {"1c then Ok", [](kit::ScriptedTerminal& t) {
-         t.Type("1c").Press(kit::Key::Tab).Press(kit::Key::Enter);
-       }, true, 1},
-      {"a letter alone", [](kit::ScriptedTerminal& t) {
-         t.Type("2o").Press(kit::Key::Tab).Press(kit::Key::Enter);
-       }, true, 2},
+      {"1c then Ok",
+       [](kit::ScriptedTerminal& t) { t.Type("1c").Press(kit::Key::Tab).Press(kit::Key::Enter); },
+       true, 1},
+      {"a letter alone",
+       [](kit::ScriptedTerminal& t) { t.Type("2o").Press(kit::Key::Tab).Press(kit::Key::Enter); },
+       true, 2},
       {"Alt+C cancels", [](kit::ScriptedTerminal& t) { t.Type("3").Alt(U'c'); }, false, 0},
       {"Alt+O takes the value", [](kit::ScriptedTerminal& t) { t.Type("4").Alt(U'o'); }, true, 4},
       {"plain C on a button cancels",
@@ -173,8 +173,8 @@ TEST(RunOkCancel, ALetterInAFieldIsTypingAndAltPicksTheButton) {
     SCOPED_TRACE(c.name);
     ShellFixture f;
     OpenDialogWindow(f.shell.kit, kDialogWindow, 10);
-    f.shell.kit.CreateField(1, {.row = 4, .col = 20, .width = 8, .decimals = 2,
-                                .type = kit::FieldType::Double});
+    f.shell.kit.CreateField(
+        1, {.row = 4, .col = 20, .width = 8, .decimals = 2, .type = kit::FieldType::Double});
     double value = 0;
     c.keys(f.terminal);
     const bool ok = RunOkCancel(f.shell.kit, kDialogWindow, 1, 7, {&value});

@@ -178,7 +178,8 @@ TEST(EventLoop, PageKeysSwitchPagesAndCloseMessageWindows) {
     // A window 4 and a window 5 left open by an interrupted command.
     OpenDialogWindow(f.shell.kit, kDialogWindow, kDialogRows);
     OpenDialogWindow(f.shell.kit, kDriveWindow, 10);
-    HandleEvent(f.shell, {c.key == kit::Key::PageUp ? kit::EventKind::PageUp : kit::EventKind::PageDown});
+    HandleEvent(f.shell,
+                {c.key == kit::Key::PageUp ? kit::EventKind::PageUp : kit::EventKind::PageDown});
     EXPECT_FALSE(f.shell.kit.IsOpen(kDialogWindow));
     EXPECT_FALSE(f.shell.kit.IsOpen(kDriveWindow));
     EXPECT_EQ(f.shell.kit.TopWindow(), c.top);
@@ -447,8 +448,7 @@ TEST(Help, F1InEveryToolsWindowShowsItsTopicAndTheWindowComesBack) {
   };
   const Case cases[] = {
       {"drilling program units", MenuCode::DrillingProgram, none, "Drilling Program for CNC",
-       " Drilling Program ",
-       [](kit::ScriptedTerminal& t) { t.Type("i").Press(kit::Key::Escape); }},
+       " Drilling Program ", [](kit::ScriptedTerminal& t) { t.Type("i").Press(kit::Key::Escape); }},
       {"drilling program dialog", MenuCode::DrillingProgram,
        [](kit::ScriptedTerminal& t) { t.Type("i"); }, "Drilling Program (inches)",
        " Drilling Program ", escape},
@@ -458,20 +458,20 @@ TEST(Help, F1InEveryToolsWindowShowsItsTopicAndTheWindowComesBack) {
        [](kit::ScriptedTerminal& t) { t.Type("i").Press(kit::Key::Escape); }},
       {"maximize tube count", MenuCode::MaximizeTubeCount, search, "Searched",
        " Maximize Tube Count ", escape},
-      {"shell for tube count dialog", MenuCode::ShellForTubeCount, none, "Number of Tubes:",
-       " Shell for Tube Count ", escape},
+      {"shell for tube count dialog", MenuCode::ShellForTubeCount, none,
+       "Number of Tubes:", " Shell for Tube Count ", escape},
       {"shell for tube count result", MenuCode::ShellForTubeCount,
        [search](kit::ScriptedTerminal& t) {
          t.Type("100").Press(kit::Key::Enter).Press(kit::Key::Enter);
          search(t);
        },
        "Smallest shell:", " Shell for Tube Count ", escape},
-      {"tube count table", MenuCode::TubeCountTable, search, "Shell I.D.",
-       " Tube Count Table ", escape},
+      {"tube count table", MenuCode::TubeCountTable, search, "Shell I.D.", " Tube Count Table ",
+       escape},
       {"bundle report", MenuCode::BundleReport, none, "Bundle report", " Bundle Report ",
        [](kit::ScriptedTerminal& t) { t.Press(kit::Key::Enter); }},
-      {"report with bundle", MenuCode::ReportWithBundle, none,
-       "TubeSheet Design Data With Bundle", " Report With Bundle ", escape},
+      {"report with bundle", MenuCode::ReportWithBundle, none, "TubeSheet Design Data With Bundle",
+       " Report With Bundle ", escape},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -38,15 +38,19 @@ void WhileSearching(kit::ScriptedTerminal& t) {
   for (int i = 0; i < 400; ++i) t.Idle();
 }
 
-std::string ScreenText(const kit::Screen& s) { return s.Text(1, 1, kit::kScreenRows, kit::kScreenColumns); }
+std::string ScreenText(const kit::Screen& s) {
+  return s.Text(1, 1, kit::kScreenRows, kit::kScreenColumns);
+}
 
 TEST(ToolsMenu, SizingEntriesAfterTheShopOutputs) {
   ShellFixture f;
   std::string menu;
-  f.terminal.Alt(U't').Check([&](const kit::Screen& s) { menu = ScreenText(s); }).Press(kit::Key::Escape);
+  f.terminal.Alt(U't')
+      .Check([&](const kit::Screen& s) { menu = ScreenText(s); })
+      .Press(kit::Key::Escape);
   f.RunToExit();
-  for (const char* entry : {"Drilling Program", "Maximize Tube Count", "Shell for Tube Count",
-                            "Tube Count Table"})
+  for (const char* entry :
+       {"Drilling Program", "Maximize Tube Count", "Shell for Tube Count", "Tube Count Table"})
     EXPECT_NE(menu.find(entry), std::string::npos) << entry << "\n" << menu;
 }
 
@@ -63,10 +67,12 @@ TEST(MaximizeTubeCount, ShowsTheBestAndAppliesItToThePages) {
   WhileSearching(f.terminal);
   std::string result;
   kit::Screen resultScreen;
-  f.terminal.Check([&](const kit::Screen& s) {
-    result = ScreenText(s);
-    resultScreen = s;
-  }).Type("a");
+  f.terminal
+      .Check([&](const kit::Screen& s) {
+        result = ScreenText(s);
+        resultScreen = s;
+      })
+      .Type("a");
   f.Command(MenuCode::MaximizeTubeCount);
   EXPECT_TRUE(progress);
   EXPECT_NE(result.find("As entered: Tube Count: " + std::to_string(expected.entered.tubeCount)),
@@ -118,7 +124,8 @@ TEST(ShellForTubeCount, AsksTheCountAndAppliesTheSmallestShell) {
   ShellFixture f;
   const DesignData d = Enter(f);
   WriteFile("PFGSHELL.TXT", "12\n13.25\n15.25\n17.25\n");
-  const jobs::ShellSizeResult expected = jobs::SmallestShell({d, std::nullopt}, 150, {12, 13.25, 15.25, 17.25}, {});
+  const jobs::ShellSizeResult expected =
+      jobs::SmallestShell({d, std::nullopt}, 150, {12, 13.25, 15.25, 17.25}, {});
   ASSERT_EQ(expected.outcome, jobs::Outcome::Done);
   f.terminal.Type("150").Press(kit::Key::Enter).Press(kit::Key::Enter);
   WhileSearching(f.terminal);
@@ -131,7 +138,8 @@ TEST(ShellForTubeCount, AsksTheCountAndAppliesTheSmallestShell) {
       << result;
   ASSERT_TRUE(expected.standardShell.has_value());
   EXPECT_NE(result.find("Smallest standard shell: "), std::string::npos) << result;
-  EXPECT_EQ(f.shell.state.design.record, jobs::AtShell({d, std::nullopt}, expected.exactShell).record);
+  EXPECT_EQ(f.shell.state.design.record,
+            jobs::AtShell({d, std::nullopt}, expected.exactShell).record);
 
   // The standard one, through its button.
   Enter(f);
@@ -139,7 +147,8 @@ TEST(ShellForTubeCount, AsksTheCountAndAppliesTheSmallestShell) {
   WhileSearching(f.terminal);
   f.terminal.Type("s");
   f.Command(MenuCode::ShellForTubeCount);
-  EXPECT_EQ(f.shell.state.design.record, jobs::AtShell({d, std::nullopt}, *expected.standardShell).record);
+  EXPECT_EQ(f.shell.state.design.record,
+            jobs::AtShell({d, std::nullopt}, *expected.standardShell).record);
 }
 
 TEST(ShellForTubeCount, CancelAndABadCountChangeNothing) {
@@ -165,7 +174,8 @@ TEST(TubeCountTable, ScrollsWritesAFileAndAppliesTheChosenCell) {
   ShellFixture f;
   const DesignData d = Enter(f);
   WriteFile("PFGSHELL.TXT", "8\n10\n12\n13.25\n15.25\n17.25\n");
-  const jobs::TubeCountTable expected = jobs::CountTable({d, std::nullopt}, {8, 10, 12, 13.25, 15.25, 17.25}, {});
+  const jobs::TubeCountTable expected =
+      jobs::CountTable({d, std::nullopt}, {8, 10, 12, 13.25, 15.25, 17.25}, {});
   WhileSearching(f.terminal);
   std::string shown;
   f.terminal.Check([&](const kit::Screen& s) { shown = ScreenText(s); });

@@ -175,7 +175,9 @@ class Builder {
     out_.edges.push_back({from, to, false, 0, 0});
     return static_cast<int>(out_.edges.size() - 1);
   }
-  void Use(std::size_t cell, int edge, bool forward) { out_.cells[cell].loop.push_back({edge, forward}); }
+  void Use(std::size_t cell, int edge, bool forward) {
+    out_.cells[cell].loop.push_back({edge, forward});
+  }
   std::size_t CellOf(std::size_t band, double s) const {
     const std::vector<double>& cuts = plan_.cuts[band];
     return firstCell_[band] +
@@ -232,10 +234,10 @@ class Builder {
       for (std::size_t k = 0; k < plan_.cuts[b].size(); ++k) {
         const double s = plan_.cuts[b][k];
         const double h = std::sqrt(radius_ * radius_ - s * s);
-        const int from = b > 0 && Inside(s, plan_.lines[b - 1]) ? LinePoint(b - 1, s)
-                                                                 : RimPoint(s, -h);
-        const int to = b < plan_.lines.size() && Inside(s, plan_.lines[b]) ? LinePoint(b, s)
-                                                                            : RimPoint(s, h);
+        const int from =
+            b > 0 && Inside(s, plan_.lines[b - 1]) ? LinePoint(b - 1, s) : RimPoint(s, -h);
+        const int to =
+            b < plan_.lines.size() && Inside(s, plan_.lines[b]) ? LinePoint(b, s) : RimPoint(s, h);
         const int e = Edge(from, to);
         Use(firstCell_[b] + k, e, true);
         Use(firstCell_[b] + k + 1, e, false);
@@ -249,8 +251,8 @@ class Builder {
       const bool last = k + 1 == rim_.size();
       const double a0 = rim_[k].first;
       const double a1 = last ? rim_.front().first + kTwoPi : rim_[k + 1].first;
-      out_.edges.push_back({rim_[k].second, last ? rim_.front().second : rim_[k + 1].second, true,
-                            a0, a1});
+      out_.edges.push_back(
+          {rim_[k].second, last ? rim_.front().second : rim_[k + 1].second, true, a0, a1});
       const int e = static_cast<int>(out_.edges.size() - 1);
       out_.rimArcs.push_back(e);
       const double mid = (a0 + a1) / 2;

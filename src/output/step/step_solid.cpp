@@ -57,7 +57,8 @@ class SolidMaker {
   TopoDS_Solid Make(const SolidProgress& progress, int maxHolesPerFace) {
     const std::size_t n = solid_.holes.size();
     auto going = [&](std::size_t done) {
-      return !progress || (done % 1024 != 0) || progress(0.5 * static_cast<double>(done) / (static_cast<double>(n) + 1));
+      return !progress || (done % 1024 != 0) ||
+             progress(0.5 * static_cast<double>(done) / (static_cast<double>(n) + 1));
     };
     const FaceCells cells = PlanFaceCells(solid_.outerDiameter / 2, solid_.holes, maxHolesPerFace);
     bottom_ = Plane(0);
@@ -148,7 +149,7 @@ class SolidMaker {
   }
   // A straight edge in the plane at `z`, with its curve in the plane.
   TopoDS_Edge LineEdge(const CellPoint& a, const CellPoint& c, double z, const TopoDS_Vertex& from,
-                       const TopoDS_Vertex& to, const Handle(Geom_Plane)& plane) {
+                       const TopoDS_Vertex& to, const Handle(Geom_Plane) & plane) {
     const double length = std::hypot(c.x - a.x, c.y - a.y);
     const gp_Dir2d d(c.x - a.x, c.y - a.y);
     TopoDS_Edge e;
@@ -162,7 +163,7 @@ class SolidMaker {
   // plane.
   TopoDS_Edge CircleEdge(double cx, double cy, double r, double z, double a0, double a1,
                          const TopoDS_Vertex& from, const TopoDS_Vertex& to,
-                         const Handle(Geom_Plane)& plane) {
+                         const Handle(Geom_Plane) & plane) {
     TopoDS_Edge e;
     b_.MakeEdge(e, new Geom_Circle(gp_Ax2(gp_Pnt(cx, cy, z), gp::DZ(), gp::DX()), r), kTolerance);
     b_.UpdateEdge(e, new Geom2d_Circle(gp_Ax2d(gp_Pnt2d(cx, cy), gp_Dir2d(1, 0)), r), plane,
@@ -182,8 +183,9 @@ class SolidMaker {
   // counter-clockwise from the seam at angle `seam`, vertices v0 below and
   // v1 above), facing away from the axis. The arcs get their curves on it.
   TopoDS_Face CylinderFace(double cx, double cy, double r, double seam,
-                           const std::vector<TopoDS_Edge>& bottom, const std::vector<TopoDS_Edge>& top,
-                           const TopoDS_Vertex& v0, const TopoDS_Vertex& v1) {
+                           const std::vector<TopoDS_Edge>& bottom,
+                           const std::vector<TopoDS_Edge>& top, const TopoDS_Vertex& v0,
+                           const TopoDS_Vertex& v1) {
     const gp_Dir seamDir(std::cos(seam), std::sin(seam), 0);
     const Handle(Geom_CylindricalSurface) surface =
         new Geom_CylindricalSurface(gp_Ax3(gp_Pnt(cx, cy, 0), gp::DZ(), seamDir), r);

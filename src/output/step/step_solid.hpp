@@ -10,11 +10,10 @@
 // This is the only code that uses OpenCASCADE; it is built into the STEP
 // module (step_module.hpp) and into the tests.
 
+#include <TopoDS_Solid.hxx>
 #include <functional>
 #include <ostream>
 #include <string>
-
-#include <TopoDS_Solid.hxx>
 
 #include "output/tubesheet_solid.hpp"
 

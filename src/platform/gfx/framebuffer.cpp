@@ -151,8 +151,7 @@ void Framebuffer::Disc(double x, double y, double radius, int colour, float aspe
   Round(x, y, radius, colour, aspect, true);
 }
 
-void Framebuffer::Round(double x, double y, double radius, int colour, float aspect,
-                        bool filled) {
+void Framebuffer::Round(double x, double y, double radius, int colour, float aspect, bool filled) {
   if (pixels_.empty()) return;
   double pcx, pcy;
   if (!ToPixel(x, y, pcx, pcy)) return;

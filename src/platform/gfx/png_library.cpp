@@ -16,15 +16,15 @@ Function Find(const char* name) {
 
 // A forwarder of a function without a result, and of one with a result
 // (`fail` when the library is missing).
-#define PERFO_PNG_CALL(name, params, args)                                   \
-  extern "C" void perfo_##name params {                                     \
-    static const auto real = Find<decltype(&::name)>(#name);                \
-    if (real) real args;                                                    \
+#define PERFO_PNG_CALL(name, params, args)                   \
+  extern "C" void perfo_##name params {                      \
+    static const auto real = Find<decltype(&::name)>(#name); \
+    if (real) real args;                                     \
   }
-#define PERFO_PNG_RESULT(result, name, fail, params, args)                   \
-  extern "C" result perfo_##name params {                                   \
-    static const auto real = Find<decltype(&::name)>(#name);                \
-    return real ? real args : fail;                                         \
+#define PERFO_PNG_RESULT(result, name, fail, params, args)   \
+  extern "C" result perfo_##name params {                    \
+    static const auto real = Find<decltype(&::name)>(#name); \
+    return real ? real args : fail;                          \
   }
 
 PERFO_PNG_RESULT(png_infop, png_create_info_struct, nullptr, (png_const_structrp png), (png))

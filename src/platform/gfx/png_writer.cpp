@@ -1,11 +1,10 @@
 #include "platform/gfx/png_writer.hpp"
 
-#include "platform/gfx/png_library.hpp"
-
 #include <csetjmp>
 #include <vector>
 
 #include "platform/gfx/palette.hpp"
+#include "platform/gfx/png_library.hpp"
 #include "platform/sys/files.hpp"
 
 namespace perfo::gfx {

@@ -278,11 +278,8 @@ std::optional<Event> FileSelector::FilterKey(const InputEvent& in) {
 }
 
 std::string FileSelector::Run() {
-  kit_.CreateWindow(kFileSelectorWindow, {.rows = kRows,
-                                          .cols = kCols,
-                                          .attr = kAttr,
-                                          .border = 2,
-                                          .shadow = 2});
+  kit_.CreateWindow(kFileSelectorWindow,
+                    {.rows = kRows, .cols = kCols, .attr = kAttr, .border = 2, .shadow = 2});
   kit_.WriteCentred(1, title_, kAttr);
   kit_.WriteText(kNameRow, 3, "Name:", kAttr);
   kit_.CreateTextField(kName, {.row = kNameRow,

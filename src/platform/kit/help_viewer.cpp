@@ -86,7 +86,8 @@ bool ShowHelp(Kit& kit, sys::TextReader& files, int topic, const std::string& he
   const int last = std::max(0, count - kTextLines);
 
   const int previous = kit.CurrentWindow();
-  kit.CreateWindow(kHelpWindow, {.rows = kRows, .cols = kCols, .attr = kAttr, .border = 2, .shadow = 2});
+  kit.CreateWindow(kHelpWindow,
+                   {.rows = kRows, .cols = kCols, .attr = kAttr, .border = 2, .shadow = 2});
   kit.ShowWindow(kHelpWindow, 0, 0, kRows, kCols);
   Window* w = kit.FindWindow(kHelpWindow);
   const std::u32string blank(static_cast<std::size_t>(w->innerCols()), U' ');

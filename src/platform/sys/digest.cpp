@@ -65,11 +65,10 @@ void StreamDigest::Update(std::string_view bytes) {
 ByteDigest StreamDigest::Value() const {
   std::uint64_t h;
   if (size_ >= 32) {
-    h = Rotate(lanes_[0], 1) + Rotate(lanes_[1], 7) + Rotate(lanes_[2], 12) +
-        Rotate(lanes_[3], 18);
+    h = Rotate(lanes_[0], 1) + Rotate(lanes_[1], 7) + Rotate(lanes_[2], 12) + Rotate(lanes_[3], 18);
     for (std::uint64_t lane : lanes_) h = Merge(h, lane);
   } else {
-    h = kPrime5;  // the seed, 0, plus the fifth prime
+    h = kPrime5;  // a short input starts from its constant, the seed being 0
   }
   h += size_;
   const unsigned char* p = pending_;

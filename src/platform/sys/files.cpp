@@ -108,9 +108,7 @@ class ReplacingOutput final : public OutputChannel {
         sync_(sync),
         slot_(slot),
         unchangedSince_(unchangedSince) {}
-  ~ReplacingOutput() override {
-    AbandonIfOpen();
-  }
+  ~ReplacingOutput() override { AbandonIfOpen(); }
 
  protected:
   Status WriteBytes(std::string_view bytes) override {
@@ -179,7 +177,7 @@ class ReplacingOutput final : public OutputChannel {
   std::string target_;
   bool sync_;
   bool synced_ = false;  // flushed to disk by Sync, nothing written since
-  int slot_;  // registration for removal on interruption
+  int slot_;             // registration for removal on interruption
   std::optional<FileIdentity> unchangedSince_;
 };
 
@@ -292,7 +290,7 @@ Result<FileIdentity> IdentityOf(const std::string& path) {
 }
 
 Result<std::unique_ptr<InputChannel>> OpenForReading(const std::string& path, bool followLinks,
-                                                      FileIdentity* identity) {
+                                                     FileIdentity* identity) {
   if (path.empty()) return Unexpected(ErrorCode::BadFileName);
   // Without waiting: a pipe without a writer or a device that waits for a
   // carrier would hold the open for ever. Only a regular file is taken.
@@ -315,8 +313,8 @@ Result<std::unique_ptr<InputChannel>> OpenForReading(const std::string& path, bo
 }
 
 Result<std::unique_ptr<OutputChannel>> CreateForWriting(const std::string& path, WriteMode mode,
-                                                         bool followLinks,
-                                                         const FileIdentity* unchangedSince) {
+                                                        bool followLinks,
+                                                        const FileIdentity* unchangedSince) {
   if (path.empty()) return Unexpected(ErrorCode::BadFileName);
   if (mode == WriteMode::FixedName) return CreateFixedName(path);
 
@@ -325,11 +323,13 @@ Result<std::unique_ptr<OutputChannel>> CreateForWriting(const std::string& path,
   const std::string& target = *resolved;
 
   struct stat st;
-  const bool exists = (followLinks ? ::stat(target.c_str(), &st) : ::lstat(target.c_str(), &st)) == 0;
+  const bool exists =
+      (followLinks ? ::stat(target.c_str(), &st) : ::lstat(target.c_str(), &st)) == 0;
   if (exists && S_ISDIR(st.st_mode)) return Unexpected(ErrorCode::PathFileAccessError);
   // A rename ignores the target's own write permission: a file the user
   // could not open for writing is not replaced behind its protection.
-  if (exists && S_ISREG(st.st_mode) && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0 &&
+  if (exists && S_ISREG(st.st_mode) &&
+      ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0 &&
       (errno == EACCES || errno == EPERM || errno == EROFS))
     return Unexpected(ErrorCode::PermissionDenied);
   if (exists && !S_ISREG(st.st_mode) && followLinks) {
@@ -359,10 +359,9 @@ Result<std::unique_ptr<OutputChannel>> CreateForWriting(const std::string& path,
     (void)::fchmod(fd, st.st_mode & 07777);
   }
   const int slot = RegisterLiveTemporary(temp);
-  return std::unique_ptr<OutputChannel>(
-      new ReplacingOutput(fd, temp, target, mode == WriteMode::Replace, slot,
-                          unchangedSince != nullptr ? std::optional<FileIdentity>(*unchangedSince)
-                                                    : std::nullopt));
+  return std::unique_ptr<OutputChannel>(new ReplacingOutput(
+      fd, temp, target, mode == WriteMode::Replace, slot,
+      unchangedSince != nullptr ? std::optional<FileIdentity>(*unchangedSince) : std::nullopt));
 }
 
 Status DeleteFile(const std::string& path) {
@@ -387,7 +386,8 @@ void DeleteIfWritable(const std::string& path) {
 
 void DeleteOwnFile(const std::string& path) {
   std::vector<OwnFile>& own = OwnFiles();
-  const auto it = std::find_if(own.begin(), own.end(), [&](const OwnFile& f) { return f.path == path; });
+  const auto it =
+      std::find_if(own.begin(), own.end(), [&](const OwnFile& f) { return f.path == path; });
   if (it == own.end()) return;
   struct stat st;
   if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == it->device &&

@@ -82,8 +82,8 @@ enum class WriteMode {
 // PathFileAccessError, without waiting. `identity`, when given, receives
 // the identity of the file opened.
 Result<std::unique_ptr<InputChannel>> OpenForReading(const std::string& path,
-                                                      bool followLinks = true,
-                                                      FileIdentity* identity = nullptr);
+                                                     bool followLinks = true,
+                                                     FileIdentity* identity = nullptr);
 
 // Creates (or prepares to replace) a file for writing. The returned channel
 // must be closed; destroying it unclosed abandons the write. With
@@ -94,9 +94,9 @@ Result<std::unique_ptr<InputChannel>> OpenForReading(const std::string& path,
 // only while the file under the name still has that identity; otherwise
 // Close() fails with PathFileAccessError and the file under the name stays
 // (a rewrite of a file that another program replaced meanwhile).
-Result<std::unique_ptr<OutputChannel>> CreateForWriting(const std::string& path, WriteMode mode,
-                                                         bool followLinks = true,
-                                                         const FileIdentity* unchangedSince = nullptr);
+Result<std::unique_ptr<OutputChannel>> CreateForWriting(
+    const std::string& path, WriteMode mode, bool followLinks = true,
+    const FileIdentity* unchangedSince = nullptr);
 
 // Deletes a regular file (never a directory, device or link target). A
 // missing name is FileNotFound; anything that is not a regular file is

@@ -50,8 +50,8 @@ TEST(ScaleImage, LinesFirstKeepsALineThroughADenseField) {
   IndexedImage img = Blank(640, 480);
   for (int y = 0; y < 480; ++y)
     for (int x = (y & 1); x < 640; x += 2) Set(img, x, y, 5);  // half the pixels: tube holes
-  for (int x = 0; x < 640; ++x) Set(img, x, 333, 14);           // a pass lane
-  for (int y = 0; y < 480; ++y) Set(img, 77, y, 10);            // a centre line
+  for (int x = 0; x < 640; ++x) Set(img, x, 333, 14);          // a pass lane
+  for (int y = 0; y < 480; ++y) Set(img, 77, y, 10);           // a centre line
   struct Case {
     const char* name;
     ReducedColour pick;

@@ -70,9 +70,30 @@ class KitControls : public ::testing::Test {
     kit.CreateRadio(1, {.row = 5, .col = 14, .hotAttr = 28, .helpTopic = 1, .group = 1});
     kit.CreateRadio(2, {.row = 5, .col = 23, .hotAttr = 28, .helpTopic = 1, .group = 1});
     kit.CreateRadio(3, {.row = 5, .col = 32, .hotAttr = 28, .helpTopic = 1, .group = 1});
-    kit.CreateField(4, {.row = 7, .col = 29, .width = 9, .decimals = 4, .attr = 28, .focusAttr = 120, .helpTopic = 2, .type = FieldType::Double});
-    kit.CreateField(5, {.row = 11, .col = 35, .width = 3, .decimals = 0, .attr = 28, .focusAttr = 120, .helpTopic = 4, .type = FieldType::Integer});
-    kit.CreateField(6, {.row = 13, .col = 30, .width = 8, .decimals = 4, .attr = 28, .focusAttr = 120, .helpTopic = 5, .type = FieldType::Single});
+    kit.CreateField(4, {.row = 7,
+                        .col = 29,
+                        .width = 9,
+                        .decimals = 4,
+                        .attr = 28,
+                        .focusAttr = 120,
+                        .helpTopic = 2,
+                        .type = FieldType::Double});
+    kit.CreateField(5, {.row = 11,
+                        .col = 35,
+                        .width = 3,
+                        .decimals = 0,
+                        .attr = 28,
+                        .focusAttr = 120,
+                        .helpTopic = 4,
+                        .type = FieldType::Integer});
+    kit.CreateField(6, {.row = 13,
+                        .col = 30,
+                        .width = 8,
+                        .decimals = 4,
+                        .attr = 28,
+                        .focusAttr = 120,
+                        .helpTopic = 5,
+                        .type = FieldType::Single});
     kit.CreateRadio(7, {.row = 17, .col = 24, .hotAttr = 28, .helpTopic = 11, .group = 2});
     kit.CreateRadio(8, {.row = 17, .col = 42, .hotAttr = 28, .helpTopic = 11, .group = 2});
     kit.BindControls({&tema, &diameter, &count, &holeDia, &pattern});
@@ -270,8 +291,22 @@ TEST_F(KitControls, EnterReportedStoresTheFieldAndKeepsTheFocus) {
 TEST_F(KitControls, EachWindowKeepsItsOwnFocus) {
   kit.CreateWindow(3, {.rows = 23, .cols = 80, .attr = 25, .border = 2, .shadow = 0});
   double x = 0, y = 0;
-  kit.CreateField(1, {.row = 4, .col = 36, .width = 9, .decimals = 4, .attr = 28, .focusAttr = 120, .helpTopic = 12, .type = FieldType::Double});
-  kit.CreateField(2, {.row = 4, .col = 70, .width = 9, .decimals = 4, .attr = 28, .focusAttr = 120, .helpTopic = 12, .type = FieldType::Double});
+  kit.CreateField(1, {.row = 4,
+                      .col = 36,
+                      .width = 9,
+                      .decimals = 4,
+                      .attr = 28,
+                      .focusAttr = 120,
+                      .helpTopic = 12,
+                      .type = FieldType::Double});
+  kit.CreateField(2, {.row = 4,
+                      .col = 70,
+                      .width = 9,
+                      .decimals = 4,
+                      .attr = 28,
+                      .focusAttr = 120,
+                      .helpTopic = 12,
+                      .type = FieldType::Double});
   kit.BindControls({&x, &y});
   kit.DrawControls();
   kit.SelectWindow(2);
@@ -291,7 +326,14 @@ TEST(KitBindControls, SlotOfTheWrongTypeIsRefused) {
   ScriptedTerminal term;
   Kit kit{term};
   kit.CreateWindow(2, {.rows = 10, .cols = 40, .attr = 25, .border = 2, .shadow = 0});
-  kit.CreateField(1, {.row = 1, .col = 1, .width = 9, .decimals = 4, .attr = 28, .focusAttr = 120, .helpTopic = 0, .type = FieldType::Single});
+  kit.CreateField(1, {.row = 1,
+                      .col = 1,
+                      .width = 9,
+                      .decimals = 4,
+                      .attr = 28,
+                      .focusAttr = 120,
+                      .helpTopic = 0,
+                      .type = FieldType::Single});
   double wrong = 0;
   EXPECT_THROW(kit.BindControls({&wrong}), std::invalid_argument);
 }
@@ -303,8 +345,22 @@ class KitDialog : public ::testing::Test {
     kit.CreateWindow(4, {.rows = 14, .cols = 50, .attr = 112, .border = 2, .shadow = 2});
     kit.ShowWindow(4, 5, 15, 23, 80);
     kit.WriteCentred(2, "*** OVERWRITE WARNING ***", 112);
-    kit.CreateButton(1, {.row = 10, .col = 9, .attr = 31, .hotAttr = 30, .label = "Overwrite", .hotLetter = U'O', .helpTopic = 0, .group = 1});
-    kit.CreateButton(2, {.row = 10, .col = 36, .attr = 31, .hotAttr = 30, .label = "Abort", .hotLetter = U'A', .helpTopic = 0, .group = 1});
+    kit.CreateButton(1, {.row = 10,
+                         .col = 9,
+                         .attr = 31,
+                         .hotAttr = 30,
+                         .label = "Overwrite",
+                         .hotLetter = U'O',
+                         .helpTopic = 0,
+                         .group = 1});
+    kit.CreateButton(2, {.row = 10,
+                         .col = 36,
+                         .attr = 31,
+                         .hotAttr = 30,
+                         .label = "Abort",
+                         .hotLetter = U'A',
+                         .helpTopic = 0,
+                         .group = 1});
     kit.DrawControls();
   }
   ScriptedTerminal term;
@@ -372,10 +428,24 @@ TEST(KitOptions, DefaultsAreTheValuesWrittenOut) {
   double x = 2.5;
   std::int16_t choice = 2;
   positional.CreateWindow(4, {.rows = 14, .cols = 50, .attr = 112, .border = 2, .shadow = 1});
-  positional.CreateField(1, {.row = 3, .col = 5, .width = 9, .decimals = 4, .attr = 28, .focusAttr = 120, .helpTopic = 7, .type = FieldType::Double});
+  positional.CreateField(1, {.row = 3,
+                             .col = 5,
+                             .width = 9,
+                             .decimals = 4,
+                             .attr = 28,
+                             .focusAttr = 120,
+                             .helpTopic = 7,
+                             .type = FieldType::Double});
   positional.CreateRadio(2, {.row = 5, .col = 5, .hotAttr = 28, .helpTopic = 8, .group = 1});
   positional.CreateRadio(3, {.row = 6, .col = 5, .hotAttr = 28, .helpTopic = 8, .group = 1});
-  positional.CreateButton(4, {.row = 11, .col = 22, .attr = 31, .hotAttr = 30, .label = "Ok", .hotLetter = U'O', .helpTopic = 9, .group = 0});
+  positional.CreateButton(4, {.row = 11,
+                              .col = 22,
+                              .attr = 31,
+                              .hotAttr = 30,
+                              .label = "Ok",
+                              .hotLetter = U'O',
+                              .helpTopic = 9,
+                              .group = 0});
   positional.BindControls({&x, &choice});
   positional.DrawControls();
   positional.ShowWindow(4, 5, 15, 14, 50);

@@ -2,10 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "cell_cases.hpp"
 #include "platform/kit/kit.hpp"
 #include "support/scripted_terminal.hpp"
-
-#include "cell_cases.hpp"
 
 namespace perfo::kit {
 namespace {
@@ -44,7 +43,14 @@ class KitMenu : public ::testing::Test {
     kit.SetMenuBehaviour(MenuBehaviour{true, false});
     kit.DrawMenuBar();
     kit.CreateWindow(2, {.rows = 23, .cols = 80, .attr = 25, .border = 2, .shadow = 0});
-    kit.CreateField(1, {.row = 5, .col = 71, .width = 8, .decimals = 4, .attr = 28, .focusAttr = 120, .helpTopic = 7, .type = FieldType::Double});
+    kit.CreateField(1, {.row = 5,
+                        .col = 71,
+                        .width = 8,
+                        .decimals = 4,
+                        .attr = 28,
+                        .focusAttr = 120,
+                        .helpTopic = 7,
+                        .type = FieldType::Double});
     kit.BindControls({&clearance});
     kit.DrawControls();
     kit.ShowWindow(2, 2, 1, 23, 80);

@@ -2,10 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "cell_cases.hpp"
 #include "platform/kit/kit.hpp"
 #include "support/scripted_terminal.hpp"
-
-#include "cell_cases.hpp"
 
 namespace perfo::kit {
 namespace {

@@ -48,7 +48,8 @@ TEST(StreamDigest, KnownValuesInAnyPieces) {
     const ByteDigest whole = Whole(bytes);
     for (std::size_t piece : {1u, 7u, 32u, 45u}) {
       StreamDigest d;
-      for (std::size_t at = 0; at < n; at += piece) d.Update(std::string_view(bytes).substr(at, piece));
+      for (std::size_t at = 0; at < n; at += piece)
+        d.Update(std::string_view(bytes).substr(at, piece));
       EXPECT_EQ(d.Value(), whole) << "pieces of " << piece;
     }
     // One byte more or changed is another digest.

@@ -96,18 +96,19 @@ double Contrast(const std::array<int, 3>& a, const std::array<int, 3>& b) {
 TEST(LookOf, EightColourTextsReadAtThreeToOneOrMore) {
   // xterm's sixteen colours, by curses number.
   const std::array<int, 3> xterm[16] = {
-      {0, 0, 0},       {205, 0, 0},     {0, 205, 0},     {205, 205, 0},
-      {0, 0, 238},     {205, 0, 205},   {0, 205, 205},   {229, 229, 229},
-      {127, 127, 127}, {255, 0, 0},     {0, 255, 0},     {255, 255, 0},
-      {92, 92, 255},   {255, 0, 255},   {0, 255, 255},   {255, 255, 255}};
+      {0, 0, 0},     {205, 0, 0},     {0, 205, 0},     {205, 205, 0},  {0, 0, 238}, {205, 0, 205},
+      {0, 205, 205}, {229, 229, 229}, {127, 127, 127}, {255, 0, 0},    {0, 255, 0}, {255, 255, 0},
+      {92, 92, 255}, {255, 0, 255},   {0, 255, 255},   {255, 255, 255}};
   struct Case {
     const char* name;
     std::uint8_t attr;
   };
   const Case cases[] = {
-      {"the menu bar's hot letters", 127}, {"a pull-down's hot letters", 126},
+      {"the menu bar's hot letters", 127},
+      {"a pull-down's hot letters", 126},
       {"the menu bar and a dialog's text", 112},
-      {"a button's hot letter", 30},        {"a button", 31},
+      {"a button's hot letter", 30},
+      {"a button", 31},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -190,8 +191,22 @@ TEST(AsciiFallback, TheKitsOwnMarksHaveAnAsciiForm) {
   kit.DrawMenuBar();
   kit.CreateWindow(4, {.rows = 14, .cols = 50, .attr = 112, .border = 2, .shadow = 2});
   kit.ShowWindow(4, 5, 15, 23, 80);
-  kit.CreateButton(1, {.row = 10, .col = 9, .attr = 31, .hotAttr = 30, .label = "YES", .hotLetter = U'Y', .helpTopic = 0, .group = 1});
-  kit.CreateButton(2, {.row = 10, .col = 36, .attr = 31, .hotAttr = 30, .label = "NO", .hotLetter = U'N', .helpTopic = 0, .group = 1});
+  kit.CreateButton(1, {.row = 10,
+                       .col = 9,
+                       .attr = 31,
+                       .hotAttr = 30,
+                       .label = "YES",
+                       .hotLetter = U'Y',
+                       .helpTopic = 0,
+                       .group = 1});
+  kit.CreateButton(2, {.row = 10,
+                       .col = 36,
+                       .attr = 31,
+                       .hotAttr = 30,
+                       .label = "NO",
+                       .hotLetter = U'N',
+                       .helpTopic = 0,
+                       .group = 1});
   kit.DrawControls();
   term.Press(kit::Key::F10)
       .Check([&](const kit::Screen& s) { expectAsciiForms("dialog and open menu", s); })

@@ -80,7 +80,7 @@ TEST(PictureText, ASmallWindowGetsTheRequestForALargerOne) {
     EXPECT_NE(text->find("this window has " + std::to_string(columns) + " x " +
                          std::to_string(rows) + "."),
               std::string::npos);
-    EXPECT_EQ(text->find("\x1bP"), std::string::npos);  // no picture
+    EXPECT_EQ(text->find("\x1bP"), std::string::npos);                 // no picture
     EXPECT_EQ(text->find("\x1b[1;65HPerfograph"), std::string::npos);  // no panel
   }
 }
@@ -161,8 +161,8 @@ TEST(EndPictureText, DeletesKittyPicturesOnlyWhereKittyWasFound) {
     const char* name;
     bool sixel, kitty;
   };
-  for (const Case& c : {Case{"kitty", false, true}, Case{"sixel", true, false},
-                        Case{"neither", false, false}}) {
+  for (const Case& c :
+       {Case{"kitty", false, true}, Case{"sixel", true, false}, Case{"neither", false, false}}) {
     SCOPED_TRACE(c.name);
     const std::string end = EndPictureText(Caps(c.sixel, c.kitty, 80, 25, 8, 16));
     EXPECT_EQ(end.find("\x1b_G") != std::string::npos, c.kitty) << end;

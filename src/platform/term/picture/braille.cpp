@@ -30,11 +30,9 @@ gfx::IndexedImage CellDots(gfx::ImageView image, gfx::PixelRect area, double pix
       (cell.height / static_cast<double>(down)) / (cell.width / static_cast<double>(across));
   const double pictureW = area.width;
   const double pictureH = area.height * pixelAspect;
-  const double scale =
-      std::min(static_cast<double>(across) * columns / pictureW,
-               static_cast<double>(down) * rows * dotAspect / pictureH);
-  const int dotsW =
-      std::clamp(static_cast<int>(std::floor(pictureW * scale)), 1, across * columns);
+  const double scale = std::min(static_cast<double>(across) * columns / pictureW,
+                                static_cast<double>(down) * rows * dotAspect / pictureH);
+  const int dotsW = std::clamp(static_cast<int>(std::floor(pictureW * scale)), 1, across * columns);
   const int dotsH =
       std::clamp(static_cast<int>(std::floor(pictureH * scale / dotAspect)), 1, down * rows);
   return gfx::ScaleImage(image, area, dotsW, dotsH, pick);
