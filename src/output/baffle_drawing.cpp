@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "output/dxf_groups.hpp"
 #include "output/shop_units.hpp"
 
 namespace perfo::output {
@@ -11,37 +12,7 @@ constexpr double kPi = 3.141592653589793;
 constexpr const char* kLayers[] = {"BAFFLE", "TUBE_HOLES", "TIE_RODS", "NOTCHES"};
 constexpr int kColours[] = {7, 3, 1, 5};
 
-class DxfText {
- public:
-  explicit DxfText(sys::OutputChannel& out) : out_(out) {}
-  void Group(int code, const std::string& value) {
-    out_.Put(std::to_string(code) + "\n" + value + "\n");
-  }
-  void Number(int code, double value) {
-    const std::string text = FixedText(value, 6);
-    Group(code, text.empty() ? "0.0" : text);
-  }
-  void Point(double x, double y, int base = 10) {
-    Number(base, x);
-    Number(base + 10, y);
-    Number(base + 20, 0);
-  }
-  void Circle(const char* layer, double x, double y, double diameter) {
-    Group(0, "CIRCLE");
-    Group(8, layer);
-    Point(x, y);
-    Number(40, diameter / 2);
-  }
-  void Line(const char* layer, double x1, double y1, double x2, double y2) {
-    Group(0, "LINE");
-    Group(8, layer);
-    Point(x1, y1);
-    Point(x2, y2, 11);
-  }
-
- private:
-  sys::OutputChannel& out_;
-};
+using DxfText = DxfGroups;
 
 // The direction of the window of a plate, degrees.
 double WindowAngle(layout::CutSide side) {
@@ -59,44 +30,44 @@ double WindowAngle(layout::CutSide side) {
 }
 
 void Header(DxfText& d) {
-  d.Group(0, "SECTION");
-  d.Group(2, "HEADER");
-  d.Group(9, "$ACADVER");
-  d.Group(1, "AC1009");
-  d.Group(9, "$INSUNITS");
-  d.Group(70, "1");
-  d.Group(0, "ENDSEC");
-  d.Group(0, "SECTION");
-  d.Group(2, "TABLES");
-  d.Group(0, "TABLE");
-  d.Group(2, "LTYPE");
-  d.Group(70, "1");
-  d.Group(0, "LTYPE");
-  d.Group(2, "CONTINUOUS");
-  d.Group(70, "0");
-  d.Group(3, "Solid line");
-  d.Group(72, "65");
-  d.Group(73, "0");
+  d.Pair(0, "SECTION");
+  d.Pair(2, "HEADER");
+  d.Pair(9, "$ACADVER");
+  d.Pair(1, "AC1009");
+  d.Pair(9, "$INSUNITS");
+  d.Pair(70, "1");
+  d.Pair(0, "ENDSEC");
+  d.Pair(0, "SECTION");
+  d.Pair(2, "TABLES");
+  d.Pair(0, "TABLE");
+  d.Pair(2, "LTYPE");
+  d.Pair(70, "1");
+  d.Pair(0, "LTYPE");
+  d.Pair(2, "CONTINUOUS");
+  d.Pair(70, "0");
+  d.Pair(3, "Solid line");
+  d.Pair(72, "65");
+  d.Pair(73, "0");
   d.Number(40, 0);
-  d.Group(0, "ENDTAB");
-  d.Group(0, "TABLE");
-  d.Group(2, "LAYER");
-  d.Group(70, std::to_string(std::size(kLayers)));
+  d.Pair(0, "ENDTAB");
+  d.Pair(0, "TABLE");
+  d.Pair(2, "LAYER");
+  d.Pair(70, std::to_string(std::size(kLayers)));
   for (std::size_t i = 0; i < std::size(kLayers); ++i) {
-    d.Group(0, "LAYER");
-    d.Group(2, kLayers[i]);
-    d.Group(70, "0");
-    d.Group(62, std::to_string(kColours[i]));
-    d.Group(6, "CONTINUOUS");
+    d.Pair(0, "LAYER");
+    d.Pair(2, kLayers[i]);
+    d.Pair(70, "0");
+    d.Pair(62, std::to_string(kColours[i]));
+    d.Pair(6, "CONTINUOUS");
   }
-  d.Group(0, "ENDTAB");
-  d.Group(0, "ENDSEC");
+  d.Pair(0, "ENDTAB");
+  d.Pair(0, "ENDSEC");
 }
 
 void Outline(DxfText& d, const PlateDrawing& p) {
   const double r = p.plate.od / 2;
   if (!p.cut || !(p.plate.tip < r)) {
-    d.Circle("BAFFLE", 0, 0, p.plate.od);
+    d.Circle(0, 0, p.plate.od / 2, "BAFFLE");
     return;
   }
   // The window's arc is taken out: the plate's arc runs counter-clockwise
@@ -104,14 +75,14 @@ void Outline(DxfText& d, const PlateDrawing& p) {
   // its ends.
   const double phi = WindowAngle(p.plate.side);
   const double half = std::acos(p.plate.tip / r) * 180 / kPi;
-  d.Group(0, "ARC");
-  d.Group(8, "BAFFLE");
-  d.Point(0, 0);
+  d.Pair(0, "ARC");
+  d.Pair(8, "BAFFLE");
+  d.Point(10, 0, 0);
   d.Number(40, r);
   d.Number(50, std::fmod(phi + half, 360));
   d.Number(51, std::fmod(phi - half + 360, 360));
   const double a1 = (phi - half) * kPi / 180, a2 = (phi + half) * kPi / 180;
-  d.Line("BAFFLE", r * std::cos(a1), r * std::sin(a1), r * std::cos(a2), r * std::sin(a2));
+  d.Line(r * std::cos(a1), r * std::sin(a1), r * std::cos(a2), r * std::sin(a2), "BAFFLE");
 }
 
 // A notch's three sides: from the edge inward along the radius on each
@@ -126,9 +97,9 @@ void NotchLines(DxfText& d, const layout::Notch& n) {
   const double bx = n.x - tx * h, by = n.y - ty * h;
   const double cx = ax - ux * n.width, cy = ay - uy * n.width;
   const double ex = bx - ux * n.width, ey = by - uy * n.width;
-  d.Line("NOTCHES", ax, ay, cx, cy);
-  d.Line("NOTCHES", cx, cy, ex, ey);
-  d.Line("NOTCHES", ex, ey, bx, by);
+  d.Line(ax, ay, cx, cy, "NOTCHES");
+  d.Line(cx, cy, ex, ey, "NOTCHES");
+  d.Line(ex, ey, bx, by, "NOTCHES");
 }
 
 std::int32_t Steps(double inches, LengthUnit units) {
@@ -139,16 +110,18 @@ std::int32_t Steps(double inches, LengthUnit units) {
 }  // namespace
 
 OutputStatus WritePlateDxf(const PlateDrawing& p, sys::OutputChannel& out) {
-  DxfText d(out);
+  DxfText d(out, DxfLines::PlainLf);
   Header(d);
-  d.Group(0, "SECTION");
-  d.Group(2, "ENTITIES");
+  d.Pair(0, "SECTION");
+  d.Pair(2, "ENTITIES");
   Outline(d, p);
-  for (const layout::Point& h : p.tubeHoles) d.Circle("TUBE_HOLES", h.x, h.y, p.tubeHoleDiameter);
-  for (const layout::Point& h : p.tieRodHoles) d.Circle("TIE_RODS", h.x, h.y, p.tieRodHoleDiameter);
+  for (const layout::Point& h : p.tubeHoles)
+    d.Circle(h.x, h.y, p.tubeHoleDiameter / 2, "TUBE_HOLES");
+  for (const layout::Point& h : p.tieRodHoles)
+    d.Circle(h.x, h.y, p.tieRodHoleDiameter / 2, "TIE_RODS");
   for (const layout::Notch& n : p.notches) NotchLines(d, n);
-  d.Group(0, "ENDSEC");
-  d.Group(0, "EOF");
+  d.Pair(0, "ENDSEC");
+  d.Pair(0, "EOF");
   if (out.error() != sys::ErrorCode::None) return OutputStatus::WriteFailure(out.error());
   return {};
 }

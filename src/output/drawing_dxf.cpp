@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "output/dxf_groups.hpp"
 #include "output/shop_units.hpp"
 
 namespace perfo::output {
@@ -45,38 +46,10 @@ constexpr DrawingLayer kLayers[] = {
     DrawingLayer::PassLanes, DrawingLayer::Removed, DrawingLayer::Dimensions,
     DrawingLayer::Numbers,   DrawingLayer::Frame};
 
-class Dxf {
+// The drawing's entities: the common ones, and its texts.
+class Dxf : public DxfGroups {
  public:
-  explicit Dxf(sys::OutputChannel& out) : out_(out) {}
-  void Pair(int code, std::string_view value) {
-    std::string line = std::to_string(code);
-    line.insert(0, code < 10 ? "  " : code < 100 ? " " : "");
-    out_.Put(line);
-    out_.Put("\r\n");
-    out_.Put(value);
-    out_.Put("\r\n");
-  }
-  void Number(int code, double v) { Pair(code, FixedText(v, 6)); }
-  void Point(int code, double x, double y) {
-    Number(code, x);
-    Number(code + 10, y);
-    Number(code + 20, 0);
-  }
-  void Circle(double x, double y, double r, std::string_view layer, bool dashed = false) {
-    Pair(0, "CIRCLE");
-    Pair(8, layer);
-    if (dashed) Pair(6, "DASHED");
-    Point(10, x, y);
-    Number(40, r);
-  }
-  void Line(double x1, double y1, double x2, double y2, std::string_view layer,
-            bool dashed = false) {
-    Pair(0, "LINE");
-    Pair(8, layer);
-    if (dashed) Pair(6, "DASHED");
-    Point(10, x1, y1);
-    Point(11, x2, y2);
-  }
+  using DxfGroups::DxfGroups;
   void Text(double x, double y, double height, const std::string& text, TextAlign align,
             std::string_view layer) {
     Pair(0, "TEXT");
@@ -89,9 +62,6 @@ class Dxf {
       Point(11, x, y);
     }
   }
-
- private:
-  sys::OutputChannel& out_;
 };
 
 // The points of a dimension's lines: the two ends of its dimension line.
