@@ -1,6 +1,7 @@
 #include "jobs/bundle.hpp"
 
 #include "jobs/baffles.hpp"
+#include "jobs/calculate.hpp"
 #include "layout/bundle_analysis.hpp"
 #include "layout/tube_pattern.hpp"
 #include "output/baffle_report.hpp"
@@ -31,17 +32,7 @@ BundleReportResult BundleReport(const design::Design& design, layout::PatternQue
   const design::DesignData& d = laidOut.record;
   HoleSink sink;
   const layout::PatternResult laid = layout::CountPattern(laidOut, questions, sink);
-  if (laid.outcome == layout::PatternOutcome::InsufficientData) {
-    result.outcome = Outcome::InsufficientData;
-    return result;
-  }
-  if (laid.outcome != layout::PatternOutcome::Done) {
-    result.outcome =
-        laid.outcome == layout::PatternOutcome::Refused ? Outcome::Refused : Outcome::Failed;
-    result.message = laid.message;
-    result.error = laid.error;
-    return result;
-  }
+  if (!CountLaidOut(laid, result)) return result;
   result.tubeCount = laid.tubeCount;
   result.lines = output::BundleReportLines(
       layout::AnalyseBundle(sink.holes, d, side, laid.tubeCount, laid.inletRemoved));

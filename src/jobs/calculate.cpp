@@ -25,6 +25,24 @@ std::string FileOf(layout::PatternStep step) {
 
 }  // namespace
 
+bool CountLaidOut(const layout::PatternResult& laid, JobResult& result) {
+  switch (laid.outcome) {
+    case layout::PatternOutcome::Done:
+      return true;
+    case layout::PatternOutcome::InsufficientData:
+      result.outcome = Outcome::InsufficientData;
+      return false;
+    case layout::PatternOutcome::Refused:
+    case layout::PatternOutcome::Failed:
+      result.outcome =
+          laid.outcome == layout::PatternOutcome::Refused ? Outcome::Refused : Outcome::Failed;
+      result.message = laid.message;
+      result.error = laid.error;
+      return false;
+  }
+  return false;
+}
+
 std::vector<std::string> CalculationResult::PassLines() const {
   std::vector<std::string> lines;
   if (passTable) lines = layout::PassTableLines(*passTable, &passPlan);

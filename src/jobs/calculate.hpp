@@ -76,6 +76,11 @@ std::vector<FilledValue> StillFilled(const std::vector<FilledValue>& earlier,
 std::vector<int> ResetFilledValues(const std::vector<FilledValue>& filled,
                                    design::DesignData& record);
 
+// Whether a layout in the counting mode was laid out; when not, `result`
+// says why: InsufficientData, Refused with the engine's message, or Failed
+// with its error.
+bool CountLaidOut(const layout::PatternResult& laid, JobResult& result);
+
 // Runs the calculation of the whole design (with its side data: the tube
 // passes and the pass file beside the layout, the bundle inputs). Done: the
 // record holds the design as calculated (defaults filled in, the outer tube

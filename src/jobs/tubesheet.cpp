@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "jobs/calculate.hpp"
 #include "layout/tube_pattern.hpp"
 #include "output/shop_units.hpp"
 
@@ -185,17 +186,7 @@ TubesheetResult TubesheetReport(const design::Design& design, layout::PatternQue
   design::Design d = design;
   Holes holes;
   const layout::PatternResult laid = layout::CountPattern(d, questions, holes);
-  if (laid.outcome == layout::PatternOutcome::InsufficientData) {
-    result.outcome = Outcome::InsufficientData;
-    return result;
-  }
-  if (laid.outcome != layout::PatternOutcome::Done) {
-    result.outcome =
-        laid.outcome == layout::PatternOutcome::Refused ? Outcome::Refused : Outcome::Failed;
-    result.message = laid.message;
-    result.error = laid.error;
-    return result;
-  }
+  if (!CountLaidOut(laid, result)) return result;
   if (holes.tubes.empty()) {
     result.outcome = Outcome::Refused;
     result.message = "The layout has no tubes: there is no tube field to analyse";
